@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/system/shell.h"
-#include "graphics/file.h"
+#include "graphics/files/file.h"
 #include "host/display.h"
 #include "host/root.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/ratio_main.h"
-#include "graphics/fb.h"
-#include "graphics/font.h"
-#include "graphics/gc.h"
-#include "graphics/gc_text.h"
+#include "graphics/screen/fb.h"
+#include "graphics/fonts/font.h"
+#include "graphics/draw/gc.h"
+#include "graphics/draw/gc_text.h"
 #include "runtime/process.h"
 #include "runtime/text/utf8.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/ratio_main.h"
-#include "graphics/fb.h"
-#include "graphics/gc.h"
+#include "graphics/screen/fb.h"
+#include "graphics/draw/gc.h"
 #include "host/display.h"
 #include "runtime/process.h"
 

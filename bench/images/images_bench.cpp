@@ -11,9 +11,9 @@
 #include <png.h>
 
 #include "common/ratio_main.h"
-#include "graphics/image.h"
-#include "graphics/jpeg_decoder.h"
-#include "graphics/png_decoder.h"
+#include "graphics/images/image.h"
+#include "graphics/images/jpeg_decoder.h"
+#include "graphics/images/png_decoder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "font_source.h"
-#include "graphics/zip.h"
+#include "graphics/files/zip.h"
 
 namespace {
 

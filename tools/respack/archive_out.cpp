@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "graphics/zip.h"
+#include "graphics/files/zip.h"
 
 std::vector<uint8_t> archive_build(const std::vector<NamedBytes>& members) {
   std::vector<ZipWriteMember> list;

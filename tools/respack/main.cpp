@@ -17,7 +17,7 @@
 #include "archive_out.h"
 #include "charset_gen.h"
 #include "colour_table.h"
-#include "graphics/image.h"
+#include "graphics/images/image.h"
 #include "picture.h"
 #include "text_bundles.h"
 #include "text_width.h"

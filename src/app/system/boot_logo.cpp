@@ -1,8 +1,8 @@
 #include "app/system/boot_logo.h"
 
 #include "devices/decoder/video_still.h"
-#include "graphics/gc.h"
-#include "graphics/zip.h"
+#include "graphics/draw/gc.h"
+#include "graphics/files/zip.h"
 
 bool bootLogo_show() {
   if (!video_takeBootLogoTurn()) return false;

@@ -10,7 +10,7 @@
 
 #include "app/system/system_init.h"
 #include "app/system/window_proc.h"
-#include "graphics/fb.h"
+#include "graphics/screen/fb.h"
 #include "host/message_box.h"
 #include "runtime/input/remote_keys.h"
 

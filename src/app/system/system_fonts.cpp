@@ -1,8 +1,8 @@
 #include "app/system/system_fonts.h"
 
-#include "graphics/font.h"
-#include "graphics/gc.h"
-#include "graphics/gc_text.h"
+#include "graphics/fonts/font.h"
+#include "graphics/draw/gc.h"
+#include "graphics/draw/gc_text.h"
 
 int32_t system_loadFonts() { return font_loadSystemFonts(); }
 

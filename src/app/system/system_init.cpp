@@ -10,7 +10,7 @@
 #include "devices/decoder/video_still.h"
 #include "devices/flash/flash_store.h"
 #include "devices/storage/storage.h"
-#include "graphics/fb.h"
+#include "graphics/screen/fb.h"
 #include "runtime/input/input.h"
 #include "runtime/pool.h"
 #include "runtime/pool_list.h"

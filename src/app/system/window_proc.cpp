@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/system/shell.h"
-#include "graphics/fb.h"
+#include "graphics/screen/fb.h"
 #include "host/child_process.h"
 #include "host/keyboard.h"
 #include "host/message_box.h"

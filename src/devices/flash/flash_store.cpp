@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "devices/flash/flash_image.h"
-#include "graphics/file.h"
+#include "graphics/files/file.h"
 #include "runtime/pool.h"
 #include "runtime/process.h"
 

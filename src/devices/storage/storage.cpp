@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "devices/flash/flash_store.h"
-#include "graphics/file.h"
+#include "graphics/files/file.h"
 #include "host/root.h"
 #include "runtime/pool.h"
 #include "runtime/process.h"

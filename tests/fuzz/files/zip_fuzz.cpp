@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/zip.h"
+#include "graphics/files/zip.h"
 
 namespace {
 

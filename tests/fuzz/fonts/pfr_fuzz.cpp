@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/fb.h"
-#include "graphics/font.h"
-#include "graphics/gc.h"
-#include "graphics/gc_text.h"
+#include "graphics/screen/fb.h"
+#include "graphics/fonts/font.h"
+#include "graphics/draw/gc.h"
+#include "graphics/draw/gc_text.h"
 #include "runtime/process.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

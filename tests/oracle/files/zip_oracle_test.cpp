@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "graphics/zip.h"
+#include "graphics/files/zip.h"
 #include "host/root.h"
 #include "runtime/pool.h"
 

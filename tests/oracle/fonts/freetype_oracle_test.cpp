@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "font_source.h"
-#include "graphics/font.h"
+#include "graphics/fonts/font.h"
 #include "pfr_writer.h"
 #include "runtime/process.h"
 

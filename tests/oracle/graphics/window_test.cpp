@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "graphics/fb.h"
-#include "graphics/gc.h"
+#include "graphics/screen/fb.h"
+#include "graphics/draw/gc.h"
 #include "host/display.h"
 #include "reference_sheet.h"
 #include "runtime/process.h"

@@ -18,7 +18,7 @@
 #include "devices/decoder/colour_table.h"
 #include "devices/decoder/mpeg_decoder.h"
 #include "devices/decoder/video_still.h"
-#include "graphics/fb.h"
+#include "graphics/screen/fb.h"
 #include "runtime/process.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/file.h"
-#include "graphics/zip.h"
+#include "graphics/files/file.h"
+#include "graphics/files/zip.h"
 #include "support/temp_root.h"
 
 namespace {

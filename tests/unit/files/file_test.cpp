@@ -1,4 +1,4 @@
-#include "graphics/file.h"
+#include "graphics/files/file.h"
 
 #include <unistd.h>
 

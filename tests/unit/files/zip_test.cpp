@@ -1,4 +1,4 @@
-#include "graphics/zip.h"
+#include "graphics/files/zip.h"
 
 #include <string>
 #include <vector>

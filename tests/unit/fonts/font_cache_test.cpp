@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "font_fixture.h"
-#include "graphics/gc.h"
+#include "graphics/draw/gc.h"
 #include "host/root.h"
 #include "runtime/pool.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/font.h"
+#include "graphics/fonts/font.h"
 #include "pfr_writer.h"
 
 // The build's receiver root (with data/fonts.zip) and its loose PFR files.

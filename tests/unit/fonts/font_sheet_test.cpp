@@ -5,11 +5,11 @@
 #include <string>
 
 #include "font_fixture.h"
-#include "graphics/fb.h"
-#include "graphics/gc.h"
-#include "graphics/gc_text.h"
-#include "graphics/image.h"
-#include "graphics/png_decoder.h"
+#include "graphics/screen/fb.h"
+#include "graphics/draw/gc.h"
+#include "graphics/draw/gc_text.h"
+#include "graphics/images/image.h"
+#include "graphics/images/png_decoder.h"
 #include "host/png_writer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "graphics/font.h"
+#include "graphics/fonts/font.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Text widths and drawing: spacing and kerning, clipping, half size, outline fill.
 #include "font_fixture.h"
-#include "graphics/fb.h"
-#include "graphics/gc.h"
-#include "graphics/gc_text.h"
+#include "graphics/screen/fb.h"
+#include "graphics/draw/gc.h"
+#include "graphics/draw/gc_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "graphics/image.h"
+#include "graphics/images/image.h"
 #include "graphics_fixture.h"
 
 namespace {

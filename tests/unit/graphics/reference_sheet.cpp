@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <iterator>
 
-#include "graphics/fb.h"
-#include "graphics/gc.h"
-#include "graphics/image.h"
+#include "graphics/screen/fb.h"
+#include "graphics/draw/gc.h"
+#include "graphics/images/image.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Loading images by name, detecting the format, the scale choice, memory, and damaged files.
-#include "graphics/image.h"
+#include "graphics/images/image.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "graphics/fb.h"
-#include "graphics/gif_decoder.h"
-#include "graphics/jpeg_decoder.h"
-#include "graphics/png_decoder.h"
+#include "graphics/screen/fb.h"
+#include "graphics/images/gif_decoder.h"
+#include "graphics/images/jpeg_decoder.h"
+#include "graphics/images/png_decoder.h"
 #include "host/root.h"
 #include "image_builders.h"
 #include "runtime/pool.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "graphics/fb.h"
-#include "graphics/image.h"
+#include "graphics/screen/fb.h"
+#include "graphics/images/image.h"
 #include "image_builders.h"
 
 namespace {

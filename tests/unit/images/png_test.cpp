@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "graphics/fb.h"
-#include "graphics/image.h"
-#include "graphics/png_decoder.h"
+#include "graphics/screen/fb.h"
+#include "graphics/images/image.h"
+#include "graphics/images/png_decoder.h"
 #include "image_builders.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/fb.h"
-#include "graphics/image.h"
-#include "graphics/zip.h"
+#include "graphics/screen/fb.h"
+#include "graphics/images/image.h"
+#include "graphics/files/zip.h"
 #include "host/png_writer.h"
 #include "host/root.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "colour_table.h"
-#include "graphics/charset_loader.h"
-#include "graphics/file.h"
-#include "graphics/zip.h"
+#include "graphics/files/charset_loader.h"
+#include "graphics/files/file.h"
+#include "graphics/files/zip.h"
 #include "host/root.h"
 #include "runtime/text/charset_tables.h"
 #include "runtime/text/wstr.h"

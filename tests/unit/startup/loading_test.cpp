@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/system/loading_screen.h"
-#include "graphics/fb.h"
+#include "graphics/screen/fb.h"
 #include "host/root.h"
 #include "runtime/process.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/system/loading_screen.h"
 #include "devices/flash/flash_store.h"
-#include "graphics/fb.h"
+#include "graphics/screen/fb.h"
 #include "host/display.h"
 #include "host/root.h"
 #include "runtime/input/input.h"

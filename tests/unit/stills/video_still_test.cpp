@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "devices/decoder/colour_table.h"
-#include "graphics/fb.h"
+#include "graphics/screen/fb.h"
 #include "runtime/pool.h"
 #include "runtime/process.h"
 #include "still_writer.h"

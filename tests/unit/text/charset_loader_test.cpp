@@ -1,4 +1,4 @@
-#include "graphics/charset_loader.h"
+#include "graphics/files/charset_loader.h"
 
 #include <gtest/gtest.h>
 
