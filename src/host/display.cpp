@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "host/display_window.h"
 #include "host/png_writer.h"
@@ -65,7 +65,8 @@ bool Display::savePng(const std::string& path) {
 
 namespace {
 
-// The bitmap alone: shows nothing, so pending rectangles are simply dropped.
+// The bitmap alone: shows nothing, so pending rectangles are simply dropped and a flush need not wake
+// the main thread; only wake() and the time-out end its wait.
 class HeadlessDisplay final : public Display {
  public:
   HeadlessDisplay(int32_t width, int32_t height) : Display(width, height, false) {}
@@ -75,8 +76,24 @@ class HeadlessDisplay final : public Display {
       int32_t x, y, w, h;
       takePending(x, y, w, h);
     }
-    if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    std::unique_lock<std::mutex> guard(wakeLock_);
+    auto woken = [this] { return woken_; };
+    if (timeoutMs < 0)
+      wakeup_.wait(guard, woken);
+    else if (timeoutMs > 0)
+      wakeup_.wait_for(guard, std::chrono::milliseconds(timeoutMs), woken);
+    woken_ = false;
   }
+  void wake() override {
+    std::lock_guard<std::mutex> guard(wakeLock_);
+    woken_ = true;
+    wakeup_.notify_one();
+  }
+
+ private:
+  std::mutex wakeLock_;
+  std::condition_variable wakeup_;
+  bool woken_ = false;  // a wake() not yet consumed by pump()
 };
 
 Display* g_display = nullptr;

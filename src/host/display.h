@@ -42,8 +42,11 @@ class Display {
   void present(int32_t x, int32_t y, int32_t width, int32_t height);
 
   // Main thread only: shows pending rectangles and delivers window events, waiting up to timeoutMs
-  // for the first one (0: do not wait). A headless display only sleeps.
+  // for the first one (0: do not wait; negative: no limit). A flush or a wake() ends the wait. A
+  // headless display only waits.
   virtual void pump(DisplayEvents* events, int32_t timeoutMs) = 0;
+  // Any thread: ends the current wait in pump(), or the next one if none is under way.
+  virtual void wake() = 0;
 
   std::vector<uint32_t> copy();           // the bitmap as it is now
   bool savePng(const std::string& path);  // the bitmap as an RGB PNG file

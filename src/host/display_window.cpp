@@ -11,7 +11,8 @@
 namespace {
 
 // One SDL window whose client area shows the bitmap through the window surface. Presents requested by
-// other threads travel to the main thread as one user event at a time.
+// other threads travel to the main thread as one user event at a time; that event is also what wakes
+// the main thread from SDL's wait, so between events the main thread sleeps in SDL_WaitEvent.
 class WindowDisplay final : public Display {
  public:
   WindowDisplay(int32_t width, int32_t height, SDL_Window* window, uint32_t presentEvent)
@@ -25,13 +26,18 @@ class WindowDisplay final : public Display {
 
   void pump(DisplayEvents* events, int32_t timeoutMs) override {
     SDL_Event event;
-    bool have = timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0 : SDL_PollEvent(&event) != 0;
+    bool have = timeoutMs < 0   ? SDL_WaitEvent(&event) != 0
+                : timeoutMs > 0 ? SDL_WaitEventTimeout(&event, timeoutMs) != 0
+                                : SDL_PollEvent(&event) != 0;
     while (have) {
       handle(event, events);
       have = SDL_PollEvent(&event) != 0;
     }
     showPending();
   }
+
+  // A queued present event ends the wait as well as any other; one already queued suffices.
+  void wake() override { requestPresent(); }
 
  protected:
   void requestPresent() override {

@@ -20,8 +20,9 @@ std::atomic<RootBuilder> g_rootBuilder{nullptr};
 std::atomic<StartedHook> g_startedHook{nullptr};
 std::atomic<bool> g_closeRequested{false};
 std::atomic<bool> g_running{false};
-std::mutex g_injectedLock;
+std::mutex g_injectedLock;  // guards g_injected and g_loopDisplay
 std::deque<HostEvent> g_injected;
+Display* g_loopDisplay = nullptr;  // the display whose pump the loop sleeps in, woken by injections
 WindowProc g_windowProc;
 
 void deliver(const HostEvent& event) {
@@ -44,28 +45,52 @@ void deliver(const HostEvent& event) {
   }
 }
 
-// Delivers injected events and window events for up to `ms` milliseconds.
+void deliverInjected() {
+  for (;;) {
+    HostEvent event;
+    {
+      std::lock_guard<std::mutex> guard(g_injectedLock);
+      if (g_injected.empty()) return;
+      event = std::move(g_injected.front());
+      g_injected.pop_front();
+    }
+    deliver(event);
+  }
+}
+
+// Ends the loop's current or next wait.
+void wakeLoop() {
+  std::lock_guard<std::mutex> guard(g_injectedLock);
+  if (g_loopDisplay) g_loopDisplay->wake();
+}
+
+void setLoopDisplay(Display* display) {
+  std::lock_guard<std::mutex> guard(g_injectedLock);
+  g_loopDisplay = display;
+}
+
+// Delivers injected events and window events for `ms` milliseconds, asleep in between.
 void pump(int32_t ms) {
   Display* display = display_current();
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  do {
-    for (;;) {
-      HostEvent event;
-      {
-        std::lock_guard<std::mutex> guard(g_injectedLock);
-        if (g_injected.empty()) break;
-        event = std::move(g_injected.front());
-        g_injected.pop_front();
-      }
-      deliver(event);
-    }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    int32_t slice = int32_t(std::min<int64_t>(std::max<int64_t>(left.count(), 0), 10));
+  for (;;) {
+    deliverInjected();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return;
     if (display)
-      display->pump(&g_windowProc, slice);
-    else if (slice > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(slice));
-  } while (std::chrono::steady_clock::now() < until);
+      display->pump(&g_windowProc, int32_t(std::min<int64_t>(left, INT32_MAX)));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(left));
+  }
+}
+
+// The message loop: sleeps in the display until a window event, a flush or an injection arrives.
+void runLoop(Display* display) {
+  for (;;) {
+    deliverInjected();
+    if (g_closeRequested.load()) return;
+    display->pump(&g_windowProc, -1);
+  }
 }
 
 }  // namespace
@@ -76,9 +101,13 @@ void shell_setStartedHook(StartedHook hook) { g_startedHook = hook; }
 void shell_inject(const HostEvent& event) {
   std::lock_guard<std::mutex> guard(g_injectedLock);
   g_injected.push_back(event);
+  if (g_loopDisplay) g_loopDisplay->wake();
 }
 
-void shell_requestClose() { g_closeRequested = true; }
+void shell_requestClose() {
+  g_closeRequested = true;
+  wakeLoop();
+}
 bool shell_isRunning() { return g_running.load(); }
 
 int shell_run(DisplayKind kind) {
@@ -90,18 +119,19 @@ int shell_run(DisplayKind kind) {
   std::printf("%s", remote_keyMapText().c_str());
   std::fflush(stdout);
   g_closeRequested = false;
+  setLoopDisplay(display);
   system_setWait(pump);
   system_init();
   if (RootBuilder builder = g_rootBuilder.load()) builder();
   g_running = true;
   if (StartedHook hook = g_startedHook.load()) hook();
-  int exitCode = 0;
-  while (!g_closeRequested.load()) pump(10);
+  runLoop(display);
   // The window goes whatever the answer; a builder that could not start gives the exit code.
-  exitCode = window_askResourceImage();
+  int exitCode = window_askResourceImage();
   g_running = false;
   system_shutdown();
   system_setWait(nullptr);
+  setLoopDisplay(nullptr);
   fb_close();
   return exitCode;
 }

@@ -15,8 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "graphics/screen/fb.h"
+#include "display_wake.h"
 #include "graphics/draw/gc.h"
+#include "graphics/screen/fb.h"
 #include "host/display.h"
 #include "reference_sheet.h"
 #include "runtime/process.h"
@@ -189,6 +190,16 @@ TEST_F(Window, ShowsTheComposedScreenWithTheRightSizeAndTitle) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[size_t(220) * 720 + 250], 0xFFFF00FFu);
   EXPECT_EQ(shown[size_t(199) * 720 + 250], expected[size_t(199) * 720 + 250]);
+}
+
+// The message loop sleeps in SDL's wait: a wake() and a flush from another thread both end it.
+TEST_F(Window, AnEndlessPumpEndsOnWakeAndOnAFlush) {
+  Display* display = display_open(DisplayKind::Window, 720, 576);
+  ASSERT_NE(display, nullptr) << SDL_GetError();
+  pumpFor(display, nullptr, 300);  // what the window system reports when the window appears
+  expectWakesEndThePump(display);
+  expectEndlessPumpEnds(
+      display, [display] { display->present(0, 0, 10, 10); }, "a flush from another thread");
 }
 
 TEST_F(Window, PumpForwardsKeysTextAndClose) {
