@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 
 #include "runtime/process.h"
 
@@ -16,6 +18,10 @@ constexpr int kListenerPolls = 100;
 // a consistent clock.
 std::atomic<int64_t> g_offset{0};
 std::atomic<ClockListener> g_listener{nullptr};
+// A notification sleeps here until a listener is registered; never destroyed, since a one-shot clock
+// task may still wait while the program exits.
+std::mutex& g_listenerLock = *new std::mutex;
+std::condition_variable& g_listenerSet = *new std::condition_variable;
 
 int64_t hostMs() {
   using namespace std::chrono;
@@ -34,14 +40,16 @@ int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
   return era * 146097 + doe - 719468;
 }
 
+// Waits as long as checking every 50 ms up to 100 times would, but asleep until the registration.
 void notify(int reason) {
-  for (int i = 0; i < kListenerPolls; ++i) {
-    if (ClockListener listener = g_listener.load()) {
-      listener(reason);
-      return;
-    }
-    process_sleep(kListenerPollMs);
+  ClockListener listener;
+  {
+    std::unique_lock lock(g_listenerLock);
+    g_listenerSet.wait_for(lock, std::chrono::milliseconds(kListenerPollMs * kListenerPolls),
+                           [] { return g_listener.load() != nullptr; });
+    listener = g_listener.load();
   }
+  if (listener) listener(reason);
 }
 
 void hostSyncTask(void*) {
@@ -107,5 +115,11 @@ void clock_setFromHost() {
 
 int clock_startHostSync() { return process_start(hostSyncTask, nullptr, 0); }
 
-void clock_setListener(ClockListener listener) { g_listener.store(listener); }
+void clock_setListener(ClockListener listener) {
+  {
+    std::lock_guard lock(g_listenerLock);
+    g_listener.store(listener);
+  }
+  g_listenerSet.notify_all();
+}
 ClockListener clock_getListener() { return g_listener.load(); }

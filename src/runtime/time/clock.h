@@ -10,8 +10,8 @@
 //   4        notify 4 without setting
 //   0,6,7,8  notify 5, set, then notify the reason
 //   2, 5, anything else: nothing
-// Notifying waits for a listener to be registered, checking every 50 ms up to 100 times, and gives up
-// silently after that.
+// Notifying waits up to 5 s (100 checks 50 ms apart) for a listener to be registered, asleep until the
+// registration, and gives up silently after that.
 using ClockListener = void (*)(int reason);
 
 // Start-up: the time base becomes 1 January 2003, 00:00.
