@@ -75,11 +75,10 @@ const char* const kPoolNames[kPoolCount] = {"HEAP",
 // Counters are atomics so that every task may update them without a lock; the limit check reserves
 // the bytes with a compare-and-swap so the 64 MiB cap is exact even under concurrent use.
 struct Counters {
-  std::atomic<int64_t> allocCount{0}, freeCount{0}, bytesInUse{0}, bytesTotal{0};
+  std::atomic<int64_t> allocCount{0}, freeCount{0}, bytesInUse{0}, bytesTotal{0}, bytesPeak{0};
 };
 Counters g_pools[kPoolCount];
 Counters g_total;
-std::atomic<int64_t> g_peak{0};
 
 // Adds `size` to the total in use; the new total, or -1 when that would pass the limit.
 int64_t reserve(int64_t size) {
@@ -91,9 +90,9 @@ int64_t reserve(int64_t size) {
 }
 
 // Raised only once the heap has given the block, so a refused allocation leaves the peak alone.
-void raisePeak(int64_t now) {
-  int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+void raisePeak(std::atomic<int64_t>& peak, int64_t now) {
+  int64_t seen = peak.load(std::memory_order_relaxed);
+  while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
   }
 }
 
@@ -107,11 +106,11 @@ void* allocate(int pool, int32_t size, bool zeroed) {
     g_total.bytesInUse.fetch_sub(size, std::memory_order_relaxed);
     return nullptr;
   }
-  raisePeak(inUse);
+  raisePeak(g_total.bytesPeak, inUse);
   g_total.allocCount.fetch_add(1, std::memory_order_relaxed);
   g_total.bytesTotal.fetch_add(size, std::memory_order_relaxed);
   Counters& p = g_pools[pool];
-  p.bytesInUse.fetch_add(size, std::memory_order_relaxed);
+  raisePeak(p.bytesPeak, p.bytesInUse.fetch_add(size, std::memory_order_relaxed) + size);
   p.allocCount.fetch_add(1, std::memory_order_relaxed);
   p.bytesTotal.fetch_add(size, std::memory_order_relaxed);
   return block;
@@ -123,6 +122,7 @@ PoolStats read(const Counters& c) {
   s.freeCount = c.freeCount.load(std::memory_order_relaxed);
   s.bytesInUse = c.bytesInUse.load(std::memory_order_relaxed);
   s.bytesTotal = c.bytesTotal.load(std::memory_order_relaxed);
+  s.bytesPeak = c.bytesPeak.load(std::memory_order_relaxed);
   return s;
 }
 
@@ -159,7 +159,9 @@ void pool_clearStats(int pool) {
   Counters& p = g_pools[pool];
   p.allocCount.store(0, std::memory_order_relaxed);
   p.freeCount.store(0, std::memory_order_relaxed);
-  p.bytesTotal.store(p.bytesInUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  const int64_t inUse = p.bytesInUse.load(std::memory_order_relaxed);
+  p.bytesTotal.store(inUse, std::memory_order_relaxed);
+  p.bytesPeak.store(inUse, std::memory_order_relaxed);
 }
 
 const char* pool_name(int pool) { return pool >= 0 && pool < kPoolCount ? kPoolNames[pool] : ""; }
@@ -169,7 +171,6 @@ PoolStats pool_stats(int pool) { return pool >= 0 && pool < kPoolCount ? read(g_
 PoolTotals pool_totals() {
   PoolTotals t;
   static_cast<PoolStats&>(t) = read(g_total);
-  t.bytesPeak = g_peak.load(std::memory_order_relaxed);
   return t;
 }
 
@@ -179,10 +180,10 @@ std::string pool_report() {
   for (int i = 0; i < kPoolCount; ++i) {
     PoolStats s = pool_stats(i);
     if (s.allocCount == 0 && s.freeCount == 0) continue;
-    std::snprintf(line, sizeof line, "%-27s alloc %8lld free %8lld inUse %10lld total %12lld\n",
+    std::snprintf(line, sizeof line, "%-27s alloc %8lld free %8lld inUse %10lld total %12lld peak %lld\n",
                   kPoolNames[i][0] ? kPoolNames[i] : "?", static_cast<long long>(s.allocCount),
                   static_cast<long long>(s.freeCount), static_cast<long long>(s.bytesInUse),
-                  static_cast<long long>(s.bytesTotal));
+                  static_cast<long long>(s.bytesTotal), static_cast<long long>(s.bytesPeak));
     out += line;
   }
   PoolTotals t = pool_totals();

@@ -75,11 +75,10 @@ struct PoolStats {
   int64_t freeCount = 0;
   int64_t bytesInUse = 0;
   int64_t bytesTotal = 0;
+  int64_t bytesPeak = 0;  // the most ever in use at once (since the pool's counts were last cleared)
 };
 
-struct PoolTotals : PoolStats {
-  int64_t bytesPeak = 0;
-};
+struct PoolTotals : PoolStats {};
 
 // Null on failure (bad pool, negative size, limit reached, heap refused); never aborts.
 void* pool_alloc(int pool, int32_t size);
@@ -90,11 +89,11 @@ void heap_free(void* block, int32_t size);
 char* pool_strdup(const char* text);  // in POOL_HEAP, strlen + 1 bytes; free with heap_free
 
 // Starts a pool's counts afresh: allocations, frees and bytes ever allocated go to 0; bytes in use stay,
-// since the blocks they count are still alive.
+// since the blocks they count are still alive, and the peak starts again from them.
 void pool_clearStats(int pool);
 const char* pool_name(int pool);  // "" for ids without a name
 PoolStats pool_stats(int pool);
 PoolTotals pool_totals();
-// One line per pool that has ever been used: name, allocations, frees, bytes in use, bytes total;
-// then the totals with the peak.
+// One line per pool that has ever been used: name, allocations, frees, bytes in use, bytes total,
+// peak; then the totals.
 std::string pool_report();

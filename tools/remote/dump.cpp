@@ -11,6 +11,7 @@
 #include "observer.h"
 #include "runtime/input/input.h"
 #include "runtime/input/remote_keys.h"
+#include "runtime/pool.h"
 #include "runtime/time/clock.h"
 
 namespace {
@@ -70,9 +71,22 @@ void boxes(std::string* out) {
   *out += "]";
 }
 
+std::string usage(const PoolStats& stats) {
+  return "{\"inUse\": " + std::to_string(stats.bytesInUse) + ", \"peak\": " + std::to_string(stats.bytesPeak) + "}";
+}
+
+// Bytes in use and peak of every named pool, then of all pools together, keyed by name so that a
+// script reads one figure directly (pools.FONT.peak).
+void pools(std::string* out) {
+  *out += "{";
+  for (int id = 0; id < kPoolCount; ++id)
+    if (pool_name(id)[0]) *out += jsonString(pool_name(id)) + ": " + usage(pool_stats(id)) + ", ";
+  *out += "\"TOTAL\": " + usage(pool_totals()) + "}";
+}
+
 std::vector<std::pair<std::string, DumpWriter>>& sections() {
   static std::vector<std::pair<std::string, DumpWriter>> list = {
-      {"screen", screen}, {"system", system}, {"keys", keys}, {"boxes", boxes}};
+      {"screen", screen}, {"system", system}, {"keys", keys}, {"boxes", boxes}, {"pools", pools}};
   return list;
 }
 

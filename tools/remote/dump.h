@@ -1,6 +1,7 @@
 #pragma once
 // The state dump: one JSON object whose members are sections. The remote provides the screen, the
-// system, the delivered keys and the message boxes; the toolkit adds its widget tree as a section.
+// system, the delivered keys, the message boxes and the memory pools (bytes in use and peak); the toolkit adds its
+// widget tree as a section.
 #include <string>
 
 // Appends the section's JSON value (an object or an array) to *out.

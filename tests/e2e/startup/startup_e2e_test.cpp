@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 
 namespace {
@@ -51,6 +53,17 @@ TEST_F(Remote, BootShowsTheLoadingScreenOverTheLogo) {
   EXPECT_NE(json.find("\"inputEnabled\": true"), std::string::npos) << json;
   EXPECT_NE(json.find("{\"name\": \"key input\""), std::string::npos) << json;
   EXPECT_NE(output.find("input enabled "), std::string::npos) << output;
+
+  // Every named pool and the total report bytes in use and peak; the two planes are held.
+  std::regex entry("\"([A-Z0-9_ -]+)\": \\{\"inUse\": (\\d+), \"peak\": (\\d+)\\}");
+  std::map<std::string, std::pair<long long, long long>> pools;
+  for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
+    pools[(*it)[1]] = {std::stoll((*it)[2]), std::stoll((*it)[3])};
+  EXPECT_EQ(pools.size(), 60u) << json;
+  for (const auto& [name, usage] : pools) EXPECT_LE(usage.first, usage.second) << name;
+  EXPECT_GE(pools["CORE_GRAPHICS"].first, 2 * 720 * 576 * 4);
+  EXPECT_GE(pools["TOTAL"].first, pools["CORE_GRAPHICS"].first);
+  EXPECT_GE(pools["TOTAL"].second, pools["CORE_GRAPHICS"].second);
 }
 
 TEST_F(Remote, LoadingTexts) {

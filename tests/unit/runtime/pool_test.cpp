@@ -31,6 +31,7 @@ TEST(Pool, LimitIsExactAndRefusalChangesNoCounter) {
   EXPECT_EQ(after.bytesInUse, before.bytesInUse);
   EXPECT_EQ(after.bytesTotal, before.bytesTotal);
   EXPECT_EQ(pool_stats(POOL_TELETEXT).allocCount, poolBefore.allocCount);
+  EXPECT_EQ(pool_stats(POOL_TELETEXT).bytesPeak, poolBefore.bytesPeak);
 
   pool_free(POOL_TELETEXT, last, 1);
   pool_free(POOL_MEMORY_POOL, big, static_cast<int32_t>(room - 1));
@@ -58,18 +59,26 @@ TEST(Pool, CountersFollowAllocAndFree) {
   EXPECT_EQ(pool_totals().bytesInUse, totalBefore.bytesInUse);
 }
 
+// Each pool keeps its own peak; clearing starts it again from the bytes still in use.
 TEST(Pool, ClearingStatisticsKeepsTheBytesInUse) {
+  pool_clearStats(POOL_XML);
   void* live = pool_alloc(POOL_XML, 40);
   pool_free(POOL_XML, pool_alloc(POOL_XML, 10), 10);
+  void* other = pool_alloc(POOL_GIF, 1000);  // another pool's blocks never count
+  EXPECT_EQ(pool_stats(POOL_XML).bytesPeak, 50);
   pool_clearStats(POOL_XML);
   PoolStats cleared = pool_stats(POOL_XML);
   EXPECT_EQ(cleared.allocCount, 0);
   EXPECT_EQ(cleared.freeCount, 0);
   EXPECT_EQ(cleared.bytesInUse, 40);  // the live block is still charged
   EXPECT_EQ(cleared.bytesTotal, 40);
+  EXPECT_EQ(cleared.bytesPeak, 40);
+  pool_free(POOL_XML, pool_alloc(POOL_XML, 5), 5);
   pool_free(POOL_XML, live, 40);
+  pool_free(POOL_GIF, other, 1000);
   EXPECT_EQ(pool_stats(POOL_XML).bytesInUse, 0);
-  EXPECT_EQ(pool_stats(POOL_XML).freeCount, 1);
+  EXPECT_EQ(pool_stats(POOL_XML).freeCount, 2);
+  EXPECT_EQ(pool_stats(POOL_XML).bytesPeak, 45);
 }
 
 TEST(Pool, BadRequestsGiveNull) {
