@@ -1,7 +1,7 @@
-// bench_idle: boots the receiver headless in a receiver root, lets it settle once the message loop
-// runs, then measures the CPU time of the whole process over an idle stretch (no key, nothing
-// drawn). Prints CPU seconds per wall second and context switches per second against the goal of
-// 1 % of one core.
+// bench_idle: boots the receiver headless (or in its window, under a display such as xvfb-run) in a
+// receiver root, lets it settle once the message loop runs, then measures the CPU time of the whole
+// process over an idle stretch (no key, nothing drawn). Prints CPU seconds per wall second and
+// context switches per second against the goal of 1 % of one core.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/system/shell.h"
+#include "host/message_box.h"
 #include "host/root.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct Options {
   std::string root = ORB_BINARY_DIR "/root";
   double seconds = 10;
   int settleMs = 1000;
+  bool window = false;
 };
 Options g_options;
 
@@ -46,8 +48,8 @@ void measure() {
   Sample after = sample();
   double wall = std::chrono::duration<double>(after.wall - before.wall).count();
   double load = (after.cpuSeconds - before.cpuSeconds) / wall;
-  std::printf("\nidle receiver (headless, root %s), %.1f s after a %d ms settle:\n", g_options.root.c_str(), wall,
-              g_options.settleMs);
+  std::printf("\nidle receiver (%s, root %s), %.1f s after a %d ms settle:\n", g_options.window ? "window" : "headless",
+              g_options.root.c_str(), wall, g_options.settleMs);
   std::printf("  CPU seconds per wall second   %8.5f  (%.3f %% of a core)\n", load, load * 100);
   std::printf("  context switches per second   %8.1f\n", double(after.switches - before.switches) / wall);
   std::printf("ratios (ours / goal, lower is better):\n  %-40s / %-40s = %6.2f\n", "idle CPU per wall second",
@@ -58,6 +60,11 @@ void measure() {
 
 void started() { std::thread(measure).detach(); }
 
+// The close question would wait for a click in the window: answer it here.
+BoxAnswer answerNo(const char*, const char*, BoxButtons buttons, void*) {
+  return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+}
+
 bool parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--root") && i + 1 < argc)
@@ -66,6 +73,8 @@ bool parse(int argc, char** argv) {
       g_options.seconds = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc)
       g_options.settleMs = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--window"))
+      g_options.window = true;
     else
       return false;
   }
@@ -83,6 +92,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   host_setRoot(g_options.root);
+  host_setMessageBoxAnswerer(answerNo, nullptr);
   shell_setStartedHook(started);
-  return shell_run(DisplayKind::Headless);
+  return shell_run(g_options.window ? DisplayKind::Window : DisplayKind::Headless);
 }
