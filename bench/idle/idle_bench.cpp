@@ -52,7 +52,7 @@ void measure() {
               g_options.root.c_str(), wall, g_options.settleMs);
   std::printf("  CPU seconds per wall second   %8.5f  (%.3f %% of a core)\n", load, load * 100);
   std::printf("  context switches per second   %8.1f\n", double(after.switches - before.switches) / wall);
-  std::printf("ratios (ours / goal, lower is better):\n  %-40s / %-40s = %6.2f\n", "idle CPU per wall second",
+  std::printf("ratios (ours / goal, lower is better):\n  %-40s / %-40s = %8.4f\n", "idle CPU per wall second",
               "1 % of a core", load / kGoal);
   std::fflush(stdout);
   shell_requestClose();
