@@ -15,12 +15,12 @@
 #include <string>
 #include <thread>
 
-#include "display_wake.h"
 #include "graphics/draw/gc.h"
 #include "graphics/screen/fb.h"
 #include "host/display.h"
 #include "reference_sheet.h"
 #include "runtime/process.h"
+#include "unit/host/display_wake.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -1,6 +1,5 @@
 #include <cstdlib>
 
-#include "display_wake.h"
 #include "graphics_fixture.h"
 #include "host/png_writer.h"
 #include "reference_sheet.h"
@@ -43,13 +42,6 @@ TEST_F(HeadlessDisplay, ChoiceAndBitmap) {
   std::vector<uint32_t> back;
   ASSERT_TRUE(readOwnPng(path.c_str(), width, height, back));
   EXPECT_EQ(back[5], 0xFFABCDEFu);  // shown opaque whatever the alpha byte
-}
-
-// The message loop sleeps in pump() without a time limit: only a wake() ends that.
-TEST_F(HeadlessDisplay, AnEndlessPumpEndsOnWake) {
-  Display* display = display_open(DisplayKind::Headless, 16, 8);
-  ASSERT_NE(display, nullptr);
-  expectWakesEndThePump(display);
 }
 
 TEST_F(HeadlessDisplay, AutomaticChoiceWithoutAWindowSystemIsHeadless) {
