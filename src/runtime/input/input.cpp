@@ -1,7 +1,10 @@
 #include "runtime/input/input.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "runtime/input/key_tables.h"
@@ -15,6 +18,10 @@ std::atomic<int> g_power{1};
 std::atomic<bool> g_enabled{false};
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_taskEnded{true};
+// input_stop sleeps here until the task has ended; never destroyed, since the task may end while the
+// program exits.
+std::mutex& g_endLock = *new std::mutex;
+std::condition_variable& g_endSignal = *new std::condition_variable;
 std::atomic<int> g_task{-1};
 
 // The current chain of handlers and the stack of saved chains, each under its own mutex.
@@ -86,7 +93,11 @@ void inputTask(void*) {
     pool_free(POOL_CORE_PROCESS, message.data, message.size);
   }
   g_task = -1;
-  g_taskEnded = true;
+  {
+    std::lock_guard lock(g_endLock);
+    g_taskEnded = true;
+  }
+  g_endSignal.notify_all();
   process_exit();
 }
 
@@ -134,8 +145,9 @@ void input_stop() {
   if (task >= 0) {
     ProcessMessage wake{kInputStop, nullptr, 0};
     process_send(task, &wake);
-    // A handler still running keeps the chains in use: give it a moment to return.
-    for (int i = 0; i < 20 && !g_taskEnded.load(); ++i) process_sleep(10);
+    // A handler still running keeps the chains in use: give it up to 200 ms to return.
+    std::unique_lock lock(g_endLock);
+    g_endSignal.wait_for(lock, std::chrono::milliseconds(200), [] { return g_taskEnded.load(); });
   }
   if (g_savedLock >= 0 && process_mutex_lock(g_savedLock) == 0) {
     if (g_saved) {
