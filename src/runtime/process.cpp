@@ -56,6 +56,27 @@ int g_liveTasks = 0;
 uint64_t g_nextGeneration = 1;
 std::atomic<int> g_taskTableLock{-1};  // the task-table lock's slot in the mutex table
 
+// A send that finds no open queue with room sleeps here until a task starts or a full queue gives up
+// a message, for as long as 11 attempts 10 ms apart would take. The counter tells a sender whether
+// anything changed since it looked.
+std::mutex& g_sendLock = *new std::mutex;
+std::condition_variable& g_sendRetry = *new std::condition_variable;
+uint64_t g_sendChanges = 0;  // guarded by g_sendLock
+constexpr auto kSendPatience = std::chrono::milliseconds(100);
+
+void sendRoomChanged() {
+  {
+    std::lock_guard lock(g_sendLock);
+    ++g_sendChanges;
+  }
+  g_sendRetry.notify_all();
+}
+
+uint64_t sendChanges() {
+  std::lock_guard lock(g_sendLock);
+  return g_sendChanges;
+}
+
 thread_local int t_self = -1;
 thread_local uint64_t t_generation = 0;
 
@@ -81,12 +102,24 @@ int takeFrom(Queue& q, ProcessMessage* out, std::unique_lock<std::mutex>& lock) 
   (void)lock;
   if (q.messages.empty()) return -1;
   *out = q.messages.front();
+  if (q.messages.size() >= kQueueDepth) sendRoomChanged();  // a waiting sender may post now
   q.messages.pop_front();
   if (out->size <= 0) {
     out->data = nullptr;
     out->size = out->size < 0 ? 0 : out->size;
   }
   return 0;
+}
+
+// Appends the copy to the task's queue; false when the task has no open queue with room.
+bool post(int taskIndex, const ProcessMessage& copy) {
+  std::shared_ptr<Queue> q = queueOf(taskIndex);
+  if (!q) return false;
+  std::lock_guard ql(q->m);
+  if (q->closed || q->messages.size() >= kQueueDepth) return false;
+  q->messages.push_back(copy);
+  q->cv.notify_one();
+  return true;
 }
 
 }  // namespace
@@ -125,6 +158,7 @@ int process_init() {
     g_liveTasks = 1;
   }
   process_mutex_unlock(g_taskTableLock);
+  sendRoomChanged();
   return 0;
 }
 
@@ -156,6 +190,7 @@ int process_start(ProcessEntry entry, void* argument, int priority) {
     g_tasks[index].queue = queue;
     ++g_liveTasks;
   }
+  sendRoomChanged();
   try {
     std::thread([entry, argument, index, generation] {
       t_self = index;
@@ -275,15 +310,12 @@ int process_send(int taskIndex, const ProcessMessage* message) {
     if (!copy.data) return -1;
     std::memcpy(copy.data, message->data, copy.size);
   }
-  for (int attempt = 0; attempt < 11; ++attempt) {
-    if (attempt > 0) process_sleep(10);
-    std::shared_ptr<Queue> q = queueOf(taskIndex);
-    if (!q) continue;
-    std::lock_guard ql(q->m);
-    if (q->closed || q->messages.size() >= kQueueDepth) continue;
-    q->messages.push_back(copy);
-    q->cv.notify_one();
-    return 0;
+  const auto deadline = std::chrono::steady_clock::now() + kSendPatience;
+  for (;;) {
+    const uint64_t seen = sendChanges();
+    if (post(taskIndex, copy)) return 0;
+    std::unique_lock lock(g_sendLock);
+    if (!g_sendRetry.wait_until(lock, deadline, [&] { return g_sendChanges != seen; })) break;
   }
   pool_free(POOL_CORE_PROCESS, copy.data, copy.size);
   return -1;

@@ -154,6 +154,28 @@ TEST(Tasks, SendReachesATaskBeforeItsReceiveLoopAndFailsForAFreeSlot) {
   process_mutex_destroy(box.done);
 }
 
+// A full queue refuses a send once the retries are spent, frees the refused copy, and takes the
+// next send again as soon as its task has received one message.
+TEST(Tasks, AFullQueueRefusesThenTakesAgainAfterAReceive) {
+  ProcessMessage got;
+  while (process_receiveTimeout(&got, 0) == 0) pool_free(POOL_CORE_PROCESS, got.data, got.size);  // strays
+  const int64_t before = pool_stats(POOL_CORE_PROCESS).bytesInUse;
+  ProcessMessage msg{7, const_cast<char*>("full"), 4};
+  int sent = 0;
+  while (sent < 20000 && process_send(0, &msg) == 0) ++sent;
+  EXPECT_EQ(sent, 10000);  // the host's per-thread limit
+  EXPECT_EQ(pool_stats(POOL_CORE_PROCESS).bytesInUse - before, int64_t(sent) * 4);
+  ASSERT_EQ(process_receive(&got), 0);
+  pool_free(POOL_CORE_PROCESS, got.data, got.size);
+  EXPECT_EQ(process_send(0, &msg), 0);
+  for (int i = 0; i < sent; ++i) {
+    ASSERT_EQ(process_receiveTimeout(&got, 0), 0);
+    pool_free(POOL_CORE_PROCESS, got.data, got.size);
+  }
+  EXPECT_EQ(process_receiveTimeout(&got, 0), -1);
+  EXPECT_EQ(pool_stats(POOL_CORE_PROCESS).bytesInUse, before);
+}
+
 // A task that takes a mutex and reports that it holds it.
 struct Locker {
   int mutex;
