@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 namespace {
@@ -55,10 +54,19 @@ TEST_F(Remote, BootShowsTheLoadingScreenOverTheLogo) {
   EXPECT_NE(output.find("input enabled "), std::string::npos) << output;
 
   // Every named pool and the total report bytes in use and peak; the two planes are held.
-  std::regex entry("\"([A-Z0-9_ -]+)\": \\{\"inUse\": (\\d+), \"peak\": (\\d+)\\}");
   std::map<std::string, std::pair<long long, long long>> pools;
-  for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
-    pools[(*it)[1]] = {std::stoll((*it)[2]), std::stoll((*it)[3])};
+  size_t at = json.find("\"pools\": {");
+  ASSERT_NE(at, std::string::npos) << json;
+  for (at += 10; json[at] == '"';) {
+    size_t close = json.find('"', at + 1);
+    long long inUse = -1, peak = -1;
+    if (close == std::string::npos ||
+        std::sscanf(json.c_str() + close + 1, ": {\"inUse\": %lld, \"peak\": %lld}", &inUse, &peak) != 2)
+      break;
+    pools[json.substr(at + 1, close - at - 1)] = {inUse, peak};
+    at = json.find('}', close) + 1;
+    at += json.compare(at, 2, ", ") == 0 ? 2 : 0;
+  }
   EXPECT_EQ(pools.size(), 60u) << json;
   for (const auto& [name, usage] : pools) EXPECT_LE(usage.first, usage.second) << name;
   EXPECT_GE(pools["CORE_GRAPHICS"].first, 2 * 720 * 576 * 4);
