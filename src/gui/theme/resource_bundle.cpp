@@ -1,6 +1,7 @@
 #include "gui/theme/resource_bundle.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "graphics/files/zip.h"
@@ -38,12 +39,20 @@ uint8_t* resourceMember(const std::string& name, int32_t* size) {
   return data;
 }
 
-// Reads the strings of a member into the bundle; 0 when it is shorter than its header.
+// Reads the strings of a member into the bundle; 0 when it is shorter than its header. Running out of
+// memory ends the table like a bad line.
 int readEntry(ResourceBundle* bundle, const uint8_t* data, int32_t size) {
   if (!data || size < kRecordFileHeader) return 0;
   const uint8_t* cursor = data + kRecordFileHeader;
   while (ResourceString* string = bundleReadLine(&cursor, data + size)) {
-    if (!bundle->strings.emplace(string->serial, string).second) object_delete(string);
+    bool added = false;
+    try {
+      added = bundle->strings.emplace(string->serial, string).second;
+    } catch (const std::bad_alloc&) {
+      object_delete(string);
+      break;
+    }
+    if (!added) object_delete(string);
   }
   return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "gui/theme/resource_string.h"
 #include "runtime/object.h"
+#include "runtime/pool_allocator.h"
 
 constexpr const char* kResourceArchive = "data/resources.zip";
 
@@ -20,8 +21,11 @@ struct BundleSource {
 class ResourceBundle : public Object {
  public:
   ORB_CLASS(ResourceBundle, 64, Object)
-  char* code = nullptr;                         // the language code, pool 47
-  std::map<uint32_t, ResourceString*> strings;  // by string id
+  char* code = nullptr;  // the language code, pool 47
+  // by string id, the nodes charged to pool 48 with the texts
+  std::map<uint32_t, ResourceString*, std::less<uint32_t>,
+           PoolAllocator<std::pair<const uint32_t, ResourceString*>, POOL_FTA_APPLICATION_RESOURCES>>
+      strings;
 
   // `argument` is a BundleSource. Fails when the member cannot be read.
   static int classInit(Object* self, void* argument);

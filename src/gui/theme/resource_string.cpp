@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "runtime/pool.h"
 #include "runtime/text/wstr.h"
@@ -51,7 +52,14 @@ int resStringSetText(ResourceString* string, const char16_t* text) {
   if (!string) return 0;
   char16_t* copy = text ? copyUnits(text, wstr_length(text)) : nullptr;
   if (text && !copy) return 0;
-  if (string->text) string->replaced.push_back(string->text);
+  if (string->text) {
+    try {
+      string->replaced.push_back(string->text);
+    } catch (const std::bad_alloc&) {
+      freeText(copy);
+      return 0;
+    }
+  }
   string->text = copy;
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/object.h"
+#include "runtime/pool_allocator.h"
 
 class ResourceString : public Object {
  public:
@@ -12,7 +13,7 @@ class ResourceString : public Object {
   char16_t* text = nullptr;
   // Texts replaced by resStringSetText: kept until the string goes, because callers may still hold
   // them (a label keeps the pointer it was given).
-  std::vector<char16_t*> replaced;
+  std::vector<char16_t*, PoolAllocator<char16_t*, POOL_FTA_APPLICATION_RESOURCES>> replaced;
 
   static void classDestroy(Object* self);
 };
