@@ -38,6 +38,16 @@ std::string readFile(const char* path) {
   return n == static_cast<int32_t>(out.size()) ? out : "<short>";
 }
 
+// Long byte strings: the sizes and the first difference, not the bytes.
+testing::AssertionResult sameBytes(const std::string& got, const std::string& want) {
+  if (got == want) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return testing::AssertionFailure() << got.size() << " bytes where " << want.size()
+                                     << " were expected, first difference at " << at
+                                     << (got.size() < 20 ? " (" + got + ")" : "");
+}
+
 class FlashTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { process_init(); }
@@ -250,16 +260,16 @@ TEST_F(FlashTest, DamagedImagesStartWithTheirIntactFilesAndTheOriginalKeptAside)
     ASSERT_EQ(flash_init(1024), 0);
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(flash_check(), 0);  // start-up left a consistent store
-    EXPECT_EQ(readFile("/data/small"), c.small);
-    EXPECT_EQ(readFile("/data/large"), c.large);
-    EXPECT_EQ(readFile("/other"), c.other);
+    EXPECT_TRUE(sameBytes(readFile("/data/small"), c.small));
+    EXPECT_TRUE(sameBytes(readFile("/data/large"), c.large));
+    EXPECT_TRUE(sameBytes(readFile("/other"), c.other));
     // The store is usable after the repair.
     EXPECT_TRUE(writeFile("/new", "fresh"));
     EXPECT_EQ(readFile("/new"), "fresh");
     flash_shutdown();
     // The original, byte for byte, under a name of its own: an earlier damaged start's copy stays.
     EXPECT_NE(said.find("the original is kept as " + damagedCopy(copies)), std::string::npos) << said;
-    for (int k = 0; k <= copies; ++k) EXPECT_EQ(root.read(damagedCopy(k)), cases[k].bytes) << k;
+    for (int k = 0; k <= copies; ++k) EXPECT_TRUE(sameBytes(root.read(damagedCopy(k)), cases[k].bytes)) << k;
     ++copies;
     EXPECT_EQ(root.read(kFlashImagePath).size(), 1024u * 1024u);  // the repaired image replaced it
   }
@@ -274,11 +284,11 @@ TEST_F(FlashTest, ADamagedImageThatCannotBeCopiedIsNeverWrittenOver) {
   ASSERT_EQ(flash_init(1024), 0);
   const std::string said = testing::internal::GetCapturedStdout();
   EXPECT_NE(said.find("no copy of it could be kept, so it is left as it is"), std::string::npos) << said;
-  EXPECT_EQ(readFile("/data/a"), pattern(5000, 1).substr(0, 1024));
+  EXPECT_TRUE(sameBytes(readFile("/data/a"), pattern(5000, 1).substr(0, 1024)));
   ASSERT_TRUE(writeFile("/later", "x"));
   EXPECT_EQ(flash_flush(1), 0);
   flash_shutdown();
-  EXPECT_EQ(root.read(kFlashImagePath), truncated);
+  EXPECT_TRUE(sameBytes(root.read(kFlashImagePath), truncated));
   for (int n = 0; n < 10; ++n) EXPECT_EQ(root.read(damagedCopy(n)), "earlier");
 }
 
