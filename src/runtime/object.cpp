@@ -100,7 +100,10 @@ int class_register(ClassId id, const char* name, ClassInit init, ClassDestroy de
   ClassId parent = 0;
   if (parentOf) {
     parent = parentOf(kNoClass);
-    if (!validId(parent)) parent = 0;
+    if (!validId(parent)) {
+      if (construct) return 0;  // a C++ type is never registered under the wrong parent
+      parent = 0;
+    }
   } else {
     registerObject();
   }

@@ -160,11 +160,13 @@ C* object_create(void* argument = nullptr) {
   return static_cast<C*>(object_new(sizeof(C), C::kClassId, argument));
 }
 
-// The object as a C, or null: a Reference is resolved to its target, which must pass the instance-of
-// test for C's class, and that class must be registered as C.
+// The object as a C, or null: a Reference is resolved to its target (unless C is Reference), which must
+// pass the instance-of test for C's class, and that class must be registered as C.
 template <class C>
 C* object_as(Object* object) {
   static_assert(class_declaresOwnId<C>, "this class declares no ORB_CLASS of its own");
+  if constexpr (std::is_same_v<C, Reference>)
+    return object && object->classId == Reference::kClassId ? static_cast<Reference*>(object) : nullptr;
   if (object && object->classId == Reference::kClassId) object = static_cast<Reference*>(object)->target;
   if (!object || !object_isA(object, C::kClassId)) return nullptr;
   if constexpr (C::kClassId != 0)

@@ -63,6 +63,13 @@ class ListWalk {
   ListWalk* outer_;
 };
 
+// A value of a list of objects as a C: a Reference is resolved to its target; null when the value is
+// no C (see object_as).
+template <class C>
+C* listValueAs(ListValue value) {
+  return object_as<C>(static_cast<Object*>(value));
+}
+
 using ListEach = int (*)(ListValue value, void* user);
 // Negative, zero or positive as a sorts before, with or after b.
 using ListCompare = int (*)(ListValue a, ListValue b);

@@ -372,6 +372,10 @@ TEST(List, ReleasesItsReferencesOnDestroyWhenAsked) {
       ASSERT_EQ(append(borrowing, kept), 0);
     }
     EXPECT_EQ(*kept->count, 4);
+    ListValue value = nullptr;
+    valueAt(owning, firstPos(owning), &value);
+    EXPECT_EQ(listValueAs<LinkedList>(value), target);
+    EXPECT_EQ(listValueAs<Array>(value), nullptr);
     object_delete(borrowing);
     EXPECT_EQ(*kept->count, 4);
     object_delete(owning);

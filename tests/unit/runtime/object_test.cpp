@@ -81,6 +81,9 @@ struct TestMenuLook : TestLook {
 struct TestMotor : Object {
   ORB_CLASS(MotorPosition, 152, Object)
 };
+struct TestMotorPart : TestMotor {
+  ORB_CLASS(MotorPart, 21, TestMotor)  // a free slot
+};
 
 TEST(ClassTable, IdsNamesAndParentsAreConsistent) {
   std::set<std::string> names;
@@ -195,6 +198,9 @@ TEST(ObjectModel, CreateNeverHandsOutAnotherType) {
   EXPECT_EQ(class_registerType<TestMotor>(), kNoClass);
   EXPECT_EQ(object_create<TestMotor>(), nullptr);
   EXPECT_EQ(object_as<TestMotor>(untyped), nullptr);
+  // Nor can a class below it: it would hang from the wrong parent.
+  EXPECT_EQ(object_create<TestMotorPart>(), nullptr);
+  EXPECT_EQ(class_isRegistered(TestMotorPart::kClassId), 0);
   EXPECT_EQ(object_delete(untyped), 1);
 }
 
@@ -208,6 +214,8 @@ TEST(ObjectModel, TypedAccessChecksInstanceOf) {
   EXPECT_EQ(object_as<Listener>(d), d);
   EXPECT_EQ(object_as<TestDialog>(plain), nullptr);
   EXPECT_EQ(object_as<TestDialog>(nullptr), nullptr);
+  EXPECT_EQ(object_as<Reference>(ref), ref);
+  EXPECT_EQ(object_as<Reference>(d), nullptr);
   reference_detach(ref);
   EXPECT_EQ(object_as<TestDialog>(ref), nullptr);  // no target any more
   for (Object* o : {static_cast<Object*>(ref), static_cast<Object*>(d), static_cast<Object*>(plain)}) object_delete(o);
