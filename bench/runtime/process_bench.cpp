@@ -39,7 +39,8 @@ void BM_RoundTrip_Tasks(benchmark::State& state) {
   process_receive(&reply);
 }
 
-// The same exchange on two mutex + condition-variable queues carrying 16-byte copies.
+// The same exchange on two mutex + condition-variable queues carrying 16-byte copies (heap blocks,
+// beyond the short-string buffer), one new copy per send as with tasks.
 struct StdQueue {
   std::mutex m;
   std::condition_variable cv;
@@ -64,9 +65,10 @@ void BM_RoundTrip_Std(benchmark::State& state) {
   StdQueue toEcho, toMain;
   std::thread echoThread([&] {
     for (;;) {
+      // A copy back, as a task's send copies the payload (the received one is then freed).
       auto item = toEcho.pop();
       int type = item.first;
-      toMain.push(type, std::move(item.second));
+      toMain.push(type, item.second);
       if (type == 99) break;
     }
   });
