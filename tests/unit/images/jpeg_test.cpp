@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/images/image.h"
+#include "graphics/images/jpeg_idct.h"
 #include "graphics/images/jpeg_rows.h"
 #include "graphics/screen/fb.h"
 #include "image_builders.h"
@@ -156,6 +157,47 @@ TEST(Jpeg, EveryChromaPairConvertsExactly) {
         ASSERT_EQ(pieces[cr], exactColour(y, cb, cr)) << y << " " << cb << " " << cr;
       }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The transform has an eight-lane form for blocks whose absolute sum is small, a 32-bit one and a
+// 64-bit one; the sum passed in picks the form, and each form's limit is a bound, so any of them may
+// take a small block. All three must give the same samples.
+TEST(Jpeg, EveryFormOfTheTransformGivesTheSameSamples) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>(seed >> 8);
+  };
+  auto absoluteSum = [](const int32_t* block) {
+    int64_t sum = 0;
+    for (int i = 0; i < 64; ++i) sum += block[i] < 0 ? -block[i] : block[i];
+    return sum;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    // Blocks up to the eight-lane limit, some within the top-left 4 x 4.
+    int32_t block[64] = {};
+    bool low = round % 2 == 0;
+    int budget = round % 3 == 0 ? 5800 : 1200;
+    for (int i = 0, count = 1 + next() % 20; i < count; ++i) {
+      int pos = low ? next() % 4 * 8 + next() % 4 : next() % 64;
+      block[pos] = next() % 2048 - 1024;
+      if (absoluteSum(block) > budget) {
+        block[pos] = 0;
+        break;
+      }
+    }
+    int64_t sum = absoluteSum(block);
+    uint8_t simd[64], narrow[64], wide[64];
+    jpeg_idct8x8(block, sum, low, simd, 8);
+    jpeg_idct8x8(block, 14000, low, narrow, 8);
+    jpeg_idct8x8(block, 1 << 30, false, wide, 8);
+    ASSERT_EQ(std::vector<uint8_t>(simd, simd + 64), std::vector<uint8_t>(wide, wide + 64)) << round;
+    ASSERT_EQ(std::vector<uint8_t>(narrow, narrow + 64), std::vector<uint8_t>(wide, wide + 64)) << round;
+  }
 }
 
 }  // namespace
