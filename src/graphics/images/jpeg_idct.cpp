@@ -147,9 +147,34 @@ constexpr int32_t kOddFactors[4][4] = {
      k1_175875602 - k0_899976223},
 };
 
-__m128i pairOf(int32_t a, int32_t b) {
-  return _mm_set1_epi32(static_cast<int32_t>(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16));
+// The factor pairs as pmaddwd operands: (a, b) repeated over the four lane pairs.
+struct Pair {
+  alignas(16) int16_t lanes[8];
+};
+constexpr Pair pair(int32_t a, int32_t b) {
+  return {{static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(a), static_cast<int16_t>(b),
+           static_cast<int16_t>(a), static_cast<int16_t>(b), static_cast<int16_t>(a), static_cast<int16_t>(b)}};
 }
+struct Pairs {
+  Pair sum04, difference04, even2, even3;
+  Pair odd[4][2];  // for t3, t2, t1, t0 of the odd part (outputs 0..3 in turn): (s1, s3) and (s5, s7)
+};
+constexpr Pairs makePairs() {
+  Pairs p{pair(1 << kConstBits, 1 << kConstBits),
+          pair(1 << kConstBits, -(1 << kConstBits)),
+          pair(k0_541196100, k0_541196100 - k1_847759065),
+          pair(k0_541196100 + k0_765366865, k0_541196100),
+          {}};
+  for (int n = 0; n < 4; ++n) {
+    const int32_t* f = kOddFactors[3 - n];
+    p.odd[n][0] = pair(f[0], f[1]);
+    p.odd[n][1] = pair(f[2], f[3]);
+  }
+  return p;
+}
+constexpr Pairs kPairs = makePairs();
+
+__m128i load(const Pair& p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p.lanes)); }
 
 // One 8-point pass over in[0..7] (eight lanes each) for the lanes `unpack` selects; out[n] holds
 // (output n + bias) >> Shift as 32-bit lanes.
@@ -158,16 +183,17 @@ inline __attribute__((always_inline)) void halfPass(const __m128i* in, int32_t b
   const __m128i p04 = unpack(in[0], in[4]), p26 = unpack(in[2], in[6]);
   const __m128i p13 = unpack(in[1], in[3]), p57 = unpack(in[5], in[7]);
   const __m128i biasV = _mm_set1_epi32(bias);
-  __m128i even0 = _mm_add_epi32(_mm_madd_epi16(p04, pairOf(1 << kConstBits, 1 << kConstBits)), biasV);
-  __m128i even1 = _mm_add_epi32(_mm_madd_epi16(p04, pairOf(1 << kConstBits, -(1 << kConstBits))), biasV);
-  __m128i even2 = _mm_madd_epi16(p26, pairOf(k0_541196100, k0_541196100 - k1_847759065));
-  __m128i even3 = _mm_madd_epi16(p26, pairOf(k0_541196100 + k0_765366865, k0_541196100));
+  __m128i even0 = _mm_add_epi32(_mm_madd_epi16(p04, load(kPairs.sum04)), biasV);
+  __m128i even1 = _mm_add_epi32(_mm_madd_epi16(p04, load(kPairs.difference04)), biasV);
+  __m128i even2 = _mm_madd_epi16(p26, load(kPairs.even2));
+  __m128i even3 = _mm_madd_epi16(p26, load(kPairs.even3));
   __m128i e[4] = {_mm_add_epi32(even0, even3), _mm_add_epi32(even1, even2), _mm_sub_epi32(even1, even2),
                   _mm_sub_epi32(even0, even3)};
+#pragma GCC unroll 4
   for (int n = 0; n < 4; ++n) {
     // Output n pairs with the odd part's t(3 - n).
-    const int32_t* f = kOddFactors[3 - n];
-    __m128i odd = _mm_add_epi32(_mm_madd_epi16(p13, pairOf(f[0], f[1])), _mm_madd_epi16(p57, pairOf(f[2], f[3])));
+    __m128i odd =
+        _mm_add_epi32(_mm_madd_epi16(p13, load(kPairs.odd[n][0])), _mm_madd_epi16(p57, load(kPairs.odd[n][1])));
     out[n] = _mm_srai_epi32(_mm_add_epi32(e[n], odd), Shift);
     out[7 - n] = _mm_srai_epi32(_mm_sub_epi32(e[n], odd), Shift);
   }
