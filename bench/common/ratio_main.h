@@ -2,9 +2,9 @@
 // A benchmark main that runs every benchmark and then prints, for each pair declared with
 // ORB_BENCH_RATIO(ours, reference), the ratio of their times per iteration (ours / reference).
 // Single-threaded work is compared in CPU time, which other processes on a busy machine disturb
-// far less than wall time; a benchmark declared with UseRealTime() (work spread over threads) is
-// compared in wall time. With --benchmark_repetitions=N each side's median repetition is used.
-// Every declared pair prints a line, even when one side did not run.
+// far less than wall time; a benchmark declared with UseRealTime() is compared in wall time, one
+// declared with MeasureProcessCPUTime() in the CPU time of all its threads. With --benchmark_repetitions=N each side's
+// median repetition is used. Every declared pair prints a line, even when one side did not run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,7 +42,8 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
-      bool wall = !run.run_name.time_type.empty();
+      const std::string& type = run.run_name.time_type;  // "real_time", "process_time" or empty
+      bool wall = type.find("real_time") != std::string::npos || type.find("manual_time") != std::string::npos;
       timesPerIteration[run.benchmark_name()].push_back(wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime());
     }
     ConsoleReporter::ReportRuns(runs);

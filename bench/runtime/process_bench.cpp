@@ -100,11 +100,16 @@ void BM_LockUnlock_Std(benchmark::State& state) {
   }
 }
 
+// The round trip in wall time (its latency) and in the CPU time of both threads (its work, which a
+// busy machine disturbs less).
 BENCHMARK(BM_RoundTrip_Tasks)->UseRealTime();
 BENCHMARK(BM_RoundTrip_Std)->UseRealTime();
+BENCHMARK(BM_RoundTrip_Tasks)->MeasureProcessCPUTime();
+BENCHMARK(BM_RoundTrip_Std)->MeasureProcessCPUTime();
 BENCHMARK(BM_LockUnlock_Tasks);
 BENCHMARK(BM_LockUnlock_Std);
 ORB_BENCH_RATIO(BM_RoundTrip_Tasks / real_time, BM_RoundTrip_Std / real_time);
+ORB_BENCH_RATIO(BM_RoundTrip_Tasks / process_time, BM_RoundTrip_Std / process_time);
 ORB_BENCH_RATIO(BM_LockUnlock_Tasks, BM_LockUnlock_Std);
 
 }  // namespace
