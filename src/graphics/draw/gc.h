@@ -28,7 +28,7 @@ struct GraphicsContext {
   int32_t clipHeight;
   uint32_t foreground;  // stored colours, the key at creation
   uint32_t background;
-  Font* font;  // may be null; not owned
+  Font* font;  // may be null; the context holds one reference on it (gc_setFont, gc_free)
   GraphicsFB* surface;
   uint32_t xorColour;  // the key at creation
   uint8_t mode;        // GcMode, normal at creation
@@ -50,12 +50,14 @@ GraphicsContext* gc_newMiddle(int32_t x, int32_t y, int32_t width, int32_t heigh
 // A context with its own key-filled surface (pool POOL_CORE_GRAPHICS), clipped to it. The caller
 // frees that surface (fb_freeSurface(gc->surface)) besides the context.
 GraphicsContext* gc_newOffscreen(int32_t width, int32_t height);
-// Frees the context, not its surface.
+// Frees the context and gives back its reference on its font, not its surface.
 void gc_free(GraphicsContext* gc);
 
 GcRect gc_getClip(const GraphicsContext* gc);  // all zero for a null context
 void gc_setClip(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height);
 void gc_setOrigin(GraphicsContext* gc, int32_t x, int32_t y);
+// The context takes a reference on the new font and gives back the one on the old; the caller
+// keeps (and releases) its own.
 void gc_setFont(GraphicsContext* gc, Font* font);
 void gc_setForeground(GraphicsContext* gc, uint32_t colour);
 void gc_setBackground(GraphicsContext* gc, uint32_t colour);
