@@ -121,32 +121,3 @@ void gc_drawPolyline(GraphicsContext* gc, const int32_t* xs, const int32_t* ys, 
     gc_drawLine(gc, xs[i - 1], ys[i - 1], xs[i], ys[i], colour);
   }
 }
-
-void gc_fillPolygon(GraphicsContext* gc, const int32_t* xs, const int32_t* ys, int32_t count, uint32_t colour) {
-  GcBox box = gc_box(gc);
-  if (box.empty() || !xs || !ys || count < 2) return;
-  int64_t top = INT64_MAX, bottom = INT64_MIN;
-  for (int32_t i = 0; i < count; i++) {
-    top = std::min<int64_t>(top, int64_t(ys[i]) + gc->originY);
-    bottom = std::max<int64_t>(bottom, int64_t(ys[i]) + gc->originY);
-  }
-  std::vector<int64_t> crossings;
-  crossings.reserve(size_t(count));
-  for (int64_t y = std::max<int64_t>(top, box.y0); y < bottom && y < box.y1; y++) {
-    crossings.clear();
-    for (int32_t i = 0; i < count; i++) {
-      int32_t j = i + 1 == count ? 0 : i + 1;
-      int64_t xa = int64_t(xs[i]) + gc->originX, ya = int64_t(ys[i]) + gc->originY;
-      int64_t xb = int64_t(xs[j]) + gc->originX, yb = int64_t(ys[j]) + gc->originY;
-      if (ya == yb) continue;
-      if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
-      if (y < ya || y >= yb) continue;
-      // 8.8 fixed-point slope, truncated the same way for every edge.
-      int64_t step = (std::llabs(xb - xa) * 256) / (yb - ya);
-      int64_t offset = ((y - ya) * step) / 256;
-      crossings.push_back(xb >= xa ? xa + offset : xa - offset);
-    }
-    std::sort(crossings.begin(), crossings.end());
-    for (size_t k = 0; k + 1 < crossings.size(); k += 2) gc_span(gc, box, crossings[k], crossings[k + 1], y, colour);
-  }
-}

@@ -109,6 +109,10 @@ int32_t font_textWidth(const Font* font, const char* utf8);
 int32_t font_textWidthN(const Font* font, const char* utf8, int32_t n);
 int32_t font_wideTextWidth(const Font* font, const char16_t* wide);
 int32_t font_wideTextWidthN(const Font* font, const char16_t* wide, int32_t n);
+// How many leading units of the wide text fit in `width` pixels: the walk stops before the first
+// glyph that would make the text wider (units without a glyph add nothing and are counted). So
+// font_wideTextWidthN(font, wide, result) <= width. 0 for a null font or text or a negative width.
+int32_t font_wideTextFit(const Font* font, const char16_t* wide, int32_t width);
 
 // The kerning adjustment of a pair of slots (0 when the pair has none).
 int32_t font_kerning(const Font* font, int32_t left, int32_t right);
