@@ -9,16 +9,24 @@
 
 namespace {
 
-// Where the glyphs go: every pixel through the context's mode. Outside the blend mode the value
-// does not depend on the pixel below, so it is worked out once.
+// Where the glyphs go: every pixel through the context's mode.
 struct TextPen {
   GraphicsContext* gc;
   GcBox box;
   uint32_t colour;
-  uint32_t value;  // what a pixel becomes, outside the blend mode
-  bool blend;
   int64_t baseline;  // surface row of the baseline
-  void put(uint32_t* pixel) const { *pixel = blend ? gc_modePixel(gc, colour, *pixel) : value; }
+};
+
+// Glyph pixel writers. Outside the blend mode a pixel's value does not depend on what lies below,
+// so it is worked out once per text; each writer is a small value the loops keep in registers.
+struct PutValue {
+  uint32_t value;
+  void operator()(uint32_t* pixel) const { *pixel = value; }
+};
+struct PutBlend {
+  const GraphicsContext* gc;
+  uint32_t colour;
+  void operator()(uint32_t* pixel) const { *pixel = gc_modePixel(gc, colour, *pixel); }
 };
 
 bool bitAt(const FontBitmap& b, int32_t row, int32_t column) {
@@ -26,42 +34,54 @@ bool bitAt(const FontBitmap& b, int32_t row, int32_t column) {
 }
 
 // Full size: the bottom row at baseline - y, rows going up, the left column at pen + x.
-void drawBitmap(const TextPen& t, const FontBitmap& b, int64_t penX) {
+template <typename Put>
+void drawBitmap(const TextPen& t, const FontBitmap& b, int64_t penX, Put put) {
+  const GcBox box = t.box;
   int64_t left = penX + b.x, top = t.baseline - b.y - (b.height - 1);
-  if (left >= t.box.x1 || top >= t.box.y1 || left + b.width <= t.box.x0 || top + b.height <= t.box.y0) return;
+  if (left >= box.x1 || top >= box.y1 || left + b.width <= box.x0 || top + b.height <= box.y0) return;
   GraphicsFB* s = t.gc->surface;
-  bool inside = left >= t.box.x0 && top >= t.box.y0 && left + b.width <= t.box.x1 && top + b.height <= t.box.y1;
+  bool inside = left >= box.x0 && top >= box.y0 && left + b.width <= box.x1 && top + b.height <= box.y1;
   for (int32_t r = 0; r < b.height; r++) {
     int64_t y = top + r;
-    if (!inside && (y < t.box.y0 || y >= t.box.y1)) continue;
+    if (!inside && (y < box.y0 || y >= box.y1)) continue;
     uint32_t* row = s->pixels + y * s->width;
     const uint8_t* bits = b.bits + size_t(r) * b.pitch;
     if (inside) {  // no per-pixel clipping
       for (int32_t c = 0; c < b.width; c++)
-        if (bits[c >> 3] & (0x80 >> (c & 7))) t.put(row + left + c);
+        if (bits[c >> 3] & (0x80 >> (c & 7))) put(row + left + c);
       continue;
     }
     for (int32_t c = 0; c < b.width; c++) {
       int64_t x = left + c;
-      if (x >= t.box.x0 && x < t.box.x1 && (bits[c >> 3] & (0x80 >> (c & 7)))) t.put(row + x);
+      if (x >= box.x0 && x < box.x1 && (bits[c >> 3] & (0x80 >> (c & 7)))) put(row + x);
     }
   }
 }
 
 // Half size: every second pixel of every second row, counted from the bottom-left pixel, at half
 // its offsets.
-void drawBitmapHalf(const TextPen& t, const FontBitmap& b, int64_t penX) {
+template <typename Put>
+void drawBitmapHalf(const TextPen& t, const FontBitmap& b, int64_t penX, Put put) {
+  const GcBox box = t.box;
   GraphicsFB* s = t.gc->surface;
   int64_t left = penX + b.x / 2, bottom = t.baseline - b.y / 2;
   for (int32_t r = 0; r < b.height; r += 2) {
     int64_t y = bottom - r / 2;
-    if (y < t.box.y0 || y >= t.box.y1) continue;
+    if (y < box.y0 || y >= box.y1) continue;
     int32_t stored = b.height - 1 - r;
     for (int32_t c = 0; c < b.width; c += 2) {
       int64_t x = left + c / 2;
-      if (x >= t.box.x0 && x < t.box.x1 && bitAt(b, stored, c)) t.put(s->pixels + y * s->width + x);
+      if (x >= box.x0 && x < box.x1 && bitAt(b, stored, c)) put(s->pixels + y * s->width + x);
     }
   }
+}
+
+template <typename Put>
+void drawGlyphBitmap(const TextPen& t, const FontBitmap& b, bool half, int64_t penX, Put put) {
+  if (half)
+    drawBitmapHalf(t, b, penX, put);
+  else
+    drawBitmap(t, b, penX, put);
 }
 
 // All contours of the glyph in one even-odd pass, so counters stay open; the edges follow the
@@ -95,13 +115,15 @@ int32_t gc_drawWideTextN(GraphicsContext* gc, const char16_t* wide, int32_t n, i
     gc->clipHeight += gc->clipY;
     gc->clipY = 0;
   }
-  TextPen t{gc, gc_box(gc), colour, gc_modePixel(gc, colour, 0), gc->mode == GC_MODE_BLEND, 0};
+  TextPen t{gc, gc_box(gc), colour, 0};
   if (!wide || t.box.empty()) return 1;
   int64_t lineTop = int64_t(y) - font_baselineOffset(font);
   int64_t lineBottom = lineTop + font_lineHeight(font);
   if (lineBottom <= gc->clipY || lineTop >= int64_t(gc->clipY) + gc->clipHeight) return 1;
   t.baseline = gc->originY + lineTop + font->renderSize;
   bool half = font->strikeSize != 0 && font->renderSize != font->strikeSize;
+  bool blend = gc->mode == GC_MODE_BLEND;
+  uint32_t value = gc_modePixel(gc, colour, 0);
   int64_t right = int64_t(gc->clipX) + gc->clipWidth;
 
   int64_t pen = x;
@@ -114,10 +136,10 @@ int32_t gc_drawWideTextN(GraphicsContext* gc, const char16_t* wide, int32_t n, i
     previous = slot;
     if (pen > right) break;
     int64_t penX = pen + gc->originX;
-    if (glyph->bitmap && half)
-      drawBitmapHalf(t, *glyph->bitmap, penX);
+    if (glyph->bitmap && blend)
+      drawGlyphBitmap(t, *glyph->bitmap, half, penX, PutBlend{gc, colour});
     else if (glyph->bitmap)
-      drawBitmap(t, *glyph->bitmap, penX);
+      drawGlyphBitmap(t, *glyph->bitmap, half, penX, PutValue{value});
     else if (glyph->contourCount > 0)
       drawOutline(t, *glyph, pen == 0 ? gc->originX + 2 : penX);
     pen += glyph->advance;
