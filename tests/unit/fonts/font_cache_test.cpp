@@ -1,7 +1,10 @@
 // Opening fonts: the cache and its reference counts, system fonts, where font files are found,
 // and the metrics of what was opened.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "font_fixture.h"
 #include "graphics/draw/gc.h"
@@ -110,7 +113,8 @@ TEST_F(FontCache, FindsFilesLooseThenInTheArchiveThenByTheSizeTable) {
 // A root holding the table's 24-pixel strike as a loose file and no archive.
 class LooseTableRoot {
  public:
-  LooseTableRoot() : root_(std::filesystem::temp_directory_path() / "orb-font-loose-root") {
+  LooseTableRoot()
+      : root_(std::filesystem::temp_directory_path() / ("orb-font-loose-root-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "data" / "fonts");
     std::filesystem::copy_file(builtFontFile("tires-b24_803.pfr"), root_ / "data" / "fonts" / "tires-b24_803.pfr");
