@@ -1,5 +1,7 @@
 // A 40-character line at 24 pixels: gc_drawText against FreeType drawing the same string from the
 // same PFR strike (glyph lookup, bitmap load, kerning, 1-bit blit into the same kind of surface).
+// And the same line held as wide text, the toolkit's form: drawn directly against the old way of
+// encoding it to UTF-8 for gc_drawText, which decodes it again.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -12,10 +14,10 @@
 #include <vector>
 
 #include "common/ratio_main.h"
-#include "graphics/screen/fb.h"
-#include "graphics/fonts/font.h"
 #include "graphics/draw/gc.h"
 #include "graphics/draw/gc_text.h"
+#include "graphics/fonts/font.h"
+#include "graphics/screen/fb.h"
 #include "runtime/process.h"
 #include "runtime/text/utf8.h"
 
@@ -29,7 +31,9 @@ std::vector<uint8_t> strike() {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void BM_gcDrawText(benchmark::State& state) {
+// Runs `draw(gc)` per iteration on a 720 x 40 surface with the 24-pixel strike.
+template <typename Draw>
+void drawLoop(benchmark::State& state, Draw draw) {
   static bool ready = (process_init(), true);
   (void)ready;
   std::vector<uint8_t> bytes = strike();
@@ -41,14 +45,40 @@ void BM_gcDrawText(benchmark::State& state) {
   }
   gc_setFont(gc, font);
   for (auto _ : state) {
-    gc_drawText(gc, kLine, 0, 30, 0xFFFFFFFF);
+    draw(gc);
     benchmark::DoNotOptimize(gc->surface->pixels[0]);
   }
   fb_freeSurface(gc->surface);
   gc_free(gc);
   font_release(font);
 }
+
+std::vector<char16_t> wideLine() {
+  std::vector<char16_t> units(strlen(kLine) + 1);
+  wstr_fromUtf8(kLine, units.data());
+  return units;
+}
+
+void BM_gcDrawText(benchmark::State& state) {
+  drawLoop(state, [](GraphicsContext* gc) { gc_drawText(gc, kLine, 0, 30, 0xFFFFFFFF); });
+}
 BENCHMARK(BM_gcDrawText);
+
+void BM_gcDrawWideText(benchmark::State& state) {
+  std::vector<char16_t> wide = wideLine();
+  drawLoop(state, [&](GraphicsContext* gc) { gc_drawWideText(gc, wide.data(), 0, 30, 0xFFFFFFFF); });
+}
+BENCHMARK(BM_gcDrawWideText);
+
+void BM_wideThroughUtf8(benchmark::State& state) {
+  std::vector<char16_t> wide = wideLine();
+  drawLoop(state, [&](GraphicsContext* gc) {
+    char* utf8 = wstr_toUtf8(wide.data());
+    gc_drawText(gc, utf8, 0, 30, 0xFFFFFFFF);
+    wstr_freeUtf8(utf8);
+  });
+}
+BENCHMARK(BM_wideThroughUtf8);
 
 void BM_freetypeDrawText(benchmark::State& state) {
   std::vector<uint8_t> bytes = strike();
@@ -60,8 +90,7 @@ void BM_freetypeDrawText(benchmark::State& state) {
     return;
   }
   std::vector<uint32_t> surface(size_t(kWidth) * kHeight, kColourKey);
-  std::vector<char16_t> units(strlen(kLine) + 1);
-  wstr_fromUtf8(kLine, units.data());
+  std::vector<char16_t> units = wideLine();
   for (auto _ : state) {
     int32_t pen = 0, baseline = 29;
     FT_UInt previous = 0;
@@ -93,6 +122,8 @@ void BM_freetypeDrawText(benchmark::State& state) {
 BENCHMARK(BM_freetypeDrawText);
 
 ORB_BENCH_RATIO(BM_gcDrawText, BM_freetypeDrawText);
+ORB_BENCH_RATIO(BM_gcDrawWideText, BM_freetypeDrawText);
+ORB_BENCH_RATIO(BM_gcDrawWideText, BM_wideThroughUtf8);
 
 }  // namespace
 

@@ -163,9 +163,10 @@ void ours(benchmark::State& state, Image* (*decode)(const uint8_t*, size_t), con
   }
 }
 
+// Each decode fills a new pixel buffer, as ours returns a new picture.
 void reference(benchmark::State& state, void (*decode)(const Bytes&, Bytes*), const Bytes& file) {
-  Bytes pixels;
   for (auto _ : state) {
+    Bytes pixels;
     decode(file, &pixels);
     benchmark::DoNotOptimize(pixels.data());
   }

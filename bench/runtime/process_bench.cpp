@@ -39,7 +39,8 @@ void BM_RoundTrip_Tasks(benchmark::State& state) {
   process_receive(&reply);
 }
 
-// The same exchange on two mutex + condition-variable queues carrying 16-byte copies.
+// The same exchange on two mutex + condition-variable queues carrying 16-byte copies (heap blocks,
+// beyond the short-string buffer), one new copy per send as with tasks.
 struct StdQueue {
   std::mutex m;
   std::condition_variable cv;
@@ -64,9 +65,10 @@ void BM_RoundTrip_Std(benchmark::State& state) {
   StdQueue toEcho, toMain;
   std::thread echoThread([&] {
     for (;;) {
+      // A copy back, as a task's send copies the payload (the received one is then freed).
       auto item = toEcho.pop();
       int type = item.first;
-      toMain.push(type, std::move(item.second));
+      toMain.push(type, item.second);
       if (type == 99) break;
     }
   });
@@ -98,11 +100,16 @@ void BM_LockUnlock_Std(benchmark::State& state) {
   }
 }
 
+// The round trip in wall time (its latency) and in the CPU time of both threads (its work, which a
+// busy machine disturbs less).
 BENCHMARK(BM_RoundTrip_Tasks)->UseRealTime();
 BENCHMARK(BM_RoundTrip_Std)->UseRealTime();
+BENCHMARK(BM_RoundTrip_Tasks)->MeasureProcessCPUTime();
+BENCHMARK(BM_RoundTrip_Std)->MeasureProcessCPUTime();
 BENCHMARK(BM_LockUnlock_Tasks);
 BENCHMARK(BM_LockUnlock_Std);
 ORB_BENCH_RATIO(BM_RoundTrip_Tasks / real_time, BM_RoundTrip_Std / real_time);
+ORB_BENCH_RATIO(BM_RoundTrip_Tasks / process_time, BM_RoundTrip_Std / process_time);
 ORB_BENCH_RATIO(BM_LockUnlock_Tasks, BM_LockUnlock_Std);
 
 }  // namespace

@@ -10,14 +10,19 @@
 
 namespace {
 
+// A record's operations can be filled in once after its registration (a typed registration upgrading
+// one made by id), so they are atomics: `construct` is written last and read first.
 struct ClassRecord {
   const char* name = nullptr;
-  ClassInit init = nullptr;
-  ClassDestroy destroy = nullptr;
+  std::atomic<ClassInit> init{nullptr};
+  std::atomic<ClassDestroy> destroy{nullptr};
   ClassId parent = 0;
   std::atomic<bool> registered{false};  // set last, once the fields above are written
-  ClassConstruct construct = nullptr;
-  int instanceSize = 0;  // bytes `construct` needs
+  std::atomic<int> instanceSize{0};     // bytes `construct` needs
+  std::atomic<ClassConstruct> construct{nullptr};
+  // Set once a block of this class has been built as an ancestor's type: the class can then never take
+  // a C++ type of its own, or its destroy would run on those blocks.
+  std::atomic<bool> builtAsOther{false};
 };
 
 // Registration may happen on first use from any task: writers take the registry lock, readers see a
@@ -28,15 +33,19 @@ std::atomic<uint32_t> g_serial{0xFFFF};
 
 bool validId(ClassId id) { return id < kClassSlots; }
 
+void setType(ClassRecord& r, ClassInit init, ClassDestroy destroy, ClassConstruct construct, int instanceSize) {
+  r.init.store(init, std::memory_order_relaxed);
+  r.destroy.store(destroy, std::memory_order_relaxed);
+  r.instanceSize.store(construct ? instanceSize : 0, std::memory_order_relaxed);
+  r.construct.store(construct, std::memory_order_release);
+}
+
 void registerObject() {
   ClassRecord& r = g_classes[0];
   if (r.registered.load(std::memory_order_relaxed)) return;
   r.name = Object::kClassName;
-  r.init = &Object::classInit;
-  r.destroy = nullptr;
   r.parent = 0;
-  r.construct = &class_construct<Object>;
-  r.instanceSize = sizeof(Object);
+  setType(r, &Object::classInit, nullptr, &class_construct<Object>, sizeof(Object));
   r.registered.store(true, std::memory_order_release);
 }
 
@@ -47,24 +56,29 @@ const ClassRecord* recordOf(ClassId id) {
 
 ClassInit initOf(ClassId id) {
   const ClassRecord* r = recordOf(id);
-  return r && r->init ? r->init : &Object::classInit;
+  ClassInit init = r ? r->init.load(std::memory_order_acquire) : nullptr;
+  return init ? init : &Object::classInit;
+}
+
+ClassConstruct constructorOf(const ClassRecord* r) {
+  return r ? r->construct.load(std::memory_order_acquire) : nullptr;
 }
 
 // The class whose C++ type a block of class `id` is built as: the class itself, or its nearest ancestor
-// with a type; null for plain Object.
-const ClassRecord* builderOf(ClassId id) {
-  for (int guard = 0; validId(id) && guard < kClassSlots; ++guard) {
-    const ClassRecord* r = recordOf(id);
-    if (r && r->construct) return r;
-    if (id == 0) break;
-    id = r ? r->parent : 0;
+// with a type. Every class passed on the way is marked as built as another type.
+const ClassRecord* builderFor(ClassId id) {
+  if (const ClassRecord* own = recordOf(id); constructorOf(own)) return own;
+  std::lock_guard registry(g_registry);  // no type may arrive between the choice and the marks
+  ClassId k = id;
+  for (int guard = 0; validId(k) && guard < kClassSlots; ++guard) {
+    const ClassRecord* r = recordOf(k);
+    if (constructorOf(r)) return r;
+    g_classes[k].builtAsOther.store(true, std::memory_order_relaxed);
+    if (k == 0) break;
+    k = r ? r->parent : 0;
   }
-  return nullptr;
-}
-
-ClassConstruct constructOf(ClassId id) {
-  const ClassRecord* builder = builderOf(id);
-  return builder ? builder->construct : &class_construct<Object>;
+  registerObject();
+  return &g_classes[0];
 }
 
 uint32_t nextSerial() { return g_serial.fetch_add(1, std::memory_order_relaxed); }
@@ -81,11 +95,15 @@ int class_register(ClassId id, const char* name, ClassInit init, ClassDestroy de
   if (!validId(id)) return 0;
   std::lock_guard registry(g_registry);
   ClassRecord& r = g_classes[id];
-  if (r.registered.load(std::memory_order_relaxed)) return 1;
+  bool registered = r.registered.load(std::memory_order_relaxed);
+  if (registered && (!construct || constructorOf(&r))) return 1;
   ClassId parent = 0;
   if (parentOf) {
     parent = parentOf(kNoClass);
-    if (!validId(parent)) parent = 0;
+    if (!validId(parent)) {
+      if (construct) return 0;  // a C++ type is never registered under the wrong parent
+      parent = 0;
+    }
   } else {
     registerObject();
   }
@@ -93,14 +111,22 @@ int class_register(ClassId id, const char* name, ClassInit init, ClassDestroy de
     registerObject();
     return 1;
   }
+  // Blocks of this class already built as an ancestor's type forbid a type of its own.
+  bool typed = construct && !r.builtAsOther.load(std::memory_order_relaxed);
+  if (registered) {
+    // A slot registered by id takes the type when it describes the same class.
+    if (!typed || parent != r.parent) return 0;
+    setType(r, init, destroy, construct, instanceSize);
+    return 1;
+  }
   r.name = name;
-  r.init = init;
-  r.destroy = destroy;
   r.parent = parent;
-  r.construct = construct;
-  r.instanceSize = construct ? instanceSize : 0;
+  if (typed)
+    setType(r, init, destroy, construct, instanceSize);
+  else
+    setType(r, construct ? nullptr : init, construct ? nullptr : destroy, nullptr, 0);
   r.registered.store(true, std::memory_order_release);
-  return 1;
+  return typed || !construct ? 1 : 0;
 }
 
 int class_isRegistered(ClassId id) { return recordOf(id) ? 1 : 0; }
@@ -114,6 +140,8 @@ ClassId class_parent(ClassId id) {
   const ClassRecord* r = recordOf(id);
   return r ? r->parent : 0;
 }
+
+ClassConstruct class_constructor(ClassId id) { return constructorOf(recordOf(id)); }
 
 ClassId class_registerById(ClassId id) {
   const ClassTableEntry* entry = class_tableEntry(id);
@@ -136,12 +164,11 @@ ClassId class_registerById(ClassId id) {
 Object* object_new(int size, ClassId classId, void* argument) {
   if (!validId(classId)) return nullptr;
   // The block must hold the C++ object; the caller passes the full size of the most derived class.
-  const ClassRecord* builder = builderOf(classId);
-  int needed = builder ? builder->instanceSize : static_cast<int>(sizeof(Object));
-  if (size < needed || size <= 0 || size >= 0x10000) return nullptr;
+  const ClassRecord* builder = builderFor(classId);
+  if (size < builder->instanceSize.load(std::memory_order_relaxed) || size <= 0 || size >= 0x10000) return nullptr;
   void* block = pool_allocZeroed(POOL_FTA_APPLICATION_OBJECT, size);
   if (!block) return nullptr;
-  Object* object = (builder ? builder->construct : &class_construct<Object>)(block);
+  Object* object = constructorOf(builder)(block);
   object->classId = classId;
   object->size = static_cast<uint16_t>(size);
   object->serial = nextSerial();
@@ -154,7 +181,7 @@ Object* object_new(int size, ClassId classId, void* argument) {
 
 int object_initInPlace(void* memory, void* argument, ClassId classId) {
   if (!memory || !validId(classId)) return 0;
-  Object* object = constructOf(classId)(memory);
+  Object* object = constructorOf(builderFor(classId))(memory);
   object->classId = classId;
   object->serial = nextSerial();
   return initOf(classId)(object, argument);
@@ -177,7 +204,7 @@ void object_finalize(Object* object) {
   ClassId id = object->classId;
   for (int guard = 0; validId(id) && guard < kClassSlots; ++guard) {
     const ClassRecord* r = recordOf(id);
-    if (r && r->destroy) r->destroy(object);
+    if (ClassDestroy destroy = r ? r->destroy.load(std::memory_order_acquire) : nullptr) destroy(object);
     if (id == 0) break;
     id = r ? r->parent : 0;
   }
@@ -191,8 +218,19 @@ void object_finalize(Object* object) {
   dead->serial = serial;
 }
 
+void object_reportTypeMismatch(const char* operation, ClassId id) {
+  std::printf("\n\t[OBJECT] %s: class %u (%s) is registered as another type, refused\n", operation,
+              static_cast<unsigned>(id), class_name(id));
+}
+
 int object_delete(Object* object) {
   if (!object) return 0;
+  if (object->size == 0) {
+    // Built in place: the memory is its owner's, not a block of the pool.
+    std::printf("\n\t[OBJECT] object_delete: object of class %u was built in place, not freed\n",
+                static_cast<unsigned>(object->classId));
+    return 0;
+  }
   object_finalize(object);
   uint16_t size = object->size;
   object->~Object();

@@ -83,6 +83,11 @@ void linkAfter(PoolList* list, ListNode* after, ListNode* node) {
 
 }  // namespace
 
+struct PoolListWalk {
+  ListNode* pending;
+  PoolListWalk* outer;
+};
+
 int list_storeInit() {
   std::lock_guard guard(g_store.lock);
   return storeReady() ? 0 : -1;
@@ -140,6 +145,8 @@ void list_remove(PoolList* list, ListNode* node) {
     node->next->prev = node->prev;
   else
     list->last = node->prev;
+  for (PoolListWalk* w = list->walks; w; w = w->outer)
+    if (w->pending == node) w->pending = node->next;
   giveNode(node);
 }
 
@@ -172,4 +179,22 @@ void* list_findKey(const PoolList* list, const char* name) {
   for (const ListNode* node = list->first; node; node = node->next)
     if (node->key && std::strcmp(node->key, name) == 0) return node->value;
   return nullptr;
+}
+
+int list_forEach(PoolList* list, PoolListEach fn, void* user) {
+  if (!list || !fn) return 0;
+  PoolListWalk walk{list->first, list->walks};
+  list->walks = &walk;
+  int result = 0;
+  while (ListNode* node = walk.pending) {
+    walk.pending = node->next;
+    if (fn(node, user) != 0) {
+      result = 2;
+      break;
+    }
+  }
+  PoolListWalk** link = &list->walks;
+  while (*link != &walk) link = &(*link)->outer;
+  *link = walk.outer;
+  return result;
 }

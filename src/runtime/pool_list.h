@@ -11,9 +11,12 @@ struct ListNode {
   const char* key;  // often a name
 };
 
+struct PoolListWalk;
+
 struct PoolList {
   ListNode* first;
   ListNode* last;
+  PoolListWalk* walks;  // the list_forEach walks in progress, innermost first
 };
 
 constexpr int kListArenaNodes = 2048;
@@ -38,3 +41,10 @@ void list_destroy(PoolList* list);  // keys and values are not freed
 int list_count(const PoolList* list);
 ListNode* list_findValue(const PoolList* list, void* value);
 void* list_findKey(const PoolList* list, const char* name);  // the value of the first node whose key equals name
+
+using PoolListEach = int (*)(ListNode* node, void* user);
+// fn(node, user) from first to last: 2 as soon as fn returns non-zero, 0 at the end or without list or
+// function. fn may remove any nodes, the one it was given included: a removal of the node the walk
+// would visit next moves the walk on, so every node present from start to end is visited once. The
+// list must outlive the walk.
+int list_forEach(PoolList* list, PoolListEach fn, void* user);

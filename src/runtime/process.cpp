@@ -97,6 +97,14 @@ std::shared_ptr<Queue> queueOf(int index) {
   return g_tasks[index].inUse ? g_tasks[index].queue : nullptr;
 }
 
+// The calling task's queue, in one look at the table.
+std::shared_ptr<Queue> ownQueue() {
+  if (t_self < 0) return nullptr;
+  std::lock_guard lock(g_taskTable);
+  const TaskSlot& slot = g_tasks[t_self];
+  return slot.inUse && slot.generation == t_generation ? slot.queue : nullptr;
+}
+
 // Hands the queued copy over to the caller, who then owns its payload block.
 int takeFrom(Queue& q, ProcessMessage* out, std::unique_lock<std::mutex>& lock) {
   (void)lock;
@@ -115,9 +123,12 @@ int takeFrom(Queue& q, ProcessMessage* out, std::unique_lock<std::mutex>& lock) 
 bool post(int taskIndex, const ProcessMessage& copy) {
   std::shared_ptr<Queue> q = queueOf(taskIndex);
   if (!q) return false;
-  std::lock_guard ql(q->m);
-  if (q->closed || q->messages.size() >= kQueueDepth) return false;
-  q->messages.push_back(copy);
+  {
+    std::lock_guard ql(q->m);
+    if (q->closed || q->messages.size() >= kQueueDepth) return false;
+    q->messages.push_back(copy);
+  }
+  // Woken after the unlock, the receiver does not block again on the queue's lock.
   q->cv.notify_one();
   return true;
 }
@@ -326,7 +337,7 @@ int process_receive(ProcessMessage* message) { return process_receiveTimeout(mes
 int process_receiveTimeout(ProcessMessage* message, int timeoutMs) {
   if (!message) return -1;
   *message = ProcessMessage{};
-  std::shared_ptr<Queue> q = queueOf(process_self());
+  std::shared_ptr<Queue> q = ownQueue();
   if (!q) return -1;
   std::unique_lock ql(q->m);
   auto ready = [&] { return !q->messages.empty() || q->closed; };

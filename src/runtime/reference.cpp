@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "runtime/object.h"
@@ -68,6 +69,12 @@ int Reference::classInit(Object* self, void* source) {
     ref->target = other->target;
     ref->count = other->count;
     return 1;
+  }
+  if (src->size == 0) {
+    // Built in place: the last reference could not free it.
+    std::printf("\n\t[OBJECT] reference_new: object of class %u was built in place, not referenced\n",
+                static_cast<unsigned>(src->classId));
+    return 0;
   }
   ref->count = takeCell();
   if (!ref->count) return 0;

@@ -1,6 +1,8 @@
 #include "store/thread.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 
@@ -38,6 +40,23 @@ struct ThreadRun {
   // it after seeing that request without a lock.
   std::shared_ptr<ThreadGate> gate;
   char name[32] = "";
+  // Set once the body has returned for the last time, under `endLock`, so that a join that sees it
+  // also sees everything the body wrote.
+  std::mutex endLock;
+  std::condition_variable ended;
+  bool bodyDone = false;
+  // An earlier start whose body was let go and may still be running: a join waits for it too.
+  std::shared_ptr<ThreadRun> earlier;
+
+  void finishBody() {
+    std::lock_guard guard(endLock);
+    bodyDone = true;
+    ended.notify_all();
+  }
+  bool isDone() {
+    std::lock_guard guard(endLock);
+    return bodyDone;
+  }
 };
 
 namespace {
@@ -72,6 +91,7 @@ void threadTask(void* argument) {
     if (run->body(run->user) == 0) break;
   }
   t_run = nullptr;
+  run->finishBody();
   run->state.store(kThreadEnded);
   run->task.store(-1);
   process_exit();
@@ -117,6 +137,13 @@ int threadStart(Thread* thread, const char* name, void* user) {
   }
   run->body = thread->body;
   run->user = user;
+  // Keep the starts whose bodies are still running, dropping those that have ended.
+  for (std::shared_ptr<ThreadRun> earlier = currentRun(thread); earlier; earlier = earlier->earlier) {
+    if (!earlier->isDone()) {
+      run->earlier = earlier;
+      break;
+    }
+  }
   if (name) std::snprintf(run->name, sizeof run->name, "%s", name);
   auto* holder = new (std::nothrow) std::shared_ptr<ThreadRun>(run);
   if (!holder) return -1;
@@ -127,6 +154,7 @@ int threadStart(Thread* thread, const char* name, void* user) {
   int task = name ? process_create(&threadTask, holder, 0, 16384, name) : process_start(&threadTask, holder, 0);
   if (task < 0) {
     delete holder;
+    run->finishBody();
     run->state.store(kThreadEnded);
     run->task.store(-1);
     return -1;
@@ -196,6 +224,21 @@ int threadResume(Thread* thread) {
     if (state != kThreadPauseRequested && state != kThreadPaused) return 0;
   } while (!run->state.compare_exchange_weak(state, kThreadRunning));
   thread->gate->open();
+  return 0;
+}
+
+int threadJoin(Thread* thread, int timeoutMs) {
+  if (!thread) return -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (std::shared_ptr<ThreadRun> run = currentRun(thread); run; run = run->earlier) {
+    if (run.get() == t_run) return -1;  // a body cannot wait for itself
+    std::unique_lock lock(run->endLock);
+    auto done = [&] { return run->bodyDone; };
+    if (timeoutMs < 0)
+      run->ended.wait(lock, done);
+    else if (!run->ended.wait_until(lock, deadline, done))
+      return -1;
+  }
   return 0;
 }
 

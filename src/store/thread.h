@@ -7,7 +7,8 @@
 // it. A stop is always cooperative: `threadStop` opens the gate, so a paused task leaves at once, and
 // waits up to 200 ms; a body that is still busy then is left to finish its call on its own, after
 // which its task ends without touching the Thread again (the Thread may already be gone). Long bodies
-// can poll `threadSelfState` to return early.
+// can poll `threadSelfState` to return early; `threadJoin` waits until no body call is left running,
+// so that the caller may then free what the body uses.
 //
 // The operations may be called from any task; each request is applied once, and a pause or stop asked
 // right after `threadStart` is not lost.
@@ -61,6 +62,11 @@ int threadStop(Thread* thread);
 int threadPause(Thread* thread);
 // -1 without a gate, or when a task runs and the state is 1. Lets a paused thread go on. 0.
 int threadResume(Thread* thread);
+// Waits until every body started on this thread, those let go by a stop included, has returned for the
+// last time; after 0 no body call touches its user data again. It does not ask the body to end: stop
+// the thread first. timeoutMs -1 waits without limit. 0 when the bodies have ended (or none was
+// started); -1 without a thread, on time-out, or when called from the thread's own task.
+int threadJoin(Thread* thread, int timeoutMs);
 int threadState(Thread* thread);  // -1 without a thread
 // The state of the thread whose body the calling task is running; -1 on any other task.
 int threadSelfState();

@@ -15,6 +15,7 @@
 #include "host/root.h"
 #include "observer.h"
 #include "script.h"
+#include "text_probe.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool readSource(const std::string& path, std::string* source) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  textProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

@@ -1,5 +1,6 @@
 #include "app/system/boot_logo.h"
 
+#include "app/system/resource_report.h"
 #include "devices/decoder/video_still.h"
 #include "graphics/draw/gc.h"
 #include "graphics/files/zip.h"
@@ -8,8 +9,9 @@ bool bootLogo_show() {
   if (!video_takeBootLogoTurn()) return false;
   int32_t size = 0;
   uint8_t* still = zip_findMember(kBootLogoArchive, kBootLogoFile, &size);
+  bool shown = still && video_showStill(still, size) == 0;
+  resources_reportArchive(kBootLogoArchive, shown, "no boot logo");
   if (!still) return false;
-  bool shown = video_showStill(still, size) == 0;
   GraphicsContext* gc = gc_newScreen();
   if (gc) {
     gc_flush(gc, 0, 0, gc->clipWidth, gc->clipHeight);

@@ -6,16 +6,19 @@
 #include "app/system/boot_logo.h"
 #include "app/system/identity.h"
 #include "app/system/loading_screen.h"
+#include "app/system/resource_report.h"
 #include "app/system/system_fonts.h"
 #include "devices/decoder/video_still.h"
 #include "devices/flash/flash_store.h"
 #include "devices/storage/storage.h"
+#include "graphics/files/charset_loader.h"
 #include "graphics/screen/fb.h"
 #include "runtime/input/input.h"
 #include "runtime/pool.h"
 #include "runtime/pool_list.h"
 #include "runtime/process.h"
 #include "runtime/system_exit.h"
+#include "runtime/text/charset_tables.h"
 #include "runtime/time/clock.h"
 
 namespace {
@@ -58,6 +61,11 @@ void system_init() {
   clock_init();
   step("list store");
   list_storeInit();
+  step("character tables");
+  // Broadcast text and case-insensitive comparison read their tables from the resource archive.
+  resources_reportFolder();
+  charset_useResourceArchive();
+  resources_reportArchive(kCharsetArchive, charset_loadTables() == 1, "broadcast text cannot be decoded");
   step("framebuffer");
   fb_open(720, 576);
   step("flash store");
@@ -73,6 +81,7 @@ void system_init() {
   if (input_start() >= 0) clock_startHostSync();
   step("fonts");
   system_loadFonts();
+  resources_reportFonts();
   step("loading screen");
   loading_show();
   step("boot logo");

@@ -40,28 +40,81 @@ constexpr Basis kBasis = makeBasis();
 
 #if defined(__SSE2__)
 
+// Each factor of the basis in all four lanes, ready to multiply a register from memory.
+struct Lanes {
+  alignas(16) float v[8][8][4];
+};
+constexpr Lanes makeLanes() {
+  Lanes l{};
+  for (int n = 0; n < 8; ++n)
+    for (int k = 0; k < 8; ++k)
+      for (float& x : l.v[n][k]) x = kBasis.m[n][k];
+  return l;
+}
+constexpr Lanes kLanes = makeLanes();
+
+// The coefficient at (7, 7) times the basis product of both directions: a block holding only the DC
+// term and that one (MPEG-2 mismatch control sets it on every block whose sum is even) is the DC
+// level plus this pattern.
+struct Corner {
+  alignas(16) float v[8][8];
+};
+constexpr Corner makeCorner() {
+  Corner c{};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) c.v[y][x] = static_cast<float>(double(kBasis.m[y][7]) * kBasis.m[x][7]);
+  return c;
+}
+constexpr Corner kCorner = makeCorner();
+
 // One 1-D pass on eight lines of eight values held as two registers each (in[k][h]: line k,
-// lanes 4h..4h+3): out[n][h] = sum over k of m[n][k] in[k][h], with the even/odd split.
-inline void pass(const __m128 (*in)[2], __m128 (*out)[2]) {
-  const auto& m = kBasis.m;
-  auto mul = [](float c, __m128 v) { return _mm_mul_ps(_mm_set1_ps(c), v); };
+// lanes 4h..4h+3): out[n][h] = sum over k of m[n][k] in[k][h], with the even/odd split. With Low
+// set, lines 4..6 are zero and drop out; the sums keep the full pass's order, so the results are
+// the same to the last bit.
+template <bool Low>
+inline __attribute__((always_inline)) void pass(const __m128 (*in)[2], __m128 (*out)[2]) {
+  auto mul = [](int n, int k, __m128 v) { return _mm_mul_ps(_mm_load_ps(kLanes.v[n][k]), v); };
+#pragma GCC unroll 8
   for (int h = 0; h < 2; ++h)
+#pragma GCC unroll 8
     for (int n = 0; n < 4; ++n) {
-      __m128 even = _mm_add_ps(_mm_add_ps(mul(m[n][0], in[0][h]), mul(m[n][2], in[2][h])),
-                               _mm_add_ps(mul(m[n][4], in[4][h]), mul(m[n][6], in[6][h])));
-      __m128 odd = _mm_add_ps(_mm_add_ps(mul(m[n][1], in[1][h]), mul(m[n][3], in[3][h])),
-                              _mm_add_ps(mul(m[n][5], in[5][h]), mul(m[n][7], in[7][h])));
+      __m128 even = _mm_add_ps(mul(n, 0, in[0][h]), mul(n, 2, in[2][h]));
+      __m128 odd = _mm_add_ps(mul(n, 1, in[1][h]), mul(n, 3, in[3][h]));
+      if (Low) {
+        odd = _mm_add_ps(odd, mul(n, 7, in[7][h]));
+      } else {
+        even = _mm_add_ps(even, _mm_add_ps(mul(n, 4, in[4][h]), mul(n, 6, in[6][h])));
+        odd = _mm_add_ps(odd, _mm_add_ps(mul(n, 5, in[5][h]), mul(n, 7, in[7][h])));
+      }
       out[n][h] = _mm_add_ps(even, odd);
       out[7 - n][h] = _mm_sub_ps(even, odd);
     }
 }
 
 // Transposes the 8 x 8 matrix held as a[line][half].
-inline void transpose(__m128 (*a)[2]) {
+inline __attribute__((always_inline)) void transpose(__m128 (*a)[2]) {
   for (int b = 0; b < 2; ++b) _MM_TRANSPOSE4_PS(a[4 * b][b], a[4 * b + 1][b], a[4 * b + 2][b], a[4 * b + 3][b]);
   _MM_TRANSPOSE4_PS(a[0][1], a[1][1], a[2][1], a[3][1]);
   _MM_TRANSPOSE4_PS(a[4][0], a[5][0], a[6][0], a[7][0]);
   for (int i = 0; i < 4; ++i) std::swap(a[i][1], a[4 + i][0]);
+}
+
+bool allZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF; }
+
+template <bool Low>
+void separable(const __m128i* rows, __m128i* rows16) {
+  // Vertical pass, lanes across the columns; then the horizontal pass on the transposed result.
+  // Columns 4..6 of a Low block are zero as well, so the transposed lines 4..6 are too.
+  __m128 a[8][2], b[8][2];
+  for (int k = 0; k < 8; ++k) {
+    a[k][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(rows[k], rows[k]), 16));
+    a[k][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(rows[k], rows[k]), 16));
+  }
+  pass<Low>(a, b);
+  transpose(b);
+  pass<Low>(b, a);
+  transpose(a);
+  for (int y = 0; y < 8; ++y) rows16[y] = _mm_packs_epi32(_mm_cvtps_epi32(a[y][0]), _mm_cvtps_epi32(a[y][1]));
 }
 
 // Samples rounded to the nearest integer (ties to even, the conversion's default rounding) and
@@ -73,18 +126,30 @@ void transform(const int16_t* block, bool dcOnly, __m128i* rows16) {
     for (int y = 0; y < 8; ++y) rows16[y] = v;
     return;
   }
-  // Vertical pass, lanes across the columns; then the horizontal pass on the transposed result.
-  __m128 a[8][2], b[8][2];
-  for (int k = 0; k < 8; ++k) {
-    __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
-    a[k][0] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(r, r), 16));
-    a[k][1] = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(r, r), 16));
+  __m128i r[8];
+  for (int k = 0; k < 8; ++k) r[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
+  const __m128i lastLane = _mm_set_epi16(-1, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i upperLanes = _mm_set_epi16(-1, -1, -1, -1, 0, 0, 0, 0);
+  // Everything outside the top-left 4 x 4 but the (7, 7) coefficient.
+  __m128i top = _mm_or_si128(_mm_or_si128(r[1], r[2]), r[3]);
+  __m128i outside = _mm_or_si128(_mm_or_si128(r[4], r[5]), _mm_or_si128(r[6], _mm_andnot_si128(lastLane, r[7])));
+  outside = _mm_or_si128(outside, _mm_and_si128(_mm_or_si128(r[0], top), upperLanes));
+  if (!allZero(outside)) {
+    separable<false>(r, rows16);
+    return;
   }
-  pass(a, b);
-  transpose(b);
-  pass(b, a);
-  transpose(a);
-  for (int y = 0; y < 8; ++y) rows16[y] = _mm_packs_epi32(_mm_cvtps_epi32(a[y][0]), _mm_cvtps_epi32(a[y][1]));
+  const __m128i firstLane = _mm_set_epi16(0, 0, 0, 0, 0, 0, 0, -1);
+  if (!allZero(_mm_or_si128(top, _mm_andnot_si128(firstLane, r[0])))) {
+    separable<true>(r, rows16);
+    return;
+  }
+  // DC and (7, 7) only.
+  __m128 level = _mm_set1_ps(block[0] * 0.125f), corner = _mm_set1_ps(block[63]);
+  for (int y = 0; y < 8; ++y) {
+    __m128 lo = _mm_add_ps(level, _mm_mul_ps(corner, _mm_load_ps(kCorner.v[y])));
+    __m128 hi = _mm_add_ps(level, _mm_mul_ps(corner, _mm_load_ps(kCorner.v[y] + 4)));
+    rows16[y] = _mm_packs_epi32(_mm_cvtps_epi32(lo), _mm_cvtps_epi32(hi));
+  }
 }
 
 }  // namespace

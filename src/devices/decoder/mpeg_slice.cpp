@@ -156,11 +156,20 @@ struct SliceDecoder {
       sum = store(scan[0], level, matrix, false);
     }
     for (;;) {
-      int v = table.decode(bits);
-      int run, level;
-      if (v == kDctEob) break;
-      if (v == kVlcInvalid) return false;
-      if (v == kDctEscape) {
+      // One read covers the code and the sign bit after it.
+      uint32_t word = bits.peek(32);
+      VlcEntry e = table.lookup(word >> 16);
+      if (e.length <= 0) return false;
+      int v = e.value, run, level;
+      if (v >= 0) {
+        run = dct_run(v);
+        level = (word >> (31 - e.length)) & 1 ? -dct_level(v) : dct_level(v);
+        bits.skip(e.length + 1);
+      } else if (v == kDctEob) {
+        bits.skip(e.length);
+        break;
+      } else {
+        bits.skip(e.length);  // escape
         run = static_cast<int>(bits.get(6));
         if (p.mpeg2) {
           level = static_cast<int>(bits.get(12));
@@ -176,9 +185,6 @@ struct SliceDecoder {
             level -= 256;
           if (level == 0) return false;
         }
-      } else {
-        run = dct_run(v);
-        level = bits.bit() ? -dct_level(v) : dct_level(v);
       }
       i += run + 1;
       if (i > 63) return false;

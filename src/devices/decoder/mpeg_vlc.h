@@ -32,10 +32,13 @@ struct VlcTable {
   int subCount = 0;
   bool consistent = true;  // false when two codes of the source list overlap
 
+  // The entry for a code starting at the top of `top16` (length <= 0: no code).
+  VlcEntry lookup(uint32_t top16) const {
+    VlcEntry e = root[top16 >> 6];
+    return e.length < 0 ? sub[e.value][top16 & 63] : e;
+  }
   int decode(BitReader& bits) const {
-    uint32_t b = bits.peek(16);
-    VlcEntry e = root[b >> 6];
-    if (e.length < 0) e = sub[e.value][b & 63];
+    VlcEntry e = lookup(bits.peek(16));
     if (e.length <= 0) return kVlcInvalid;
     bits.skip(e.length);
     return e.value;

@@ -216,8 +216,9 @@ FlashEntryRef FlashImage::makeFile(int32_t dir, std::string_view name) {
   return ref;
 }
 
-int32_t FlashImage::check() {
-  if (erased()) return -1;
+int32_t FlashImage::check(int32_t wholeClusters) {
+  if (erased() || wholeClusters <= root()) return -1;
+  auto lost = [wholeClusters](int32_t c) { return c >= wholeClusters; };
   std::vector<uint8_t> marked(clusters_, 0);
   bool repaired = false;
   for (int32_t c = 0; c < tableClusters_; ++c) {
@@ -244,7 +245,7 @@ int32_t FlashImage::check() {
     for (int32_t c = dir;;) {
       uint16_t n = next(c);
       if (n == kFlashEnd) break;
-      if (n <= root() || n >= clusters_ || !inDirectoryRange(n) || marked[n]) {
+      if (n <= root() || n >= clusters_ || !inDirectoryRange(n) || marked[n] || lost(n)) {
         setNext(c, kFlashEnd);
         repaired = true;
         break;
@@ -294,7 +295,7 @@ int32_t FlashImage::check() {
       uint8_t kind = entryKind(e);
       bool good =
           !name.empty() && !isDot(name) && name.find('/') == std::string_view::npos && e[kFlashNameMax] == 0 &&
-          !marked[first < clusters_ ? first : 0] &&
+          !marked[first < clusters_ ? first : 0] && !lost(first) &&
           ((kind == kFlashKindFile && inFileRange(first)) || (kind == kFlashKindDirectory && inDirectoryRange(first)));
       if (good && kind == kFlashKindDirectory) {
         const uint8_t* sub = cluster(first);
@@ -334,7 +335,7 @@ int32_t FlashImage::check() {
     int32_t c = entryFirst(e);
     while (have < needed) {
       uint16_t n = next(c);
-      if (n == kFlashEnd || !inFileRange(n) || marked[n]) break;
+      if (n == kFlashEnd || !inFileRange(n) || marked[n] || lost(n)) break;
       marked[n] = 1;
       c = n;
       ++have;
@@ -344,7 +345,7 @@ int32_t FlashImage::check() {
       repaired = true;
     }
     if (have < needed) {
-      // The chain holds less than the size claims: keep what is there.
+      // The chain holds less than the size claims: keep what is there, every byte of it as stored.
       setEntrySize(e, static_cast<uint32_t>(have * kFlashClusterSize));
       repaired = true;
     }

@@ -9,6 +9,7 @@
 // the entries its entry count (16 bits at 960) and where its own entry lies in its parent (index at
 // 964, cluster at 966). An entry: name (NUL-terminated, at most 127 characters) at 0, size (32 bits)
 // at 128, first cluster (16 bits) at 132, kind (1 file, 2 directory) at 134, attributes 135..159.
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -44,9 +45,11 @@ class FlashImage {
   void format();
   // Walks every directory from the root and repairs what it finds: chains that run into clusters
   // already used or past what their file needs are ended, entries that point nowhere are dropped,
-  // clusters in use that nothing reaches are freed. 1 when anything changed, 0 when all was well,
-  // -1 when the root itself is unusable (the caller formats).
-  int32_t check();
+  // clusters in use that nothing reaches are freed. Clusters from `wholeClusters` on were never read
+  // (a short image file) and count as lost: a file is cut before the first of them, or dropped when it
+  // starts there, and so is a directory. 1 when anything changed, 0 when all was well, -1 when the
+  // table or the root itself is unusable (the caller formats).
+  int32_t check(int32_t wholeClusters = INT32_MAX);
   int32_t freeBytes() const;
 
   uint16_t next(int32_t cluster) const;

@@ -32,6 +32,8 @@ struct Store {
   int32_t cwd = -1;
   OpenFile files[kFlashHandles];
   std::atomic<bool> savingAllowed{true};
+  // Cleared when a damaged image file could not be copied aside: it is then never written over.
+  bool writeBack = true;
   int saveTask = -1;
   int waitMutex = -1;
 };
@@ -143,8 +145,9 @@ int32_t sizeOf(const OpenFile& f) { return static_cast<int32_t>(FlashImage::entr
 // Writes the image to the host file, only when that file exists; through a temporary file and a
 // rename so that a failure never leaves half an image.
 void writeOut() {
-  if (!g.image || file_kind(kFlashImagePath) != kFileKindFile) return;
-  if (!file_writeAll(kFlashImagePath, g.image, g.kb * 1024)) std::printf("flash: cannot write %s\n", kFlashImagePath);
+  if (!g.image || !g.writeBack || file_kind(kFlashImagePath) != kFileKindFile) return;
+  if (!file_writeAll(kFlashImagePath, g.image, g.kb * 1024))
+    std::printf("flash: cannot write %s (read-only or no room): changes are not saved\n", kFlashImagePath);
 }
 
 void saveTask(void*) {
@@ -177,9 +180,9 @@ void saveTask(void*) {
   }
 }
 
-// Reads the image file into the image. Missing, unreadable or erased: the image is formatted.
-// A short file keeps what it holds; the check that follows repairs the rest.
-void load() {
+// Reads the image file into the image: the number of bytes read, or -1 when the image was formatted
+// instead (no file, an empty or unreadable one, or erased flash).
+int32_t load() {
   std::memset(g.image, 0, static_cast<size_t>(g.kb) * 1024);
   int32_t handle = file_open(kFlashImagePath, kFileBinary, nullptr);
   int32_t have = 0;
@@ -192,10 +195,39 @@ void load() {
   }
   if (have < 2 || g.fs->erased()) {
     g.fs->format();
+    return -1;
+  }
+  return have;
+}
+
+constexpr int kDamagedCopies = 10;
+
+// Copies the damaged image file aside, byte for byte, under the first free name of "<image>.damaged",
+// "<image>.damaged1" .. "<image>.damaged9": an earlier copy is never replaced. The name, or empty when
+// no copy could be made.
+std::string keepDamagedCopy() {
+  for (int n = 0; n < kDamagedCopies; ++n) {
+    std::string aside = std::string(kFlashImagePath) + ".damaged" + (n ? std::to_string(n) : "");
+    int32_t copied = file_copyNew(kFlashImagePath, aside.c_str());
+    if (copied > 0) return aside;
+    if (copied == 0) break;
+  }
+  return {};
+}
+
+// A damaged image file: kept aside before anything is written, or, when that fails, never written
+// over this run. `what` says what was done to the image in memory.
+void setDamagedImageAside(const char* what) {
+  std::string aside = keepDamagedCopy();
+  if (!aside.empty()) {
+    std::printf("flash: %s is damaged: %s; the original is kept as %s\n", kFlashImagePath, what, aside.c_str());
     return;
   }
-  if (have < g.kb * 1024)
-    std::printf("flash: %s holds %d of %d bytes, repairing\n", kFlashImagePath, have, g.kb * 1024);
+  g.writeBack = false;
+  std::printf(
+      "flash: %s is damaged: %s; no copy of it could be kept, so it is left as it is and this run's changes "
+      "are not saved\n",
+      kFlashImagePath, what);
 }
 
 }  // namespace
@@ -208,20 +240,28 @@ int32_t flash_init(int32_t sizeKb) {
   if (!g.image) return -1;
   g.kb = sizeKb;
   g.fs.emplace(g.image, sizeKb);
-  load();
+  g.writeBack = true;
+  int32_t have = load();
   g.cwd = g.fs->root();
   for (OpenFile& f : g.files) f = OpenFile{};
-  int32_t checked = g.fs->check();
-  if (checked < 0) {
-    // Nothing usable in the image: keep a copy of the file aside before starting afresh.
-    std::string aside = std::string(kFlashImagePath) + ".damaged";
-    file_writeAll(aside.c_str(), g.image, sizeKb * 1024);
-    std::printf("flash: %s is not a file store, formatted (old image kept as %s)\n", kFlashImagePath, aside.c_str());
-    g.fs->format();
+  int32_t checked = 0;
+  if (have >= 0) {
+    // A short file: clusters it did not hold whole are lost, not zeros.
+    const bool whole = have == sizeKb * 1024;
+    checked = g.fs->check(whole ? INT32_MAX : have / kFlashClusterSize);
+    std::string what =
+        whole ? "" : "it holds " + std::to_string(have) + " of " + std::to_string(sizeKb * 1024) + " bytes, ";
+    if (checked < 0)
+      what += "not a usable file store, formatted";
+    else
+      what += whole ? "repaired" : "files past its end are cut short or dropped";
+    if (checked != 0 || !whole) setDamagedImageAside(what.c_str());
+    if (checked < 0) g.fs->format();
   }
   flash_remove("/data/romimage.zip", 0);
+  const bool save = checked > 0 && g.writeBack && g.savingAllowed;
   guard.unlock();  // the save task needs the store
-  if (checked > 0 && g.savingAllowed) flash_flush(1);
+  if (save) flash_flush(1);
   return 0;
 }
 

@@ -14,7 +14,9 @@ constexpr int32_t kFlashAppend = 4;     // open or create, at the end
 constexpr int32_t kFlashReadWrite = 8;  // open or create, at the start
 
 // Start-up: sizeKb one of 128..4096 (1024 on this receiver). Reads the image file, formats an erased
-// or missing image, removes "/data/romimage.zip" and checks the store. 0, or -1 when the image cannot
+// or missing image, removes "/data/romimage.zip" and checks the store. A damaged image file (short, or
+// needing a repair) is first copied aside as "/mhp/fs_flash.damaged" (then ".damaged1" .. ".damaged9");
+// when no copy can be made the file is never written this run. 0, or -1 when the image cannot
 // be allocated or the size is not supported; a second call does nothing.
 int32_t flash_init(int32_t sizeKb);
 void flash_shutdown();

@@ -214,7 +214,7 @@ int64_t storage_fileSize(const char* path) {
   Held held;
   int32_t handle = file_open(path, kFileBinary, nullptr);
   if (handle < 0) return -1;
-  int64_t size = file_seek(handle, 0, kFileSeekEnd);
+  int64_t size = file_length(handle);
   file_close(handle);
   return size;
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "graphics/fonts/font.h"
 #include "graphics/draw/gc_internal.h"
+#include "graphics/fonts/font.h"
 #include "runtime/pool.h"
 
 namespace {
@@ -70,6 +70,7 @@ uint32_t gc_blend(uint32_t source, uint32_t target, uint8_t opacity) {
 GraphicsContext* gc_new(int32_t x, int32_t y, int32_t width, int32_t height) {
   GraphicsContext* gc = newOnScreen(fb_osdPlane(), x, y, width, height);
   // Widget contexts start with the text font; once the system fonts are loaded this is the 24 one.
+  // The reference font_open gives is the context's own, given back by gc_free.
   if (gc) gc->font = font_open("default", 24, nullptr);
   return gc;
 }
@@ -89,7 +90,9 @@ GraphicsContext* gc_newOffscreen(int32_t width, int32_t height) {
 }
 
 void gc_free(GraphicsContext* gc) {
-  if (gc) pool_free(POOL_GRAPHIC, gc, sizeof(GraphicsContext));
+  if (!gc) return;
+  font_release(gc->font);
+  pool_free(POOL_GRAPHIC, gc, sizeof(GraphicsContext));
 }
 
 GcRect gc_getClip(const GraphicsContext* gc) {
@@ -111,8 +114,12 @@ void gc_setOrigin(GraphicsContext* gc, int32_t x, int32_t y) {
   gc->originY = y;
 }
 
+// The context holds a reference on its font, so a font its opener released stays valid here.
 void gc_setFont(GraphicsContext* gc, Font* font) {
-  if (gc) gc->font = font;
+  if (!gc || gc->font == font) return;
+  font_retain(font);
+  font_release(gc->font);
+  gc->font = font;
 }
 void gc_setForeground(GraphicsContext* gc, uint32_t colour) {
   if (gc) gc->foreground = colour;

@@ -9,7 +9,10 @@
 struct Font;  // fonts are opened and released by the font layer
 struct Image;
 
-// Drawing modes: how a source colour meets the destination pixel.
+// Drawing modes: how a source colour meets the destination pixel. gc_fillRect and gc_clearRect
+// write their value whatever the mode; every other primitive (lines, rectangles, polylines,
+// polygons, ellipses, arcs, rounded rectangles, text) puts each pixel it covers through the mode's
+// pixel operation once, so blending never applies twice; images use the mode's image operation.
 enum GcMode : uint8_t {
   GC_MODE_NORMAL = 0,  // write the colour (alpha 0 gives the key); images copy their non-key pixels
   GC_MODE_CLEAR = 1,   // pixels become the key; image and area operations write 0
@@ -28,7 +31,7 @@ struct GraphicsContext {
   int32_t clipHeight;
   uint32_t foreground;  // stored colours, the key at creation
   uint32_t background;
-  Font* font;  // may be null; not owned
+  Font* font;  // may be null; the context holds one reference on it (gc_setFont, gc_free)
   GraphicsFB* surface;
   uint32_t xorColour;  // the key at creation
   uint8_t mode;        // GcMode, normal at creation
@@ -50,12 +53,14 @@ GraphicsContext* gc_newMiddle(int32_t x, int32_t y, int32_t width, int32_t heigh
 // A context with its own key-filled surface (pool POOL_CORE_GRAPHICS), clipped to it. The caller
 // frees that surface (fb_freeSurface(gc->surface)) besides the context.
 GraphicsContext* gc_newOffscreen(int32_t width, int32_t height);
-// Frees the context, not its surface.
+// Frees the context and gives back its reference on its font, not its surface.
 void gc_free(GraphicsContext* gc);
 
 GcRect gc_getClip(const GraphicsContext* gc);  // all zero for a null context
 void gc_setClip(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height);
 void gc_setOrigin(GraphicsContext* gc, int32_t x, int32_t y);
+// The context takes a reference on the new font and gives back the one on the old; the caller
+// keeps (and releases) its own.
 void gc_setFont(GraphicsContext* gc, Font* font);
 void gc_setForeground(GraphicsContext* gc, uint32_t colour);
 void gc_setBackground(GraphicsContext* gc, uint32_t colour);
@@ -75,7 +80,8 @@ void gc_clearRect(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int3
 void gc_drawLine(GraphicsContext* gc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
 // The border pixels: right edge at x + width - 1, bottom at y + height - 1.
 void gc_drawRect(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
-// Lines between consecutive points; a point (-1, -1) ends one polyline and starts the next.
+// Lines between consecutive points; a point (-1, -1) ends one polyline and starts the next. The
+// point two lines share is drawn once (a polyline that crosses itself draws the crossing again).
 void gc_drawPolyline(GraphicsContext* gc, const int32_t* xs, const int32_t* ys, int32_t count, uint32_t colour);
 // Even-odd scan-line fill of the closed polygon; the row of the largest y is not filled.
 void gc_fillPolygon(GraphicsContext* gc, const int32_t* xs, const int32_t* ys, int32_t count, uint32_t colour);
@@ -89,7 +95,8 @@ void gc_drawArc(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_
 // The filled sector of the same ellipse.
 void gc_fillArc(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t startAngle,
                 int32_t sweep, uint32_t colour);
-// A rectangle whose corners are quarters of a cornerWidth x cornerHeight ellipse.
+// A rectangle whose corners are quarters of a cornerWidth x cornerHeight ellipse (cut to the
+// rectangle; 0 gives square corners), outlined or filled in the mode.
 void gc_drawRoundRect(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t cornerWidth,
                       int32_t cornerHeight, uint32_t colour);
 void gc_fillRoundRect(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t cornerWidth,

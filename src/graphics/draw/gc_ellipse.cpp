@@ -147,6 +147,69 @@ void outlineShape(const GraphicsContext* gc, const GcBox& box, const Ellipse& e,
   }
 }
 
+// A rounded rectangle is the ellipse of its corners with its right half moved right by the extra
+// width and its lower half moved down by the extra height; straight edges join the halves, the
+// sides running from y + cornerHeight / 2 to bottom - cornerHeight / 2. Drawn row by row, so each
+// pixel is drawn once whatever the mode.
+struct Rounded {
+  Ellipse e;                         // the corners' ellipse at the rectangle's top-left
+  int64_t left, right, top, bottom;  // the rectangle's outermost columns and rows
+  int64_t rightCentre;               // the ellipse's second centre column, moved right
+  int64_t lowerCentre;               // its second centre row, moved down
+  int64_t sideTop, sideBottom;       // the rows of the straight sides
+};
+
+bool makeRounded(const GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t cornerWidth,
+                 int32_t cornerHeight, Rounded& r) {
+  if (width <= 0 || height <= 0 || !fitsCoordinates(x, y, width, height)) return false;
+  // A corner of 0 is a corner of 1: the square corner of a plain rectangle.
+  int32_t cw = std::clamp(cornerWidth, 1, std::min(width, kMaxEllipse));
+  int32_t ch = std::clamp(cornerHeight, 1, std::min(height, kMaxEllipse));
+  if (!makeEllipse(gc, x, y, cw, ch, r.e)) return false;
+  r.left = int64_t(x) + gc->originX;
+  r.right = r.left + width - 1;
+  r.top = int64_t(y) + gc->originY;
+  r.bottom = r.top + height - 1;
+  r.rightCentre = r.e.right + (width - cw);
+  r.lowerCentre = r.e.bottom + (height - ch);
+  r.sideTop = r.top + ch / 2;
+  r.sideBottom = r.bottom - ch / 2;
+  return true;
+}
+
+// The ellipse row offset of a rectangle row: how far it lies above the upper centre row or below
+// the lower one; 0 between them.
+int32_t cornerOffset(const Rounded& r, int64_t row) {
+  if (row < r.e.top) return int32_t(r.e.top - row);
+  if (row > r.lowerCentre) return int32_t(row - r.lowerCentre);
+  return 0;
+}
+
+// Spans of one row given from left to right; those that touch or overlap are drawn as one.
+class RowSpans {
+ public:
+  RowSpans(const GraphicsContext* gc, const GcBox& box, int64_t row) : gc_(gc), box_(box), row_(row) {}
+  ~RowSpans() {
+    if (open_) gc_span(gc_, box_, from_, to_, row_, colour_);
+  }
+  void add(int64_t from, int64_t to, uint32_t colour) {
+    if (open_ && from <= to_ + 1) {
+      to_ = std::max(to_, to);
+      return;
+    }
+    if (open_) gc_span(gc_, box_, from_, to_, row_, colour_);
+    open_ = true;
+    from_ = from, to_ = to, colour_ = colour;
+  }
+
+ private:
+  const GraphicsContext* gc_;
+  const GcBox& box_;
+  int64_t row_, from_ = 0, to_ = 0;
+  uint32_t colour_ = 0;
+  bool open_ = false;
+};
+
 }  // namespace
 
 void gc_drawEllipse(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
@@ -183,41 +246,36 @@ void gc_fillArc(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_
 
 void gc_drawRoundRect(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t cornerWidth,
                       int32_t cornerHeight, uint32_t colour) {
-  if (!gc || width <= 0 || height <= 0 || !fitsCoordinates(x, y, width, height)) return;
-  int32_t cw = std::clamp(cornerWidth, 0, width), ch = std::clamp(cornerHeight, 0, height);
-  if (cw == 0 || ch == 0) {
-    gc_drawRect(gc, x, y, width, height, colour);
-    return;
+  GcBox box = gc_box(gc);
+  Rounded r;
+  if (box.empty() || !makeRounded(gc, x, y, width, height, cornerWidth, cornerHeight, r)) return;
+  const Ellipse& e = r.e;
+  for (int64_t row = std::max<int64_t>(r.top, box.y0); row <= r.bottom && row < box.y1; row++) {
+    RowSpans spans(gc, box, row);
+    bool side = row >= r.sideTop && row <= r.sideBottom;
+    if (side) spans.add(r.left, r.left, colour);
+    if (row <= e.top || row >= r.lowerCentre) {  // a corner's rows
+      int32_t dy = cornerOffset(r, row), outer = e.halfWidth[size_t(dy)];
+      // The top and bottom rows run straight between the corners.
+      int32_t inner = dy == e.ry ? 0 : std::min(outer, e.halfWidth[size_t(dy) + 1] + 1);
+      spans.add(e.left - outer, dy == e.ry ? r.rightCentre + outer : e.left - inner, colour);
+      spans.add(r.rightCentre + inner, r.rightCentre + outer, colour);
+    }
+    if (side) spans.add(r.right, r.right, colour);
   }
-  int32_t right = x + width - 1, bottom = y + height - 1;
-  if (x + cw / 2 <= right - cw / 2) {
-    gc_drawLine(gc, x + cw / 2, y, right - cw / 2, y, colour);
-    gc_drawLine(gc, x + cw / 2, bottom, right - cw / 2, bottom, colour);
-  }
-  if (y + ch / 2 <= bottom - ch / 2) {
-    gc_drawLine(gc, x, y + ch / 2, x, bottom - ch / 2, colour);
-    gc_drawLine(gc, right, y + ch / 2, right, bottom - ch / 2, colour);
-  }
-  gc_drawArc(gc, x + width - cw, y, cw, ch, 0, 90, colour);
-  gc_drawArc(gc, x, y, cw, ch, 90, 90, colour);
-  gc_drawArc(gc, x, y + height - ch, cw, ch, 180, 90, colour);
-  gc_drawArc(gc, x + width - cw, y + height - ch, cw, ch, 270, 90, colour);
 }
 
 void gc_fillRoundRect(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t cornerWidth,
                       int32_t cornerHeight, uint32_t colour) {
-  if (!gc || width <= 0 || height <= 0 || !fitsCoordinates(x, y, width, height)) return;
-  int32_t cw = std::clamp(cornerWidth, 0, width), ch = std::clamp(cornerHeight, 0, height);
-  if (cw == 0 || ch == 0) {
-    gc_fillRect(gc, x, y, width, height, colour);
-    return;
+  GcBox box = gc_box(gc);
+  Rounded r;
+  if (box.empty() || !makeRounded(gc, x, y, width, height, cornerWidth, cornerHeight, r)) return;
+  for (int64_t row = std::max<int64_t>(r.top, box.y0); row <= r.bottom && row < box.y1; row++) {
+    if (row >= r.sideTop && row <= r.sideBottom) {
+      gc_span(gc, box, r.left, r.right, row, colour);
+      continue;
+    }
+    int32_t half = r.e.halfWidth[size_t(cornerOffset(r, row))];
+    gc_span(gc, box, r.e.left - half, r.rightCentre + half, row, colour);
   }
-  int32_t sideWidth = cw / 2, sideHeight = ch / 2;
-  gc_fillRect(gc, x + sideWidth, y, width - 2 * sideWidth, height, colour);
-  gc_fillRect(gc, x, y + sideHeight, sideWidth, height - 2 * sideHeight, colour);
-  gc_fillRect(gc, x + width - sideWidth, y + sideHeight, sideWidth, height - 2 * sideHeight, colour);
-  gc_fillArc(gc, x + width - cw, y, cw, ch, 0, 90, colour);
-  gc_fillArc(gc, x, y, cw, ch, 90, 90, colour);
-  gc_fillArc(gc, x, y + height - ch, cw, ch, 180, 90, colour);
-  gc_fillArc(gc, x + width - cw, y + height - ch, cw, ch, 270, 90, colour);
 }

@@ -2,6 +2,7 @@
 // Shared pieces of the drawing primitives: the absolute clipping box and the per-pixel mode rules.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/draw/gc.h"
 
@@ -50,3 +51,14 @@ void gc_span(const GraphicsContext* gc, const GcBox& box, int64_t x0, int64_t x1
 // tested against the box. With skipFirst the first point is left out (it was drawn already).
 void gc_rasterLine(const GraphicsContext* gc, const GcBox& box, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
                    uint32_t colour, bool skipFirst);
+
+// A polygon edge in surface coordinates, its upper end first (ya < yb).
+struct GcEdge {
+  int64_t xa, ya, xb, yb;
+};
+// Adds the edge between two points unless it is horizontal (horizontal edges cross no row).
+void gc_addEdge(std::vector<GcEdge>& edges, int64_t xa, int64_t ya, int64_t xb, int64_t yb);
+// Even-odd scan-line fill: on each row y, every edge with ya <= y < yb crosses at its x by the 8.8
+// fixed-point slope (truncated); the sorted crossings pair up into spans, both ends included, each
+// drawn through the mode. A pixel where one span ends and the next begins is drawn once.
+void gc_fillEdges(const GraphicsContext* gc, const GcBox& box, const std::vector<GcEdge>& edges, uint32_t colour);

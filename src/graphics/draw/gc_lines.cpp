@@ -94,59 +94,46 @@ void gc_span(const GraphicsContext* gc, const GcBox& box, int64_t x0, int64_t x1
   std::fill(row + x0, row + x1 + 1, gc_modePixel(gc, colour, 0));
 }
 
+namespace {
+
+// A clipped line. With joinsPrevious its first point ends the previous line of a polyline, which
+// drew it already when it lies inside (clipping leaves it in place), so it is left out.
+void drawSegment(const GraphicsContext* gc, const GcBox& box, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                 uint32_t colour, bool joinsPrevious) {
+  int64_t ax1 = int64_t(x1) + gc->originX, ay1 = int64_t(y1) + gc->originY;
+  int64_t ax2 = int64_t(x2) + gc->originX, ay2 = int64_t(y2) + gc->originY;
+  int64_t startX = ax1, startY = ay1;
+  if (!clipLine(box, ax1, ay1, ax2, ay2)) return;
+  gc_rasterLine(gc, box, ax1, ay1, ax2, ay2, colour, joinsPrevious && ax1 == startX && ay1 == startY);
+}
+
+}  // namespace
+
 void gc_drawLine(GraphicsContext* gc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
   GcBox box = gc_box(gc);
   if (box.empty()) return;
-  int64_t ax1 = int64_t(x1) + gc->originX, ay1 = int64_t(y1) + gc->originY;
-  int64_t ax2 = int64_t(x2) + gc->originX, ay2 = int64_t(y2) + gc->originY;
-  if (!clipLine(box, ax1, ay1, ax2, ay2)) return;
-  gc_rasterLine(gc, box, ax1, ay1, ax2, ay2, colour, false);
+  drawSegment(gc, box, x1, y1, x2, y2, colour, false);
 }
 
+// The top and bottom edges whole, the sides between them, so no corner is drawn twice.
 void gc_drawRect(GraphicsContext* gc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
   if (!gc || width <= 0 || height <= 0) return;
   int32_t right = int32_t(std::min<int64_t>(int64_t(x) + width - 1, INT32_MAX));
   int32_t bottom = int32_t(std::min<int64_t>(int64_t(y) + height - 1, INT32_MAX));
   gc_drawLine(gc, x, y, right, y, colour);
-  gc_drawLine(gc, x, bottom, right, bottom, colour);
-  gc_drawLine(gc, x, y, x, bottom, colour);
-  gc_drawLine(gc, right, y, right, bottom, colour);
+  if (bottom > y) gc_drawLine(gc, x, bottom, right, bottom, colour);
+  if (int64_t(bottom) - y < 2) return;
+  gc_drawLine(gc, x, y + 1, x, bottom - 1, colour);
+  if (right > x) gc_drawLine(gc, right, y + 1, right, bottom - 1, colour);
 }
 
 void gc_drawPolyline(GraphicsContext* gc, const int32_t* xs, const int32_t* ys, int32_t count, uint32_t colour) {
-  if (!gc || !xs || !ys) return;
+  GcBox box = gc_box(gc);
+  if (box.empty() || !xs || !ys) return;
   auto isBreak = [&](int32_t i) { return xs[i] == -1 && ys[i] == -1; };
   for (int32_t i = 1; i < count; i++) {
     if (isBreak(i) || isBreak(i - 1)) continue;
-    gc_drawLine(gc, xs[i - 1], ys[i - 1], xs[i], ys[i], colour);
-  }
-}
-
-void gc_fillPolygon(GraphicsContext* gc, const int32_t* xs, const int32_t* ys, int32_t count, uint32_t colour) {
-  GcBox box = gc_box(gc);
-  if (box.empty() || !xs || !ys || count < 2) return;
-  int64_t top = INT64_MAX, bottom = INT64_MIN;
-  for (int32_t i = 0; i < count; i++) {
-    top = std::min<int64_t>(top, int64_t(ys[i]) + gc->originY);
-    bottom = std::max<int64_t>(bottom, int64_t(ys[i]) + gc->originY);
-  }
-  std::vector<int64_t> crossings;
-  crossings.reserve(size_t(count));
-  for (int64_t y = std::max<int64_t>(top, box.y0); y < bottom && y < box.y1; y++) {
-    crossings.clear();
-    for (int32_t i = 0; i < count; i++) {
-      int32_t j = i + 1 == count ? 0 : i + 1;
-      int64_t xa = int64_t(xs[i]) + gc->originX, ya = int64_t(ys[i]) + gc->originY;
-      int64_t xb = int64_t(xs[j]) + gc->originX, yb = int64_t(ys[j]) + gc->originY;
-      if (ya == yb) continue;
-      if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
-      if (y < ya || y >= yb) continue;
-      // 8.8 fixed-point slope, truncated the same way for every edge.
-      int64_t step = (std::llabs(xb - xa) * 256) / (yb - ya);
-      int64_t offset = ((y - ya) * step) / 256;
-      crossings.push_back(xb >= xa ? xa + offset : xa - offset);
-    }
-    std::sort(crossings.begin(), crossings.end());
-    for (size_t k = 0; k + 1 < crossings.size(); k += 2) gc_span(gc, box, crossings[k], crossings[k + 1], y, colour);
+    bool joins = i >= 2 && !isBreak(i - 2);
+    drawSegment(gc, box, xs[i - 1], ys[i - 1], xs[i], ys[i], colour, joins);
   }
 }

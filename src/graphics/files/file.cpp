@@ -45,6 +45,8 @@ int32_t file_seek(int32_t handle, int32_t offset, int32_t origin) {
   return backendOf(handle) == Backend::Host ? fileHost_seek(handle, offset, origin) : -1;
 }
 
+int64_t file_length(int32_t handle) { return backendOf(handle) == Backend::Host ? fileHost_length(handle) : -1; }
+
 int32_t file_size(const char* path, ObjectCarousel*) {
   // Neither the archive store nor a carousel ever holds a file here, so only the host can answer.
   return fileHost_size(path);

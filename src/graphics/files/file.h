@@ -47,6 +47,9 @@ int32_t file_read(int32_t handle, void* buffer, int32_t length);
 int32_t file_write(int32_t handle, const void* data, int32_t length);
 // The new position, or -1.
 int32_t file_seek(int32_t handle, int32_t offset, int32_t origin);
+// The length of an open file as 64 bits (file_seek stops at 2 GiB); -1 for a handle that is not a
+// host file.
+int64_t file_length(int32_t handle);
 // The size in bytes of the file that file_open would open, or -1.
 int32_t file_size(const char* path, ObjectCarousel* carousel);
 // Reads byte by byte up to and including a newline, or capacity - 1 bytes; always terminates the
@@ -63,5 +66,10 @@ int32_t file_kind(const char* path);
 // when the file is missing, unreadable or too large for the pools. Free with pool_free(pool, p, *size).
 uint8_t* file_readAll(const char* path, int32_t pool, int32_t* size);
 // Replaces the host file `path` with `data`: written to a temporary file beside it, synced and
-// renamed over the old one, so a failure never leaves a half-written file. 1 on success, 0 on failure.
+// renamed over the old one, so a failure never leaves a half-written file. The new file keeps the old
+// one's permissions; a symbolic link is written through (its target is replaced, the link stays); a
+// file without write permission is left as it is. 1 on success, 0 on failure.
 int32_t file_writeAll(const char* path, const void* data, int32_t size);
+// Copies the host file `from`, byte for byte, to the new file `to`, which appears whole or not at all
+// and never replaces an existing file. 1 copied, -1 when `to` exists already, 0 on any other failure.
+int32_t file_copyNew(const char* from, const char* to);

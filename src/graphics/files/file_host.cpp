@@ -113,6 +113,12 @@ int32_t fileHost_seek(int32_t fd, int32_t offset, int32_t origin) {
   return pos < 0 || pos > INT32_MAX ? -1 : static_cast<int32_t>(pos);
 }
 
+int64_t fileHost_length(int32_t fd) {
+  struct stat st;
+  if (!isOpen(fd) || fstat(fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
 int32_t fileHost_size(const char* path) {
   if (!path) return -1;
   std::string host = host_mapPath(path);

@@ -72,6 +72,9 @@ struct FontSizeEntry {
   int32_t gap;
 };
 FontSizeEntry font_sizeEntry(int32_t size);
+// The size an outline font is drawn at for a requested size: size - size / 12 (sizes below 12
+// count as 12), whether it was reached through the table or opened by its own name.
+int32_t font_outlineRenderSize(int32_t size);
 
 // Opens a font; null on failure. An empty name (or one of kFontNameMax bytes or more) gives null;
 // a loaded system font of that size is returned as it is; a cached font of the same name (compared
@@ -81,6 +84,9 @@ FontSizeEntry font_sizeEntry(int32_t size);
 Font* font_open(const char* name, int32_t size, const char* archive);
 // The same with the PFR data supplied by the caller (copied as needed; the caller keeps it).
 Font* font_openFromMemory(const char* name, int32_t size, const uint8_t* data, int32_t length);
+// Raises the reference count of a cached font (a holder besides its opener, such as a graphics
+// context); system fonts and fonts no longer cached are left as they are.
+void font_retain(Font* font);
 // Lowers the reference count of a cached font; at 0 the font is freed (system fonts stay).
 void font_release(Font* font);
 
@@ -103,6 +109,10 @@ int32_t font_textWidth(const Font* font, const char* utf8);
 int32_t font_textWidthN(const Font* font, const char* utf8, int32_t n);
 int32_t font_wideTextWidth(const Font* font, const char16_t* wide);
 int32_t font_wideTextWidthN(const Font* font, const char16_t* wide, int32_t n);
+// How many leading units of the wide text fit in `width` pixels: the walk stops before the first
+// glyph that would make the text wider (units without a glyph add nothing and are counted). So
+// font_wideTextWidthN(font, wide, result) <= width. 0 for a null font or text or a negative width.
+int32_t font_wideTextFit(const Font* font, const char16_t* wide, int32_t width);
 
 // The kerning adjustment of a pair of slots (0 when the pair has none).
 int32_t font_kerning(const Font* font, int32_t left, int32_t right);

@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "graphics/files/file.h"
+#include "graphics/files/zip.h"
 #include "graphics/fonts/font.h"
 #include "graphics/fonts/font_objects.h"
 #include "graphics/fonts/pfr_reader.h"
-#include "graphics/files/zip.h"
 #include "runtime/pool.h"
 #include "runtime/pool_list.h"
 
@@ -58,7 +58,10 @@ struct FontData {
     if (bytes && fromArchive) zip_freeData(bytes, size);
     if (bytes && !fromArchive) pool_free(POOL_FONT, bytes, size);
   }
+  // Called again for the size table's file after the requested name failed: where the bytes come
+  // from is decided afresh, so they go back to the pool they came from.
   bool load(const char* path) {
+    fromArchive = false;
     bytes = file_readAll(path, POOL_FONT, &size);
     if (bytes) return true;
     fromArchive = true;
@@ -120,11 +123,26 @@ Font* font_openFromMemory(const char* name, int32_t size, const uint8_t* data, i
   return openWith(name, size, [=](int32_t fontSize) { return parse(name, fontSize, data, length); });
 }
 
-void font_release(Font* font) {
-  if (!font || font->system) return;
+namespace {
+
+// The cache's node of a font, or null for a font that is not (or no longer) cached. Looked up before
+// the font is touched: a holder may let go after font_closeAll freed everything.
+ListNode* cachedNode(const Font* font) {
+  return font && g_cache ? list_findValue(g_cache, const_cast<Font*>(font)) : nullptr;
+}
+
+}  // namespace
+
+void font_retain(Font* font) {
   std::lock_guard lock(g_cacheLock);
-  ListNode* node = g_cache ? list_findValue(g_cache, font) : nullptr;
-  if (!node) return;
+  if (!cachedNode(font) || font->system) return;
+  if (font->referenceCount < kPinnedCount) font->referenceCount++;
+}
+
+void font_release(Font* font) {
+  std::lock_guard lock(g_cacheLock);
+  ListNode* node = cachedNode(font);
+  if (!node || font->system) return;
   if (font->referenceCount == kPinnedCount) return;
   if (font->referenceCount > 0) font->referenceCount--;
   if (font->referenceCount > 0) return;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "graphics/fonts/font.h"
 
 namespace {
@@ -27,10 +29,18 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
+namespace {
+int32_t tableSize(int32_t size) { return std::clamp(size, 12, kFontLargestSize); }
+}  // namespace
+
+int32_t font_outlineRenderSize(int32_t size) {
+  size = tableSize(size);
+  return size - size / 12;
+}
+
 FontSizeEntry font_sizeEntry(int32_t size) {
-  if (size < 12) size = 12;
-  if (size > kFontLargestSize) size = kFontLargestSize;
-  if (size > 40) return {kOutline, 0, size - size / 12, size + 1, (size / 4) % 64, 1};
+  size = tableSize(size);
+  if (size > 40) return {kOutline, 0, font_outlineRenderSize(size), size + 1, (size / 4) % 64, 1};
   for (const Row& row : kRows)
     if (size <= row.last)
       return {row.file, row.strike, row.render, row.ascent ? row.ascent : size + 1, row.descent, row.gap};

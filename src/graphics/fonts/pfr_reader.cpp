@@ -216,7 +216,11 @@ bool pfr_read(Font* font, const FontSizeEntry& entry, const uint8_t* data, int32
   if (!readHeader(file, h) || !readLogicalFont(file, h, phys) || !readPhysicalFont(file, phys)) return false;
 
   int32_t strike = phys.hasStrike ? int32_t(std::clamp<uint32_t>(phys.strike.ppm, 1, 255)) : 0;
-  int32_t render = strike == entry.strikeSize ? entry.renderSize : strike;
+  // An outline file is drawn at the outline size for the requested size, also when opened by its
+  // own name at a size the table serves with a strike.
+  int32_t render = strike == 0                  ? font_outlineRenderSize(font->requestedSize)
+                   : strike == entry.strikeSize ? entry.renderSize
+                                                : strike;
   render = std::clamp(render, 1, 255);
   font->strikeSize = uint8_t(strike);
   font->renderSize = uint8_t(render);

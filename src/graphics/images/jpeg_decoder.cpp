@@ -5,9 +5,10 @@
 
 #include <cstring>
 
-#include "graphics/screen/fb.h"
 #include "graphics/images/image_new.h"
 #include "graphics/images/jpeg_idct.h"
+#include "graphics/images/jpeg_rows.h"
+#include "graphics/screen/fb.h"
 #include "runtime/pool.h"
 
 namespace {
@@ -430,47 +431,26 @@ void JpegDecoder::upsampleRow(const Component& c, int y, uint8_t* out, int16_t* 
     int other = (y & 1) ? sy + 1 : sy - 1;
     other = other < 0 ? 0 : other >= c.samplesHigh ? c.samplesHigh - 1 : other;
     const uint8_t* far = c.plane + static_cast<size_t>(other) * stride;
-    for (int x = 0; x < n; ++x) sums[x] = static_cast<int16_t>(near[x] * 3 + far[x]);
+    jpeg_verticalSums(near, far, sums, n);
     if (hRatio == 1) {
       const int bias = (y & 1) ? 2 : 1;
       for (int x = 0; x < n; ++x) out[x] = static_cast<uint8_t>((sums[x] + bias) >> 2);
       return;
     }
-  } else {
+  } else if (hRatio == 2) {
     for (int x = 0; x < n; ++x) sums[x] = near[x];
   }
   if (hRatio == 2) {
     sums[-1] = sums[0];
     sums[n] = sums[n - 1];
     // Sums carry four times the sample when doubled vertically, so the rounding and shift follow.
-    const int shift = vRatio == 2 ? 4 : 2, lower = vRatio == 2 ? 8 : 1, upper = vRatio == 2 ? 7 : 2;
-    for (int x = 0; x < n; ++x) {
-      int v = sums[x] * 3;
-      out[2 * x] = static_cast<uint8_t>((v + sums[x - 1] + lower) >> shift);
-      out[2 * x + 1] = static_cast<uint8_t>((v + sums[x + 1] + upper) >> shift);
-    }
+    if (vRatio == 2)
+      jpeg_doubleRow(sums, n, 4, 8, 7, out);
+    else
+      jpeg_doubleRow(sums, n, 2, 1, 2, out);
     return;
   }
   for (int x = 0; x < width_; ++x) out[x] = near[x / hRatio];
-}
-
-// YCbCr to RGB. Each factor is split into a whole part and a fraction taken as the high half of a
-// 16 x 16-bit product, so the compiler converts eight pixels at a time; each channel rounds down,
-// as the conversion truncates (the fractions are within 1/65536 of the exact factors).
-int16_t fraction(int16_t v, int16_t factor) { return static_cast<int16_t>((int32_t(v) * factor) >> 16); }
-
-void yccRow(const uint8_t* luma, const uint8_t* blue, const uint8_t* red, uint32_t* out, int width) {
-  for (int x = 0; x < width; ++x) {
-    int16_t y = luma[x], cb = static_cast<int16_t>(blue[x] - 128), cr = static_cast<int16_t>(red[x] - 128);
-    int16_t r = static_cast<int16_t>(y + cr + fraction(cr, 26345));  // + 1.402 Cr
-    // - 0.71414 Cr - 0.34414 Cb, the two fractions summed before rounding down.
-    int16_t g = static_cast<int16_t>(y - cr + ((int32_t(cr) * 18734 - int32_t(cb) * 22554) >> 16));
-    int16_t b = static_cast<int16_t>(y + 2 * cb - fraction(cb, 14942));  // + 1.772 Cb
-    r = r < 0 ? 0 : r > 255 ? 255 : r;
-    g = g < 0 ? 0 : g > 255 ? 255 : g;
-    b = b < 0 ? 0 : b > 255 ? 255 : b;
-    out[x] = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-  }
 }
 
 Image* JpegDecoder::output() {
@@ -502,7 +482,7 @@ Image* JpegDecoder::output() {
       for (int x = 0; x < width_; ++x) out[x] = 0xFF000000 | row[0][x] * 0x010101u;
       continue;
     }
-    yccRow(row[0], row[1], row[2], out, width_);
+    jpeg_yccRow(row[0], row[1], row[2], out, width_);
   }
   return image;
 }

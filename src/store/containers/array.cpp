@@ -15,6 +15,7 @@ int Array::classInit(Object* self, void* argument) {
 
 void Array::classDestroy(Object* self) {
   auto* array = static_cast<Array*>(self);
+  listDestroying(array);
   pool_free(POOL_FTA_APPLICATION_ARRAY, array->storage, array->capacity * sizeof(ListValue));
   array->storage = nullptr;
   array->capacity = 0;

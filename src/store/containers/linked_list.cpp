@@ -6,6 +6,7 @@ int LinkedList::classInit(Object* self, void* argument) { return object_initAsPa
 
 void LinkedList::classDestroy(Object* self) {
   auto* list = static_cast<LinkedList*>(self);
+  listDestroying(list);
   for (Node* n = list->head; n;) {
     Node* following = n->next;
     pool_free(POOL_FTA_APPLICATION, n, sizeof(Node));

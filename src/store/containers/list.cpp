@@ -38,9 +38,14 @@ int prepend(List* list, ListValue value) { return list ? insertBefore(list, list
 
 int removeAt(List* list, ListPos position) {
   if (!list || list->count <= 0) return 2;
+  ListPos following = list->walks ? nextPos(list, position) : nullptr;
   int result = list->remove(position);
-  if (result == 0) --list->count;
-  return result;
+  if (result != 0) return result;
+  --list->count;
+  // A walk about to visit the removed element goes on with the one after it.
+  for (ListWalk* w = list->walks; w; w = w->outer_)
+    if (w->pending_ == position) w->pending_ = following;
+  return 0;
 }
 
 ListPos firstPos(List* list) { return list && list->count > 0 ? list->first() : nullptr; }
@@ -67,16 +72,32 @@ int valueAt(List* list, ListPos position, ListValue* out) {
   return list->get(position, out);
 }
 
+ListWalk::ListWalk(List* list) : list_(list), pending_(firstPos(list)), outer_(list ? list->walks : nullptr) {
+  if (list) list->walks = this;
+}
+
+ListWalk::~ListWalk() {
+  if (!list_) return;
+  ListWalk** link = &list_->walks;
+  while (*link && *link != this) link = &(*link)->outer_;
+  if (*link) *link = outer_;
+}
+
+bool ListWalk::next(ListValue* value, ListPos* position) {
+  ListPos p = pending_;
+  if (value) *value = nullptr;
+  if (position) *position = p;
+  if (!p) return false;
+  pending_ = nextPos(list_, p);
+  if (value) list_->get(p, value);
+  return true;
+}
+
 int forEach(List* list, ListEach fn, void* user) {
   if (!list || !fn) return 2;
-  // Note the next position before the call, so fn may remove the element it was given.
-  for (ListPos p = firstPos(list); p;) {
-    ListPos following = nextPos(list, p);
-    ListValue value = nullptr;
-    list->get(p, &value);
+  ListWalk walk(list);
+  for (ListValue value; walk.next(&value);)
     if (fn(value, user) != 0) return 2;
-    p = following;
-  }
   return 0;
 }
 
@@ -220,10 +241,24 @@ int clear(List* list) {
 
 int clearAndDestroy(List* list) {
   if (!list) return 2;
+  // Each value leaves the list before it is destroyed, so its destroy finds the list consistent.
   while (list->count > 0) {
-    int result = list->erase(list->last());
+    ListPos last = list->last();
+    ListValue value = nullptr;
+    list->get(last, &value);
+    int result = removeAt(list, last);
     if (result != 0) return result;
-    --list->count;
+    object_delete(static_cast<Object*>(value));
   }
   return 0;
+}
+
+int setReleasesValues(List* list, bool on) {
+  if (!list) return 2;
+  list->releasesValues = on;
+  return 0;
+}
+
+void listDestroying(List* list) {
+  if (list->releasesValues) clearAndDestroy(list);
 }

@@ -13,6 +13,7 @@
 #include "runtime/object.h"
 
 class Filter;
+class ListWalk;
 
 using ListValue = void*;
 struct ListSlot;  // never defined: positions are only compared and handed back
@@ -24,6 +25,8 @@ class List : public Object {
   static int classInit(Object* self, void* argument);  // refuses a bare List
 
   int32_t count = 0;
+  ListWalk* walks = nullptr;    // the walks in progress, innermost first
+  bool releasesValues = false;  // destroying the list destroys the values it still holds
 
   // The slot operations. The base versions stand for empty slots: no positions, every change refused.
   virtual ListPos first() { return nullptr; }
@@ -38,6 +41,34 @@ class List : public Object {
   virtual int distance(ListPos, ListPos) { return -1; }  // steps from a to b; -1 when b does not follow
   virtual ListPos middle(ListPos a, ListPos) { return a; }
 };
+
+// A walk over a list in progress. It is registered with the list, and a removal of the element it
+// would visit next moves it on to the element after; so whoever walks may remove any elements, the one
+// just visited included, and every element present from start to end is visited once. The list must
+// outlive the walk.
+class ListWalk {
+ public:
+  explicit ListWalk(List* list);
+  ~ListWalk();
+  ListWalk(const ListWalk&) = delete;
+  ListWalk& operator=(const ListWalk&) = delete;
+
+  // Steps to the next element: its value (and position); false at the end.
+  bool next(ListValue* value, ListPos* position = nullptr);
+
+ private:
+  friend int removeAt(List* list, ListPos position);
+  List* list_;
+  ListPos pending_;
+  ListWalk* outer_;
+};
+
+// A value of a list of objects as a C: a Reference is resolved to its target; null when the value is
+// no C (see object_as).
+template <class C>
+C* listValueAs(ListValue value) {
+  return object_as<C>(static_cast<Object*>(value));
+}
 
 using ListEach = int (*)(ListValue value, void* user);
 // Negative, zero or positive as a sorts before, with or after b.
@@ -56,8 +87,8 @@ bool hasNext(List* list, ListPos position);
 bool hasPrev(List* list, ListPos position);
 // The value at a position; none gives a null value and 2.
 int valueAt(List* list, ListPos position, ListValue* out);
-// fn(value, user) from first to last; 2 as soon as fn returns non-zero, else 0. fn may remove the
-// element it was given.
+// fn(value, user) from first to last; 2 as soon as fn returns non-zero, else 0. fn may remove any
+// elements (see ListWalk).
 int forEach(List* list, ListEach fn, void* user);
 // Positions whose value passes the filter (no filter passes everything); none when no value passes.
 ListPos findFirst(List* list, Filter* filter);
@@ -72,3 +103,8 @@ int positionDistance(List* list, ListPos a, ListPos b);  // 0 when a = b; -1 wit
 int sort(List* list, ListCompare compare);
 int clear(List* list);            // values untouched; stops at the first refused removal
 int clearAndDestroy(List* list);  // destroys every value as an object
+// When on, destroying the list destroys every value it still holds as an object, so a list of
+// References releases them. Off for a new list. 2 without list.
+int setReleasesValues(List* list, bool on);
+// Called first by the destroy of each kind of list: applies `releasesValues`.
+void listDestroying(List* list);

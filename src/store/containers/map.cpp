@@ -333,6 +333,24 @@ int mapRemoveFreeKey(Map* map, MapNode* node) {
   return result;
 }
 
+int mapInsertInt(Map* map, int32_t key, void* value) {
+  if (!map || !intKeys(map)) return 2;
+  if (mapFindInt(map, key)) return 2;  // no cell taken for a key already present
+  int32_t* cell = keyCellTake();
+  if (!cell) return 1;
+  *cell = key;
+  int result = mapInsert(map, cell, value);
+  if (result != 0) keyCellRelease(cell);
+  return result;
+}
+
+MapNode* mapFindInt(Map* map, int32_t key) { return map && intKeys(map) ? mapFind(map, &key) : nullptr; }
+
+int mapRemoveInt(Map* map, int32_t key) {
+  MapNode* node = mapFindInt(map, key);
+  return node ? mapRemoveFreeKey(map, node) : 2;
+}
+
 MapNode* mapFirst(Map* map) { return map && map->root != nil(map) ? leftmost(map, map->root) : nullptr; }
 
 MapNode* mapLast(Map* map) { return map && map->root != nil(map) ? rightmost(map, map->root) : nullptr; }

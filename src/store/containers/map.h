@@ -77,6 +77,12 @@ bool mapContains(Map* map, MapNode* node);
 // function. fn may remove any entries, the one it was given included; every entry present from
 // start to end is visited once.
 int mapForEach(Map* map, MapEach fn, void* user);
-int mapClear(Map* map);          // frees the nodes
-int mapClearFreeKeys(Map* map);  // and releases each key as a key cell
-int mapClearDestroy(Map* map);   // and destroys each value as an object
+// Integer keys held in key cells that the map's entries own (maps made with mapCompareInt only; any
+// other map gives 2 or none). The insert takes a cell for the key and releases it again when the
+// insert fails; entries leave with mapRemoveInt, mapRemoveFreeKey, mapClearFreeKeys or mapClearDestroy.
+int mapInsertInt(Map* map, int32_t key, void* value);
+MapNode* mapFindInt(Map* map, int32_t key);
+int mapRemoveInt(Map* map, int32_t key);  // 2 when absent
+int mapClear(Map* map);                   // frees the nodes
+int mapClearFreeKeys(Map* map);           // and releases each key as a key cell
+int mapClearDestroy(Map* map);            // and destroys each value as an object

@@ -51,6 +51,10 @@ TEST_F(Remote, BootShowsTheLoadingScreenOverTheLogo) {
   std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
   EXPECT_NE(json.find("\"inputEnabled\": true"), std::string::npos) << json;
   EXPECT_NE(json.find("{\"name\": \"key input\""), std::string::npos) << json;
+  // Broadcast text decodes in the running receiver: a field in ISO/IEC 8859-5, and case folding.
+  EXPECT_NE(json.find("\"text\": {\"decoded\": \"Москва\", \"foldsCase\": true, \"tellsApart\": true}"),
+            std::string::npos)
+      << json;
   EXPECT_NE(output.find("input enabled "), std::string::npos) << output;
 
   // Every named pool and the total report bytes in use and peak; the two planes are held.
@@ -78,6 +82,20 @@ TEST_F(Remote, LoadingTexts) {
   if (!fs::exists(root / "data/fonts.zip")) GTEST_SKIP() << "the build's root has no fonts.zip yet";
   std::string output;
   EXPECT_EQ(run("loading_texts.script", &output), 0) << output;
+}
+
+// Archives that are there but cannot be read: one line for each, and one per system font.
+TEST_F(Remote, DamagedArchivesAreNamedAtStartUp) {
+  for (const char* archive : {"resources.zip", "logo.zip", "fonts.zip"})
+    std::ofstream(root / "data" / archive, std::ios::trunc) << "PK\x03\x04 not an archive";
+  std::string output;
+  EXPECT_EQ(run("damaged_resources.script", &output), 0) << output;
+  for (const char* line :
+       {"resources: data/resources.zip is damaged: broadcast text cannot be decoded\n",
+        "resources: data/fonts.zip is damaged: no system fonts from it, texts stay blank\n",
+        "resources: system font of 36 pixels not loaded\n", "resources: system font of 24 pixels not loaded\n",
+        "resources: system font of 18 pixels not loaded\n", "resources: data/logo.zip is damaged: no boot logo\n"})
+    EXPECT_NE(output.find(line), std::string::npos) << line << output;
 }
 
 TEST_F(Remote, KeysBeforeInputIsEnabledProduceNothing) {

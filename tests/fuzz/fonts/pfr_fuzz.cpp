@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/screen/fb.h"
-#include "graphics/fonts/font.h"
 #include "graphics/draw/gc.h"
 #include "graphics/draw/gc_text.h"
+#include "graphics/fonts/font.h"
+#include "graphics/screen/fb.h"
 #include "runtime/process.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   font_textWidth(font, text);
   gc_drawText(gc, text, 0, 30, 0xFFFFFFFF);
   gc_drawText(gc, text, -40, 60, 0xFF00FF00);
+  gc_setFont(gc, nullptr);  // the context's reference goes, so the next input is parsed afresh
   font_release(font);
   return 0;
 }

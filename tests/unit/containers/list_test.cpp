@@ -6,6 +6,7 @@
 #include <functional>
 #include <list>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "runtime/pool.h"
@@ -230,34 +231,103 @@ TEST(List, DistanceContainsAndSearch) {
   }
 }
 
-TEST(List, ForEachStopsAndToleratesRemovingTheVisitedElement) {
+// What a walker removes while it visits value v of a list holding 0..5.
+struct WalkRemoval {
+  const char* name;
+  bool arrayToo;  // an array removes only at its ends
+  std::function<void(List*, intptr_t v)> remove;
+  std::vector<intptr_t> visited;
+  std::vector<intptr_t> left;
+};
+
+ListPos positionOf(List* list, intptr_t value) {
+  for (ListPos p = firstPos(list); p; p = nextPos(list, p)) {
+    ListValue v = nullptr;
+    valueAt(list, p, &v);
+    if (unbox(v) == value) return p;
+  }
+  return nullptr;
+}
+
+void removeValue(List* list, intptr_t value) {
+  if (ListPos p = positionOf(list, value)) {
+    EXPECT_EQ(removeAt(list, p), 0);
+  }
+}
+
+const WalkRemoval kWalkRemovals[] = {
+    {"current", true, [](List* l, intptr_t v) { removeValue(l, v); }, {0, 1, 2, 3, 4, 5}, {}},
+    {"next", false, [](List* l, intptr_t v) { removeValue(l, v + 1); }, {0, 2, 4}, {0, 2, 4}},
+    {"previous", false, [](List* l, intptr_t v) { removeValue(l, v - 1); }, {0, 1, 2, 3, 4, 5}, {5}},
+    {"current and next",
+     false,
+     [](List* l, intptr_t v) {
+       removeValue(l, v + 1);
+       removeValue(l, v);
+     },
+     {0, 2, 4},
+     {}},
+    {"last", true, [](List* l, intptr_t) { removeAt(l, lastPos(l)); }, {0, 1, 2}, {0, 1, 2}},
+    {"all", true, [](List* l, intptr_t) { clear(l); }, {0}, {}},
+    {"all but the visited",
+     false,
+     [](List* l, intptr_t v) {
+       for (intptr_t other = 0; other < 6; ++other)
+         if (other != v) removeValue(l, other);
+     },
+     {0},
+     {0}},
+};
+
+TEST(List, WalksTolerateRemovingAnyElement) {
   struct Visit {
     List* list;
+    const WalkRemoval* removal;
     std::vector<intptr_t> seen;
-    intptr_t stopAt;
   };
   auto visit = [](ListValue value, void* user) {
     auto* v = static_cast<Visit*>(user);
     v->seen.push_back(unbox(value));
-    if (unbox(value) == v->stopAt) return 1;
-    // Remove the element just visited: always the first one here.
-    return removeAt(v->list, firstPos(v->list));
+    v->removal->remove(v->list, unbox(value));
+    return 0;
   };
   for (const ListKind& kind : kKinds) {
-    SCOPED_TRACE(kind.name);
-    List* list = kind.make();
-    for (intptr_t v = 0; v < 5; ++v) append(list, box(v));
-    Visit all{list, {}, -1};
-    EXPECT_EQ(forEach(list, visit, &all), 0);
-    EXPECT_EQ(all.seen, (std::vector<intptr_t>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(count(list), 0);
-    for (intptr_t v = 0; v < 5; ++v) append(list, box(v));
-    Visit some{list, {}, 2};
-    EXPECT_EQ(forEach(list, visit, &some), 2);
-    EXPECT_EQ(some.seen, (std::vector<intptr_t>{0, 1, 2}));
-    expectContents(list, {2, 3, 4});
-    object_delete(list);
+    for (const WalkRemoval& removal : kWalkRemovals) {
+      if (!removal.arrayToo && std::string(kind.name) == "Array") continue;
+      SCOPED_TRACE(testing::Message() << kind.name << ", removing " << removal.name);
+      PoolBalance balance;
+      List* list = kind.make();
+      for (intptr_t v = 0; v < 6; ++v) append(list, box(v));
+      Visit visit0{list, &removal, {}};
+      EXPECT_EQ(forEach(list, visit, &visit0), 0);
+      EXPECT_EQ(visit0.seen, removal.visited);
+      expectContents(list, removal.left);
+      EXPECT_EQ(list->walks, nullptr);
+      object_delete(list);
+    }
   }
+}
+
+// Walks nest, each one moved along by removals; a walk that stops early leaves no trace.
+TEST(List, NestedWalksAndEarlyStop) {
+  LinkedList* list = linkedListNew();
+  for (intptr_t v = 0; v < 4; ++v) append(list, box(v));
+  std::vector<intptr_t> outer;
+  {
+    ListWalk walk(list);
+    for (ListValue v; walk.next(&v);) {
+      outer.push_back(unbox(v));
+      ListWalk inner(list);  // the inner walk removes the element after the outer one's
+      for (ListValue w; inner.next(&w);)
+        if (unbox(w) == unbox(v) + 1) removeValue(list, unbox(w));
+    }
+  }
+  EXPECT_EQ(outer, (std::vector<intptr_t>{0, 2}));
+  expectContents(list, {0, 2});
+  auto stop = [](ListValue value, void*) { return static_cast<int>(unbox(value) == 0); };
+  EXPECT_EQ(forEach(list, stop, nullptr), 2);
+  EXPECT_EQ(list->walks, nullptr);
+  object_delete(list);
 }
 
 // Erasing destroys the values: the last reference to each target goes, and every block comes back.
@@ -282,6 +352,35 @@ TEST(List, ClearAndDestroyReleasesReferences) {
       object_delete(plain);
       object_delete(list);
     }
+    EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse, objects);
+  }
+}
+
+// A list asked to release its values does so when it is destroyed; by default it leaves them alone.
+TEST(List, ReleasesItsReferencesOnDestroyWhenAsked) {
+  for (const ListKind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    int64_t objects = pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
+    LinkedList* target = linkedListNew();
+    Reference* kept = reference_new(target);
+    List* owning = kind.make();
+    List* borrowing = kind.make();
+    EXPECT_EQ(setReleasesValues(owning, true), 0);
+    EXPECT_EQ(setReleasesValues(nullptr, true), 2);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(append(owning, reference_new(kept)), 0);
+      ASSERT_EQ(append(borrowing, kept), 0);
+    }
+    EXPECT_EQ(*kept->count, 4);
+    ListValue value = nullptr;
+    valueAt(owning, firstPos(owning), &value);
+    EXPECT_EQ(listValueAs<LinkedList>(value), target);
+    EXPECT_EQ(listValueAs<Array>(value), nullptr);
+    object_delete(borrowing);
+    EXPECT_EQ(*kept->count, 4);
+    object_delete(owning);
+    EXPECT_EQ(*kept->count, 1);
+    reference_release(kept);  // the last one takes the target
     EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse, objects);
   }
 }

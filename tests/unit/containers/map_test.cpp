@@ -309,6 +309,39 @@ TEST(Map, ClearDestroyReleasesValuesAndKeys) {
   EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse, objects);
 }
 
+// The integer helpers take a key cell per entry and give it back when the entry goes; the caller
+// never handles a cell.
+TEST(Map, IntegerKeyHelpersOwnTheirCells) {
+  Map* map = mapNew(mapCompareInt);
+  int32_t* probe = keyCellTake();  // the store hands this cell out next once it is back
+  keyCellRelease(probe);
+  ASSERT_EQ(mapInsertInt(map, -7, box(1)), 0);
+  MapNode* node = mapFindInt(map, -7);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->key, probe);
+  EXPECT_EQ(unbox(node->value), 1);
+  EXPECT_EQ(mapInsertInt(map, -7, box(2)), 2);  // present: nothing changes, no cell kept
+  EXPECT_EQ(unbox(mapFindInt(map, -7)->value), 1);
+  for (int32_t k : {INT32_MIN, 0, INT32_MAX}) ASSERT_EQ(mapInsertInt(map, k, box(k)), 0);
+  EXPECT_EQ(mapCount(map), 4);
+  EXPECT_EQ(mapFindInt(map, 5), nullptr);
+  EXPECT_EQ(mapRemoveInt(map, 5), 2);
+  ASSERT_EQ(mapRemoveInt(map, -7), 0);
+  EXPECT_EQ(mapFindInt(map, -7), nullptr);
+  int32_t* again = keyCellTake();
+  EXPECT_EQ(again, probe);
+  keyCellRelease(again);
+  EXPECT_EQ(mapClearFreeKeys(map), 0);
+  object_delete(map);
+
+  // Only maps of integer keys take them.
+  Map* names = mapNew(mapCompareString);
+  EXPECT_EQ(mapInsertInt(names, 1, nullptr), 2);
+  EXPECT_EQ(mapFindInt(names, 1), nullptr);
+  EXPECT_EQ(mapInsertInt(nullptr, 1, nullptr), 2);
+  object_delete(names);
+}
+
 TEST(KeyCells, FullStoreFallsBackToPoolBlocks) {
   int64_t before = pool_stats(POOL_FTA_APPLICATION).bytesInUse;
   std::vector<int32_t*> cells;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,16 @@ std::string readFile(const char* path) {
   int32_t n = flash_read(h, out.data(), static_cast<int32_t>(out.size()));
   flash_close(h);
   return n == static_cast<int32_t>(out.size()) ? out : "<short>";
+}
+
+// Long byte strings: the sizes and the first difference, not the bytes.
+testing::AssertionResult sameBytes(const std::string& got, const std::string& want) {
+  if (got == want) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  return testing::AssertionFailure() << got.size() << " bytes where " << want.size()
+                                     << " were expected, first difference at " << at
+                                     << (got.size() < 20 ? " (" + got + ")" : "");
 }
 
 class FlashTest : public ::testing::Test {
@@ -212,7 +224,9 @@ std::string savedImage(TempRoot& root, const std::vector<std::pair<std::string, 
   return root.read(kFlashImagePath);
 }
 
-TEST_F(FlashTest, DamagedImagesStartAndKeepIntactFiles) {
+std::string damagedCopy(int n) { return std::string(kFlashImagePath) + ".damaged" + (n ? std::to_string(n) : ""); }
+
+TEST_F(FlashTest, DamagedImagesStartWithTheirIntactFilesAndTheOriginalKeptAside) {
   const std::string small = pattern(3000, 5), large = pattern(200000, 6), other = pattern(2048, 7);
   const std::string image = savedImage(root, {{"/data/small", small}, {"/data/large", large}, {"/other", other}});
   ASSERT_EQ(image.size(), 1024u * 1024u);
@@ -220,7 +234,7 @@ TEST_F(FlashTest, DamagedImagesStartAndKeepIntactFiles) {
   struct Case {
     const char* name;
     std::string bytes;
-    std::string small, large;  // what the two files hold after the repair
+    std::string small, large, other;  // what the files hold after the repair
   };
   std::string crossLinked = image;
   // The small file's chain is sent into the large file's first cluster (clusters 64-66 and 67-262).
@@ -229,34 +243,88 @@ TEST_F(FlashTest, DamagedImagesStartAndKeepIntactFiles) {
   std::string lostClusters = image;
   for (size_t c = 400; c < 1024; ++c) lostClusters[2 * c] = static_cast<char>(c), lostClusters[2 * c + 1] = 0x01;
   const Case cases[] = {
-      // The table survives; the large file's clusters past the end read as zeros.
-      {"truncated after the small file", image.substr(0, 68 * 1024), small,
-       large.substr(0, 1024) + std::string(large.size() - 1024, '\0')},
+      // Cut 100 bytes into cluster 68: the large file keeps only its first cluster, read whole, and the
+      // file stored after it is gone; nothing is made up from zeros.
+      {"truncated after the small file", image.substr(0, 68 * 1024 + 100), small, large.substr(0, 1024), "<missing>"},
       // The cluster belongs to the file that starts there; the small file keeps its first cluster.
-      {"cross-linked chain", crossLinked, small.substr(0, 1024), large},
-      {"lost clusters", lostClusters, small, large},
+      {"cross-linked chain", crossLinked, small.substr(0, 1024), large, other},
+      {"lost clusters", lostClusters, small, large, other},
+      // Not a file store at all: formatted.
+      {"not a file store", std::string(1024 * 1024, 'Z'), "<missing>", "<missing>", "<missing>"},
   };
+  int copies = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     root.write(kFlashImagePath, c.bytes);
+    testing::internal::CaptureStdout();
     ASSERT_EQ(flash_init(1024), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_EQ(flash_check(), 0);  // start-up left a consistent store
-    EXPECT_EQ(readFile("/data/small"), c.small);
-    EXPECT_EQ(readFile("/data/large"), c.large);
-    if (c.bytes.size() == image.size()) {
-      EXPECT_EQ(readFile("/other"), other);
-    }
+    EXPECT_TRUE(sameBytes(readFile("/data/small"), c.small));
+    EXPECT_TRUE(sameBytes(readFile("/data/large"), c.large));
+    EXPECT_TRUE(sameBytes(readFile("/other"), c.other));
     // The store is usable after the repair.
-    EXPECT_TRUE(writeFile("/data/new", "fresh"));
-    EXPECT_EQ(readFile("/data/new"), "fresh");
+    EXPECT_TRUE(writeFile("/new", "fresh"));
+    EXPECT_EQ(readFile("/new"), "fresh");
     flash_shutdown();
+    // The original, byte for byte, under a name of its own: an earlier damaged start's copy stays.
+    EXPECT_NE(said.find("the original is kept as " + damagedCopy(copies)), std::string::npos) << said;
+    for (int k = 0; k <= copies; ++k) EXPECT_TRUE(sameBytes(root.read(damagedCopy(k)), cases[k].bytes)) << k;
+    ++copies;
+    EXPECT_EQ(root.read(kFlashImagePath).size(), 1024u * 1024u);  // the repaired image replaced it
   }
+}
 
-  // Not a file store at all: formatted, and the old image is kept aside.
-  root.write(kFlashImagePath, std::string(1024 * 1024, 'Z'));
+TEST_F(FlashTest, ADamagedImageThatCannotBeCopiedIsNeverWrittenOver) {
+  const std::string image = savedImage(root, {{"/data/a", pattern(5000, 1)}});
+  for (int n = 0; n < 10; ++n) root.write(damagedCopy(n), "earlier");  // every name for a copy is taken
+  const std::string truncated = image.substr(0, 65 * 1024);
+  root.write(kFlashImagePath, truncated);
+  testing::internal::CaptureStdout();
   ASSERT_EQ(flash_init(1024), 0);
-  EXPECT_EQ(flash_check(), 0);
-  EXPECT_TRUE(root.exists(std::string(kFlashImagePath) + ".damaged"));
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("no copy of it could be kept, so it is left as it is"), std::string::npos) << said;
+  EXPECT_TRUE(sameBytes(readFile("/data/a"), pattern(5000, 1).substr(0, 1024)));
+  ASSERT_TRUE(writeFile("/later", "x"));
+  EXPECT_EQ(flash_flush(1), 0);
+  flash_shutdown();
+  EXPECT_TRUE(sameBytes(root.read(kFlashImagePath), truncated));
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(root.read(damagedCopy(n)), "earlier");
+}
+
+TEST_F(FlashTest, WritingBackKeepsTheModeFollowsALinkAndSparesAReadOnlyFile) {
+  namespace fs = std::filesystem;
+  const fs::path file = root.host(kFlashImagePath);
+  const std::string erased(2, '\xFF');
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool link;
+    bool written;
+  } cases[] = {
+      {"group-readable file", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false, true},
+      {"link to the image", fs::perms::owner_read | fs::perms::owner_write, true, true},
+      {"read-only file", fs::perms::owner_read | fs::perms::group_read, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    const fs::path target = c.link ? root.root() / "elsewhere/flash.img" : file;
+    root.write(kFlashImagePath, "");
+    fs::remove(file);
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << erased;
+    if (c.link) fs::create_symlink(target, file);
+    fs::permissions(target, c.mode);
+    ASSERT_EQ(flash_init(1024), 0);
+    ASSERT_TRUE(writeFile("/kept", "yes"));
+    flash_shutdown();
+    EXPECT_EQ(fs::is_symlink(file), c.link);
+    EXPECT_EQ(fs::status(target).permissions(), c.mode);
+    EXPECT_EQ(TempRoot::readHost(target).size(), c.written ? 1024u * 1024u : 2u);
+    fs::permissions(target, fs::perms::owner_all);
+    fs::remove(target);
+  }
 }
 
 TEST(FlashImage, DroppingACrossLinkedDirectoryEntryKeepsTheRealOwner) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +131,16 @@ TEST_F(StorageTest, MoveKeepsEveryByteAndTheSourceUntilDone) {
   EXPECT_EQ(root.read("/hdd/old.ts"), content);
   EXPECT_EQ(storage_move("/hdd/missing.ts", "/hdd/x.ts"), -1);
   EXPECT_FALSE(root.exists("/hdd/x.ts"));
+}
+
+TEST_F(StorageTest, SizeOfAFileBeyondFourGigabytesIsExact) {
+  // Sparse: no disk space is taken.
+  constexpr int64_t kSize = (int64_t{5} << 30) + 3;
+  root.write("/hdd/huge.ts", "");
+  std::filesystem::resize_file(root.host("/hdd/huge.ts"), static_cast<uintmax_t>(kSize));
+  EXPECT_EQ(storage_fileSize("/hdd/huge.ts"), kSize);
+  std::filesystem::resize_file(root.host("/hdd/huge.ts"), uintmax_t{3} << 30);
+  EXPECT_EQ(storage_fileSize("/hdd/huge.ts"), int64_t{3} << 30);
 }
 
 std::vector<std::pair<int64_t, int64_t>> g_reports;

@@ -1,10 +1,14 @@
 // Opening fonts: the cache and its reference counts, system fonts, where font files are found,
 // and the metrics of what was opened.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "font_fixture.h"
 #include "graphics/draw/gc.h"
+#include "graphics/draw/gc_text.h"
 #include "host/root.h"
 #include "runtime/pool.h"
 
@@ -71,6 +75,9 @@ TEST_F(FontCache, FindsFilesLooseThenInTheArchiveThenByTheSizeTable) {
       {"data/fonts/tires-b31_803.pfr", 31, 31, 31, 32, 7, 1, 32},  // the archive member named within
       {"data/fonts/tires-b31_803.pfr", 12, 31, 31, 13, 3, 0, 32},  // another strike than the table's: full size
       {"Default", 44, 0, 41, 45, 11, 1, 42},                       // the outline font above 40
+      // the outline font by its own name: drawn at the outline size for every size, not at 1 px
+      {"data/fonts/tires-o_803.pfr", 30, 0, 28, 31, 7, 1, 29},
+      {"data/fonts/tires-o_803.pfr", 12, 0, 11, 13, 3, 0, 12},
   };
   for (const Case& c : cases) {
     Font* font = font_open(c.name, c.size, nullptr);
@@ -82,7 +89,8 @@ TEST_F(FontCache, FindsFilesLooseThenInTheArchiveThenByTheSizeTable) {
     EXPECT_EQ(font_lineHeight(font), c.ascent + c.descent + c.gap);
     EXPECT_EQ(font_descent(font), c.descent);
     EXPECT_EQ(font_gap(font), c.gap);
-    EXPECT_NE(font->glyphs['A'], nullptr);
+    ASSERT_NE(font->glyphs['A'], nullptr);
+    EXPECT_GE(font->glyphs['A']->advance, c.render / 3) << c.name << " " << c.size;
   }
   EXPECT_EQ(font_lineHeight(nullptr), 0);
 
@@ -100,6 +108,67 @@ TEST_F(FontCache, FindsFilesLooseThenInTheArchiveThenByTheSizeTable) {
   EXPECT_EQ(font_open("broken.pfr", 26, nullptr), nullptr);
   EXPECT_EQ(font_open("default", 26, nullptr), nullptr);  // no archive, no table file
   std::filesystem::remove_all(root);
+}
+
+// A root holding the table's 24-pixel strike as a loose file and no archive.
+class LooseTableRoot {
+ public:
+  LooseTableRoot()
+      : root_(std::filesystem::temp_directory_path() / ("orb-font-loose-root-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "data" / "fonts");
+    std::filesystem::copy_file(builtFontFile("tires-b24_803.pfr"), root_ / "data" / "fonts" / "tires-b24_803.pfr");
+    host_setRoot(root_.string());
+  }
+  ~LooseTableRoot() { std::filesystem::remove_all(root_); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+TEST_F(FontCache, TableFontFromALooseFileLeavesThePoolCountsAsTheyWere) {
+  LooseTableRoot root;
+  PoolStats font = pool_stats(POOL_FONT), zip = pool_stats(POOL_ZIPFILE);
+  Font* table = font_open("no such font", 24, nullptr);  // not a file, no archive: the table's loose file
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->strikeSize, 24);
+  font_release(table);
+  EXPECT_EQ(pool_stats(POOL_FONT).bytesInUse, font.bytesInUse);
+  EXPECT_EQ(pool_stats(POOL_FONT).allocCount - font.allocCount, pool_stats(POOL_FONT).freeCount - font.freeCount);
+  EXPECT_EQ(pool_stats(POOL_ZIPFILE).bytesInUse, zip.bytesInUse);
+  EXPECT_EQ(pool_stats(POOL_ZIPFILE).freeCount, zip.freeCount);
+}
+
+// A context holds one reference on its font: gc_new's own font is given back by gc_free, and a font
+// its opener released stays alive while a context draws with it.
+TEST_F(FontCache, ContextsHoldAReferenceOnTheirFont) {
+  int64_t before = pool_stats(POOL_FONT).bytesInUse;
+  GraphicsContext* fromNew = gc_new(0, 0, 10, 10);  // "default" 24 from the archive: no system fonts yet
+  ASSERT_NE(fromNew->font, nullptr);
+  EXPECT_EQ(fromNew->font->referenceCount, 1);
+  gc_free(fromNew);
+  EXPECT_EQ(pool_stats(POOL_FONT).bytesInUse, before);
+
+  std::vector<uint8_t> bytes = pfr_write(smallStrike());
+  Font* font = openBytes(bytes, 25);
+  Font* other = openBytes(bytes, 26);
+  GraphicsContext* gc = gc_newOffscreen(20, 12);
+  gc_setFont(gc, font);
+  gc_setFont(gc, font);  // setting the same font again keeps one reference
+  font_release(font);
+  EXPECT_EQ(font->referenceCount, 1);  // the context's: the font is still there to draw with
+  EXPECT_EQ(gc_drawText(gc, "AV", 0, 9, 0xFF102030), 1);
+  int64_t withBoth = pool_stats(POOL_FONT).bytesInUse;
+  gc_setFont(gc, other);  // the first font's last holder lets go
+  EXPECT_LT(pool_stats(POOL_FONT).bytesInUse, withBoth);
+  font_release(other);
+  gc_setFont(gc, nullptr);
+  EXPECT_EQ(pool_stats(POOL_FONT).bytesInUse, before);
+  font_loadSystemFonts();
+  gc_setFont(gc, font_systemFont(24));  // system fonts are pinned: holding them counts nothing
+  fb_freeSurface(gc->surface);
+  gc_free(gc);
+  EXPECT_EQ(font_systemFont(24)->referenceCount, 1);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Text widths and drawing: spacing and kerning, clipping, half size, outline fill.
 #include "font_fixture.h"
-#include "graphics/screen/fb.h"
 #include "graphics/draw/gc.h"
 #include "graphics/draw/gc_text.h"
+#include "graphics/screen/fb.h"
 
 namespace {
 
@@ -70,6 +70,48 @@ TEST_F(FontText, WidthsAddAdvanceKerningAndOnePixel) {
   EXPECT_EQ(font_wideTextWidthN(font, wide, 1), 7);
   EXPECT_EQ(font_textWidth(nullptr, "A"), 0);
   EXPECT_EQ(font_textWidth(font, nullptr), 0);
+}
+
+TEST_F(FontText, FitCountsTheLeadingUnitsThatFit) {
+  const char16_t avEuro[] = {'A', 'V', 0x20AC, 0};   // widths 7, 12, 20
+  const char16_t withGap[] = {'A', 0x4E00, 'V', 0};  // U+4E00 has no glyph: widths 7, 7, 12
+  struct Case {
+    const char16_t* wide;
+    int32_t width, fit;
+  } cases[] = {
+      {avEuro, -1, 0}, {avEuro, 0, 0},  {avEuro, 6, 0},    {avEuro, 7, 1},  {avEuro, 11, 1},  {avEuro, 12, 2},
+      {avEuro, 19, 2}, {avEuro, 20, 3}, {avEuro, 1000, 3}, {withGap, 7, 2}, {withGap, 11, 2}, {withGap, 12, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(font_wideTextFit(font, c.wide, c.width), c.fit) << c.width;
+  // What fits measures at most the width, and one more unit would not.
+  for (int32_t width = 0; width <= 22; width++) {
+    int32_t fit = font_wideTextFit(font, avEuro, width);
+    EXPECT_LE(font_wideTextWidthN(font, avEuro, fit), width);
+    if (fit < 3) {
+      EXPECT_GT(font_wideTextWidthN(font, avEuro, fit + 1), width);
+    }
+  }
+  EXPECT_EQ(font_wideTextFit(nullptr, avEuro, 100), 0);
+  EXPECT_EQ(font_wideTextFit(font, nullptr, 100), 0);
+}
+
+// Wide text is drawn as it stands; the UTF-8 form only decodes and hands over.
+TEST_F(FontText, WideTextDrawsAsItsUtf8Form) {
+  const char16_t wide[] = {'A', 'V', 0xE9, 0x20AC, 'o', 0};
+  auto drawn = [&](auto draw) {
+    Canvas canvas(50, 12, font);
+    draw(canvas.gc);
+    return inkRows(canvas.gc->surface, 0, 0, 50, 12);
+  };
+  std::vector<std::string> whole =
+      drawn([](GraphicsContext* gc) { gc_drawText(gc, "AV\xC3\xA9\xE2\x82\xACo", 0, 9, kInk); });
+  EXPECT_EQ(drawn([&](GraphicsContext* gc) { EXPECT_EQ(gc_drawWideText(gc, wide, 0, 9, kInk), 1); }), whole);
+  EXPECT_EQ(drawn([&](GraphicsContext* gc) { gc_drawWideTextN(gc, wide, 2, 0, 9, kInk); }),
+            drawn([](GraphicsContext* gc) { gc_drawText(gc, "AV", 0, 9, kInk); }));
+  EXPECT_EQ(drawn([&](GraphicsContext* gc) { gc_drawWideTextN(gc, wide, 99, 0, 9, kInk); }), whole);
+  EXPECT_EQ(drawn([&](GraphicsContext* gc) { gc_drawWideTextN(gc, wide, 0, 0, 9, kInk); }),
+            drawn([](GraphicsContext*) {}));
+  EXPECT_EQ(gc_drawWideText(nullptr, wide, 0, 9, kInk), 0);
 }
 
 TEST_F(FontText, DrawsBitmapsOnTheBaselineOneRowAboveY) {

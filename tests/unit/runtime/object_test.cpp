@@ -59,6 +59,32 @@ struct TestDialog : TestContainer {
   static void classDestroy(Object*) { g_log.push_back("destroy Dialog"); }
 };
 
+// Two C++ types claiming one id, and a small family registered by id before its types arrive.
+struct KeyboardA : Object {
+  ORB_CLASS(MobileKeyboard, 54, Object)
+};
+struct KeyboardB : Object {
+  ORB_CLASS(MobileKeyboard, 54, Object)
+  int extra = 0;
+};
+struct TestLook : Object {
+  ORB_CLASS(Look, 49, Object)
+  static int classInit(Object* self, void* argument) {
+    if (!object_initAsParent(self, argument, kClassId)) return 0;
+    g_log.push_back("init Look");
+    return 1;
+  }
+};
+struct TestMenuLook : TestLook {
+  ORB_CLASS(MenuLook, 50, TestLook)
+};
+struct TestMotor : Object {
+  ORB_CLASS(MotorPosition, 152, Object)
+};
+struct TestMotorPart : TestMotor {
+  ORB_CLASS(MotorPart, 21, TestMotor)  // a free slot
+};
+
 TEST(ClassTable, IdsNamesAndParentsAreConsistent) {
   std::set<std::string> names;
   for (int i = 0; i < kClassTableSize; ++i) {
@@ -141,6 +167,76 @@ TEST(ObjectModel, ABlockTooSmallForTheClassIsRefused) {
   ASSERT_NE(bigger, nullptr);
   EXPECT_EQ(bigger->size, sizeof(TestDialog) + 16);
   object_delete(bigger);
+}
+
+TEST(ObjectModel, ATypedRegistrationUpgradesARecordMadeById) {
+  ASSERT_EQ(class_registerById(TestMenuLook::kClassId), TestMenuLook::kClassId);  // and Look under it
+  EXPECT_EQ(class_constructor(TestMenuLook::kClassId), nullptr);
+  g_log.clear();
+  TestMenuLook* look = object_create<TestMenuLook>();
+  ASSERT_NE(look, nullptr);
+  EXPECT_NE(dynamic_cast<TestMenuLook*>(static_cast<Object*>(look)), nullptr);  // built as its own type
+  EXPECT_EQ(g_log, std::vector<std::string>{"init Look"});
+  EXPECT_TRUE(class_isRegisteredAs<TestLook>());
+  EXPECT_STREQ(class_name(TestMenuLook::kClassId), "MenuLook");
+  object_delete(look);
+}
+
+TEST(ObjectModel, CreateNeverHandsOutAnotherType) {
+  // The id belongs to the type registered first.
+  KeyboardA* a = object_create<KeyboardA>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(object_create<KeyboardB>(), nullptr);
+  EXPECT_EQ(object_as<KeyboardA>(a), a);
+  EXPECT_EQ(object_as<KeyboardB>(a), nullptr);
+  object_delete(a);
+
+  // Blocks already built for the id as Object: the class can no longer take a type of its own.
+  ASSERT_EQ(class_registerById(TestMotor::kClassId), TestMotor::kClassId);
+  Object* untyped = object_new(sizeof(TestMotor), TestMotor::kClassId, nullptr);
+  ASSERT_NE(untyped, nullptr);
+  EXPECT_EQ(class_registerType<TestMotor>(), kNoClass);
+  EXPECT_EQ(object_create<TestMotor>(), nullptr);
+  EXPECT_EQ(object_as<TestMotor>(untyped), nullptr);
+  // Nor can a class below it: it would hang from the wrong parent.
+  EXPECT_EQ(object_create<TestMotorPart>(), nullptr);
+  EXPECT_EQ(class_isRegistered(TestMotorPart::kClassId), 0);
+  EXPECT_EQ(object_delete(untyped), 1);
+}
+
+TEST(ObjectModel, TypedAccessChecksInstanceOf) {
+  TestDialog* d = object_create<TestDialog>();
+  Listener* plain = object_create<Listener>();
+  Reference* ref = reference_new(d);
+  ASSERT_TRUE(d && plain && ref);
+  EXPECT_EQ(object_as<TestDialog>(ref), d);  // through the reference
+  EXPECT_EQ(object_as<TestWidget>(ref), d);
+  EXPECT_EQ(object_as<Listener>(d), d);
+  EXPECT_EQ(object_as<TestDialog>(plain), nullptr);
+  EXPECT_EQ(object_as<TestDialog>(nullptr), nullptr);
+  EXPECT_EQ(object_as<Reference>(ref), ref);
+  EXPECT_EQ(object_as<Reference>(d), nullptr);
+  reference_detach(ref);
+  EXPECT_EQ(object_as<TestDialog>(ref), nullptr);  // no target any more
+  for (Object* o : {static_cast<Object*>(ref), static_cast<Object*>(d), static_cast<Object*>(plain)}) object_delete(o);
+}
+
+TEST(ObjectModel, AnObjectBuiltInPlaceIsNeitherFreedNorReferenced) {
+  alignas(Listener) unsigned char memory[sizeof(Listener)] = {};
+  class_registerType<Listener>();
+  ASSERT_EQ(object_initInPlace(memory, nullptr, Listener::kClassId), 1);
+  auto* inPlace = reinterpret_cast<Listener*>(memory);
+  PoolStats before = pool_stats(POOL_FTA_APPLICATION_OBJECT);
+  int cells = reference_freeCells();
+  EXPECT_EQ(object_delete(inPlace), 0);
+  EXPECT_EQ(reference_new(inPlace), nullptr);
+  EXPECT_EQ(inPlace->classId, Listener::kClassId);  // left untouched
+  // The refused reference's own block came and went; nothing else was freed.
+  PoolStats after = pool_stats(POOL_FTA_APPLICATION_OBJECT);
+  EXPECT_EQ(after.allocCount - after.freeCount, before.allocCount - before.freeCount);
+  EXPECT_EQ(after.bytesInUse, before.bytesInUse);
+  EXPECT_EQ(reference_freeCells(), cells);
+  object_finalize(inPlace);
 }
 
 TEST(ObjectModel, SerialsAndInPlaceInit) {

@@ -54,6 +54,59 @@ TEST(PoolList, AppendPrependRemove) {
   EXPECT_EQ(list_count(nullptr), 0);
 }
 
+// A walk over 0..5 whose callback removes, on visiting v, the nodes with the values `remove` gives.
+TEST(PoolList, WalksTolerateRemovingAnyNode) {
+  struct Case {
+    const char* name;
+    std::vector<intptr_t> (*remove)(intptr_t v);
+    std::vector<intptr_t> visited;
+    std::vector<intptr_t> left;
+  };
+  const Case cases[] = {
+      {"current", [](intptr_t v) { return std::vector<intptr_t>{v}; }, {0, 1, 2, 3, 4, 5}, {}},
+      {"next", [](intptr_t v) { return std::vector<intptr_t>{v + 1}; }, {0, 2, 4}, {0, 2, 4}},
+      {"previous", [](intptr_t v) { return std::vector<intptr_t>{v - 1}; }, {0, 1, 2, 3, 4, 5}, {5}},
+      {"current and next",
+       [](intptr_t v) {
+         return std::vector<intptr_t>{v + 1, v};
+       },
+       {0, 2, 4},
+       {}},
+      {"all", [](intptr_t) { return std::vector<intptr_t>{0, 1, 2, 3, 4, 5}; }, {0}, {}},
+  };
+  struct Visit {
+    PoolList* list;
+    const Case* c;
+    std::vector<intptr_t> seen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PoolList* list = list_create();
+    for (intptr_t i = 0; i < 6; ++i) list_append(list, nullptr, v(i));
+    Visit visit{list, &c, {}};
+    auto each = [](ListNode* node, void* user) {
+      auto* w = static_cast<Visit*>(user);
+      w->seen.push_back(n(node->value));
+      for (intptr_t gone : w->c->remove(n(node->value)))
+        if (ListNode* found = list_findValue(w->list, v(gone))) list_remove(w->list, found);
+      return 0;
+    };
+    EXPECT_EQ(list_forEach(list, each, &visit), 0);
+    EXPECT_EQ(visit.seen, c.visited);
+    EXPECT_EQ(values(list), c.left);
+    EXPECT_EQ(list->walks, nullptr);
+    list_destroy(list);
+  }
+  PoolList* list = list_create();
+  list_append(list, nullptr, v(1));
+  list_append(list, nullptr, v(2));
+  EXPECT_EQ(list_forEach(
+                list, [](ListNode*, void*) { return 1; }, nullptr),
+            2);  // stops at the first
+  EXPECT_EQ(list->walks, nullptr);
+  list_destroy(list);
+}
+
 TEST(PoolList, InsertOrdered) {
   struct Case {
     const char* name;

@@ -9,10 +9,12 @@
 
 #include "app/system/loading_screen.h"
 #include "devices/flash/flash_store.h"
+#include "graphics/files/charset_loader.h"
 #include "graphics/screen/fb.h"
 #include "host/display.h"
 #include "host/root.h"
 #include "runtime/input/input.h"
+#include "runtime/text/charset_tables.h"
 
 namespace {
 
@@ -33,12 +35,27 @@ TEST(SystemInit, RunsEveryStepInOrderAndShutsDownInOrder) {
   host_setRoot(root.string());
   ASSERT_NE(display_open(DisplayKind::Headless, 720, 576), nullptr);
 
+  testing::internal::CaptureStdout();
   system_init();
+  std::string output = testing::internal::GetCapturedStdout();
+  // Nothing to show: one line for each missing thing, none of them fatal.
+  for (std::string line :
+       {"resources: the receiver root " + root.string() + " has no data folder\n",
+        std::string("resources: data/resources.zip is missing: broadcast text cannot be decoded\n"),
+        std::string("resources: data/fonts.zip is missing: no system fonts from it, texts stay blank\n"),
+        std::string("resources: system font of 36 pixels not loaded\n"),
+        std::string("resources: system font of 24 pixels not loaded\n"),
+        std::string("resources: system font of 18 pixels not loaded\n"),
+        std::string("resources: data/logo.zip is missing: no boot logo\n")})
+    EXPECT_NE(output.find(line), std::string::npos) << line << "in:\n" << output;
+  // The character tables are read from the resource archive once the program runs.
+  EXPECT_EQ(charset_tableLoader(), charset_loadFromResources);
   EXPECT_EQ(names(system_steps(), false),
-            (std::vector<std::string>{"tasks", "identity", "heap statistics", "clock", "list store", "framebuffer",
-                                      "flash store", "planes", "video decoder", "loading shift", "input", "fonts",
-                                      "loading screen", "boot logo", "mass storage", "started", "network",
-                                      "loading stop", "key input"}));
+            (std::vector<std::string>{"tasks",      "identity",         "heap statistics", "clock",
+                                      "list store", "character tables", "framebuffer",     "flash store",
+                                      "planes",     "video decoder",    "loading shift",   "input",
+                                      "fonts",      "loading screen",   "boot logo",       "mass storage",
+                                      "started",    "network",          "loading stop",    "key input"}));
   EXPECT_TRUE(system_isStarted());
   EXPECT_TRUE(input_isEnabled());
   EXPECT_GE(input_taskIndex(), 0);

@@ -221,3 +221,78 @@ TEST(Thread, ConcurrentRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// A body that holds its task until released, then writes its user data (plainly, so that a join
+// that does not order the writes before its return shows up as a race).
+struct Held {
+  std::atomic<bool> entered{false};
+  std::atomic<bool> release{false};
+  int calls = 0;
+  bool returned = false;
+};
+
+int holdUntilReleased(void* user) {
+  auto* h = static_cast<Held*>(user);
+  ++h->calls;
+  h->entered = true;
+  while (!h->release) process_sleep(1);
+  h->returned = true;
+  return 0;
+}
+
+struct SelfJoin {
+  Thread* thread = nullptr;
+  int result = 0;
+};
+
+int joinSelf(void* user) {
+  auto* s = static_cast<SelfJoin*>(user);
+  s->result = threadJoin(s->thread, -1);
+  return 0;
+}
+
+TEST(Thread, JoinWaitsForEveryBodyLetGo) {
+  Thread* t = threadNew(holdUntilReleased);
+  EXPECT_EQ(threadJoin(t, -1), 0);  // never started
+  EXPECT_EQ(threadJoin(nullptr, -1), -1);
+  {
+    // Two starts, each let go by a stop while its body is held: the user data lives on this stack.
+    Held first, second;
+    ASSERT_EQ(threadStart(t, "held", &first), 0);
+    ASSERT_TRUE(eventually([&] { return first.entered.load(); }));
+    ASSERT_EQ(threadStop(t), 0);
+    ASSERT_EQ(threadStart(t, "held", &second), 0);
+    ASSERT_TRUE(eventually([&] { return second.entered.load(); }));
+    ASSERT_EQ(threadStop(t), 0);
+    EXPECT_EQ(threadJoin(t, 0), -1);
+    first.release = true;
+    EXPECT_EQ(threadJoin(t, 0), -1);  // the second body still holds
+    second.release = true;
+    ASSERT_EQ(threadJoin(t, -1), 0);
+    EXPECT_TRUE(first.returned && second.returned);
+    EXPECT_EQ(first.calls + second.calls, 2);
+  }
+  object_delete(t);
+}
+
+TEST(Thread, JoinAfterABodyThatEndsByItselfAndNotFromItsOwnTask) {
+  Held h;
+  h.release = true;
+  Thread* t = threadNew(holdUntilReleased);
+  ASSERT_EQ(threadStart(t, nullptr, &h), 0);
+  ASSERT_EQ(threadJoin(t, -1), 0);
+  EXPECT_TRUE(h.returned);
+  object_delete(t);
+
+  // From the body itself the join refuses at once instead of waiting for ever.
+  SelfJoin s;
+  s.thread = threadNew(joinSelf);
+  ASSERT_EQ(threadStart(s.thread, "self", &s), 0);
+  ASSERT_EQ(threadJoin(s.thread, -1), 0);
+  EXPECT_EQ(s.result, -1);
+  object_delete(s.thread);
+}
+
+}  // namespace
