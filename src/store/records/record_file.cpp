@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "graphics/files/file.h"
 #include "graphics/files/zip.h"
@@ -30,6 +31,18 @@ void recordFileSetAside(const std::string& path, const char* why) {
   std::string aside = host + ".bad";
   bool moved = !host.empty() && std::rename(host.c_str(), aside.c_str()) == 0;
   printf("\n\t[REPOSITORY] %s: %s, %s\n", path.c_str(), why, moved ? "set aside as .bad" : "could not be set aside");
+}
+
+int recordFileRemoveStale(const std::string& path) {
+  std::filesystem::path host = host_mapPath(path);
+  if (host.empty()) return 0;
+  std::string prefix = host.filename().string() + ".tmp";
+  std::error_code error;
+  int removed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(host.parent_path(), error))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0 && std::filesystem::remove(entry.path(), error))
+      ++removed;
+  return removed;
 }
 
 bool recordFileCopyAside(const std::string& path) {

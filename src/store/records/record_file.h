@@ -9,6 +9,9 @@
 bool recordFileRead(const std::string& path, std::vector<uint8_t>& out, bool& exists);
 // Renames the file to "<path>.bad", replacing an older one. Logs what happened.
 void recordFileSetAside(const std::string& path, const char* why);
+// Removes temporary files that a save killed halfway left beside the file ("<path>.tmp...").
+// Returns how many went.
+int recordFileRemoveStale(const std::string& path);
 // Copies the file to "<path>.bad" (temporary file and rename), keeping the original.
 bool recordFileCopyAside(const std::string& path);
 

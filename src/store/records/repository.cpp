@@ -87,6 +87,7 @@ bool loadFile(Repository* repo) {
     return false;
   repo->keepOriginal = false;
   std::string path = repositoryPath(repo->name.c_str());
+  recordFileRemoveStale(path);
   std::vector<uint8_t> bytes;
   bool exists;
   bool readable = recordFileRead(path, bytes, exists);
