@@ -111,7 +111,8 @@ Channel* channelOf(const streamgen::Transport& t, const streamgen::Service& s, u
   c->pcrPid = static_cast<uint16_t>(s.pcrPid);
   c->radio = s.type == 0x02;
   bool ca = s.caSystem != 0;
-  for (const auto& es : s.streams) {
+  // Without a PMT the broadcast names no streams, and neither does the channel.
+  for (const auto& es : s.pmtMissing ? std::vector<streamgen::ElementaryStream>{} : s.streams) {
     ca = ca || es.ca;
     if (streamgen::isVideo(es.kind) && !c->videoPid) {
       c->videoPid = static_cast<uint16_t>(es.pid);
