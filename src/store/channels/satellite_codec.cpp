@@ -18,8 +18,11 @@ Object* satelliteRead(RecordIn& in) {
   in.skip(2);
   in.i32(s->inUse);
   in.text(s->name);
-  // Western positions were once stored as 360 degrees minus the position.
+  // Western positions were once stored as 360 degrees minus the position. Any stored value is
+  // brought into one turn first, so a damaged one cannot drift further at every load.
+  s->position %= 36000;
   if (s->position > 18000) s->position -= 36000;
+  if (s->position < -18000) s->position += 36000;
   return recordFinish(in, s);
 }
 

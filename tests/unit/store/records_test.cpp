@@ -220,8 +220,19 @@ TEST(RecordLayouts, StoredQuirksReadAsTheyShould) {
   auto* s = makeSatellite(5, 27000);
   Object* back = readBytes(satelliteRead, write(satelliteWrite, s));
   EXPECT_EQ(static_cast<Satellite*>(back)->position, -9000);
-  object_delete(s);
   object_delete(back);
+  // A damaged position is brought into one turn once, and then stays put.
+  for (int32_t stored : {100000, -30000, -18000}) {
+    s->position = stored;
+    back = readBytes(satelliteRead, write(satelliteWrite, s));
+    int32_t once = static_cast<Satellite*>(back)->position;
+    EXPECT_TRUE(once >= -18000 && once <= 18000) << stored;
+    Object* again = readBytes(satelliteRead, write(satelliteWrite, back));
+    EXPECT_EQ(static_cast<Satellite*>(again)->position, once);
+    object_delete(back);
+    object_delete(again);
+  }
+  object_delete(s);
 
   // Automatic FEC does not fit the packed byte: it is stored as 0xFF and read back as automatic.
   auto* t = makeTransport(9, 192, 11000);
