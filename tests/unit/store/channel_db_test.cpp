@@ -222,6 +222,23 @@ TEST(LnbCoverage, OscillatorRangesAndSupply) {
   }
 }
 
+TEST(LnbCoverage, TheCBandSwitchByteChoosesByPolarisation) {
+  auto* l = recordNew<LNB>(1);
+  l->type = 0;
+  l->lowOscillator = 5150;  // ignored while byte 382 is set (its default 0xFF)
+  struct Case {
+    uint32_t frequency;
+    uint8_t polarisation;
+    bool covered;
+  } cases[] = {{3300, 1, true}, {3300, 0, false}, {4700, 0, true}, {4700, 1, false}};
+  for (const Case& c : cases) {
+    auto* t = makeTransport(2, 192, c.frequency, c.polarisation);
+    EXPECT_EQ(lnbCovers(l, t), c.covered) << c.frequency << " " << int{c.polarisation};
+    object_delete(t);
+  }
+  object_delete(l);
+}
+
 TEST_F(ChannelDbTest, LnbOfASatelliteFallsBackToAPositioner) {
   Records<LNB>::add(lnbCreate(0));  // 0x00001, no positioner
   LNB* motor = lnbCreate(1);
