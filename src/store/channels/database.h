@@ -1,0 +1,29 @@
+#pragma once
+// The user database as a whole: closing every kind, restoring every kind from an archive (the
+// default database or a backup), and the check for a missing default database.
+//
+// A restore first inflates and checks every member it will use; a damaged or missing archive
+// changes nothing. Each restored file replaces the old one through a temporary file and a rename.
+
+// Opens a kind that is not part of the channel database (configuration, timers): registered by its
+// owner, run by databaseRestoreAll after the kind's file was restored.
+using DatabaseOpen = int (*)();
+void databaseRegisterOpen(const char* name, DatabaseOpen open);
+
+// Closes CalendarEntry, Configuration, Network, Timer, Channel, Favourites, Transport, LNB, Satellite;
+// with deleteFiles their record files go too (also of kinds not open).
+void databaseCloseAll(int deleteFiles);
+// Configuration, Network, CalendarEntry, Favourites, LNB, Satellite, Transport, Channel, Timer in this
+// order: the member "<name>.dat" over the record file, then the kind's open (Transport then forgets
+// its network and transport stream ids). "Tunning" is not restored. 0 and nothing changed when the
+// archive is missing or any member is damaged.
+int databaseRestoreAll(const char* archivePath);
+// Whether the archive loads and every database member in it inflates with its CRC.
+int databaseArchiveCheck(const char* archivePath);
+// "data/default.zip".
+const char* defaultDatabasePath();
+// Whether Favourites, LNB, Satellite or Transport has no record file or one without records.
+int databaseDefaultsNeeded();
+// The default-database load of the installation start: checks the archive, then closes and deletes
+// every kind and restores all from it. 0 and nothing changed when the archive is not sound.
+int databaseLoadDefaults(const char* archivePath);

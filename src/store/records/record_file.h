@@ -1,0 +1,23 @@
+#pragma once
+// File helpers of the repositories: whole-file reads, setting a broken file aside, and exact member
+// lookups in zip archives.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The whole host file; false when it cannot be read (then `exists` tells whether it is there at all).
+bool recordFileRead(const std::string& path, std::vector<uint8_t>& out, bool& exists);
+// Renames the file to "<path>.bad", replacing an older one. Logs what happened.
+void recordFileSetAside(const std::string& path, const char* why);
+// Removes temporary files that a save killed halfway left beside the file ("<path>.tmp...").
+// Returns how many went.
+int recordFileRemoveStale(const std::string& path);
+// Copies the file to "<path>.bad" (temporary file and rename), keeping the original.
+bool recordFileCopyAside(const std::string& path);
+
+// The inflated content of the member named exactly `member` with a non-zero size in the archive
+// bytes (members of zero stored and unpacked size are skipped): 1 found, 0 no such member, -1 the
+// member does not inflate with its size and CRC.
+int archiveMember(const uint8_t* archive, int32_t size, const std::string& member, std::vector<uint8_t>& out);
+// The archive file's bytes; when its first member is itself a zip archive, that inner archive.
+bool archiveLoad(const char* archivePath, bool descend, std::vector<uint8_t>& out);

@@ -1,0 +1,47 @@
+#include "store/records/record_kind.h"
+
+int kindOpen(const RecordKind& kind) {
+  storeLock();
+  int result = repositoryIsOpen(kind.name);
+  if (!result) {
+    result = kind.versions ? repositoryOpenVersioned(kind.name, kind.versions, kind.writer, kind.classId)
+                           : repositoryOpen(kind.name, kind.reader, kind.writer, kind.classId);
+    if (result && kind.afterOpen) kind.afterOpen();
+  }
+  storeUnlock();
+  return result;
+}
+
+int kindOpenAfterRestore(const RecordKind& kind, const char* archivePath) {
+  storeLock();
+  repositoryClose(kind.name, 0);
+  repositoryRestore(archivePath, kind.name);
+  int result = kindOpen(kind);
+  if (result && kind.afterRestore) kind.afterRestore();
+  storeUnlock();
+  return result;
+}
+
+int kindClose(const RecordKind& kind, int deleteFile) { return repositoryClose(kind.name, deleteFile); }
+
+int kindSave(const RecordKind& kind) { return kindOpen(kind) && repositorySave(kind.name); }
+
+void writeImageHeader(RecordOut& out, ClassId classId, uint16_t size, uint32_t id) {
+  out.u16(classId);
+  out.u16(size);
+  out.u32(id);
+}
+
+bool readImageHeader(RecordIn& in, ClassId classId, uint32_t& id) {
+  uint16_t cls = 0, size = 0;
+  if (!in.u16(cls) || !in.u16(size) || !in.u32(id)) return false;
+  return cls == classId;
+}
+
+Object* recordFinish(RecordIn& in, Object* record) {
+  if (in.failed() || !record) {
+    object_delete(record);
+    return nullptr;
+  }
+  return record;
+}

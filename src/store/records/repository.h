@@ -1,0 +1,98 @@
+#pragma once
+// Repositories: the persistent in-memory table of all records of one kind, keyed by record id and
+// backed by the record file "data/" + name + ".dat", and the process-wide registry that finds them by
+// name. Read-only tables of the same format are opened straight from a zip archive.
+//
+// Record file: 16-byte header (12 zero bytes, then the layout version, u32 LE), then the records back
+// to back, each as its kind's writer produced it; the end of the file ends the records.
+//
+// Data safety: a save builds the whole file in memory and replaces the old one through a temporary
+// file and a rename, so a crash or a full disk leaves the old or the new file, never half of one. A
+// file that cannot be read, a header of no known version, or a file shorter than its header is set
+// aside as "data/<name>.dat.bad" (the last one kept), never deleted. A load that stops at a bad record
+// keeps the records before it, and the original file is copied aside before the first save rewrites it.
+//
+// All operations take the store lock, so repositories can be used from any task. Records handed out
+// are new counted References: they stay valid after another task removes the record.
+#include <cstdint>
+#include <string>
+
+#include "runtime/object.h"
+#include "store/containers/filter.h"
+#include "store/containers/list.h"
+#include "store/containers/map.h"
+#include "store/records/record_bytes.h"
+
+// A new record object decoded from the reader's bytes, or null when the bytes do not hold a valid
+// record (the load then stops there).
+using RecordReader = Object* (*)(RecordIn& in);
+// Appends the record's bytes; 0 when the record cannot be written.
+using RecordWriter = int (*)(RecordOut& out, const Object* record);
+
+// One readable layout version of a versioned kind; tables list the newest first and end with an
+// entry without reader.
+struct RecordVersion {
+  uint32_t version;
+  RecordReader reader;
+};
+
+constexpr int kRecordHeaderSize = 16;
+
+using PoolName = std::basic_string<char, std::char_traits<char>, PoolAllocator<char, POOL_FTA_APPLICATION_ARRAY>>;
+
+class Repository : public Object {
+ public:
+  ORB_CLASS(Repository, 8, Object)
+  static void classDestroy(Object* self);  // the map and its references; records nobody holds go
+
+  PoolName name;
+  ClassId recordClass = kNoClass;
+  uint32_t header[4] = {};
+  RecordReader reader = nullptr;
+  RecordWriter writer = nullptr;
+  const RecordVersion* versions = nullptr;  // null for kinds without versions
+  Map* records = nullptr;                   // key: key cell holding the id; value: Reference
+  bool readOnly = false;                    // opened from an archive
+  bool keepOriginal = false;                // the last load stopped early: copy the file aside before saving
+};
+
+// The record file of a repository name: "data/<name>.dat".
+std::string repositoryPath(const char* name);
+
+int repositoryOpen(const char* name, RecordReader reader, RecordWriter writer, ClassId recordClass);
+int repositoryOpenVersioned(const char* name, const RecordVersion* versions, RecordWriter writer, ClassId recordClass);
+// Opens "<name>.dat" of the archive (or of the archive nested in its first member) as a read-only
+// repository. A duplicate id fails the whole open.
+int repositoryOpenFromArchive(const char* archivePath, const char* name, RecordReader reader, ClassId recordClass);
+int repositoryIsOpen(const char* name);
+int repositoryClose(const char* name, int deleteFile);
+int repositoryCloseIfOpen(const char* name, int deleteFile, int close);
+// 1 when the whole file was replaced; 0 (old file untouched) when the repository is unknown or
+// read-only, a record cannot be written, or the file cannot be written whole.
+int repositorySave(const char* name);
+int repositorySetHeader(const char* name, const uint32_t header[4]);
+// The bytes a save would write (header and records); 0 when a record cannot be written.
+int repositorySerialize(const char* name, RecordOut& out);
+// Writes member "<name>.dat" of the archive over the record file (temporary file and rename). 0 and no
+// change when the archive or the member is missing or the member does not inflate with its CRC.
+int repositoryRestore(const char* archivePath, const char* name);
+int repositoryAdd(const char* name, Object* record);
+int repositoryRemove(const char* name, Object* record);
+// A new Reference to the record (release it with reference_release), or null.
+Reference* repositoryGet(const char* name, uint32_t id);
+int repositoryCount(const char* name);
+// A new list of new References to the records that pass the filter, in ascending id order; null for
+// an unknown or empty repository. Filters see the References. Empty it with clearAndDestroy.
+List* repositoryList(const char* name, Filter* filter, int asArray);
+List* repositoryListAll(const char* name, int asArray);
+// A new Reference to the passing record with the lowest id, or null.
+Reference* repositoryFindFirst(const char* name, Filter* filter);
+// An id above every stored one and above the object serials of this run's start (65534), never 0.
+uint32_t repositoryNextId(const char* name);
+void repositoryCloseAll();
+
+// The record a list value stands for: a Reference's target, or the value itself.
+Object* recordOf(void* value);
+// The store lock (recursive): held by every repository operation; take it to make several one step.
+void storeLock();
+void storeUnlock();
