@@ -44,8 +44,8 @@ void EventListener::classDestroy(Object* self) {
   live_remove(listener);
 }
 
-int EventSubject::classInit(Object* self, void* argument) {
-  if (!object_initAsParent(self, argument, kClassId)) return 0;
+int EventSubject::classInit(Object* self, void*) {
+  if (!object_initAsParent(self, nullptr, kClassId)) return 0;
   auto* subject = static_cast<EventSubject*>(self);
   subject->listeners = mapNew(mapCompareInt);
   if (!subject->listeners) return 0;

@@ -71,8 +71,8 @@ void tickTask(void* argument) {
 
 }  // namespace
 
-int EventManager::classInit(Object* self, void* argument) {
-  if (!object_initAsParent(self, argument, kClassId)) return 0;
+int EventManager::classInit(Object* self, void*) {
+  if (!object_initAsParent(self, nullptr, kClassId)) return 0;
   auto* m = static_cast<EventManager*>(self);
   void* block = pool_alloc(POOL_FTA_APPLICATION, sizeof(Private));
   if (!block) return 0;

@@ -1,4 +1,5 @@
 // The widget tree: geometry, stacking, painting and composition, visibility and focus.
+#include "runtime/pool.h"
 #include "unit/gui/gui_fixture.h"
 
 namespace {
@@ -238,6 +239,34 @@ TEST_F(GuiTest, WidgetContextIsClippedByItsAncestors) {
   EXPECT_EQ(clip.width, 10);
   EXPECT_EQ(clip.height, 10);
   gc_free(gc);
+}
+
+}  // namespace
+
+namespace {
+
+// A window's life leaves the pools as they were: private records, children lists, observers,
+// queued events.
+TEST_F(GuiTest, OpeningAndClosingAWindowGivesBackItsMemory) {
+  auto inUse = [] {
+    return pool_stats(POOL_FTA_APPLICATION).bytesInUse + pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
+  };
+  PlainLook* shared = look(0xFF405060);
+  int64_t before = inUse();
+  WidgetContainer* w = containerNew(journalHandler);
+  Widget* c = widgetNew(journalHandler);
+  widgetSetBounds(w, 0, 0, 200, 100);
+  widgetSetLook(w, shared);
+  containerAttach(desktop, w);
+  containerAddChild(w, c, 10, 10);
+  desktopShowAndFocus(desktop, w);
+  eventPost(w, kEventChanged, nullptr);
+  EventPayload payload;
+  payload.word[0] = reinterpret_cast<intptr_t>(w);
+  eventPost(nullptr, kEventDestroyWindow, &payload);
+  eventManagerRunCycle();
+  widgetDestroy(c);
+  EXPECT_EQ(inUse(), before);
 }
 
 }  // namespace
