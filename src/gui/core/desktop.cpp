@@ -137,7 +137,8 @@ int desktopSetFocus(Desktop* desktop, Widget* w) {
     uint32_t currentSerial = current->serial;
     if (focusSend(current, kFocusGained) || live_find(currentSerial) != current) break;
     auto* c = object_as<WidgetContainer>(current);
-    Widget* next = c ? c->focusChild : nullptr;
+    // A preset focus child need not be a child, and may be gone: it is found by address first.
+    Widget* next = c && c->focusChild ? containerFindChild(c, live_serialOf(c->focusChild)) : nullptr;
     if (!next || !widgetIsShown(next)) break;
     desktop->focus = next;
     current = next;

@@ -218,6 +218,15 @@ TEST_F(GuiTest, DestroyingAFocusedWidgetThatIsNotShownDropsTheFocus) {
   EXPECT_EQ(w->focusChild, nullptr);
   KeyEvent key{KEY_PRESSED, 0, 39};
   EXPECT_EQ(keyHook(&key), 0);
+
+  // A focus child preset on another container is not followed once it is gone.
+  WidgetContainer* other = window("other", {10, 10, 100, 100}, kGrey);
+  Widget* stray = control("stray", w, {0, 0, 10, 10}, kRed);
+  containerSetFocusChild(other, stray);
+  widgetDestroy(stray);
+  widgetShow(other);
+  desktopSetFocus(desktop, other);
+  EXPECT_EQ(desktopFocus(desktop), other);
 }
 
 TEST_F(GuiTest, DestroyingAContainerLetsItsChildrenGo) {
