@@ -20,6 +20,7 @@ struct Condition {
   std::string usage;
   int argumentCount;
   ConditionTest test;
+  ConditionReport report = nullptr;
 };
 
 std::map<std::string, Condition>& conditions();
@@ -196,8 +197,16 @@ bool parseKeyCode(const std::string& text, uint16_t* code) {
   return *code != kKeyNone && text.rfind("KEY_", 0) == 0;
 }
 
-void remote_addCondition(const char* name, const char* usage, int argumentCount, ConditionTest test) {
-  conditions()[name] = Condition{usage, argumentCount, test};
+void remote_addCondition(const char* name, const char* usage, int argumentCount, ConditionTest test,
+                         ConditionReport report) {
+  conditions()[name] = Condition{usage, argumentCount, test, report};
+}
+
+std::string remote_conditionReport(const Args& words) {
+  for (const std::string& word : words)
+    if (auto it = conditions().find(word); it != conditions().end())
+      return it->second.report ? it->second.report() : std::string();
+  return {};
 }
 
 bool remote_checkCondition(const Args& words, std::string* error) {

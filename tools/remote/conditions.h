@@ -10,8 +10,15 @@ using Args = std::vector<std::string>;
 // True when the condition holds; *error explains a malformed condition (then the result is false).
 using ConditionTest = bool (*)(const Args& args, std::string* error);
 
+// What the remote prints when a wait for the condition times out or an expectation fails (the
+// widget tree, say).
+using ConditionReport = std::string (*)();
+
 // `argumentCount` is checked before a script runs.
-void remote_addCondition(const char* name, const char* usage, int argumentCount, ConditionTest test);
+void remote_addCondition(const char* name, const char* usage, int argumentCount, ConditionTest test,
+                         ConditionReport report = nullptr);
+// The reports of the conditions a step names ("not" and unknown names skipped), one after another.
+std::string remote_conditionReport(const Args& words);
 // Checks a condition's name and number of arguments without evaluating it.
 bool remote_checkCondition(const Args& words, std::string* error);
 // Evaluates "name arg..." ("not" negates the rest).

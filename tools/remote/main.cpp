@@ -16,6 +16,7 @@
 #include "observer.h"
 #include "script.h"
 #include "text_probe.h"
+#include "widget_probe.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ bool readSource(const std::string& path, std::string* source) {
 
 int main(int argc, char** argv) {
   textProbe_register();
+  widgetProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

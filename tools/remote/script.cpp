@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "observer.h"
 #include "runtime/input/remote_keys.h"
 #include "runtime/time/clock.h"
+#include "test_windows.h"
 
 namespace {
 
@@ -141,6 +143,12 @@ bool waitStep(const Step& step, std::string* error, bool execute) {
   return true;
 }
 
+// What the condition's owner tells about a failure, on lines of its own.
+std::string reportOf(const Args& words) {
+  std::string report = remote_conditionReport(words);
+  return report.empty() ? report : "\n" + report;
+}
+
 bool waitUntilStep(const Step& step, std::string* error, bool execute) {
   Args words = step.args;
   long long timeout = 10000;
@@ -154,7 +162,8 @@ bool waitUntilStep(const Step& step, std::string* error, bool execute) {
     std::string why;
     if (remote_evaluate(words, &why)) return true;
     if (!why.empty()) return fail(error, why);
-    if (Clock::now() >= deadline) return fail(error, "timed out after " + std::to_string(timeout) + " ms");
+    if (Clock::now() >= deadline)
+      return fail(error, "timed out after " + std::to_string(timeout) + " ms" + reportOf(words));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -163,7 +172,7 @@ bool expectStep(const Step& step, std::string* error, bool execute) {
   if (!execute) return remote_checkCondition(step.args, error);
   std::string why;
   if (remote_evaluate(step.args, &why)) return true;
-  return fail(error, why.empty() ? "does not hold" : why);
+  return fail(error, (why.empty() ? "does not hold" : why) + reportOf(step.args));
 }
 
 bool answerStep(const Step& step, std::string* error, bool execute) {
@@ -206,6 +215,21 @@ bool clockStep(const Step& step, std::string* error, bool execute) {
   return true;
 }
 
+bool testWindowStep(const Step& step, std::string* error, bool execute) {
+  long long v[4];
+  const char* usage = "usage: test-window NAME X Y W H RRGGBB";
+  if (step.args.size() != 6) return fail(error, usage);
+  for (int i = 0; i < 4; ++i)
+    if (!parseInt(step.args[size_t(i) + 1], &v[i]) || v[i] < -4096 || v[i] > 4096) return fail(error, usage);
+  char* end = nullptr;
+  unsigned long colour = std::strtoul(step.args[5].c_str(), &end, 16);
+  if (step.args[5].size() != 6 || *end) return fail(error, usage);
+  if (!execute) return true;
+  return testWindow_open(step.args[0], int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]),
+                         0xFF000000u | uint32_t(colour)) ||
+         fail(error, "cannot open the test window");
+}
+
 struct Command {
   const char* usage;
   bool (*run)(const Step&, std::string*, bool execute);
@@ -226,6 +250,10 @@ const std::map<std::string, Command>& commands() {
       {"screenshot", {"screenshot FILE    save the screen as PNG", screenshotStep}},
       {"dump", {"dump FILE          write the state dump as JSON", dumpStep}},
       {"clock", {"clock YYYY-MM-DD HH:MM:SS   set the receiver clock", clockStep}},
+      {"test-window",
+       {"test-window NAME X Y W H RRGGBB   open a test window (two buttons, arrows move the focus, KEY_EXIT "
+        "closes it)",
+        testWindowStep}},
   };
   return table;
 }

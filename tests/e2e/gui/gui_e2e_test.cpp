@@ -1,0 +1,93 @@
+// Two overlapping windows in the headless receiver, driven by the scripted remote: the focus moves
+// with the arrows, and closing the top window gives back the focus and the pixels beneath it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "graphics/images/image.h"
+#include "graphics/screen/fb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Remote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = fs::temp_directory_path() / ("gui-e2e-" + std::to_string(::getpid()));
+    fs::create_directories(work / "root/data");
+    fs::path built = fs::path(ORB_BINARY_DIR) / "root/data";
+    for (const char* archive : {"resources.zip", "graphics.zip", "logo.zip", "fonts.zip"})
+      if (fs::exists(built / archive)) fs::copy_file(built / archive, work / "root/data" / archive);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(work);
+  }
+  int run(const char* script, std::string* output) {
+    std::string command = "cd '" + work.string() + "' && '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS "/" +
+                          script + "' --timeout 60 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
+    int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string read(const char* name) {
+    std::ifstream file(work / name);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+  fs::path work;
+};
+
+// The differing pixels of two screenshots of the same size, inside a rectangle; -1 when unreadable.
+Image* decode(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return image_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+long differences(const fs::path& a, const fs::path& b, int x0, int y0, int x1, int y1) {
+  Image* first = decode(a);
+  Image* second = decode(b);
+  long count = -1;
+  if (first && second && first->width == second->width && first->height == second->height) {
+    count = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        size_t at = size_t(y) * size_t(first->width) + size_t(x);
+        if (first->surface->pixels[at] != second->surface->pixels[at] && count++ < 3)
+          ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << first->surface->pixels[at] << " then "
+                        << second->surface->pixels[at];
+      }
+  }
+  image_free(first);
+  image_free(second);
+  return count;
+}
+
+TEST_F(Remote, ClosingTheTopWindowRestoresFocusAndPixels) {
+  std::string output;
+  ASSERT_EQ(run("two_windows.script", &output), 0) << output;
+
+  // With both windows: the focus on the upper window's second button, both windows in the tree.
+  std::string two = read("two.json");
+  EXPECT_NE(two.find("\"text\": \"Lower\""), std::string::npos) << two;
+  EXPECT_NE(two.find("\"focus\": true, \"text\": \"Upper-2\""), std::string::npos) << two;
+  // After the close: the upper window is gone and the lower one has its remembered focus back.
+  std::string one = read("one.json");
+  EXPECT_EQ(one.find("Upper"), std::string::npos) << one;
+  EXPECT_NE(one.find("\"focus\": true, \"text\": \"Lower-1\""), std::string::npos) << one;
+
+  // The lower window is again what it was alone, focus colour included. (Where only the upper window
+  // lay, the desktop is cleared to the video beneath: the script checks that no red is left.)
+  EXPECT_EQ(differences(work / "lower_alone.png", work / "lower_again.png", 100, 100, 400, 300), 0);
+}
+
+}  // namespace
