@@ -72,9 +72,18 @@ int valueAt(List* list, ListPos position, ListValue* out) {
   return list->get(position, out);
 }
 
+// A walk lives on its caller's stack and unlinks itself in its destructor; GCC cannot see that and
+// warns about the list keeping a stack address.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 ListWalk::ListWalk(List* list) : list_(list), pending_(firstPos(list)), outer_(list ? list->walks : nullptr) {
   if (list) list->walks = this;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 ListWalk::~ListWalk() {
   if (!list_) return;
