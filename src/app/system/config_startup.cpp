@@ -2,6 +2,7 @@
 
 #include "gui/theme/resources.h"
 #include "store/channels/channel_db.h"
+#include "store/channels/database.h"
 #include "store/config/config.h"
 
 namespace {
@@ -24,6 +25,7 @@ int renumberOption() {
 }  // namespace
 
 void config_startUp() {
+  databaseRegisterOpen("Configuration", configReopen);
   configGet();
   ChannelDbHooks hooks = channelDbHooks();
   hooks.tunerConfiguration = tunerConfiguration;
