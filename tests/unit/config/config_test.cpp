@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config_fixture.h"
+#include "graphics/files/zip.h"
 #include "runtime/time/clock.h"
 
 namespace {
@@ -130,6 +131,24 @@ TEST_F(ConfigTest, StoringReplacesTheRecordAndForcesTheChannelBarMode) {
   after->osdTime = 9;
   ASSERT_EQ(configStore(after.get()), 1);
   EXPECT_EQ(reload()->osdTime, 9);
+}
+
+TEST_F(ConfigTest, RestoreFromAnArchiveAndCloseAndDelete) {
+  Configuration* c = configCopy();
+  c->menuLanguage = 1;
+  ASSERT_EQ(configStore(c), 1);
+  object_delete(c);
+  std::string german = read("data/Configuration.dat");
+  ZipWriteMember member{"Configuration.dat", german.data(), static_cast<int32_t>(german.size()), 0};
+  ASSERT_EQ(zip_writeArchive("data/backup.zip", &member, 1), 1);
+  ASSERT_EQ(configCloseAndDelete(), 1);
+  EXPECT_FALSE(exists("data/Configuration.dat"));
+  EXPECT_EQ(configGet()->menuLanguage, 0) << "the defaults again";
+  ASSERT_EQ(configRestore("data/backup.zip"), 1);
+  EXPECT_EQ(configGet()->menuLanguage, 1);
+  EXPECT_EQ(configClose(), 1);
+  EXPECT_EQ(configReopen(), 1);
+  EXPECT_EQ(configGet()->menuLanguage, 1);
 }
 
 TEST_F(ConfigTest, LanguageCodes) {
