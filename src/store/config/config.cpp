@@ -86,9 +86,7 @@ RecordRef<Configuration> configGet() {
 
 Configuration* configCopy() {
   RecordRef<Configuration> c = configGet();
-  if (c) return newCopy(*c.get());
-  Configuration* d = configDefaults();
-  return d;
+  return c ? newCopy(*c.get()) : configDefaults();
 }
 
 int configStore(const Configuration* copy) {
@@ -97,18 +95,17 @@ int configStore(const Configuration* copy) {
   int ok = 0;
   if (open()) {
     RecordRef<Configuration> stored = Records<Configuration>::get(1);
-    ok = 1;
-    if (stored.get() != copy) {
-      Configuration* fresh = newCopy(*copy);
-      if (!fresh) {
-        ok = 0;
-      } else {
-        keepPlatformValues(*fresh);
-        if (stored) Records<Configuration>::remove(stored.get());
-        if (!Records<Configuration>::add(fresh)) {
-          object_delete(fresh);
-          ok = 0;
-        }
+    if (stored.get() == copy) {
+      keepPlatformValues(*stored.get());
+      ok = 1;
+    } else if (Configuration* fresh = newCopy(*copy)) {
+      keepPlatformValues(*fresh);
+      if (stored) Records<Configuration>::remove(stored.get());
+      ok = Records<Configuration>::add(fresh);
+      if (!ok) {
+        // Out of memory: the old record stays, and so does the old file.
+        object_delete(fresh);
+        if (stored) Records<Configuration>::add(stored.get());
       }
     }
     // A versioned save always writes the current layout's header.
