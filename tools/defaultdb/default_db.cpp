@@ -6,6 +6,7 @@
 #include "runtime/text/utf8.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/database.h"
+#include "store/config/config.h"
 
 namespace defaultdb {
 
@@ -233,7 +234,14 @@ bool build(const streamgen::Fixture& f, Databases& out, std::string& error) {
     group->name = u"Favourites " + RecordText(1, static_cast<char16_t>(u'0' + n));
     Records<Favourite>::add(group);
   }
-  for (const char* name : {"Satellite", "Transport", "LNB", "Favourites"})
+  // The factory settings, with the software-update location found among these satellites.
+  Configuration* config = configDefaults();
+  if (!config || !Records<Configuration>::add(config)) {
+    object_delete(config);
+    error = "the factory configuration cannot be made";
+    return false;
+  }
+  for (const char* name : {"Satellite", "Transport", "LNB", "Favourites", "Configuration"})
     out.defaults.push_back({std::string(name) + ".dat", bytesOf(name)});
   out.preload.push_back({"Channel.dat", bytesOf("Channel")});
   for (const auto& m : out.defaults)

@@ -1,7 +1,8 @@
 #pragma once
 // The default channel databases made from the broadcast fixture: the default database (satellites,
 // transports, LNBs, favourite groups) and the preloaded channel list (one channel per service), both
-// through the receiver's own record kinds and writers.
+// through the receiver's own record kinds and writers. The default database also carries the factory
+// configuration, its software-update location resolved among the fixture's satellites.
 #include <string>
 #include <vector>
 

@@ -12,6 +12,7 @@
 
 #include "app/system/shell.h"
 #include "app/system/system_init.h"
+#include "config_probe.h"
 #include "host/root.h"
 #include "observer.h"
 #include "script.h"
@@ -50,6 +51,7 @@ bool readSource(const std::string& path, std::string* source) {
 int main(int argc, char** argv) {
   textProbe_register();
   widgetProbe_register();
+  configProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/system/boot_logo.h"
+#include "app/system/config_startup.h"
 #include "app/system/identity.h"
 #include "app/system/loading_screen.h"
 #include "app/system/resource_report.h"
@@ -88,6 +89,8 @@ void system_init() {
   bootLogo_show();
   step("mass storage");
   storage_init();
+  step("configuration");
+  config_startUp();
   step("started");
   g_started = true;
   step("network");
@@ -113,6 +116,8 @@ void system_shutdown() {
   fb_freePlanes();
   step("shutdown flash store");
   flash_shutdown();
+  step("shutdown configuration");
+  config_shutDown();
   step("shutdown list store");
   list_storeShutdown();
   g_started = false;

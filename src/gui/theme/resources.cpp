@@ -4,10 +4,9 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+#include "store/config/config.h"
 
-const char* const kLanguageCodes[kMenuLanguageCount] = {"en", "ge", "fr", "es", "it", "pt",
-                                                        "tk", "ar", "sv", "cs", "sk"};
+namespace {
 
 struct BuiltinString {
   int32_t id;
@@ -47,9 +46,7 @@ const char16_t* lookupLocked(Bundles& b, int32_t id) {
 
 }  // namespace
 
-const char* resLanguageCode(int32_t index) {
-  return index >= 0 && index < kMenuLanguageCount ? kLanguageCodes[index] : "";
-}
+const char* resLanguageCode(int32_t index) { return menuLanguageCodeOf(index); }
 
 void resSetMenuLanguageSource(std::function<int32_t()> source) {
   Bundles& b = bundles();

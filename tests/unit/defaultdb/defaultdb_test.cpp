@@ -10,6 +10,7 @@
 #include "store/channels/channel_db.h"
 #include "store/channels/database.h"
 #include "store/channels/filters.h"
+#include "store/config/config.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -145,4 +146,19 @@ TEST_F(DefaultDbTest, PreloadHoldsEveryServiceOnTransportsOfTheDefaults) {
   EXPECT_EQ(first->number, 1);
   ASSERT_EQ(first->audio.size(), 2u);
   EXPECT_STREQ(first->audio[1].language, "eng");
+}
+
+TEST_F(DefaultDbTest, TheFactoryConfigurationPointsAtTheUpdateTransport) {
+  ASSERT_EQ(databaseLoadDefaults(defaultDatabasePath()), 1);
+  RecordRef<Configuration> c = configGet();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->update.mode, 12u);
+  EXPECT_EQ(c->update.satelliteId, 192);
+  RecordRef<Transport> update = transportById(c->update.transportId);
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->satelliteId, 192u);
+  EXPECT_EQ(update->frequency, 12604u);
+  EXPECT_EQ(c->update.transportId, 1003u);
+  EXPECT_EQ(c->firstInstallation, 1);
+  EXPECT_EQ(read("data/Configuration.dat").substr(12, 4), std::string("\x0e\0\0\0", 4)) << "layout version 14";
 }
