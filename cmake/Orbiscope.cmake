@@ -74,15 +74,18 @@ function(orb_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# orb_fuzz(<name> SOURCE file LIBS...) adds a libFuzzer target and a short CTest run over its seed corpus
-# (tests/fuzz/corpus/<name>, if present).
+# orb_fuzz(<name> SOURCE file [RUNS n] LIBS...) adds a libFuzzer target and its regression test: every
+# input of tests/fuzz/corpus/<name> (if present), then a fixed number of mutations from a fixed seed, so
+# each run does the same work. Address randomisation is turned off where allowed: compared pointers steer
+# the mutations. New inputs go to a scratch folder emptied first, never into the corpus.
+# Campaigns that search for new faults are tools/fuzz.
 function(orb_fuzz name)
-  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;RUNS" "LIBS" ${ARGN})
   if(NOT ORB_FUZZ)
     return()
   endif()
-  if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 20)
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 2000)
   endif()
   orb_existing_sources(ARG_SOURCE ${ARG_SOURCE})
   if(NOT ARG_SOURCE)
@@ -94,13 +97,13 @@ function(orb_fuzz name)
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
-  set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/regression_${name})
   set(seeds "")
   if(EXISTS ${corpus})
     set(seeds ${corpus})
   endif()
   add_test(NAME fuzz.${name}
-    COMMAND sh -c "mkdir -p ${work} && exec $<TARGET_FILE:fuzz_${name}> -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work} ${seeds}")
+    COMMAND sh -c "rm -rf ${work} && mkdir -p ${work} && fixed='setarch '$(uname -m)' -R' && { $fixed true 2>/dev/null || fixed=; } && exec $fixed $<TARGET_FILE:fuzz_${name}> -seed=1 -runs=${ARG_RUNS} -rss_limit_mb=2048 -timeout=10 -artifact_prefix=${work}/ ${work} ${seeds}")
   set_tests_properties(fuzz.${name} PROPERTIES LABELS "fuzz" TIMEOUT 300)
 endfunction()
 

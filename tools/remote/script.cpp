@@ -27,14 +27,24 @@ struct Step {
   std::string rest;  // everything after the verb
 };
 
+// The blanks that separate words, the same set the stream's >> skips.
+constexpr const char* kBlanks = " \t\n\v\f\r";
+
+// The text after its first word and the blanks that follow it ("" when there is none).
+std::string afterFirstWord(const std::string& text) {
+  size_t word = text.find_first_not_of(kBlanks);
+  size_t gap = word == std::string::npos ? word : text.find_first_of(kBlanks, word);
+  size_t next = gap == std::string::npos ? gap : text.find_first_not_of(kBlanks, gap);
+  return next == std::string::npos ? std::string() : text.substr(next);
+}
+
 Step split(const std::string& text) {
   Step step;
   std::istringstream in(text);
   in >> step.verb;
   std::string word;
   while (in >> word) step.args.push_back(word);
-  size_t at = text.find_first_of(" \t");
-  if (at != std::string::npos) step.rest = text.substr(text.find_first_not_of(" \t", at));
+  step.rest = afterFirstWord(text);
   return step;
 }
 
@@ -115,8 +125,7 @@ bool keyStep(const Step& step, std::string* error, bool execute) {
   long long count = 1;
   if (step.verb == "repeat") {
     if (step.args.size() < 2 || !parseInt(step.args[0], &count) || count < 1) return fail(error, "usage: repeat N KEY");
-    keyText = step.rest.substr(step.rest.find_first_of(" \t"));
-    keyText = keyText.substr(keyText.find_first_not_of(" \t"));
+    keyText = afterFirstWord(step.rest);
   }
   ScriptKey key;
   if (keyText.empty()) return fail(error, "which key?");

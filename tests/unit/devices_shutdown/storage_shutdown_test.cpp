@@ -3,11 +3,15 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "devices/storage/storage.h"
 #include "runtime/process.h"
 
 TEST(StorageShutdown, FileOperationsWaitForEverAfterwards) {
+  // A repeat in the same program finds the storage shut down already: nothing left to check.
+  static bool ran = false;
+  if (std::exchange(ran, true)) GTEST_SKIP() << "storage was shut down by the first run";
   process_init();
   storage_init();
   EXPECT_EQ(storage_isMounted("hdd"), 1);
@@ -16,8 +20,8 @@ TEST(StorageShutdown, FileOperationsWaitForEverAfterwards) {
   EXPECT_EQ(storage_isMounted("hdd"), 0);
   EXPECT_EQ(storage_isMounted("usb"), 1);
 
-  std::atomic<bool> returned{false};
-  std::thread([&] {
+  static std::atomic<bool> returned{false};  // the blocked thread outlives the test
+  std::thread([] {
     storage_open("/usb/x", kStorageRead);
     returned = true;
   }).detach();

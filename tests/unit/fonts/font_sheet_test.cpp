@@ -5,12 +5,13 @@
 #include <string>
 
 #include "font_fixture.h"
-#include "graphics/screen/fb.h"
 #include "graphics/draw/gc.h"
 #include "graphics/draw/gc_text.h"
 #include "graphics/images/image.h"
 #include "graphics/images/png_decoder.h"
+#include "graphics/screen/fb.h"
 #include "host/png_writer.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -54,11 +55,8 @@ TEST_F(FontSheet, MatchesTheReviewedPicture) {
   ASSERT_NE(expected, nullptr) << golden;
   ASSERT_EQ(expected->width, kWidth);
   ASSERT_EQ(expected->height, height);
-  // A small tolerance: a few pixels may differ (a FreeType update moving an edge pixel).
-  int64_t outliers = 0;
-  for (int32_t i = 0; i < kWidth * height; i++)
-    outliers += (expected->surface->pixels[i] & 0xFFFFFF) != (gc->surface->pixels[i] & 0xFFFFFF);
-  EXPECT_LE(outliers, int64_t(kWidth) * height / 2000) << "compare " << written << " with " << golden;
+  EXPECT_TRUE(samePicture(expected->surface->pixels, gc->surface->pixels, kWidth, height))
+      << "compare " << written << " with " << golden;
   image_free(expected);
   fb_freeSurface(gc->surface);
   gc_free(gc);

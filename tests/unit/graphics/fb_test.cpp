@@ -66,6 +66,33 @@ TEST_F(FramebufferTest, DirtyRectanglesUniteWhileAutoFlushIsOff) {
   EXPECT_EQ(fb_dirtyRect(kPlaneOsd).x, -1);
 }
 
+TEST_F(FramebufferTest, DirtyRectangleIsTheUnionWhereverTheNewOneLies) {
+  // The first rectangle is always (100, 100, 50, 40); the second lies on each side of it.
+  struct Case {
+    const char* where;
+    FbDirtyRect added, united;
+  } cases[] = {
+      {"above", {120, 20, 10, 10}, {100, 20, 50, 120}},
+      {"below", {120, 200, 10, 10}, {100, 100, 50, 110}},
+      {"left", {10, 110, 10, 10}, {10, 100, 140, 40}},
+      {"right", {300, 110, 10, 10}, {100, 100, 210, 40}},
+      {"above left", {5, 7, 10, 10}, {5, 7, 145, 133}},
+      {"overlapping the top edge", {90, 90, 20, 20}, {90, 90, 60, 50}},
+      {"inside", {110, 110, 5, 5}, {100, 100, 50, 40}},
+      {"around", {50, 50, 200, 200}, {50, 50, 200, 200}},
+  };
+  fb_setAutoFlush(kPlaneOsd, 0);
+  for (const Case& c : cases) {
+    fb_markDirty(fb_osdPlane(), 100, 100, 50, 40);
+    fb_markDirty(fb_osdPlane(), c.added.x, c.added.y, c.added.width, c.added.height);
+    FbDirtyRect dirty = fb_dirtyRect(kPlaneOsd);
+    EXPECT_EQ((std::vector<int32_t>{dirty.x, dirty.y, dirty.width, dirty.height}),
+              (std::vector<int32_t>{c.united.x, c.united.y, c.united.width, c.united.height}))
+        << c.where;
+    fb_flush(kPlaneOsd);
+  }
+}
+
 TEST_F(FramebufferTest, FlushClipsAtTheScreenEdgesAndSkipsNegativeOrigins) {
   std::fill_n(fb_osdPlane()->pixels, 720 * 576, 0xFF00FF00u);
   fb_markDirty(fb_osdPlane(), 700, 560, 100, 100);  // cut at 720 x 576

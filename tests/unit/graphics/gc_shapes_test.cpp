@@ -32,6 +32,29 @@ const ShapeCase kShapes[] = {
        gc_drawLine(gc, 0, 5, 5, 5, kInk);  // wholly outside
      },
      {"......", ".#....", "..#...", "...#..", "....#.", "......"}},
+    {"lines ending at, inside and past a clip two pixels wide",
+     8,
+     7,
+     [](GraphicsContext* gc) {
+       gc_setClip(gc, 3, 0, 2, 7);
+       gc_drawLine(gc, 0, 0, 7, 0, kInk);  // across
+       gc_drawLine(gc, 4, 1, 7, 1, kInk);  // from the last column out
+       gc_drawLine(gc, 7, 2, 4, 2, kInk);  // back in to the last column
+       gc_drawLine(gc, 0, 3, 5, 3, kInk);  // one past the right edge
+       gc_drawLine(gc, 5, 4, 7, 4, kInk);  // wholly right of it
+       gc_drawLine(gc, 4, 5, 7, 6, kInk);  // slanting out
+     },
+     {"...##...", "....#...", "....#...", "...##...", "........", "....#...", "........"}},
+    {"lines through a clip one pixel wide",
+     6,
+     3,
+     [](GraphicsContext* gc) {
+       gc_setClip(gc, 2, 0, 1, 3);
+       gc_drawLine(gc, 0, 0, 5, 0, kInk);
+       gc_drawLine(gc, 2, 1, 5, 1, kInk);
+       gc_drawLine(gc, 5, 2, 0, 3, kInk);
+     },
+     {"..#...", "..#...", "..#..."}},
     {"line crossing the surface edge",
      5,
      3,

@@ -5,6 +5,7 @@
 
 #include "graphics_fixture.h"
 #include "host/png_writer.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -27,15 +28,9 @@ TEST_F(ReferenceSheet, MatchesTheReviewedPicture) {
   ASSERT_TRUE(readOwnPng(golden.c_str(), width, height, expected)) << golden;
   ASSERT_TRUE(readOwnPng(written.c_str(), width, height, actual));
   ASSERT_EQ(expected.size(), actual.size());
-  // A small tolerance: a channel may be off by 2 (floating-point blending), a few pixels by more.
-  size_t outliers = 0;
-  for (size_t i = 0; i < expected.size(); i++)
-    for (int shift = 0; shift <= 16; shift += 8)
-      if (std::abs(int((expected[i] >> shift) & 0xFF) - int((actual[i] >> shift) & 0xFF)) > 2) {
-        outliers++;
-        break;
-      }
-  EXPECT_LE(outliers, expected.size() / 1000) << "compare " << written << " with " << golden;
+  ASSERT_EQ(expected.size(), size_t(width) * height);
+  EXPECT_TRUE(samePicture(expected.data(), actual.data(), width, height))
+      << "compare " << written << " with " << golden;
   fb_setVideoPlane(video.data());
 }
 

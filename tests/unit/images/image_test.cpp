@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "graphics/screen/fb.h"
 #include "graphics/images/gif_decoder.h"
 #include "graphics/images/jpeg_decoder.h"
 #include "graphics/images/png_decoder.h"
+#include "graphics/screen/fb.h"
 #include "host/root.h"
 #include "image_builders.h"
 #include "runtime/pool.h"
@@ -122,23 +122,40 @@ TEST(Image, DecodingLeavesNoMemoryBehind) {
 }
 
 TEST(Image, EveryTruncationIsSafe) {
-  // Each prefix in a buffer of exactly its size, so that a read past the end is caught.
+  // Each prefix in a buffer of exactly its size, so that a read past the end is caught. A prefix gives
+  // nothing or the picture at its full size; once one gives a picture every longer one does. PNG needs
+  // its end chunk; JPEG and GIF show what arrived of a cut file.
   using Decoder = Image* (*)(const uint8_t*, size_t);
   struct Case {
+    const char* name;
     Bytes data;
     Decoder decode;
+    int width, height;
+    bool wholeFileOnly;
   };
   GifFrame frame{0, 0, 20, 10, true, {1, 2, 3}, {}};
   frame.indices.assign(200, 1);
-  const Case cases[] = {{smallPng(), png_decode},
-                        {jpegFile(JpegOptions{50, 30, 3, 60, true, false, 1}), jpeg_decode},
-                        {gifFile(20, 10, {}, frame, 1, 1), gif_decode}};
+  const Case cases[] = {{"png", smallPng(), png_decode, 2, 1, true},
+                        {"jpeg", jpegFile(JpegOptions{50, 30, 3, 60, true, false, 1}), jpeg_decode, 50, 30, false},
+                        {"gif", gifFile(20, 10, {}, frame, 1, 1), gif_decode, 20, 10, false}};
   for (const Case& c : cases) {
+    size_t firstDecoded = 0;
     for (size_t n = 0; n <= c.data.size(); ++n) {
       std::unique_ptr<uint8_t[]> exact(new uint8_t[n ? n : 1]);
       std::copy_n(c.data.begin(), n, exact.get());
-      image_free(c.decode(exact.get(), n));
+      Image* image = c.decode(exact.get(), n);
+      if (image) {
+        EXPECT_EQ(image->width, c.width) << c.name << " cut at " << n;
+        EXPECT_EQ(image->height, c.height) << c.name << " cut at " << n;
+        if (!firstDecoded) firstDecoded = n;
+      } else {
+        EXPECT_EQ(firstDecoded, 0u) << c.name << " cut at " << n << " gives nothing, cut at " << firstDecoded
+                                    << " gave a picture";
+      }
+      image_free(image);
     }
+    EXPECT_NE(firstDecoded, 0u) << c.name << ": the whole file decodes";
+    EXPECT_TRUE(!c.wholeFileOnly || firstDecoded == c.data.size()) << c.name << " decodes cut at " << firstDecoded;
   }
 }
 

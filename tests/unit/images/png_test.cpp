@@ -1,11 +1,13 @@
 // PNG decoding of small hand-made files: the cases ImageMagick files do not reach, and refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
-#include "graphics/screen/fb.h"
 #include "graphics/images/image.h"
 #include "graphics/images/png_decoder.h"
+#include "graphics/screen/fb.h"
 #include "image_builders.h"
 
 namespace {
@@ -54,6 +56,49 @@ TEST(Png, EveryRowFilterIsUndone) {
   for (uint32_t v : {10, 20, 5, 12, 6, 6, 7, 9, 9, 10}) want.push_back(grey(v));
   EXPECT_EQ(pixelsOf(image), want);
   image_free(image);
+}
+
+// The predictor as the PNG format defines it: the neighbour (left a, up b, up-left c) nearest to
+// a + b - c, ties going to a, then b.
+uint8_t paethPredictor(int a, int b, int c) {
+  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+TEST(Png, PaethRowsOfVariedPixelsAreUndone) {
+  // Samples from a few values, so that the neighbours tie often and every branch of the predictor is
+  // taken; each row is filtered with the predictor from the format, then decoded back.
+  struct Case {
+    int type, channels;
+  };
+  for (const Case& c : {Case{0, 1}, Case{2, 3}}) {
+    SCOPED_TRACE(c.type);
+    const int width = 9, height = 8, stride = width * c.channels;
+    const uint8_t values[] = {0, 1, 2, 3, 100, 128, 200, 254, 255};
+    Bytes raw(static_cast<size_t>(stride) * height);
+    uint32_t seed = 12345;
+    for (uint8_t& v : raw) {
+      seed = seed * 1103515245u + 12345u;
+      v = values[(seed >> 16) % std::size(values)];
+    }
+    Bytes rows;
+    for (int y = 0; y < height; ++y) {
+      rows.push_back(4);
+      for (int i = 0; i < stride; ++i) {
+        auto at = [&](int row, int col) { return row < 0 || col < 0 ? 0 : raw[row * stride + col]; };
+        int a = at(y, i - c.channels), b = at(y - 1, i), cc = at(y - 1, i - c.channels);
+        rows.push_back(static_cast<uint8_t>(raw[y * stride + i] - paethPredictor(a, b, cc)));
+      }
+    }
+    Bytes file = pngFile({pngHeader(width, height, 8, c.type), pngData(rows), pngChunk("IEND", {})});
+    Image* image = png_decode(file.data(), file.size());
+    ASSERT_NE(image, nullptr);
+    std::vector<uint32_t> want;
+    for (size_t i = 0; i < raw.size(); i += c.channels)
+      want.push_back(c.channels == 1 ? grey(raw[i]) : 0xFF000000 | raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2]);
+    EXPECT_EQ(pixelsOf(image), want);
+    image_free(image);
+  }
 }
 
 TEST(Png, InterlacedImagesSmallerThanAPassBlock) {

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/screen/fb.h"
-#include "graphics/images/image.h"
 #include "graphics/files/zip.h"
+#include "graphics/images/image.h"
+#include "graphics/screen/fb.h"
 #include "host/png_writer.h"
 #include "host/root.h"
+#include "support/golden.h"
 
 namespace {
 
@@ -373,19 +374,9 @@ TEST_F(Graphics, ContactSheetMatchesTheReviewedOne) {
   ASSERT_NE(reviewed, nullptr) << "no reviewed sheet; look at " << produced << " and copy it to " << golden;
   ASSERT_EQ(reviewed->width, sheet.width());
   ASSERT_EQ(reviewed->height, sheet.height());
-  // Small rendering differences between font library versions are tolerated; changed pictures are not.
-  int differing = 0;
-  for (size_t i = 0; i < sheet.pixels().size(); ++i) {
-    uint32_t a = sheet.pixels()[i], b = reviewed->surface->pixels[i];
-    for (int shift = 0; shift < 24; shift += 8)
-      if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 48) {
-        ++differing;
-        break;
-      }
-  }
-  image_free(reviewed);
-  EXPECT_LE(differing, static_cast<int>(sheet.pixels().size() / 500))
+  EXPECT_TRUE(samePicture(reviewed->surface->pixels, sheet.pixels().data(), sheet.width(), sheet.height()))
       << "the sheet changed; look at " << produced << " and, when it is right, copy it to " << golden;
+  image_free(reviewed);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -111,7 +112,10 @@ TEST(Tasks, ReceiveWithAndWithoutTimeOut) {
   EXPECT_EQ(process_receiveTimeout(&got, 0), -1);  // empty queue: one look
   EXPECT_EQ(got.type, 0);
   EXPECT_EQ(got.data, nullptr);
+  // A time-out is rounded up to whole 100 ms: 150 ms waits at least 200 ms.
+  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(process_receiveTimeout(&got, 150), -1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 
   // -1 waits without limit until another task sends.
   struct Sender {

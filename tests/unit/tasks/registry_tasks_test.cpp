@@ -25,8 +25,12 @@ void onThreads(F body) {
 
 TEST(RegistryTasks, FirstUseFromManyThreadsAndSharedCounts) {
   const int64_t before = pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
-  // Nothing has registered Reference in this program yet: the threads race to do it first.
-  ASSERT_EQ(class_isRegistered(Reference::kClassId), 0);
+  // In a program of its own (as CTest runs each test) nothing has registered Reference yet and the
+  // threads race to do it first; a repeat in the same program finds it registered.
+  static int runs = 0;
+  if (runs++ == 0) {
+    EXPECT_EQ(class_isRegistered(Reference::kClassId), 0) << "registered before the race";
+  }
   onThreads([] {
     Object* own = object_new(sizeof(Object), 0, nullptr);
     Reference* r = reference_new(own);

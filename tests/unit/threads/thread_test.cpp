@@ -144,17 +144,20 @@ int blockUntilReleased(void* user) {
 }
 
 TEST(Thread, BusyBodyIsLetGoAfterTheWait) {
-  static Blocker b;  // outlives the test: the late task reads it
+  // Fresh for each run of the test, and freed only once the late task has let go of it (a failed
+  // check leaves it to the task).
+  auto* b = new Blocker;
   Thread* t = threadNew(blockUntilReleased);
-  ASSERT_EQ(threadStart(t, "stuck", &b), 0);
-  ASSERT_TRUE(eventually([&] { return b.entered.load(); }));
+  ASSERT_EQ(threadStart(t, "stuck", b), 0);
+  ASSERT_TRUE(eventually([&] { return b->entered.load(); }));
   ASSERT_EQ(threadStop(t), 0);
   EXPECT_EQ(threadState(t), kThreadStopRequested);
   EXPECT_FALSE(threadIsRunning(t));
   EXPECT_EQ(threadStop(t), -1);  // no task any more
   object_delete(t);
-  b.release = true;
-  EXPECT_TRUE(eventually([&] { return b.returned.load(); }));
+  b->release = true;
+  ASSERT_TRUE(eventually([&] { return b->returned.load(); }));
+  delete b;
 }
 
 // A long body can poll its own state and return early on a stop.
