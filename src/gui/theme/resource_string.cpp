@@ -15,8 +15,10 @@ void freeText(char16_t* text) {
   if (text) pool_free(POOL_FTA_APPLICATION_RESOURCES, text, textBytes(text));
 }
 
-// A copy of units [first, first + count) with a terminating zero in pool 48, or null.
+// A copy of units [first, first + count) with a terminating zero in pool 48, or null. A zero unit
+// inside ends the copy there, so that the block's size is always what its text length says.
 char16_t* copyUnits(const char16_t* first, int32_t count) {
+  count = int32_t(std::find(first, first + count, u'\0') - first);
   auto* copy = static_cast<char16_t*>(pool_alloc(POOL_FTA_APPLICATION_RESOURCES, (count + 1) * 2));
   if (!copy) return nullptr;
   std::memcpy(copy, first, size_t(count) * 2);

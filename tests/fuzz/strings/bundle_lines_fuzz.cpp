@@ -18,8 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bundle) {
     for (const auto& [id, string] : bundle->strings) {
       if (string->serial != id || id > INT32_MAX) __builtin_trap();
-      if (wstr_length(resStringText(string)) > kStringLineMax) __builtin_trap();
-      if (bundleLookup(bundle, static_cast<int32_t>(id)) != resStringText(string)) __builtin_trap();
+      // A string without text looks up as the empty text.
+      const char16_t* text = resStringText(string);
+      if (wstr_length(text) > kStringLineMax) __builtin_trap();
+      const char16_t* found = bundleLookup(bundle, static_cast<int32_t>(id));
+      if (text ? found != text : (!found || found[0] != 0)) __builtin_trap();
     }
     bundleDelete(bundle);
   }

@@ -6,6 +6,7 @@
 
 #include "bundle_bytes.h"
 #include "gui/theme/resource_bundle.h"
+#include "runtime/pool.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ TEST(BundleLineReader, AcceptsLinesWithAnyLineEnd) {
       {u"12|65|\r\n", 12, u"", 8},
       {u"0065|065|\u000F\r\n", 65, u"\u000F", 12},
       {u"2147483647|65|max\n", 2147483647u, u"max", 18},
+      // A zero unit ends the text (the rest of the line is still consumed).
+      {std::u16string(u"7|65|ab\0cd\r\n", 12), 7, u"ab", 12},
   };
   for (const Case& c : cases) {
     Read r = readOne(c.units);
@@ -135,6 +138,16 @@ TEST_F(BundleEntry, FirstOfTwoEqualIdsWinsAndOverlongLineEndsTheBundle) {
   EXPECT_EQ(text(1), u"one");
   EXPECT_EQ(text(2), u"two");
   EXPECT_EQ(text(3), u"");
+}
+
+TEST_F(BundleEntry, TextsWithAZeroUnitGiveBackEveryByte) {
+  const int64_t before = pool_stats(POOL_FTA_APPLICATION_RESOURCES).bytesInUse;
+  ASSERT_NE(read(bundleBytes(std::u16string(u"1|65|a\0\0\0\r\n2|65|\0b\r\n", 20))), nullptr);
+  EXPECT_EQ(text(1), u"a");
+  EXPECT_EQ(text(2), u"");
+  bundleDelete(bundle_);
+  bundle_ = nullptr;
+  EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_RESOURCES).bytesInUse, before);
 }
 
 TEST_F(BundleEntry, HeaderOnlyIsEmptyAndShortMemberFails) {
