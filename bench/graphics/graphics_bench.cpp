@@ -4,30 +4,22 @@
 #include <cstring>
 #include <vector>
 
+#include "common/headless_screen.h"
 #include "common/ratio_main.h"
-#include "graphics/screen/fb.h"
 #include "graphics/draw/gc.h"
-#include "host/display.h"
-#include "runtime/process.h"
+#include "graphics/screen/fb.h"
 
 namespace {
 
-constexpr int32_t kWidth = 720, kHeight = 576;
+constexpr int32_t kWidth = HeadlessScreen::kWidth, kHeight = HeadlessScreen::kHeight;
 
 // A headless screen whose OSD plane is half drawn, so the composition takes both paths.
-struct Screen {
+struct Screen : HeadlessScreen {
   Screen() {
-    process_init();
-    display_open(DisplayKind::Headless, kWidth, kHeight);
-    fb_open(kWidth, kHeight);
-    fb_initPlanes();
-    video.assign(size_t(kWidth) * kHeight, kVideoFill);
-    fb_setVideoPlane(video.data());
     GraphicsContext* gc = gc_newScreen();
     for (int32_t y = 0; y < kHeight; y += 16) gc_fillRect(gc, 0, y, kWidth, 8, 0xFF336699);
     gc_free(gc);
   }
-  std::vector<uint32_t> video;
 };
 
 Screen& screen() {

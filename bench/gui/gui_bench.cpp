@@ -4,33 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "common/headless_screen.h"
 #include "common/ratio_main.h"
 #include "graphics/screen/fb.h"
 #include "gui/core/desktop.h"
 #include "gui/core/gui_lock.h"
 #include "gui/core/key_hook.h"
-#include "host/display.h"
-#include "runtime/process.h"
 #include "support/gui_plain_look.h"
 
 namespace {
 
-constexpr int32_t kWidth = 720, kHeight = 576;
+constexpr int32_t kWidth = HeadlessScreen::kWidth, kHeight = HeadlessScreen::kHeight;
 constexpr int kWindows = 20;
 
-struct Screen {
-  Screen() {
-    process_init();
-    display_open(DisplayKind::Headless, kWidth, kHeight);
-    fb_open(kWidth, kHeight);
-    fb_initPlanes();
-    video.assign(size_t(kWidth) * kHeight, kVideoFill);
-    fb_setVideoPlane(video.data());
-  }
-  std::vector<uint32_t> video;
-};
-
-void screen() { static Screen instance; }
+void screen() { static HeadlessScreen instance; }
 
 // Repaints itself on every key: the cost of a control that shows what the key changed.
 int repaintOnKey(EventListener* self, const UiEvent* event) {

@@ -14,6 +14,7 @@
 #include "graphics/images/image.h"
 #include "graphics/images/jpeg_decoder.h"
 #include "graphics/images/png_decoder.h"
+#include "support/jpeg_encode.h"
 
 namespace {
 
@@ -62,31 +63,13 @@ Bytes encodePng(bool alpha) {
 Bytes encodeJpeg(int quality, int hSampling, int vSampling) {
   Bytes rgba = picture(false), rgb;
   for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), rgba.begin() + long(i), rgba.begin() + long(i) + 3);
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  info.comp_info[0].h_samp_factor = hSampling;
-  info.comp_info[0].v_samp_factor = vSampling;
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = rgb.data() + size_t(info.next_scanline) * kWidth * 3;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return jpegCompress(
+      kWidth, kHeight, 3, JCS_RGB, quality,
+      [&](jpeg_compress_struct& info) {
+        info.comp_info[0].h_samp_factor = hSampling;
+        info.comp_info[0].v_samp_factor = vSampling;
+      },
+      [&](int y, uint8_t* row) { std::memcpy(row, rgb.data() + size_t(y) * kWidth * 3, size_t(kWidth) * 3); });
 }
 
 const Bytes& pngRgb() {

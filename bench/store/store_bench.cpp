@@ -122,14 +122,24 @@ void BM_ByNumber_Ours(benchmark::State& state) {
     }
 }
 
-void BM_ByNumber_UnorderedMap(benchmark::State& state) {
-  std::unordered_map<uint16_t, Reference*> byNumber;
+// Every channel of the world in `index` under key(channel), for the plain lookups to compare with; the
+// list that holds the references, for the caller to free afterwards.
+template <class Map, class KeyOf>
+List* indexChannels(Map& index, KeyOf key) {
+  world();
+  Records<Channel>::open();
   List* all = Records<Channel>::list();
   for (ListPos p = firstPos(all); p; p = nextPos(all, p)) {
     ListValue v = nullptr;
     valueAt(all, p, &v);
-    byNumber[static_cast<Channel*>(recordOf(v))->number] = static_cast<Reference*>(v);
+    index[key(*static_cast<Channel*>(recordOf(v)))] = static_cast<Reference*>(v);
   }
+  return all;
+}
+
+void BM_ByNumber_UnorderedMap(benchmark::State& state) {
+  std::unordered_map<uint16_t, Reference*> byNumber;
+  List* all = indexChannels(byNumber, [](const Channel& c) { return c.number; });
   for (auto _ : state)
     for (int i = 0; i < kProbes; ++i) benchmark::DoNotOptimize(byNumber.find(static_cast<uint16_t>(1 + i * 25)));
   clearAndDestroy(all);
@@ -147,13 +157,8 @@ void BM_ByService_Ours(benchmark::State& state) {
 
 void BM_ByService_UnorderedMap(benchmark::State& state) {
   std::unordered_map<uint64_t, Reference*> byService;
-  List* all = Records<Channel>::list();
-  for (ListPos p = firstPos(all); p; p = nextPos(all, p)) {
-    ListValue v = nullptr;
-    valueAt(all, p, &v);
-    auto* c = static_cast<Channel*>(recordOf(v));
-    byService[uint64_t{c->originalTransportStreamId} << 16 | c->serviceId] = static_cast<Reference*>(v);
-  }
+  List* all = indexChannels(byService,
+                            [](const Channel& c) { return uint64_t{c.originalTransportStreamId} << 16 | c.serviceId; });
   for (auto _ : state)
     for (int i = 0; i < kProbes; ++i)
       benchmark::DoNotOptimize(byService.find(uint64_t{1000u + i * 25 % kTransports} << 16 | uint64_t(i * 25)));

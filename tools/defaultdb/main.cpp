@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "default_db.h"
 #include "graphics/files/zip.h"
@@ -34,15 +32,6 @@ const char* kHelp =
     "  --dump ARCHIVE   prints the channels of a preload archive, one JSON object a line, as the\n"
     "                   receiver's record reader reads them\n"
     "  --help           this text\n";
-
-bool readFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
 
 bool writeArchive(const char* path, const std::vector<defaultdb::Member>& members) {
   std::vector<ZipWriteMember> m;
@@ -118,7 +107,7 @@ int main(int argc, char** argv) {
   }
   std::string text, error;
   streamgen::Fixture fixture;
-  if (!readFile(fixturePath, text) || !streamgen::parseFixture(text, fixture, error)) {
+  if (!streamgen::readFile(fixturePath, text) || !streamgen::parseFixture(text, fixture, error)) {
     std::fprintf(stderr, "%s: %s\n", fixturePath.c_str(), error.empty() ? "cannot be read" : error.c_str());
     return 1;
   }

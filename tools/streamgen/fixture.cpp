@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -622,6 +623,15 @@ bool validate(const Fixture& f, std::string& error) {
 }
 
 }  // namespace
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
 
 bool parseFixture(const std::string& text, Fixture& out, std::string& error) {
   out = Fixture{};

@@ -171,6 +171,9 @@ struct Fixture {
 // Parses a fixture; on failure returns false and sets `error` to "line N: what".
 bool parseFixture(const std::string& text, Fixture& out, std::string& error);
 
+// Reads a whole file (the fixture, or a file about to be rewritten) into `out`; false when it cannot.
+bool readFile(const std::string& path, std::string& out);
+
 // Encodes UTF-8 into the DVB character table named `table`; false when a character has no code there.
 bool encodeText(const std::string& table, const std::string& utf8, Text& out, std::string& error);
 

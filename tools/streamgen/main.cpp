@@ -4,7 +4,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "fixture.h"
@@ -29,19 +28,10 @@ const char* kHelp =
     "  --only FILE     write only this stream (as named in the fixture, e.g. sat/astra_10744.ts)\n"
     "  --help          this text\n";
 
-bool readFile(const fs::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
-
 // Writes through a temporary file and a rename, and only when the content differs.
 bool writeIfChanged(const fs::path& p, const std::string& data) {
   std::string old;
-  if (readFile(p, old) && old == data) return true;
+  if (readFile(p.string(), old) && old == data) return true;
   std::error_code ec;
   fs::create_directories(p.parent_path(), ec);
   fs::path tmp = p;

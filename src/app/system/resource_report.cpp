@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kFontArchive = "data/fonts.zip";
 constexpr int32_t kSystemFontSizes[] = {36, 24, 18};
 
 }  // namespace

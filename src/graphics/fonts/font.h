@@ -7,6 +7,8 @@
 constexpr int32_t kFontGlyphSlots = 517;
 constexpr int32_t kFontNameMax = 256;      // names of this length or more are refused
 constexpr int32_t kFontLargestSize = 200;  // larger requests are served at this size
+// The archive, under the receiver root, that holds the system fonts and other PFR fonts.
+constexpr const char* kFontArchive = "data/fonts.zip";
 
 // A 1-bit glyph image. Rows are stored top row first, each padded to whole bytes, most significant
 // bit leftmost, whatever the image format of the record it came from.
@@ -79,7 +81,7 @@ int32_t font_outlineRenderSize(int32_t size);
 // Opens a font; null on failure. An empty name (or one of kFontNameMax bytes or more) gives null;
 // a loaded system font of that size is returned as it is; a cached font of the same name (compared
 // without case) and size gets one more reference. Otherwise the PFR data comes from the loose file
-// `name`, else the member of "data/fonts.zip" whose name occurs within `name`, else the size
+// `name`, else the member of kFontArchive whose name occurs within `name`, else the size
 // table's file for `size` found the same way. `archive` is accepted and ignored.
 Font* font_open(const char* name, int32_t size, const char* archive);
 // The same with the PFR data supplied by the caller (copied as needed; the caller keeps it).

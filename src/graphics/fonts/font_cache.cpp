@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kFontArchive = "data/fonts.zip";
 constexpr int32_t kSystemSizes[] = {13, 18, 24, 31, 36};
 constexpr int kSystemCount = 5;
 constexpr uint16_t kPinnedCount = 0xFFFF;

@@ -105,7 +105,7 @@ int configStore(const Configuration* copy) {
       if (!ok) {
         // Out of memory: the old record stays, and so does the old file.
         object_delete(fresh);
-        if (stored) Records<Configuration>::add(stored.get());
+        if (stored) Records<Configuration>::add(stored);
       }
     }
     // A versioned save always writes the current layout's header.

@@ -82,6 +82,8 @@ struct Records {
   static int closeAndDelete() { return kindClose(kind(), 1); }
   static int save() { return kindSave(kind()); }
   static int add(T* record) { return open() && repositoryAdd(kind().name, record); }
+  // Adds (back) a record that `held` still refers to: the repository shares its count.
+  static int add(const RecordRef<T>& held) { return open() && repositoryAdd(kind().name, held.reference()); }
   static int remove(T* record) { return open() && repositoryRemove(kind().name, record); }
   static RecordRef<T> get(uint32_t id) { return RecordRef<T>(open() ? repositoryGet(kind().name, id) : nullptr); }
   static int count() { return open() ? repositoryCount(kind().name) : 0; }

@@ -311,15 +311,17 @@ int repositoryRestore(const char* archivePath, const char* name) {
 int repositoryAdd(const char* name, Object* record) {
   Guard guard(g_lock);
   Repository* repo = find(name);
-  if (!repo || !record || !object_isA(record, repo->recordClass)) return 0;
-  int32_t key = static_cast<int32_t>(record->serial);
+  Object* target = recordOf(record);
+  if (!repo || !target || !object_isA(target, repo->recordClass)) return 0;
+  int32_t key = static_cast<int32_t>(target->serial);
   if (mapFind(repo->records, &key)) return 0;
   int32_t* cell = keyCellTake();
+  // Made from a reference, the repository's shares the holders' count.
   Reference* ref = cell ? reference_new(record) : nullptr;
   if (ref) {
     *cell = key;
     if (mapInsert(repo->records, cell, ref) == 0) return 1;
-    // The reference is the record's only one: detach it so the caller keeps the record.
+    // Undo the reference without destroying the record: the caller keeps it.
     reference_detach(ref);
     reference_release(ref);
   }

@@ -76,6 +76,10 @@ int repositorySerialize(const char* name, RecordOut& out);
 // Writes member "<name>.dat" of the archive over the record file (temporary file and rename). 0 and no
 // change when the archive or the member is missing or the member does not inflate with its CRC.
 int repositoryRestore(const char* archivePath, const char* name);
+// Adds a record under its id; 1 added, 0 (the caller keeps the record) on a taken id, another class or
+// no memory. `record` is the record itself, which the repository then owns, or a Reference to one
+// still held elsewhere: the repository's reference then shares that count, so the record lives on
+// until every holder is gone.
 int repositoryAdd(const char* name, Object* record);
 int repositoryRemove(const char* name, Object* record);
 // A new Reference to the record (release it with reference_release), or null.

@@ -1,51 +1,21 @@
 // The headless receiver starts in the language its configuration names, and keeps it across restarts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "host/root.h"
 #include "store/config/config.h"
+#include "support/remote_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ConfiguredReceiver : public ::testing::Test {
+class ConfiguredReceiver : public RemoteTest {
  protected:
-  void SetUp() override {
-    work = fs::temp_directory_path() / ("config-e2e-" + std::to_string(::getpid()));
-    root = work / "root";
-    fs::remove_all(work);
-    fs::create_directories(root / "data");
-    fs::path built = fs::path(ORB_BINARY_DIR) / "root/data";
-    for (const char* archive : {"resources.zip", "fonts.zip", "logo.zip"})
-      if (fs::exists(built / archive)) fs::copy_file(built / archive, root / "data" / archive);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(work);
-  }
-  // Runs the remote in the work folder; its exit status, with its output in *output.
-  int run(const char* script, std::string* output) {
-    std::string command = "cd '" + work.string() + "' && '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS "/" +
-                          script + "' --timeout 60 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
-    int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string dump() const {
-    std::ifstream in(work / "config.json");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  ConfiguredReceiver() : RemoteTest({"resources.zip", "fonts.zip", "logo.zip"}) {}
+  std::string dump() const { return read("config.json"); }
   // Saves the menu language in the root's configuration, as the language setting does.
   void saveMenuLanguage(uint16_t index) {
     host_setRoot(root.string());
@@ -57,7 +27,6 @@ class ConfiguredReceiver : public ::testing::Test {
     repositoryCloseAll();
     host_setRoot(".");
   }
-  fs::path work, root;
 };
 
 TEST_F(ConfiguredReceiver, AConfigurationSavedInGermanIsStillGermanAfterARestart) {

@@ -1,50 +1,20 @@
 // Two overlapping windows in the headless receiver, driven by the scripted remote: the focus moves
 // with the arrows, and closing the top window gives back the focus and the pixels beneath it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "graphics/images/image.h"
 #include "graphics/screen/fb.h"
+#include "support/remote_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Remote : public ::testing::Test {
- protected:
-  void SetUp() override {
-    work = fs::temp_directory_path() / ("gui-e2e-" + std::to_string(::getpid()));
-    fs::create_directories(work / "root/data");
-    fs::path built = fs::path(ORB_BINARY_DIR) / "root/data";
-    for (const char* archive : {"resources.zip", "graphics.zip", "logo.zip", "fonts.zip"})
-      if (fs::exists(built / archive)) fs::copy_file(built / archive, work / "root/data" / archive);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(work);
-  }
-  int run(const char* script, std::string* output) {
-    std::string command = "cd '" + work.string() + "' && '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS "/" +
-                          script + "' --timeout 60 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
-    int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string read(const char* name) {
-    std::ifstream file(work / name);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  }
-  fs::path work;
-};
+using Remote = RemoteTest;
 
 // The differing pixels of two screenshots of the same size, inside a rectangle; -1 when unreadable.
 Image* decode(const fs::path& path) {

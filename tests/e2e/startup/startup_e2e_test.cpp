@@ -2,53 +2,28 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "support/remote_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class Remote : public ::testing::Test {
- protected:
-  void SetUp() override {
-    work = fs::temp_directory_path() / ("startup-e2e-" + std::to_string(::getpid()));
-    root = work / "root";
-    fs::create_directories(root / "data");
-    fs::path built = fs::path(ORB_BINARY_DIR) / "root/data";
-    for (const char* archive : {"resources.zip", "graphics.zip", "logo.zip", "fonts.zip"})
-      if (fs::exists(built / archive)) fs::copy_file(built / archive, root / "data" / archive);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(work);
-  }
-  // Runs the remote in the work folder; its exit status, with its output in *output.
-  int run(const char* script, std::string* output) {
-    std::string command = "cd '" + work.string() + "' && '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS "/" +
-                          script + "' --timeout 60 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output->append(buffer, n);
-    int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path work, root;
-};
+using Remote = RemoteTest;
 
 TEST_F(Remote, BootShowsTheLoadingScreenOverTheLogo) {
   ASSERT_TRUE(fs::exists(root / "data/logo.zip")) << "the build's root has no logo";
   std::string output;
   EXPECT_EQ(run("boot.script", &output), 0) << output;
   EXPECT_GT(fs::file_size(work / "startup.png"), 1000u);
-  std::ifstream dump(work / "startup.json");
-  std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+  std::string json = read("startup.json");
   EXPECT_NE(json.find("\"inputEnabled\": true"), std::string::npos) << json;
   EXPECT_NE(json.find("{\"name\": \"key input\""), std::string::npos) << json;
   // Broadcast text decodes in the running receiver: a field in ISO/IEC 8859-5, and case folding.
@@ -152,8 +127,7 @@ TEST_F(Remote, FailingAndMalformedScripts) {
     std::string command =
         "cd '" + work.string() + "' && '" ORB_REMOTE "' --root root --script case.script --timeout 60 > out.txt 2>&1";
     int status = std::system(command.c_str());
-    std::ifstream out(work / "out.txt");
-    std::string output((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    std::string output = read("out.txt");
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << c.script << output;
     EXPECT_NE(output.find(c.says), std::string::npos) << c.script << output;
   }

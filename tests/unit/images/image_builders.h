@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
-// The JPEG library's header needs size_t and FILE declared first.
-#include <jpeglib.h>
+
+#include "support/jpeg_encode.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -164,35 +164,16 @@ struct JpegOptions {
 };
 
 inline Bytes jpegFile(const JpegOptions& o) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(o.width);
-  info.image_height = static_cast<JDIMENSION>(o.height);
-  info.input_components = o.components;
-  info.in_color_space = o.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, o.quality, TRUE);
-  info.write_JFIF_header = o.jfif ? TRUE : FALSE;
-  info.restart_in_rows = o.restartRows;
-  if (o.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  Bytes row(size_t(o.width) * o.components);
-  while (info.next_scanline < info.image_height) {
-    int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < o.width; ++x)
-      for (int c = 0; c < o.components; ++c)
-        row[size_t(x) * o.components + c] = static_cast<uint8_t>((x * 5 + y * 3 + c * 70) & 0xFF);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return jpegCompress(
+      o.width, o.height, o.components, o.components == 1 ? JCS_GRAYSCALE : JCS_RGB, o.quality,
+      [&](jpeg_compress_struct& info) {
+        info.write_JFIF_header = o.jfif ? TRUE : FALSE;
+        info.restart_in_rows = o.restartRows;
+        if (o.progressive) jpeg_simple_progression(&info);
+      },
+      [&](int y, uint8_t* row) {
+        for (int x = 0; x < o.width; ++x)
+          for (int c = 0; c < o.components; ++c)
+            row[size_t(x) * o.components + c] = static_cast<uint8_t>((x * 5 + y * 3 + c * 70) & 0xFF);
+      });
 }

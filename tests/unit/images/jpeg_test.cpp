@@ -67,33 +67,15 @@ using Triple = std::array<uint8_t, 3>;
 // A JPEG of one 8 x 8 block per YCbCr triple, stored without colour conversion at quality 100: each
 // block is its DC term alone, so the decoder gets the triple back exactly before converting it.
 Bytes jpegOfTriples(const std::vector<Triple>& triples) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(8 * triples.size());
-  info.image_height = 8;
-  info.input_components = 3;
-  info.in_color_space = JCS_YCbCr;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-  jpeg_start_compress(&info, TRUE);
-  Bytes row;
-  for (const Triple& t : triples)
-    for (int x = 0; x < 8; ++x) row.insert(row.end(), t.begin(), t.end());
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  return jpegCompress(
+      static_cast<int>(8 * triples.size()), 8, 3, JCS_YCbCr, 100,
+      [](jpeg_compress_struct& info) {
+        for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+      },
+      [&](int, uint8_t* row) {
+        for (const Triple& t : triples)
+          for (int x = 0; x < 8; ++x, row += 3) std::copy(t.begin(), t.end(), row);
+      });
 }
 
 int floorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }

@@ -170,6 +170,25 @@ TEST_F(RepositoryTest, HandedOutRecordsOutliveTheirRemoval) {
   reference_release(found);
 }
 
+// A removed record added back through a reference someone holds shares that holder's count: the
+// holder letting go leaves the record alive in the repository.
+TEST_F(RepositoryTest, ARecordAddedBackThroughAHeldReferenceOutlivesTheHolder) {
+  write("data/Favourites.dat", favourites(2));
+  ASSERT_EQ(openFavourites(), 1);
+  Reference* held = repositoryGet("Favourites", 2);
+  ASSERT_NE(held, nullptr);
+  ASSERT_EQ(repositoryRemove("Favourites", held->target), 1);
+  ASSERT_EQ(repositoryAdd("Favourites", held), 1);
+  EXPECT_EQ(repositoryAdd("Favourites", held), 0) << "the id is taken again";
+  reference_release(held);
+  Reference* again = repositoryGet("Favourites", 2);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(static_cast<Favourite*>(again->target)->name, u"Group");  // ASan checks it was not freed
+  reference_release(again);
+  EXPECT_EQ(repositorySave("Favourites"), 1);
+  repositoryCloseAll();
+}
+
 TEST_F(RepositoryTest, ListsFilterAndComeInIdOrder) {
   write("data/Favourites.dat", favourites(4));
   ASSERT_EQ(openFavourites(), 1);
