@@ -1,0 +1,48 @@
+#pragma once
+// The filter table shared by the demultiplexer's operations and its readers.
+#include <cstdint>
+#include <mutex>
+
+#include "devices/demux/demux.h"
+
+struct DemuxFilter {
+  uint16_t pid = kDemuxNoPid;
+  uint16_t tableSelector = kSelectAny;
+  uint16_t type = DEMUX_IDLE;
+  uint16_t running = 0;
+  uint8_t* buffer = nullptr;  // kDemuxBufferSize bytes of POOL_DEMUX, made on first use
+  // Section assembly: bytes collected and the whole section's size (0 until its header is in).
+  int have = 0;
+  int total = 0;
+  bool inProgress = false;
+  // Payload ring.
+  int writePos = 0;
+  int pending = 0;
+  DemuxCallback callback = nullptr;
+  int64_t startTime = 0;
+  uint32_t timeout = kDemuxNoTimeout;  // twice the requested time
+  uint32_t mode = DEMUX_CONTINUOUS;
+  uint8_t match[8] = {};
+  uint8_t mask[8] = {};
+  bool allocated = false;
+  int32_t owner = -1;
+  bool isSection = false;
+  uint8_t keys[2][8] = {};
+  // Changes whenever the filter is set, stopped or freed, so a reader that let go of the table for a
+  // callback notices that the filter it was feeding is no longer the same.
+  uint32_t generation = 0;
+};
+
+struct DemuxTable {
+  std::mutex lock;
+  DemuxFilter filters[kDemuxFilters];
+  int allocated = 0;
+  int32_t lastOwner = -1;
+};
+
+DemuxTable& demux_table();  // also starts the readers on first use
+int64_t demux_elapsedMs();  // since the process started
+int demux_streamOfOwner(int32_t owner);
+void demux_resetAssembly(DemuxFilter& f);
+void demux_resetStreamFilters(int tuner);  // assembly and payload rings of the tuner's filters
+void demux_checkTimeouts(int tuner);       // filters of the tuner whose time-out passed, without a packet
