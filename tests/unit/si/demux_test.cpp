@@ -155,6 +155,7 @@ TEST_F(Demux, OwnerReleaseTimeoutAndBadArguments) {
   SectionFilterSpec spec;
   EXPECT_EQ(demux_getFilter(200, &spec), -1);
   demux_free(c);
+  clearReceived();
 
   // A one-shot time-out reports once (with no section) and stops the filter.
   int t = sectionFilter(0, 0x15, 0x70, DEMUX_ONE_SHOT, 0);
