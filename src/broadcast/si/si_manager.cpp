@@ -240,7 +240,7 @@ void storeSection(int input, SiInput& in, int filter, const uint8_t* s) {
     onWholeTable(input, in, in.nit, s, name, "NIT", nitName, SI_NIT_CHANGED);
   else if (table == 0x4E || table == 0x4F) {
     if (si_sectionTotal(s) - 3 > 15) siStore_put(&in.store, name, s);
-  } else
+  } else if (filter != in.eitPf)  // the present/following filter sees every EIT but keeps only its own
     siStore_put(&in.store, name, s);
 }
 
