@@ -6,7 +6,7 @@ Every table we print must equal one the reference decoded (a looping file may sh
 a table; we hold one of them), and every table of the kinds the receiver collects that the reference
 found must be there (the reference reads the file twice over, as the receiver's reader loops it, so
 tables whose sections straddle the end of a short capture complete on both sides): PAT, each PMT, CAT, NIT actual, SDT actual, EIT present/following and the actual
-schedule; the TOT once the SDT is complete (the receiver asks for the time only then).
+schedule (tables with events: the receiver keeps no empty event sections); the TOT once the SDT is complete (the receiver asks for the time only then).
 """
 import argparse
 import json
@@ -57,7 +57,9 @@ def compare(name, ours, ref):
                                 f"  ref  {json.dumps(same_key[0])[:1500] if same_key else 'none with that key'}")
         if kind == "tot" and not ours["sdt"]:
             continue
-        missing = {key(t) for t in theirs} - {key(t) for t in ours[kind]}
+        # Event sections without events are not kept by the receiver.
+        wanted = [t for t in theirs if kind != "eit" or t["events"]]
+        missing = {key(t) for t in wanted} - {key(t) for t in ours[kind]}
         for k in sorted(missing, key=str):
             problems.append(f"{name}: {kind} {k} decoded by the reference but not collected")
     for kind in ("tdt",):
