@@ -33,9 +33,7 @@ void pmtName(int n, const void* key, char* name, int size) {
 }
 
 bool complete(const SiStore* store, SiNameOf nameOf, const void* key) {
-  SiTable* t = siStore_copyComplete(store, nameOf, key);
-  siFreeTable(t);
-  return t != nullptr;
+  return siStore_isComplete(store, nameOf, key);
 }
 
 void freeFilter(int& filter) {

@@ -107,16 +107,23 @@ void siStore_drop(SiStore* store, const char* prefix) {
 
 int siStore_count(const SiStore* store) { return store->entries ? list_count(store->entries) : 0; }
 
-SiTable* siStore_copyComplete(const SiStore* store, SiNameOf nameOf, const void* key) {
+bool siStore_isComplete(const SiStore* store, SiNameOf nameOf, const void* key) {
   char name[64];
   nameOf(0, key, name, sizeof name);
   const uint8_t* first = siStore_find(store, name);
-  if (!first) return nullptr;
-  int last = si_lastSectionNumber(first);
-  for (int i = 1; i <= last; ++i) {
+  if (!first) return false;
+  for (int i = 1; i <= si_lastSectionNumber(first); ++i) {
     nameOf(i, key, name, sizeof name);
-    if (!siStore_find(store, name)) return nullptr;
+    if (!siStore_find(store, name)) return false;
   }
+  return true;
+}
+
+SiTable* siStore_copyComplete(const SiStore* store, SiNameOf nameOf, const void* key) {
+  if (!siStore_isComplete(store, nameOf, key)) return nullptr;
+  char name[64];
+  nameOf(0, key, name, sizeof name);
+  int last = si_lastSectionNumber(siStore_find(store, name));
   SiTable* table = nullptr;
   for (int i = 0; i <= last; ++i) {
     nameOf(i, key, name, sizeof name);

@@ -26,6 +26,8 @@ int siStore_count(const SiStore* store);
 // A table handed out: copies of its sections in section order, each a block of POOL_SIMAN.
 using SiTable = PoolList;
 using SiNameOf = void (*)(int number, const void* key, char* name, int size);
+// Whether sections 0..last_section_number of one table are all stored.
+bool siStore_isComplete(const SiStore* store, SiNameOf nameOf, const void* key);
 // Copies of sections 0..last_section_number of one table when every one is stored, else null.
 SiTable* siStore_copyComplete(const SiStore* store, SiNameOf nameOf, const void* key);
 // Copies of every entry whose name starts with prefix (and passes keep, when given), in store order,
