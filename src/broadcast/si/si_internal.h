@@ -20,7 +20,10 @@ struct SiInput {
   bool clockSet = false;
   bool patSeen = false;
   bool scheduleWanted = false;
+  bool sdtComplete = false;  // then the time is asked for, until a time section sets the clock
   int patTimeouts = 0;
+  int scheduleCursor = 0;  // schedule sections already handed out by siNextScheduleBatch
+  SiStore multi;           // the "MUL" sections of a siReadAll in progress
   int pat = -1, sdt = -1, nit = -1, cat = -1, eitPf = -1, schedule = -1, tot = -1;
   SiPmtGroup groups[kSiPmtGroups];
 };
@@ -47,6 +50,7 @@ struct SiState {
 };
 
 SiState& si_state();
+bool si_diskPresent();
 // A section filter of the input (callback siSectionArrived unless given): index, -1 when no filter
 // is free, -2 when the input already filters the PID. extension -1: any table_id_extension.
 int si_startFilter(int input, uint16_t pid, uint16_t selector, int extension, uint32_t timeout, uint32_t mode,

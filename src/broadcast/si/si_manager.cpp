@@ -17,11 +17,11 @@ SiState& si_state() {
   return state;
 }
 
+bool si_diskPresent() { return si_state().diskPresent && si_state().diskPresent(); }
+
 namespace {
 
 int bcd(uint8_t v) { return (v >> 4) * 10 + (v & 15); }
-
-bool diskPresent() { return si_state().diskPresent && si_state().diskPresent(); }
 
 void nameByNumber(const char* format, int number, char* name, int size) { std::snprintf(name, size, format, number); }
 
@@ -32,9 +32,7 @@ void pmtName(int n, const void* key, char* name, int size) {
   std::snprintf(name, size, "PMT_%04x_%d", *static_cast<const int*>(key), n);
 }
 
-bool complete(const SiStore* store, SiNameOf nameOf, const void* key) {
-  return siStore_isComplete(store, nameOf, key);
-}
+bool complete(const SiStore* store, SiNameOf nameOf, const void* key) { return siStore_isComplete(store, nameOf, key); }
 
 void freeFilter(int& filter) {
   if (filter >= 0) demux_free(filter);
@@ -49,7 +47,10 @@ struct ClockSetting {
 // the clock's listener may wait).
 ClockSetting onTimeSection(SiInput& in, const uint8_t* s, int length) {
   SiState& st = si_state();
-  if (st.acceptHook && !st.acceptHook(s, length)) return {};
+  if (st.acceptHook && !st.acceptHook(s, length)) {
+    if (in.tot >= 0) demux_start(in.tot);  // vetoed: the one-shot filter waits for the next one
+    return {};
+  }
   int code = 0;
   if (si_tableId(s) == 0x73) {
     code = 6;
@@ -114,6 +115,12 @@ void onPmt(int input, SiInput& in, int filter, const uint8_t* s, const char* nam
   if (complete(&in.store, pmtName, &program)) si_strikePmtProgram(in, filter, program);
 }
 
+// The TOT filter once the SDT is complete, retried at the next section while no filter is free.
+void askForTime(int input, SiInput& in) {
+  if (in.sdtComplete && !in.clockSet && in.tot == -1)
+    in.tot = si_startFilter(input, 0x14, 0x73, -1, 30000, DEMUX_ONE_SHOT);
+}
+
 // SDT and NIT: a new version replaces the whole table and tells the monitor.
 void onWholeTable(int input, SiInput& in, int& filter, const uint8_t* s, const char* name, const char* prefix,
                   SiNameOf nameOf, int message) {
@@ -125,8 +132,10 @@ void onWholeTable(int input, SiInput& in, int& filter, const uint8_t* s, const c
   }
   if (!complete(&in.store, nameOf, nullptr)) return;
   freeFilter(filter);
-  if (message == SI_SDT_CHANGED && !in.clockSet && in.tot < 0)
-    in.tot = si_startFilter(input, 0x14, 0x73, -1, 30000, DEMUX_ONE_SHOT);
+  if (message == SI_SDT_CHANGED) {
+    in.sdtComplete = true;
+    askForTime(input, in);
+  }
 }
 
 void onTimeout(int input, SiInput& in, int filter) {
@@ -189,6 +198,7 @@ int siStartInput(int input, bool startFilters) {
   std::lock_guard lock(st.lock);
   SiInput& in = st.inputs[input];
   siStore_close(&in.store);
+  siStore_close(&in.multi);
   SiStore store;
   siStore_open(&store);
   in = SiInput{};
@@ -198,7 +208,7 @@ int siStartInput(int input, bool startFilters) {
   in.sdt = si_startFilter(input, 0x0011, 0x42, -1, 1000, DEMUX_CONTINUOUS);
   in.nit = si_startFilter(input, 0x0010, 0x40, -1, 1000, DEMUX_CONTINUOUS);
   in.cat = si_startFilter(input, 0x0001, 0x01, -1, 1000, DEMUX_CONTINUOUS);
-  if (!diskPresent()) in.eitPf = si_startFilter(input, 0x0012, kSelectAnyButMatch, -1, 2000, DEMUX_CONTINUOUS);
+  if (!si_diskPresent()) in.eitPf = si_startFilter(input, 0x0012, kSelectAnyButMatch, -1, 2000, DEMUX_CONTINUOUS);
   return 0;
 }
 
@@ -212,6 +222,7 @@ void siSectionArrived(int filter, const uint8_t* s, int length) {
     SiInput& in = st.inputs[input];
     if (in.restarting) return;
     si_startPmtFilters(input, in);  // groups still waiting for a free filter
+    askForTime(input, in);
     if (!s) return onTimeout(input, in, filter);
     if (!si_sectionValid(s, length)) return;
     int table = si_tableId(s);
@@ -283,13 +294,13 @@ int siSetScheduleWanted(bool on, int input, bool force) {
   if (input < 0 || input >= kSiInputs) return -1;
   SiState& st = si_state();
   std::lock_guard lock(st.lock);
-  if (!force && diskPresent()) return 0;
+  if (!force && si_diskPresent()) return 0;
   SiInput& in = st.inputs[input];
   in.scheduleWanted = on;
   freeFilter(in.eitPf);
   freeFilter(in.schedule);
   if (on)
-    in.schedule = si_startFilter(input, 0x0012, diskPresent() ? kSelectEitPfSchedActual : kSelectSchedActual, -1, 1000,
-                                 DEMUX_CONTINUOUS);
+    in.schedule = si_startFilter(input, 0x0012, si_diskPresent() ? kSelectEitPfSchedActual : kSelectSchedActual, -1,
+                                 1000, DEMUX_CONTINUOUS);
   return 0;
 }

@@ -33,6 +33,14 @@ SiTable* siGetEitPf(int serviceId, int input);
 SiTable* siGetEitPfOther(int networkId, int transportStreamId, int serviceId, int input);
 SiTable* siGetScheduleOfService(int serviceId, int input);
 SiTable* siFindEvent(int serviceId, int eventId, int input);
+// The next up to 100 schedule sections (0x50-0x5F) from the input's cursor; null at the end, after
+// which the cursor starts again. Only with a disk or while the schedule is wanted.
+SiTable* siNextScheduleBatch(int input);
+// Up to 100 event sections (0x4E, 0x50-0x5F), from the first whose last event ends at or after time.
+SiTable* siScheduleFrom(int input, int64_t time);
+// One-shot multi-section read: sections in the "MUL" store until 0..last_section_number are all in
+// (each awaited up to 2000 ms); the table in section order, or null.
+SiTable* siReadAll(uint16_t pid, int table, int extension, int input);
 SiTable* siReadSection(uint16_t pid, int table, int extension, int input);  // one-shot, waits up to 500 ms
 int siSetScheduleWanted(bool on, int input, bool force);
 void siSetAcceptHook(SiAcceptHook hook);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "broadcast/si/si_manager.h"
 #include "broadcast/si/si_section.h"
@@ -217,6 +218,54 @@ TEST_F(SiManager, EventSectionsKeepStartOrderAndLookups) {
   ASSERT_EQ(siTable_count(hit), 1);
   EXPECT_EQ(si_sectionNumber(siTable_section(hit, 0)), 1);
   siFreeTable(hit);
+}
+
+TEST_F(SiManager, ScheduleBatchesAndMultiSectionRead) {
+  EXPECT_EQ(siNextScheduleBatch(0), nullptr);  // the schedule is not wanted
+  siSetScheduleWanted(true, 0, true);
+  // One-hour events at 08:00, 10:00 and 12:00 in the schedule, 11:00 present.
+  send(0, 0x0012, {eitSection(0x50, 0x101, 0, 8), eitSection(0x50, 0x101, 8, 10), eitSection(0x50, 0x101, 16, 12)});
+  siSetScheduleWanted(false, 0, true);
+  SiTable* batch = siNextScheduleBatch(0);
+  EXPECT_EQ(batch, nullptr);  // no longer wanted
+  siSetScheduleWanted(true, 0, true);
+  batch = siNextScheduleBatch(0);
+  EXPECT_EQ(siTable_count(batch), 3);
+  siFreeTable(batch);
+  EXPECT_EQ(siNextScheduleBatch(0), nullptr);  // the end: the cursor starts again
+  batch = siNextScheduleBatch(0);
+  EXPECT_EQ(siTable_count(batch), 3);
+  siFreeTable(batch);
+
+  siSetScheduleWanted(false, 0, true);
+  demux_releaseOwner(0);
+  int f = demux_allocSectionFilter(0);  // a present/following filter as at the start of a tuning
+  SectionFilterSpec spec;
+  spec.pid = 0x12;
+  spec.tableSelector = 0x4E;
+  demux_setFilter(f, &spec);
+  demux_setCallback(f, siSectionArrived);
+  demux_start(f);
+  send(0, 0x0012, {eitSection(0x4E, 0x101, 0, 11)});
+  SiTable* from = siScheduleFrom(0, 1364256000 + 11 * 3600 + 1800);  // 11:30: the present event on
+  ASSERT_EQ(siTable_count(from), 2);
+  EXPECT_EQ(si_tableId(siTable_section(from, 0)), 0x4E);
+  EXPECT_EQ(si_sectionNumber(siTable_section(from, 1)), 16);
+  siFreeTable(from);
+
+  // A multi-section read collects both sections of a table the looping stream repeats.
+  std::atomic<bool> done{false};
+  std::thread stream([&] {
+    std::vector<Bytes> bat = {makeSection(0x4A, 7, 0, 1, 1, Bytes(5, 1)), makeSection(0x4A, 7, 0, 0, 1, Bytes(5, 2))};
+    while (!done) send(0, 0x0030, bat), std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  SiTable* all = siReadAll(0x0030, 0x4A, 7, 0);
+  done = true;
+  stream.join();
+  ASSERT_EQ(siTable_count(all), 2);
+  EXPECT_EQ(si_sectionNumber(siTable_section(all, 0)), 0);
+  EXPECT_EQ(si_sectionNumber(siTable_section(all, 1)), 1);
+  siFreeTable(all);
 }
 
 TEST_F(SiManager, TimeIsTakenOncePerTuning) {
