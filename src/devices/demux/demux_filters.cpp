@@ -21,6 +21,7 @@ int allocate(int32_t owner, bool isSection) {
   for (int i = 0; i < kDemuxFilters; ++i) {
     DemuxFilter& f = t.filters[i];
     if (f.allocated) continue;
+    demux_changePid(t, f, kDemuxNoPid);
     uint32_t generation = f.generation + 1;
     f = DemuxFilter{};
     f.generation = generation;
@@ -42,6 +43,8 @@ int withFilter(int filter, F fn) {
   std::lock_guard lock(t.lock);
   return fn(t.filters[filter]);
 }
+
+DemuxTable& table() { return demux_table(); }
 
 }  // namespace
 
@@ -73,7 +76,7 @@ int demux_setFilter(int filter, const SectionFilterSpec* spec) {
     if (!f.buffer) f.buffer = static_cast<uint8_t*>(pool_allocZeroed(POOL_DEMUX, kDemuxBufferSize));
     if (!f.buffer) return -1;
     f.type = spec->type;
-    f.pid = spec->pid;
+    demux_changePid(table(), f, spec->pid);
     f.tableSelector = spec->tableSelector;
     for (int i = 0; i < 8; ++i) {
       f.mask[i] = spec->mask[i];
@@ -114,7 +117,7 @@ int demux_stop(int filter) {
   return withFilter(filter, [&](DemuxFilter& f) {
     f.running = 0;
     freeBuffer(f);
-    f.pid = kDemuxNoPid;
+    demux_changePid(table(), f, kDemuxNoPid);
     f.type = DEMUX_IDLE;
     std::memset(f.match, 0, 8);
     std::memset(f.mask, 0, 8);
@@ -132,6 +135,7 @@ int demux_free(int filter) {
   DemuxFilter& f = t.filters[filter];
   if (f.allocated) --t.allocated;
   freeBuffer(f);
+  demux_changePid(t, f, kDemuxNoPid);
   uint32_t generation = f.generation + 1;
   f = DemuxFilter{};
   f.generation = generation;

@@ -1,5 +1,6 @@
 #pragma once
 // The filter table shared by the demultiplexer's operations and its readers.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -38,7 +39,18 @@ struct DemuxTable {
   DemuxFilter filters[kDemuxFilters];
   int allocated = 0;
   int32_t lastOwner = -1;
+  // Filters per PID, so that the packets nobody filters (most of a multiplex) skip the walk without
+  // even taking the lock. Written under the lock, read without it.
+  std::atomic<uint8_t> filtersOnPid[8192] = {};
+  std::atomic<int64_t> lastTimeoutCheck[kDemuxStreams] = {};
 };
+
+// Gives a filter another PID (table locked), keeping the count per PID.
+inline void demux_changePid(DemuxTable& t, DemuxFilter& f, uint16_t pid) {
+  if (f.pid < 8192) t.filtersOnPid[f.pid].fetch_sub(1, std::memory_order_relaxed);
+  f.pid = pid;
+  if (f.pid < 8192) t.filtersOnPid[f.pid].fetch_add(1, std::memory_order_relaxed);
+}
 
 DemuxTable& demux_table();  // also starts the readers on first use
 int64_t demux_elapsedMs();  // since the process started

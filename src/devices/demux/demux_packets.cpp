@@ -164,16 +164,20 @@ void demux_processPacket(int tuner, const uint8_t* p) {
   uint16_t pid = static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]);
   DemuxTable& t = demux_table();
   Walk w{tuner, demux_elapsedMs()};
+  // Time-outs are in milliseconds: one look per millisecond at every filter of the stream is enough.
+  bool check = w.now != t.lastTimeoutCheck[tuner].load(std::memory_order_relaxed);
+  if (!check && t.filtersOnPid[pid].load(std::memory_order_relaxed) == 0) return;
   {
     Lock lock(t.lock);
-    bool taken = false;
+    if (check) {
+      t.lastTimeoutCheck[tuner] = w.now;
+      for (int i = 0; i < kDemuxFilters; ++i)
+        if (demux_streamOfOwner(t.filters[i].owner) == tuner) checkTimeout(w, i, t.filters[i]);
+    }
+    bool taken = t.filtersOnPid[pid].load(std::memory_order_relaxed) == 0;
     for (int i = 0; i < kDemuxFilters && !taken; ++i) {
       DemuxFilter& f = t.filters[i];
-      if (!f.running || demux_streamOfOwner(f.owner) != tuner) continue;
-      if (f.pid != pid) {
-        checkTimeout(w, i, f);
-        continue;
-      }
+      if (!f.running || f.pid != pid || demux_streamOfOwner(f.owner) != tuner) continue;
       if (f.type == DEMUX_SECTION) {
         taken = offerSection(w, lock, i, f, p);
       } else if (f.type != DEMUX_IDLE) {

@@ -2,6 +2,7 @@
 // sleep every 256 packets so that it leaves the rest of the machine some room.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +19,6 @@ struct DemuxStream {
 };
 
 DemuxStream g_streams[kDemuxStreams];
-const auto g_processStart = std::chrono::steady_clock::now();
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -86,9 +86,17 @@ DemuxTable& demux_table() {
   return table;
 }
 
+// The coarse monotonic clock: millisecond time-outs need no more, and it costs a fraction of the
+// precise one on every packet.
 int64_t demux_elapsedMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_processStart)
-      .count();
+  static const int64_t start = [] {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }();
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 - start;
 }
 
 int demux_streamOfOwner(int32_t owner) { return owner >= 0 && owner < kDemuxStreams ? owner : 0; }

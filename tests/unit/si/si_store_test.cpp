@@ -10,6 +10,7 @@
 #include "broadcast/si/si_manager.h"
 #include "broadcast/si/si_section.h"
 #include "devices/demux/demux.h"
+#include "runtime/pool.h"
 #include "runtime/time/clock.h"
 #include "support/tasks.h"
 #include "ts_build.h"
@@ -95,6 +96,8 @@ class SiManager : public ::testing::Test {
     siMonitorService(0, nullptr, 0);
     siStartInput(0, false);
     siStartInput(1, false);
+    // Every stored section and every table handed out went back to its pool.
+    EXPECT_EQ(pool_stats(POOL_SIMAN).bytesInUse, 0);
     std::lock_guard l(g_lock);
     g_told.clear();
   }
