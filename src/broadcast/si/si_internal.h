@@ -45,6 +45,7 @@ struct SiState {
   SiMonitored main, pip;
   SiTableCallback secondary = nullptr;
   int monitorTask = -1;
+  int pipTask = -1;       // the picture-in-picture monitor: PMT changes of its program only
   int restartInput = -1;  // the input a restart message named, refreshed after quiet periods
   int restartProgram = 0;
 };
@@ -57,6 +58,7 @@ int si_startFilter(int input, uint16_t pid, uint16_t selector, int extension, ui
                    DemuxCallback callback = nullptr);
 SiTable* si_copyTable(int input, SiNameOf nameOf, const void* key);
 void si_postMonitor(int type);  // to the monitor task, when it runs
+void si_postPip();              // PMT changed, to the picture-in-picture monitor
 
 // PMT groups (lock held).
 void si_addPmtProgram(SiInput& in, int program, int pid);

@@ -110,6 +110,7 @@ void onPmt(int input, SiInput& in, int filter, const uint8_t* s, const char* nam
       siStore_drop(&in.store, prefix);
       siStore_put(&in.store, name, s);
       if (main) si_postMonitor(SI_PMT_CHANGED);
+      if (pip) si_postPip();
     }
   }
   if (complete(&in.store, pmtName, &program)) si_strikePmtProgram(in, filter, program);

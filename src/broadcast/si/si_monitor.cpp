@@ -87,6 +87,23 @@ void monitorProcess(void*) {
   }
 }
 
+// The picture-in-picture monitor: re-reads its program's PMT on a change and tells its callback.
+void pipProcess(void*) {
+  SiState& st = si_state();
+  for (;;) {
+    ProcessMessage m;
+    if (process_receiveTimeout(&m, 10000) < 0) continue;
+    if (m.data) pool_free(POOL_CORE_PROCESS, m.data, m.size);
+    int program, input;
+    SiTableCallback callback;
+    {
+      std::lock_guard lock(st.lock);
+      program = st.pip.program, input = st.pip.input, callback = st.pip.callback;
+    }
+    if (program > 0 && m.type == SI_PMT_CHANGED) tell(callback, nullptr, m.type, reread(pmtOf, program, input, 5));
+  }
+}
+
 // The PMT PID of a program in a complete PAT, or -1.
 int pmtPidOf(int program, int input) {
   SiTable* pat = siGetPat(input);
@@ -142,7 +159,10 @@ int monitor(SiMonitored SiState::*which, int program, SiTableCallback callback, 
   {
     std::lock_guard lock(st.lock);
     (st.*which).pmtPid = pid;
-    if (st.monitorTask < 0) st.monitorTask = process_create(monitorProcess, nullptr, 0, 8192, "monitor_process");
+    if (which == &SiState::main && st.monitorTask < 0)
+      st.monitorTask = process_create(monitorProcess, nullptr, 0, 8192, "monitor_process");
+    if (which == &SiState::pip && st.pipTask < 0)
+      st.pipTask = process_create(pipProcess, nullptr, 0, 8192, "monitor_pip");
   }
   if (!testCa) return 0;
   SiTable* pmt = siGetPmt(program, input);
@@ -161,6 +181,13 @@ void si_postMonitor(int type) {
   int task = si_state().monitorTask;
   if (task < 0 || si_state().main.program <= 0) return;
   ProcessMessage m{type, nullptr, 0};
+  process_send(task, &m);
+}
+
+void si_postPip() {
+  int task = si_state().pipTask;
+  if (task < 0 || si_state().pip.program <= 0) return;
+  ProcessMessage m{SI_PMT_CHANGED, nullptr, 0};
   process_send(task, &m);
 }
 

@@ -80,6 +80,11 @@ int toldCount(int type) {
   return static_cast<int>(std::count(g_told.begin(), g_told.end(), type));
 }
 
+std::atomic<int> g_pipTold{0};
+void onPipTable(int type, const SiTable* table) {
+  if (type == SI_PMT_CHANGED && table) ++g_pipTold;
+}
+
 std::atomic<int> g_clockReason{-1};
 void onClock(int reason) {
   if (reason != 5) g_clockReason = reason;
@@ -94,6 +99,7 @@ class SiManager : public ::testing::Test {
   }
   void TearDown() override {
     siMonitorService(0, nullptr, 0);
+    siMonitorPip(0, nullptr, 0);
     siStartInput(0, false);
     siStartInput(1, false);
     // Every stored section and every table handed out went back to its pool.
@@ -203,6 +209,23 @@ TEST_F(SiManager, VersionChangesNotifyOnlyForTheMonitoredService) {
   EXPECT_EQ(version(siGetPmt(1, 0)), 1);
   EXPECT_EQ(toldCount(SI_SDT_CHANGED), 1);
   EXPECT_EQ(toldCount(SI_PAT_CHANGED), 0);
+}
+
+TEST_F(SiManager, PictureInPictureHearsItsPmtChange) {
+  send(0, 0x0000, {makeSection(0x00, 1, 0, 0, 0, patBody({{3, 0x103}}))});
+  send(0, 0x103, {makeSection(0x02, 3, 0, 0, 0, pmtBody(0x300, true))});
+  EXPECT_EQ(siMonitorPip(3, onPipTable, 0), 0);  // no CA test for picture-in-picture
+  int f = demux_allocSectionFilter(0);
+  SectionFilterSpec spec;
+  spec.pid = 0x103;
+  spec.tableSelector = 0x02;
+  demux_setFilter(f, &spec);
+  demux_setCallback(f, siSectionArrived);
+  demux_start(f);
+  g_pipTold = 0;
+  send(0, 0x103, {makeSection(0x02, 3, 1, 0, 0, pmtBody(0x301, true))});
+  ASSERT_TRUE(eventually([] { return g_pipTold == 1; }));
+  EXPECT_EQ(toldCount(SI_PMT_CHANGED), 0);  // the main service's owner hears nothing
 }
 
 TEST_F(SiManager, EventSectionsKeepStartOrderAndLookups) {
