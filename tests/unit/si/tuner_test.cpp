@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "devices/demux/demux.h"
 #include "devices/tuner/positioner.h"
 #include "devices/tuner/stream_table.h"
+#include "support/tasks.h"
+#include "support/temp_root.h"
+#include "ts_build.h"
 
 namespace {
 
@@ -67,6 +71,42 @@ TEST(Tuner, TuningNeedsAConnectionAndLocksOnlyOnAnOpenedFile) {
   EXPECT_EQ(tuner_release(), -1);
   tuner_close();
   EXPECT_EQ(tuner_setConnection(1), -1);
+}
+
+std::atomic<int> g_patsOnTuner1{0};
+void countPat(int, const uint8_t* section, int) {
+  if (section) ++g_patsOnTuner1;
+}
+
+TEST(Tuner, LocksOnTheRowsFileAndFeedsItsOwnStream) {
+  TempRoot root;
+  std::string packets;
+  for (const Bytes& p : Packetizer{0}.packets({makeSection(0x00, 0x0B02, 0, 0, 0)}, false))
+    packets.append(p.begin(), p.end());
+  root.write("\\streams\\sat\\hotbird_12480.ts", packets);
+  const int types[] = {kFrontEndSatellite, kFrontEndSatellite};
+  ASSERT_EQ(tuner_open(2, types), 0);
+  tuner_setConnection(1);
+  tuner_setStatusCallback(1, onStatus);
+  int f = demux_allocSectionFilter(1);
+  SectionFilterSpec spec;
+  spec.pid = 0;
+  spec.tableSelector = 0x00;
+  demux_setFilter(f, &spec);
+  demux_setCallback(f, countPat);
+  demux_start(f);
+  TuneParams params;
+  params.frequency = 12476000;
+  params.selector = 1;
+  ASSERT_EQ(tuner_tune(1, &params), 0);
+  EXPECT_EQ(tuner_status(1), kTunerLocked);
+  EXPECT_EQ(g_lastStatus[1], kTunerLocked);
+  EXPECT_TRUE(eventually([] { return g_patsOnTuner1 > 2; }));  // the file loops
+  params.selector = 2;                                         // no row: unlocked, the stream closed
+  tuner_tune(1, &params);
+  EXPECT_EQ(tuner_status(1), kTunerNotLocked);
+  demux_free(f);
+  tuner_close();
 }
 
 TEST(Positioner, Angles) {
