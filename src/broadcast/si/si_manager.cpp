@@ -13,8 +13,8 @@
 #include "runtime/time/mjd.h"
 
 SiState& si_state() {
-  static SiState state;
-  return state;
+  static SiState* const state = new SiState;  // the monitor tasks outlive static destruction
+  return *state;
 }
 
 bool si_diskPresent() { return si_state().diskPresent && si_state().diskPresent(); }

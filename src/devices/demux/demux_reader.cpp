@@ -18,7 +18,8 @@ struct DemuxStream {
   bool changed = false;
 };
 
-DemuxStream g_streams[kDemuxStreams];
+// The readers run until the process ends: their state is never destroyed under them.
+DemuxStream* const g_streams = new DemuxStream[kDemuxStreams];
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -78,12 +79,12 @@ void readerLoop(int tuner) {
 }  // namespace
 
 DemuxTable& demux_table() {
-  static DemuxTable table;
+  static DemuxTable* const table = new DemuxTable;
   static std::once_flag started;
   std::call_once(started, [] {
     for (int i = 0; i < kDemuxStreams; ++i) std::thread(readerLoop, i).detach();
   });
-  return table;
+  return *table;
 }
 
 // The coarse monotonic clock: millisecond time-outs need no more, and it costs a fraction of the
