@@ -44,6 +44,9 @@ SiTable* siReadAll(uint16_t pid, int table, int extension, int input);
 SiTable* siReadSection(uint16_t pid, int table, int extension, int input);  // one-shot, waits up to 500 ms
 int siSetScheduleWanted(bool on, int input, bool force);
 void siSetAcceptHook(SiAcceptHook hook);
+// Tells the monitor that an input restarted (message input * 256 + 255): it restarts the monitored
+// program's PMT, the SDT and the CAT filters there, and refreshes them after every 10 s of quiet.
+void siInputRestarted(int input);
 bool siPatSeen(int input);
 bool siClockSet(int input);
 

@@ -191,6 +191,11 @@ void si_postPip() {
   process_send(task, &m);
 }
 
+void siInputRestarted(int input) {
+  std::lock_guard lock(si_state().lock);
+  si_postMonitor(input * 256 + 255);
+}
+
 int siMonitorService(int program, SiTableCallback callback, int input) {
   return monitor(&SiState::main, program, callback, input, true);
 }
