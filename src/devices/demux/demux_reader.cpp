@@ -1,0 +1,120 @@
+// The readers: one task per tuner loops over that tuner's stream file for ever, unpaced, with a short
+// sleep every 256 packets so that it leaves the rest of the machine some room.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "devices/demux/demux_internal.h"
+
+namespace {
+
+struct DemuxStream {
+  std::mutex lock;
+  FILE* file = nullptr;
+  std::string path;
+  bool changed = false;
+};
+
+// The readers run until the process ends: their state is never destroyed under them.
+DemuxStream* const g_streams = new DemuxStream[kDemuxStreams];
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Skips to the next sync byte and reads the rest of that packet; false at the end of the file.
+bool resync(FILE* file, uint8_t* packet) {
+  int c;
+  while ((c = std::fgetc(file)) != EOF && c != 0x47) {
+  }
+  if (c == EOF) return false;
+  packet[0] = 0x47;
+  return std::fread(packet + 1, 1, 187, file) == 187;
+}
+
+enum class Read { None, Packet, Wrapped };
+
+// The next packet of the stream, handling a stream change and the wrap at the end of the file.
+Read nextPacket(int tuner, uint8_t* packet) {
+  DemuxStream& s = g_streams[tuner];
+  std::lock_guard lock(s.lock);
+  if (!s.file) return Read::None;
+  if (s.changed) {
+    std::printf("demux: New stream: %s\n", s.path.c_str());
+    std::fflush(stdout);
+    s.changed = false;
+    demux_resetStreamFilters(tuner);
+  }
+  if (std::fread(packet, 1, 188, s.file) == 188) {
+    if (packet[0] == 0x47) return Read::Packet;
+    std::fseek(s.file, -187, SEEK_CUR);
+    if (resync(s.file, packet)) return Read::Packet;
+  }
+  // End of the file (or a torn last packet): start over. Sections in progress end here too, so no
+  // section is ever completed with bytes from the start of the file.
+  std::fseek(s.file, 0, SEEK_SET);
+  demux_resetStreamFilters(tuner);
+  return resync(s.file, packet) ? Read::Wrapped : Read::None;
+}
+
+void readerLoop(int tuner) {
+  uint8_t packet[188];
+  for (unsigned count = 1;; ++count) {
+    Read r = nextPacket(tuner, packet);
+    if (r == Read::None) {
+      demux_checkTimeouts(tuner);
+      sleepMs(100);
+      continue;
+    }
+    if (demux_allocatedCount() == 0) {
+      sleepMs(1);
+      continue;
+    }
+    demux_processPacket(tuner, packet);
+    if (count % 256 == 0) sleepMs(1);
+  }
+}
+
+}  // namespace
+
+DemuxTable& demux_table() {
+  static DemuxTable* const table = new DemuxTable;
+  static std::once_flag started;
+  std::call_once(started, [] {
+    for (int i = 0; i < kDemuxStreams; ++i) std::thread(readerLoop, i).detach();
+  });
+  return *table;
+}
+
+// The coarse monotonic clock: millisecond time-outs need no more, and it costs a fraction of the
+// precise one on every packet.
+int64_t demux_elapsedMs() {
+  static const int64_t start = [] {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }();
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000 - start;
+}
+
+int demux_streamOfOwner(int32_t owner) { return owner >= 0 && owner < kDemuxStreams ? owner : 0; }
+
+int demux_setStream(const char* path) { return demux_setStreamOf(0, path); }
+
+int demux_setStreamOf(int tuner, const char* path) {
+  if (tuner < 0 || tuner >= kDemuxStreams) return -1;
+  demux_table();
+  DemuxStream& s = g_streams[tuner];
+  std::lock_guard lock(s.lock);
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  if (!path) return -1;
+  s.file = std::fopen(path, "rb");
+  if (!s.file) return -1;
+  s.path = path;
+  s.changed = true;
+  return fileno(s.file);
+}

@@ -1,0 +1,231 @@
+// The demultiplexer: selectors, section assembly from packed and padded packets, filter rules, and the
+// readers on real files (wrap-around, two tuners at once).
+#include "devices/demux/demux.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+
+#include "support/tasks.h"
+#include "ts_build.h"
+
+namespace {
+
+struct Received {
+  std::mutex lock;
+  std::map<int, std::vector<Bytes>> sections;  // per filter; an empty entry for a call without section
+  int count(int f) {
+    std::lock_guard l(lock);
+    return static_cast<int>(sections[f].size());
+  }
+  std::vector<Bytes> of(int f) {
+    std::lock_guard l(lock);
+    return sections[f];
+  }
+};
+Received g_received;
+
+void record(int filter, const uint8_t* section, int length) {
+  std::lock_guard l(g_received.lock);
+  g_received.sections[filter].push_back(section ? Bytes(section, section + length) : Bytes{});
+}
+
+class Demux : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    demux_setStreamOf(0, nullptr);
+    demux_setStreamOf(1, nullptr);
+    for (int i = 0; i < kDemuxFilters; ++i) demux_free(i);
+    clearReceived();
+  }
+  static void clearReceived() {
+    std::lock_guard l(g_received.lock);
+    g_received.sections.clear();
+  }
+  int sectionFilter(int owner, uint16_t pid, uint16_t selector, uint32_t mode = DEMUX_CONTINUOUS,
+                    uint32_t timeout = kDemuxNoTimeout) {
+    int f = demux_allocSectionFilter(owner);
+    SectionFilterSpec spec;
+    spec.pid = pid;
+    spec.tableSelector = selector;
+    spec.mode = mode;
+    spec.timeout = timeout;
+    EXPECT_EQ(demux_setFilter(f, &spec), 0);
+    demux_setCallback(f, record);
+    demux_start(f);
+    return f;
+  }
+  static void feed(int tuner, const std::vector<Bytes>& packets) {
+    for (const Bytes& p : packets) demux_processPacket(tuner, p.data());
+  }
+};
+
+TEST_F(Demux, SelectorsAcceptTheirTableIds) {
+  struct Case {
+    uint16_t selector;
+    std::vector<uint8_t> accepted, refused;
+  };
+  const Case cases[] = {
+      {0x42, {0x42}, {0x00, 0x46, 0xFF}},
+      {kSelectAny, {0x00, 0x4E, 0xFE}, {}},
+      {kSelectAnyButMatch, {0x01, 0x4E, 0x4F}, {0x00}},  // match[0] is 0
+      {kSelectEitPfSchedActual, {0x4E, 0x50, 0x5F}, {0x4F, 0x60, 0x4D}},
+      {kSelectEitAll, {0x4E, 0x4F, 0x6F}, {0x4D, 0x70}},
+      {kSelectSchedActual, {0x50, 0x5F}, {0x4E, 0x4F, 0x60}},
+      {kSelectSchedAll, {0x50, 0x6F}, {0x4F, 0x70}},
+  };
+  for (const Case& c : cases) {
+    for (uint8_t t : c.accepted) EXPECT_TRUE(demux_selectorAccepts(c.selector, t, 0)) << c.selector << " " << +t;
+    for (uint8_t t : c.refused) EXPECT_FALSE(demux_selectorAccepts(c.selector, t, 0)) << c.selector << " " << +t;
+  }
+}
+
+TEST_F(Demux, AssemblesPackedAndPaddedSectionsWhole) {
+  // Small sections several to a packet, a long one across packets, adaptation fields on every packet.
+  std::vector<Bytes> sections = {makeSection(0x42, 1, 0, 0, 2, Bytes(20, 0x11)),
+                                 makeSection(0x42, 1, 0, 1, 2, Bytes(400, 0x22)),
+                                 makeSection(0x46, 9, 0, 0, 0, Bytes(30, 0x33)),  // refused by the selector
+                                 makeSection(0x42, 1, 0, 2, 2, Bytes(10, 0x44))};
+  for (int adaptation : {0, 9}) {
+    for (bool packed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "adaptation " << adaptation << " packed " << packed);
+      int f = sectionFilter(0, 0x11, 0x42);
+      Packetizer p{0x11, adaptation};
+      feed(0, p.packets(sections, packed));
+      std::vector<Bytes> got = g_received.of(f);
+      ASSERT_EQ(got.size(), 3u);
+      EXPECT_EQ(got[0], sections[0]);
+      EXPECT_EQ(got[1], sections[1]);
+      EXPECT_EQ(got[2], sections[3]);
+      demux_free(f);
+      clearReceived();
+    }
+  }
+}
+
+TEST_F(Demux, FilterRules) {
+  Packetizer p{0x10};
+  std::vector<Bytes> sections = {makeSection(0x40, 7, 0, 0, 1), makeSection(0x40, 8, 0, 1, 1)};
+  auto packets = p.packets(sections, false);
+
+  // Two filters on one PID with one selector: the lower index takes everything.
+  int low = sectionFilter(0, 0x10, 0x40), high = sectionFilter(0, 0x10, 0x40);
+  feed(0, packets);
+  EXPECT_EQ(g_received.count(low), 2);
+  EXPECT_EQ(g_received.count(high), 0);
+  demux_free(low);
+  demux_free(high);
+  clearReceived();
+
+  // Match and mask on the table_id_extension; a one-shot filter delivers once and stops.
+  int f = demux_allocSectionFilter(0);
+  SectionFilterSpec spec;
+  spec.pid = 0x10;
+  spec.tableSelector = 0x40;
+  spec.match[3] = 0, spec.match[4] = 8, spec.mask[3] = spec.mask[4] = 0xFF;
+  spec.mode = DEMUX_ONE_SHOT;
+  demux_setFilter(f, &spec);
+  demux_setCallback(f, record);
+  demux_start(f);
+  feed(0, packets);
+  feed(0, packets);
+  ASSERT_EQ(g_received.count(f), 1);
+  EXPECT_EQ(g_received.of(f)[0], sections[1]);
+
+  // A filter of the other tuner never sees tuner 0's packets.
+  int other = sectionFilter(1, 0x10, 0x40);
+  feed(0, packets);
+  EXPECT_EQ(g_received.count(other), 0);
+  feed(1, packets);
+  EXPECT_EQ(g_received.count(other), 2);
+}
+
+TEST_F(Demux, OwnerReleaseTimeoutAndBadArguments) {
+  int a = sectionFilter(5, 0x12, 0x4E), b = sectionFilter(5, 0x13, 0x4E), c = sectionFilter(6, 0x14, 0x70);
+  EXPECT_EQ(demux_hasFilter(0x12, 5), -1);
+  EXPECT_EQ(demux_hasFilter(0x12, 6), 0);
+  demux_releaseOwner(5);
+  EXPECT_EQ(g_received.of(a), std::vector<Bytes>{Bytes{}});
+  EXPECT_EQ(g_received.of(b), std::vector<Bytes>{Bytes{}});
+  EXPECT_EQ(demux_filterOwner(a), -1);
+  EXPECT_EQ(demux_filterPid(c), 0x14);
+  EXPECT_EQ(demux_filterPid(128), kDemuxNoPid);
+  SectionFilterSpec spec;
+  EXPECT_EQ(demux_getFilter(200, &spec), -1);
+  demux_free(c);
+  clearReceived();
+
+  // A one-shot time-out reports once (with no section) and stops the filter.
+  int t = sectionFilter(0, 0x15, 0x70, DEMUX_ONE_SHOT, 0);
+  EXPECT_TRUE(eventually([&] {
+    demux_processPacket(0, Packetizer{0x20}.packets({makeSection(0x42, 1, 0, 0, 0)}, false)[0].data());
+    return g_received.count(t) > 0;
+  }));
+  feed(0, Packetizer{0x20}.packets({makeSection(0x42, 1, 0, 0, 0)}, false));
+  EXPECT_EQ(g_received.of(t), std::vector<Bytes>{Bytes{}});
+
+  // Payload reads are bounded: more than the ring never, and nothing arriving gives up.
+  int pf = demux_allocFilter(0);
+  spec = SectionFilterSpec{};
+  spec.type = DEMUX_PAYLOAD_CLIENT;
+  spec.pid = 0x300;
+  demux_setFilter(pf, &spec);
+  demux_start(pf);
+  uint8_t buffer[kDemuxBufferSize + 1];
+  EXPECT_EQ(demux_readPayload(pf, buffer, kDemuxBufferSize + 1), -1);
+  EXPECT_EQ(demux_readPayload(pf, buffer, 10), -1);
+}
+
+TEST_F(Demux, PayloadIsDescrambledWithTheKeyOfItsParity) {
+  int pf = demux_allocFilter(0);
+  SectionFilterSpec spec;
+  spec.type = DEMUX_PAYLOAD_CLIENT;
+  spec.pid = 0x300;
+  demux_setFilter(pf, &spec);
+  const uint8_t even[8] = {1, 2, 3, 4, 5, 6, 7, 8}, odd[8] = {9, 10, 11, 12, 13, 14, 15, 16};
+  demux_setKey(pf, even, 0);
+  demux_setKey(pf, odd, 1);
+  demux_start(pf);
+  for (int parity : {2, 3}) {
+    const uint8_t* key = parity == 2 ? even : odd;
+    Bytes p = {0x47, 0x03, 0x00, static_cast<uint8_t>(0x30 | (parity << 6)), 3, 0, 0xFF, 0xFF};
+    for (int i = 0; p.size() < 188; ++i) p.push_back(static_cast<uint8_t>(i ^ key[i % 8]));
+    demux_processPacket(0, p.data());
+    uint8_t out[180];
+    ASSERT_EQ(demux_readPayload(pf, out, 180), 180);
+    for (int i = 0; i < 180; ++i) ASSERT_EQ(out[i], i) << parity;
+  }
+}
+
+std::string tempPath(const char* name) {
+  return testing::TempDir() + "/demux_" + std::to_string(getpid()) + "_" + name + ".ts";
+}
+
+TEST_F(Demux, ReadersLoopEachTunersOwnFileAndResetAtTheWrap) {
+  // File A: a continuation packet, a whole SDT section, then a long section cut off by the end of
+  // the file. Without a reset at the wrap the continuation would complete the cut section.
+  Packetizer sdt{0x11};
+  Bytes whole = makeSection(0x42, 0xA, 0, 0, 0, Bytes(50, 0x55));
+  auto cut = Packetizer{0x11}.packets({makeSection(0x42, 0xA, 1, 0, 0, Bytes(500, 0x66))}, false);
+  std::vector<Bytes> a = {cut[1], sdt.packets({whole}, false)[0], cut[0]};
+  Bytes other = makeSection(0x42, 0xB, 0, 0, 0, Bytes(20, 0x77));
+  std::string fa = tempPath("a"), fb = tempPath("b");
+  writeFile(fa, a);
+  writeFile(fb, Packetizer{0x11}.packets({other}, false));
+
+  int f0 = sectionFilter(0, 0x11, 0x42), f1 = sectionFilter(1, 0x11, 0x42);
+  ASSERT_GE(demux_setStreamOf(0, fa.c_str()), 0);
+  ASSERT_GE(demux_setStreamOf(1, fb.c_str()), 0);
+  ASSERT_TRUE(eventually([&] { return g_received.count(f0) >= 20 && g_received.count(f1) >= 20; }));
+  demux_setStreamOf(0, nullptr);
+  demux_setStreamOf(1, nullptr);
+  for (const Bytes& s : g_received.of(f0)) ASSERT_EQ(s, whole);
+  for (const Bytes& s : g_received.of(f1)) ASSERT_EQ(s, other);
+  EXPECT_EQ(demux_setStreamOf(0, "/nonexistent/x.ts"), -1);
+  unlink(fa.c_str());
+  unlink(fb.c_str());
+}
+
+}  // namespace
