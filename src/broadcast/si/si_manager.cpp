@@ -172,16 +172,16 @@ int si_startFilter(int input, uint16_t pid, uint16_t selector, int extension, ui
   if (demux_hasFilter(pid, input) == -1) return -2;
   int f = demux_allocSectionFilter(input);
   if (f < 0) return -1;
-  SectionFilterSpec spec;
-  spec.pid = pid;
-  spec.tableSelector = selector;
+  SectionFilterSettings settings;
+  settings.pid = pid;
+  settings.tableSelector = selector;
   if (extension >= 0) {
-    spec.match[3] = static_cast<uint8_t>(extension >> 8), spec.match[4] = static_cast<uint8_t>(extension);
-    spec.mask[3] = spec.mask[4] = 0xFF;
+    settings.match[3] = static_cast<uint8_t>(extension >> 8), settings.match[4] = static_cast<uint8_t>(extension);
+    settings.mask[3] = settings.mask[4] = 0xFF;
   }
-  spec.timeout = timeout;
-  spec.mode = mode;
-  demux_setFilter(f, &spec);
+  settings.timeout = timeout;
+  settings.mode = mode;
+  demux_setFilter(f, &settings);
   demux_setCallback(f, callback ? callback : siSectionArrived);
   demux_start(f);
   return f;

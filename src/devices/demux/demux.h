@@ -18,7 +18,7 @@ constexpr uint16_t kSelectAny = 255, kSelectAnyButMatch = 0xFFFF, kSelectEitPfSc
                    kSelectEitAll = 0x406F, kSelectSchedActual = 0x505F, kSelectSchedAll = 0x506F;
 constexpr uint32_t DEMUX_CONTINUOUS = 0, DEMUX_ONE_SHOT = 2;
 
-struct SectionFilterSpec {
+struct SectionFilterSettings {
   uint16_t type = DEMUX_SECTION;
   uint16_t pid = kDemuxNoPid;
   uint16_t tableSelector = kSelectAny;
@@ -41,7 +41,7 @@ int demux_setStreamOf(int tuner, const char* path);
 
 int demux_allocFilter(int32_t owner);
 int demux_allocSectionFilter(int32_t owner);
-int demux_setFilter(int filter, const SectionFilterSpec* spec);
+int demux_setFilter(int filter, const SectionFilterSettings* settings);
 int demux_setCallback(int filter, DemuxCallback callback);
 int demux_setTimeout(int filter, uint32_t ms);
 int demux_setKey(int filter, const uint8_t key[8], int parity);
@@ -50,7 +50,7 @@ int demux_stop(int filter);
 int demux_free(int filter);
 int demux_releaseOwner(int32_t owner);
 int demux_hasFilter(uint16_t pid, int32_t owner);  // -1 when the owner already filters the PID
-int demux_getFilter(int filter, SectionFilterSpec* spec);
+int demux_getFilter(int filter, SectionFilterSettings* settings);
 uint16_t demux_filterPid(int filter);
 int32_t demux_filterOwner(int filter);
 int demux_allocatedCount();

@@ -70,20 +70,20 @@ bool demux_selectorAccepts(uint16_t selector, uint8_t tableId, uint8_t matchByte
 int demux_allocFilter(int32_t owner) { return allocate(owner, false); }
 int demux_allocSectionFilter(int32_t owner) { return allocate(owner, true); }
 
-int demux_setFilter(int filter, const SectionFilterSpec* spec) {
-  if (!spec) return -1;
+int demux_setFilter(int filter, const SectionFilterSettings* settings) {
+  if (!settings) return -1;
   return withFilter(filter, [&](DemuxFilter& f) {
     if (!f.buffer) f.buffer = static_cast<uint8_t*>(pool_allocZeroed(POOL_DEMUX, kDemuxBufferSize));
     if (!f.buffer) return -1;
-    f.type = spec->type;
-    demux_changePid(table(), f, spec->pid);
-    f.tableSelector = spec->tableSelector;
+    f.type = settings->type;
+    demux_changePid(table(), f, settings->pid);
+    f.tableSelector = settings->tableSelector;
     for (int i = 0; i < 8; ++i) {
-      f.mask[i] = spec->mask[i];
-      f.match[i] = spec->match[i] & spec->mask[i];
+      f.mask[i] = settings->mask[i];
+      f.match[i] = settings->match[i] & settings->mask[i];
     }
-    f.timeout = spec->timeout == kDemuxNoTimeout ? kDemuxNoTimeout : spec->timeout * 2;
-    f.mode = spec->mode;
+    f.timeout = settings->timeout == kDemuxNoTimeout ? kDemuxNoTimeout : settings->timeout * 2;
+    f.mode = settings->mode;
     f.running = 0;
     demux_resetAssembly(f);
     f.writePos = f.pending = 0;
@@ -166,16 +166,16 @@ int demux_hasFilter(uint16_t pid, int32_t owner) {
   return 0;
 }
 
-int demux_getFilter(int filter, SectionFilterSpec* spec) {
-  if (!spec) return -1;
+int demux_getFilter(int filter, SectionFilterSettings* settings) {
+  if (!settings) return -1;
   return withFilter(filter, [&](DemuxFilter& f) {
-    spec->type = f.type;
-    spec->pid = f.pid;
-    spec->tableSelector = f.tableSelector;
-    std::memcpy(spec->match, f.match, 8);
-    std::memcpy(spec->mask, f.mask, 8);
-    spec->timeout = f.timeout == kDemuxNoTimeout ? f.timeout : f.timeout / 2;
-    spec->mode = f.mode;
+    settings->type = f.type;
+    settings->pid = f.pid;
+    settings->tableSelector = f.tableSelector;
+    std::memcpy(settings->match, f.match, 8);
+    std::memcpy(settings->mask, f.mask, 8);
+    settings->timeout = f.timeout == kDemuxNoTimeout ? f.timeout : f.timeout / 2;
+    settings->mode = f.mode;
     return 0;
   });
 }

@@ -47,12 +47,12 @@ class Demux : public ::testing::Test {
   int sectionFilter(int owner, uint16_t pid, uint16_t selector, uint32_t mode = DEMUX_CONTINUOUS,
                     uint32_t timeout = kDemuxNoTimeout) {
     int f = demux_allocSectionFilter(owner);
-    SectionFilterSpec spec;
-    spec.pid = pid;
-    spec.tableSelector = selector;
-    spec.mode = mode;
-    spec.timeout = timeout;
-    EXPECT_EQ(demux_setFilter(f, &spec), 0);
+    SectionFilterSettings settings;
+    settings.pid = pid;
+    settings.tableSelector = selector;
+    settings.mode = mode;
+    settings.timeout = timeout;
+    EXPECT_EQ(demux_setFilter(f, &settings), 0);
     demux_setCallback(f, record);
     demux_start(f);
     return f;
@@ -121,12 +121,12 @@ TEST_F(Demux, FilterRules) {
 
   // Match and mask on the table_id_extension; a one-shot filter delivers once and stops.
   int f = demux_allocSectionFilter(0);
-  SectionFilterSpec spec;
-  spec.pid = 0x10;
-  spec.tableSelector = 0x40;
-  spec.match[3] = 0, spec.match[4] = 8, spec.mask[3] = spec.mask[4] = 0xFF;
-  spec.mode = DEMUX_ONE_SHOT;
-  demux_setFilter(f, &spec);
+  SectionFilterSettings settings;
+  settings.pid = 0x10;
+  settings.tableSelector = 0x40;
+  settings.match[3] = 0, settings.match[4] = 8, settings.mask[3] = settings.mask[4] = 0xFF;
+  settings.mode = DEMUX_ONE_SHOT;
+  demux_setFilter(f, &settings);
   demux_setCallback(f, record);
   demux_start(f);
   feed(0, packets);
@@ -152,8 +152,8 @@ TEST_F(Demux, OwnerReleaseTimeoutAndBadArguments) {
   EXPECT_EQ(demux_filterOwner(a), -1);
   EXPECT_EQ(demux_filterPid(c), 0x14);
   EXPECT_EQ(demux_filterPid(128), kDemuxNoPid);
-  SectionFilterSpec spec;
-  EXPECT_EQ(demux_getFilter(200, &spec), -1);
+  SectionFilterSettings settings;
+  EXPECT_EQ(demux_getFilter(200, &settings), -1);
   demux_free(c);
   clearReceived();
 
@@ -168,10 +168,10 @@ TEST_F(Demux, OwnerReleaseTimeoutAndBadArguments) {
 
   // Payload reads are bounded: more than the ring never, and nothing arriving gives up.
   int pf = demux_allocFilter(0);
-  spec = SectionFilterSpec{};
-  spec.type = DEMUX_PAYLOAD_CLIENT;
-  spec.pid = 0x300;
-  demux_setFilter(pf, &spec);
+  settings = SectionFilterSettings{};
+  settings.type = DEMUX_PAYLOAD_CLIENT;
+  settings.pid = 0x300;
+  demux_setFilter(pf, &settings);
   demux_start(pf);
   uint8_t buffer[kDemuxBufferSize + 1];
   EXPECT_EQ(demux_readPayload(pf, buffer, kDemuxBufferSize + 1), -1);
@@ -180,10 +180,10 @@ TEST_F(Demux, OwnerReleaseTimeoutAndBadArguments) {
 
 TEST_F(Demux, PayloadIsDescrambledWithTheKeyOfItsParity) {
   int pf = demux_allocFilter(0);
-  SectionFilterSpec spec;
-  spec.type = DEMUX_PAYLOAD_CLIENT;
-  spec.pid = 0x300;
-  demux_setFilter(pf, &spec);
+  SectionFilterSettings settings;
+  settings.type = DEMUX_PAYLOAD_CLIENT;
+  settings.pid = 0x300;
+  demux_setFilter(pf, &settings);
   const uint8_t even[8] = {1, 2, 3, 4, 5, 6, 7, 8}, odd[8] = {9, 10, 11, 12, 13, 14, 15, 16};
   demux_setKey(pf, even, 0);
   demux_setKey(pf, odd, 1);

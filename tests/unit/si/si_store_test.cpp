@@ -182,10 +182,10 @@ TEST_F(SiManager, VersionChangesNotifyOnlyForTheMonitoredService) {
   // Complete tables free their filters; watch the PIDs again, as the monitor's refresh does.
   for (auto [pid, table] : {std::pair{0x100, 0x02}, {0x101, 0x02}, {0x11, 0x42}}) {
     int f = demux_allocSectionFilter(0);
-    SectionFilterSpec spec;
-    spec.pid = static_cast<uint16_t>(pid);
-    spec.tableSelector = static_cast<uint16_t>(table);
-    demux_setFilter(f, &spec);
+    SectionFilterSettings settings;
+    settings.pid = static_cast<uint16_t>(pid);
+    settings.tableSelector = static_cast<uint16_t>(table);
+    demux_setFilter(f, &settings);
     demux_setCallback(f, siSectionArrived);
     demux_start(f);
   }
@@ -216,10 +216,10 @@ TEST_F(SiManager, PictureInPictureHearsItsPmtChange) {
   send(0, 0x103, {makeSection(0x02, 3, 0, 0, 0, pmtBody(0x300, true))});
   EXPECT_EQ(siMonitorPip(3, onPipTable, 0), 0);  // no CA test for picture-in-picture
   int f = demux_allocSectionFilter(0);
-  SectionFilterSpec spec;
-  spec.pid = 0x103;
-  spec.tableSelector = 0x02;
-  demux_setFilter(f, &spec);
+  SectionFilterSettings settings;
+  settings.pid = 0x103;
+  settings.tableSelector = 0x02;
+  demux_setFilter(f, &settings);
   demux_setCallback(f, siSectionArrived);
   demux_start(f);
   g_pipTold = 0;
@@ -266,10 +266,10 @@ TEST_F(SiManager, ScheduleBatchesAndMultiSectionRead) {
   siSetScheduleWanted(false, 0, true);
   demux_releaseOwner(0);
   int f = demux_allocSectionFilter(0);  // a present/following filter as at the start of a tuning
-  SectionFilterSpec spec;
-  spec.pid = 0x12;
-  spec.tableSelector = 0x4E;
-  demux_setFilter(f, &spec);
+  SectionFilterSettings settings;
+  settings.pid = 0x12;
+  settings.tableSelector = 0x4E;
+  demux_setFilter(f, &settings);
   demux_setCallback(f, siSectionArrived);
   demux_start(f);
   send(0, 0x0012, {eitSection(0x4E, 0x101, 0, 11)});

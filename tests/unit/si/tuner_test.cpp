@@ -89,10 +89,10 @@ TEST(Tuner, LocksOnTheRowsFileAndFeedsItsOwnStream) {
   tuner_setConnection(1);
   tuner_setStatusCallback(1, onStatus);
   int f = demux_allocSectionFilter(1);
-  SectionFilterSpec spec;
-  spec.pid = 0;
-  spec.tableSelector = 0x00;
-  demux_setFilter(f, &spec);
+  SectionFilterSettings settings;
+  settings.pid = 0;
+  settings.tableSelector = 0x00;
+  demux_setFilter(f, &settings);
   demux_setCallback(f, countPat);
   demux_start(f);
   TuneParams params;
