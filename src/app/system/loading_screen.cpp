@@ -5,8 +5,8 @@
 
 #include "app/system/system_fonts.h"
 #include "devices/panel/front_panel.h"
-#include "graphics/files/file.h"
 #include "graphics/draw/gc.h"
+#include "graphics/files/file.h"
 #include "runtime/process.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "app/system/system_fonts.h"
 
-#include "graphics/fonts/font.h"
 #include "graphics/draw/gc.h"
 #include "graphics/draw/gc_text.h"
+#include "graphics/fonts/font.h"
 
 int32_t system_loadFonts() { return font_loadSystemFonts(); }
 

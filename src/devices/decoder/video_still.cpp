@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "devices/decoder/colour_table.h"
-#include "graphics/screen/fb.h"
 #include "graphics/draw/gc.h"
+#include "graphics/screen/fb.h"
 #include "runtime/pool.h"
 #include "runtime/process.h"
 

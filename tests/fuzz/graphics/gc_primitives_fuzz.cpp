@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "graphics/screen/fb.h"
 #include "graphics/draw/gc.h"
 #include "graphics/images/image.h"
+#include "graphics/screen/fb.h"
 #include "runtime/process.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/screen/fb.h"
 #include "graphics/images/image.h"
+#include "graphics/screen/fb.h"
 
 inline int fuzzDecoder(Image* (*decode)(const uint8_t*, size_t), const uint8_t* data, size_t size) {
   Image* image = decode(data, size);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/screen/fb.h"
 #include "graphics/images/image.h"
+#include "graphics/screen/fb.h"
 #include "host/root.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/screen/fb.h"
 #include "graphics/draw/gc.h"
+#include "graphics/screen/fb.h"
 #include "host/display.h"
 #include "runtime/process.h"
 

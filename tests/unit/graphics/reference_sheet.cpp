@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <iterator>
 
-#include "graphics/screen/fb.h"
 #include "graphics/draw/gc.h"
 #include "graphics/images/image.h"
+#include "graphics/screen/fb.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/screen/fb.h"
 #include "graphics/images/image.h"
+#include "graphics/screen/fb.h"
 #include "image_builders.h"
 
 namespace {

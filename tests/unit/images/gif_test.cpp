@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "graphics/screen/fb.h"
 #include "graphics/images/gif_decoder.h"
 #include "graphics/images/image.h"
+#include "graphics/screen/fb.h"
 #include "image_builders.h"
 
 namespace {
