@@ -35,15 +35,6 @@ void BM_ComposeFlush(benchmark::State& state) {
   }
 }
 
-void BM_Memcpy(benchmark::State& state) {
-  std::vector<uint32_t> from(size_t(kWidth) * kHeight, 1), to(size_t(kWidth) * kHeight);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size() * 4);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 void BM_FillRect(benchmark::State& state) {
   screen();
   GraphicsContext* gc = gc_newScreen();

@@ -77,15 +77,6 @@ void BM_CloseTopOfTwentyWindows(benchmark::State& state) {
   for (PlainLook* look : looks) object_delete(look);
 }
 
-void BM_Memcpy(benchmark::State& state) {
-  std::vector<uint32_t> from(size_t(kWidth) * kHeight, 1), to(size_t(kWidth) * kHeight);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size() * 4);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 }  // namespace
 
 BENCHMARK(BM_KeyToFlush);
