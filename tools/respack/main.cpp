@@ -19,6 +19,7 @@
 #include "colour_table.h"
 #include "graphics/images/image.h"
 #include "picture.h"
+#include "skin_frames.h"
 #include "text_bundles.h"
 #include "text_checks.h"
 #include "text_width.h"
@@ -183,6 +184,12 @@ std::vector<Picture> drawPictures(const std::string& dir, const std::string& fon
 int buildGraphics(const Options& o) {
   std::vector<std::string> errors;
   std::vector<Picture> pictures = drawPictures(o.assets + "/graphics", o.font, errors);
+  // Every skin's frames, in its own colours; icons, digits and the bar come from "Default/" alone.
+  std::string colourSource;
+  if (!readFile(o.assets + "/colours/skins.txt", colourSource)) errors.push_back("colours/skins.txt cannot be read");
+  std::vector<SkinColours> skins = colours_parse(colourSource, errors);
+  for (int s = 0; s < kSkinCount && errors.empty(); ++s)
+    for (Picture& p : skin_frames(skins[s], skin_folders()[s])) pictures.push_back(std::move(p));
   std::vector<NamedBytes> members;
   for (const Picture& p : pictures) {
     if (std::any_of(members.begin(), members.end(), [&](const NamedBytes& m) { return m.name == p.path; }))
