@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/system/loading_screen.h"
 #include "colour_table.h"
+#include "devices/decoder/mpeg_decoder.h"
 #include "graphics/files/charset_loader.h"
 #include "graphics/files/file.h"
 #include "graphics/files/zip.h"
+#include "graphics/fonts/font.h"
 #include "host/root.h"
 #include "runtime/text/charset_tables.h"
 #include "runtime/text/wstr.h"
@@ -101,6 +104,56 @@ TEST_F(ResourceRoot, LogoIsAPalMpeg2StillUnderItsStartupName) {
   ASSERT_NE(pic, s.end());
   ASSERT_LT(pic + 6, s.end());
   EXPECT_EQ((pic[5] >> 3) & 7, 1);
+}
+
+// Start-up writes its loading texts and pulses its square over the boot logo: behind them the
+// decoded picture must be plain sky (no planet, ring, name or star), dark enough for the light text.
+TEST_F(ResourceRoot, LogoLeavesPlainSkyBehindTheLoadingTexts) {
+  int32_t size = 0;
+  uint8_t* p = zip_findMember("data/logo.zip", "bootlogo.m2v", &size);
+  ASSERT_NE(p, nullptr);
+  std::vector<uint8_t> luma;
+  MpegDecoder* decoder = MpegDecoder::create(
+      [](const MpegFrame& f, void* context) {
+        auto& y = *static_cast<std::vector<uint8_t>*>(context);
+        y.resize(size_t(f.width) * f.height);
+        for (int row = 0; row < f.height; ++row)
+          std::copy_n(f.y + size_t(row) * f.yStride, f.width, y.begin() + size_t(row) * f.width);
+      },
+      &luma);
+  ASSERT_NE(decoder, nullptr);
+  decoder->feed(p, size_t(size));
+  decoder->finish();
+  delete decoder;
+  zip_freeData(p, size);
+  ASSERT_EQ(luma.size(), 720u * 576u);
+
+  ASSERT_EQ(font_loadSystemFonts(), 3);
+  Font* font = font_systemFont(24);
+  struct Box {
+    const char* what;
+    int x0, y0, x1, y1;
+  };
+  auto textBox = [&](const char* text, int x, int y) {
+    int top = y - font_baselineOffset(font);
+    return Box{text, x - 6, top - 6, x + font_textWidth(font, text) + 6, top + font_lineHeight(font) + 6};
+  };
+  // The texts as start-up draws them (at 200, 200 and 150, 250), and the square at both of its heights.
+  const Box boxes[] = {textBox(kLoadingTitle, 200, 200),
+                       textBox(kLoadingVersion, 150, 250),
+                       {"loading square", kLoadingSquareX - 6, kLoadingSquareY - 32 - 6,
+                        kLoadingSquareX + kLoadingSquareSize + 6, kLoadingSquareY + kLoadingSquareSize + 6}};
+  font_closeAll();
+  for (const Box& b : boxes) {
+    int lo = 255, hi = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+      for (int x = b.x0; x < b.x1; ++x) {
+        lo = std::min<int>(lo, luma[size_t(y) * 720 + x]);
+        hi = std::max<int>(hi, luma[size_t(y) * 720 + x]);
+      }
+    EXPECT_LE(hi - lo, 12) << b.what << ": something other than sky lies behind it";
+    EXPECT_LE(hi, 70) << b.what << ": the sky behind it is too light for the light text";
+  }
 }
 
 // Every string id that the receiver's screens, menus, prompts and notices look up in a bundle.
