@@ -207,6 +207,17 @@ const char* const kSkinFolders[] = {"Default/", "Skin1/", "Skin2/", "Skin3/", "S
 // Colour words of a skin record: group g, word w; the prompt colours follow group 8.
 uint32_t word(const SkinColours& c, int group, int index) { return c[group * kColoursPerGroup + index]; }
 
+// The decoded members of the archive by name, read once for the suite.
+std::map<std::string, Image*>& images() {
+  static std::map<std::string, Image*> map;
+  return map;
+}
+// An image by its theme path under a skin folder; null when the archive lacks it.
+Image* get(const std::string& path, const char* folder = "Default/") {
+  auto it = images().find(folder + path + ".png");
+  return it == images().end() ? nullptr : it->second;
+}
+
 class Graphics : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -238,17 +249,9 @@ class Graphics : public ::testing::Test {
     images().clear();
     font_closeAll();
   }
-  static std::map<std::string, Image*>& images() {
-    static std::map<std::string, Image*> map;
-    return map;
-  }
   static std::vector<SkinColours>& skins() {
     static std::vector<SkinColours> list;
     return list;
-  }
-  static Image* get(const std::string& path, const char* folder = "Default/") {
-    auto it = images().find(folder + path + ".png");
-    return it == images().end() ? nullptr : it->second;
   }
 };
 
@@ -382,7 +385,7 @@ class Picture {
   }
   // The nine-part frame and its fill, as the looks draw a framed box.
   void framedBox(const std::string& set, const char* folder, int x, int y, int w, int h, uint32_t inner) {
-    auto piece = [&](const char* name) { return Graphics_get(set + name, folder); };
+    auto piece = [&](const char* name) { return get(set + name, folder); };
     Image *tl = piece("TL"), *t = piece("T"), *tr = piece("TR"), *l = piece("L"), *r = piece("R"), *bl = piece("BL"),
           *b = piece("B"), *br = piece("BR");
     if (!tl || !t || !tr || !l || !r || !bl || !b || !br) return;
@@ -400,7 +403,6 @@ class Picture {
     put(bl, x, y + h - bl->height);
     put(br, x + w - br->width, y + h - br->height);
   }
-  static Image* (*Graphics_get)(const std::string&, const char*);
 
   // Written next to the build; compared with the reviewed copy in the sources.
   testing::AssertionResult matchesReviewed(const char* name) {
@@ -425,10 +427,9 @@ class Picture {
  private:
   GraphicsContext* gc_;
 };
-Image* (*Picture::Graphics_get)(const std::string&, const char*) = nullptr;
 
 // Lays the icons out in rows from (x, y) within the width; returns the bottom.
-int iconRows(Picture& p, int x, int y, int width, Image* (*get)(const std::string&, const char*)) {
+int iconRows(Picture& p, int x, int y, int width) {
   int ix = x, iy = y, rowH = 0;
   for (const char* icon : kIcons) {
     Image* image = get(icon, "Default/");
@@ -448,7 +449,6 @@ int iconRows(Picture& p, int x, int y, int width, Image* (*get)(const std::strin
 // Every graphic on the window fill: the frame sets of every skin (one row per skin), a progress bar,
 // the digit bar, then every icon.
 TEST_F(Graphics, ContactSheetMatchesTheReviewedOne) {
-  Picture::Graphics_get = [](const std::string& n, const char* f) { return get(n, f); };
   const SkinColours& c = skins()[0];
   Picture sheet(720, 760);
   sheet.fill(0, 0, 720, 760, word(c, 0, 1));
@@ -472,7 +472,7 @@ TEST_F(Graphics, ContactSheetMatchesTheReviewedOne) {
   x += 12;
   for (int d = 0; d < 10; ++d, x += 24) sheet.put(get(std::string("DigitBar/Channel_") + kDigits[d]), x, top);
   sheet.put(get("DigitBar/Channel_right"), x, top);
-  int bottom = iconRows(sheet, 8, top + 48, 704, Picture::Graphics_get);
+  int bottom = iconRows(sheet, 8, top + 48, 704);
   ASSERT_LE(bottom, 760);
   EXPECT_TRUE(sheet.matchesReviewed("contact_sheet.png"));
 }
@@ -480,14 +480,13 @@ TEST_F(Graphics, ContactSheetMatchesTheReviewedOne) {
 // Every icon on each colour it may be drawn on (Default skin): table rows, the cursor row, the help
 // bar, menus; a halo or a hard edge shows at once.
 TEST_F(Graphics, IconsOnEveryRowColourMatchTheReviewedSheet) {
-  Picture::Graphics_get = [](const std::string& n, const char* f) { return get(n, f); };
   std::vector<uint32_t> rows = rowColours(skins()[0]);
   rows.pop_back();  // the window fill is the contact sheet's
   const int band = 380;
   Picture sheet(720, band * int(rows.size()));
   for (size_t r = 0; r < rows.size(); ++r) {
     sheet.fill(0, int(r) * band, 720, band, rows[r]);
-    ASSERT_LE(iconRows(sheet, 8, int(r) * band + 6, 704, Picture::Graphics_get), int(r + 1) * band);
+    ASSERT_LE(iconRows(sheet, 8, int(r) * band + 6, 704), int(r + 1) * band);
   }
   EXPECT_TRUE(sheet.matchesReviewed("icons_on_rows.png"));
 }
@@ -495,7 +494,7 @@ TEST_F(Graphics, IconsOnEveryRowColourMatchTheReviewedSheet) {
 // A channel list as the receiver lays it out, in one skin: framed window with a title, a table whose
 // rows take both row fills and the cursor fill, with icons and text in every row, and the help bar.
 void drawWindow(Picture& p, const SkinColours& c, const char* folder, int x, int y, int w, int h, int rowH,
-                int rowCount, Image* (*get)(const std::string&, const char*)) {
+                int rowCount) {
   p.framedBox("AppBorder/AppBorder", folder, x, y, w, h, word(c, 0, 1));
   int font = rowH >= 30 ? 24 : 18;
   p.framedBox("SmallBorder/SmallBorder", folder, x + 8, y + 8, w - 16, rowH + 4, word(c, 2, 1));
@@ -578,21 +577,19 @@ void drawWindow(Picture& p, const SkinColours& c, const char* folder, int x, int
 // The channel list of the Default skin at full size over a picture, and a smaller one in every
 // skin: frames, fills, icons and text together, as a viewer sees them.
 TEST_F(Graphics, WindowMockUpsMatchTheReviewedOnes) {
-  Picture::Graphics_get = [](const std::string& n, const char* f) { return get(n, f); };
   Picture screen(720, 576);
   // A dim picture as the video plane would show it.
   for (int y = 0; y < 576; ++y) {
     uint32_t v = 40 + y * 60 / 576;
     screen.fill(0, y, 720, 1, 0xFF000000u | v << 16 | (v + 20) << 8 | (v + 30));
   }
-  drawWindow(screen, skins()[0], "Default/", 64, 64, 592, 448, 30, 8, Picture::Graphics_get);
+  drawWindow(screen, skins()[0], "Default/", 64, 64, 592, 448, 30, 8);
   EXPECT_TRUE(screen.matchesReviewed("window_mockup.png"));
 
   Picture all(720, 3 * 250);
   all.fill(0, 0, 720, 750, 0xFF303840);
   for (size_t s = 0; s < skins().size(); ++s)
-    drawWindow(all, skins()[s], kSkinFolders[s], int(s % 3) * 240 + 4, int(s / 3) * 250 + 4, 232, 242, 22, 6,
-               Picture::Graphics_get);
+    drawWindow(all, skins()[s], kSkinFolders[s], int(s % 3) * 240 + 4, int(s / 3) * 250 + 4, 232, 242, 22, 6);
   EXPECT_TRUE(all.matchesReviewed("window_mockup_skins.png"));
 }
 
