@@ -16,7 +16,8 @@ namespace {
 constexpr uint32_t kIconColour = 0xFF0000F0, kFrameColour = 0xFF00F000;
 
 // Five rows, each an icon that exists, one that does not (a key cap), and a text.
-const HelpItem kRowItems[] = {{kHelpIcon, 66, 4}, {kHelpIcon, 72, 5}, {kHelpText, 214, 20}, {kHelpEnd, 0, 0}};
+const HelpItem kRowItems[] = {
+    {kHelpIcon, 66, 4}, {kHelpIcon, 72, 5}, {kHelpText, STR_INPUT_HELP, 20}, {kHelpEnd, 0, 0}};
 const HelpRow kRows[] = {{kRowItems, 3}, {kRowItems, 3}, {kRowItems, 3}, {kRowItems, 3}, {kRowItems, 3}};
 const HelpDescription kHelp = {kRows, 5};
 
@@ -77,9 +78,9 @@ TEST_F(Looks, HelpBarShowsTheRowsThatFitCentred) {
 TEST_F(Looks, HelpBarTextsInTheHelpColour) {
   themeStart(0);
   resInit();
-  ASSERT_NE(resString(214)[0], 0);
+  ASSERT_NE(resString(STR_INPUT_HELP)[0], 0);
   auto* bar = make<TestHelpBar>({0, 0, 600, 54});
-  const HelpItem items[] = {{kHelpText, 214, 20}, {kHelpEnd, 0, 0}};
+  const HelpItem items[] = {{kHelpText, STR_INPUT_HELP, 20}, {kHelpEnd, 0, 0}};
   const HelpRow rows[] = {{items, 1}};
   const HelpDescription help{rows, 1};
   bar->help = &help;
@@ -88,7 +89,7 @@ TEST_F(Looks, HelpBarTextsInTheHelpColour) {
   drawFramedBox(expected.gc, themeFrame(kBigBorder), {0, 0, 600, 54}, themeColour(1, 4));
   {
     GcFontScope font(expected.gc, themeFont(kFontSmall));
-    drawText(expected.gc, resString(214), {16, 17, 600 - 32, 20}, 0, 2, themeColour(1, 3));
+    drawText(expected.gc, resString(STR_INPUT_HELP), {16, 17, 600 - 32, 20}, 0, 2, themeColour(1, 3));
   }
   EXPECT_TRUE(drawn.samePixels(expected));
   resShutdown();
