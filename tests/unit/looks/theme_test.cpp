@@ -8,6 +8,7 @@
 #include "graphics/images/image.h"
 #include "graphics/screen/fb.h"
 #include "gui/theme/theme_colour.h"
+#include "runtime/pool.h"
 #include "unit/looks/looks_fixture.h"
 
 namespace {
@@ -103,6 +104,16 @@ TEST_F(Theme, BuiltPackLoadsEveryImageWithTheFonts) {
   EXPECT_EQ(themePromptFallback(3), 0xFF000000u);
   EXPECT_EQ(themeFrame(4), nullptr);
   EXPECT_EQ(themePromptFrame(-1), nullptr);
+}
+
+TEST_F(Theme, ShutdownGivesBackEveryBlock) {
+  themeFont(kFontNormal);  // fonts opened before, so only the theme's own blocks are counted
+  themeShutdown();
+  const int64_t before = pool_totals().bytesInUse;
+  themeStart(0);
+  EXPECT_GT(pool_totals().bytesInUse, before);
+  themeShutdown();
+  EXPECT_EQ(pool_totals().bytesInUse, before);
 }
 
 TEST_F(Theme, StartClearsTheOsdToTheKey) {
@@ -203,6 +214,28 @@ TEST_F(Theme, NoRecordForTheSkinKeepsTheCompiledColours) {
   ThemeManager* t = themeStart(3);
   EXPECT_EQ(themeSkin(), 3);
   for (int32_t i = 0; i < kThemeColours; i++) EXPECT_EQ(t->colours[i], kDefaultThemeColours[i]) << i;
+}
+
+// A record cut short at the end of the table ends it; the whole records before it count.
+TEST_F(Theme, ShortLastColourRecordIsLeftOut) {
+  PackRoot root;
+  std::vector<uint8_t> bytes(16, 0);
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; i++) bytes.push_back(uint8_t(v >> (8 * i)));
+  };
+  for (uint32_t id : {0u, 1u}) {
+    put(78, 2), put(236, 2), put(id, 4);
+    for (int i = 0; i < kThemeColours; i++) put(0xFF000010 + id, 4);
+  }
+  bytes.resize(bytes.size() - 100);  // record 1 loses its last 25 colours
+  TestPack resources;
+  resources.add("skin/Colors.dat", bytes);
+  resources.write(root, "data/resources.zip");
+  uint32_t table[kThemeColours] = {};
+  EXPECT_TRUE(themeColorLoad(0, table));
+  EXPECT_EQ(table[56], 0xFF000010u);
+  EXPECT_FALSE(themeColorLoad(1, table));
+  EXPECT_EQ(table[56], 0xFF000010u);
 }
 
 // The skin of a running system stays the first one; asking for another reloads that skin's colours.
