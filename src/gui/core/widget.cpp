@@ -113,6 +113,8 @@ Widget* widgetTopLevel(Widget* w) {
   return nullptr;
 }
 
+int Look::repaint(Widget* w, GraphicsContext* gc) { return widgetPaintIn(w, gc); }
+
 int lookDraw(Look* look, Widget* widget, GraphicsContext* gc) {
   if (!look || !widgetIsShown(widget)) return 0;
   return look->draw(widget, gc);
@@ -145,11 +147,11 @@ int widgetRedraw(Widget* w) {
   return drawn;
 }
 
-int widgetUpdate(Look* look, Widget* w, const void* data) {
+int widgetUpdate(Look* look, Widget* w, const LookChange* change) {
   if (!look || !widgetIsShown(w)) return 0;
   GraphicsContext* gc = widgetContext(w);
   if (!gc) return 0;
-  int result = look->update(w, gc, data);
+  int result = look->update(w, gc, change);
   if (result) {
     GcRect c = gc_getClip(gc);
     Rect changed{c.x, c.y, c.width, c.height};

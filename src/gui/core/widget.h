@@ -9,6 +9,7 @@
 #include "gui/core/rect.h"
 
 class Look;
+struct LookChange;
 class WidgetContainer;
 struct GraphicsContext;
 
@@ -80,7 +81,7 @@ int widgetPaintIn(Widget* w, GraphicsContext* gc);
 // Repaints the widget and brings the screen up to date around it; what widgetPaintIn gave.
 int widgetRedraw(Widget* w);
 // A partial redraw by the look's update; its result (0 when the widget is not shown).
-int widgetUpdate(Look* look, Widget* w, const void* data);
+int widgetUpdate(Look* look, Widget* w, const LookChange* change);
 
 // Show, hide, close, destroy.
 int widgetShow(Widget* w);
