@@ -50,15 +50,16 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
   plan.evenKey = kEvenKey, plan.oddKey = kOddKey;
   // Repetition: PAT and PMT every 100 ms, SDT and EIT present/following every 250 ms, NIT, CAT and
   // time tables every 500 ms, the schedule once per loop, each section at its own time.
+  const bool packed = t.packed || t.defects;
   auto add = [&](const PsiTables& psi, unsigned from, unsigned to) {
-    plan.tables.push_back({0x0000, psi.pat, 100, 0, from, to, t.packed});
-    for (const auto& [pid, sections] : psi.pmts) plan.tables.push_back({pid, sections, 100, 0, from, to, t.packed});
-    if (!psi.cat.empty()) plan.tables.push_back({0x0001, psi.cat, 500, 0, from, to, t.packed});
-    if (!psi.nit.empty()) plan.tables.push_back({kNitPid, psi.nit, 500, 0, from, to, t.packed || t.defects});
+    plan.tables.push_back({0x0000, psi.pat, 100, 0, from, to, packed});
+    for (const auto& [pid, sections] : psi.pmts) plan.tables.push_back({pid, sections, 100, 0, from, to, packed});
+    if (!psi.cat.empty()) plan.tables.push_back({0x0001, psi.cat, 500, 0, from, to, packed});
+    if (!psi.nit.empty()) plan.tables.push_back({kNitPid, psi.nit, 500, 0, from, to, packed});
     if (!psi.sdt.empty()) {
       std::vector<Bytes> sdt = psi.sdt;
       if (t.defects) sdt.insert(sdt.begin(), damagedCopy(sdt.front()));
-      plan.tables.push_back({kSdtPid, sdt, 250, 0, from, to, t.packed});
+      plan.tables.push_back({kSdtPid, sdt, 250, 0, from, to, packed});
     }
   };
   auto addEvents = [&](const Transport& tr, unsigned from, unsigned to) {
@@ -67,7 +68,6 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
     eventSections(f, tr, base, 0x4E, 0x50, true, pf, schedule);
     if (tr.otherTransport)
       eventSections(f, *f.transport(tr.network, tr.otherTransport), base, 0x4F, 0x60, tr.otherSchedule, pf, schedule);
-    const bool packed = t.packed || t.defects;
     plan.tables.push_back({kEitPid, pf, 250, 0, from, to, packed});
     if (!schedule.empty()) plan.tables.push_back({kEitPid, schedule, t.durationMs, 1, from, to, packed});
   };
@@ -109,7 +109,8 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
                                : isAudio(e.kind) ? std::vector<double>{0.2, 0.5, 0.8}
                                                  : std::vector<double>{0.4};
       for (double frac : at) {
-        unsigned ms = static_cast<unsigned>(frac * t.durationMs) + (e.pid % 17);
+        // Each stream at its own moment, so that the pictures of all services do not fall due together.
+        unsigned ms = static_cast<unsigned>(frac * t.durationMs) + (e.pid * 37 % 101);
         Bytes pes = pesFor(e.kind, static_cast<uint64_t>(1700 + ms) * 90);
         if (!pes.empty()) plan.pes.push_back({e.pid, ms, pes, s.scramble});
       }

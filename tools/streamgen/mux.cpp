@@ -109,6 +109,7 @@ struct Unit {
   std::vector<Bytes> packets;
   bool scrambled = false;
   bool pcr = false;
+  unsigned priority = 1;  // 0 PCR, 1 tables, 2 payload
 };
 
 std::vector<Unit> unitsOf(const MuxPlan& plan) {
@@ -134,6 +135,7 @@ std::vector<Unit> unitsOf(const MuxPlan& plan) {
   for (const PesUnit& u : plan.pes) {
     Unit unit{static_cast<double>(u.timeMs), order++, packetizePes(u.pid, u.pes)};
     unit.scrambled = u.scrambled;
+    unit.priority = 2;
     units.push_back(std::move(unit));
   }
   for (size_t k = 0; k < plan.pcrPids.size(); ++k)
@@ -142,6 +144,7 @@ std::vector<Unit> unitsOf(const MuxPlan& plan) {
       p[4] = 183, p[5] = 0x10;  // PCR flag; the value is filled in once the slot is known
       Unit unit{t, order++, {p}};
       unit.pcr = true;
+      unit.priority = 0;
       units.push_back(std::move(unit));
     }
   std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
@@ -171,16 +174,16 @@ Bytes multiplex(const MuxPlan& plan) {
   std::map<unsigned, unsigned> cc;  // next continuity counter per PID
   std::map<unsigned, bool> pcrSeen;
   unsigned scrambleParity = 0;
-  // Released units waiting for slots, in due order; PCR packets go first.
-  std::vector<size_t> waiting, waitingPcr;
+  // Released units waiting for slots, in due order per priority: PCR packets first, then tables,
+  // then payload, as a multiplexer keeps the clock and the tables on time and lets payload wait.
+  std::vector<size_t> waiting[3];
   std::map<size_t, size_t> sent;  // unit -> packets already out
   std::map<size_t, bool> oddKey;
   size_t next = 0;
   for (size_t slot = 0; slot < slots; ++slot) {
     const double now = static_cast<double>(slot) * plan.durationMs / static_cast<double>(slots);
-    for (; next < units.size() && units[next].dueMs <= now; ++next)
-      (units[next].pcr ? waitingPcr : waiting).push_back(next);
-    std::vector<size_t>& queue = !waitingPcr.empty() ? waitingPcr : waiting;
+    for (; next < units.size() && units[next].dueMs <= now; ++next) waiting[units[next].priority].push_back(next);
+    std::vector<size_t>& queue = !waiting[0].empty() ? waiting[0] : !waiting[1].empty() ? waiting[1] : waiting[2];
     if (queue.empty()) {
       out.insert(out.end(), nullPacket.begin(), nullPacket.end());
       continue;
@@ -211,7 +214,7 @@ Bytes multiplex(const MuxPlan& plan) {
     }
     out.insert(out.end(), p.begin(), p.end());
   }
-  size_t left = waiting.size() + waitingPcr.size() + (units.size() - next);
+  size_t left = waiting[0].size() + waiting[1].size() + waiting[2].size() + (units.size() - next);
   if (left)
     throw std::runtime_error("the multiplex does not fit " + std::to_string(plan.bitrateKbps) + " kbit/s over " +
                              std::to_string(plan.durationMs) + " ms");
