@@ -116,11 +116,11 @@ std::vector<Unit> unitsOf(const MuxPlan& plan) {
   std::vector<Unit> units;
   size_t order = 0;
   const double duration = plan.durationMs;
-  for (size_t g = 0; g < plan.tables.size(); ++g) {
-    const TableGroup& group = plan.tables[g];
+  for (const TableGroup& group : plan.tables) {
     if (group.sections.empty()) continue;
-    // Groups of one period start at different phases so that they do not all fall due together.
-    const double phase = static_cast<double>((g * 37) % std::max(1u, group.periodMs / 2));
+    // Each PID at its own phase so that the tables do not all fall due together; the same phase in
+    // both halves of a loop with changing tables.
+    const double phase = static_cast<double>((group.pid * 37) % std::max(1u, group.periodMs / 2));
     const double end = group.toMs ? group.toMs : duration;
     if (group.spread) {
       const double n = static_cast<double>(group.sections.size() * group.spread);
