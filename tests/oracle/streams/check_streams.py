@@ -398,7 +398,9 @@ def check_timing(fail, args, name, path, m):
     # PAT and PMTs: the gaps between their packets, the loop's wrap included; the packets of a table
     # in several sections (or of PMTs sharing a PID) come together, and count as one.
     pids = {0: 100}
-    pids.update({s["pmt_pid"]: 100 for s in m["services"] if s["pmt_sent"]})
+    # (A service that leaves in the second half of a loop with changing tables takes its PMT along.)
+    staying = {s["service_id"] for s in (m["second_half"] or m)["services"]}
+    pids.update({s["pmt_pid"]: 100 for s in m["services"] if s["pmt_sent"] and s["service_id"] in staying})
     for pid, period in pids.items():
         _, out = tsreport(args, data, "-justpid", str(pid))
         at = [int(x) for x in re.findall(r"TS Packet\s+(\d+) PID", out)]
