@@ -107,6 +107,11 @@ TEST(StreamBasics, FixtureErrorsNameTheLine) {
       {"transport 1 network=0xFF09 delivery=cable frequency=459MHz\n", "line 1: transport names an undeclared network"},
       {"network 0xFF01\ntransport 1 network=0xFF01 delivery=cable \\\n frequency=459\n", "line 2: frequency is like"},
       {head, "no programme lines"},
+      {head + "service 1 pmt=0x100 pcr=0x101 lcn=3\nes 0x101 mpeg2video\n" + programme, "lcn= needs lcn=yes"},
+      {head + "service 1 pmt=0x100 pcr=0x101 event_at=22:00-21:28\n", "line 4: event_at is HH:MM-HH:MM"},
+      {head + "service 1 pmt=0x100 pcr=0x101 programmes=guide\n" + programme, "no programme in list guide"},
+      {head + "service 1 pmt=0x100 pcr=0x101 mosaic_cell=FF01/0A01\n", "line 4: mosaic_cell is"},
+      {"network 0xFF01\ntransport 1 network=0xFF01 delivery=cable frequency=459MHz bitrate=100\n", "line 2: bitrate is"},
   };
   for (const Case& c : cases) {
     Fixture f;
