@@ -47,8 +47,9 @@ def generate(args, out, when=FIXED_TIME):
     return streams
 
 
-def dump(args, path):
-    run = subprocess.run([args.dump, "--loop", path], capture_output=True, text=True)
+def dump(args, path, loop=True):
+    """The reference decoding; generated files are read on over the wrap, as a receiver loops them."""
+    run = subprocess.run([args.dump] + (["--loop"] if loop else []) + [path], capture_output=True, text=True)
     if run.returncode not in (0, 1):
         raise RuntimeError(f"si_ref_dump failed on {path}: {run.stderr}")
     return json.loads(run.stdout)
@@ -266,7 +267,8 @@ def check_tables(fail, name, d, m):
                 fail.eq(g[key], s[key], w, key)
             sd = [x for x in g["descriptors"] if x["tag"] == 0x48]
             if s["broken_names"]:
-                fail.check(len(sd) == 1 and sd[0]["hex"][2:4] == "f0", w, "provider length past the descriptor")
+                fail.check(len(sd) == 1 and sd[0]["hex"][2:4] == "f0" and "name_hex" not in sd[0], w,
+                           "provider length past the descriptor")
             elif fail.eq(len(sd), 1, w, "service descriptors"):
                 fail.eq(sd[0]["service_type"], s["type"], w, "service type")
                 fail.eq(sd[0]["name_hex"], s["name"]["hex"], w, "name")
@@ -442,7 +444,7 @@ def check_captures(fail, args):
         path = os.path.join(args.captures, name)
         if not fail.check(os.path.exists(path), name, f"capture missing at {path}"):
             continue
-        d = dump(args, path)
+        d = dump(args, path, loop=False)  # short captures: sections straddle the end
         if clean:
             fail.eq(d["errors"], [], name, "decoder errors")
         else:

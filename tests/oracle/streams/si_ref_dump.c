@@ -3,9 +3,10 @@
  * table-continuity messages ("errors"), the continuity-counter gaps of every PID ("continuity") and the
  * number of packets flagged damaged by the transport_error_indicator, which are skipped as a receiver
  * does. Bytes before the first packet (and between packets) are skipped up to the next sync byte that
- * a second one follows 188 bytes later ("junk_bytes"). With --loop, the event-table PID is then read
- * once more from the start, as a receiver looping the file does, so that schedules sent once a loop
- * complete (continuity counters carried on). Exit status 0 when no errors were found, 1 when some
+ * a second one follows 188 bytes later ("junk_bytes"). With --loop, the file is then read once more
+ * from the start, as a receiver looping it does, with the continuity counters carried on over the
+ * wrap, so that schedules sent once a loop complete (for files made to loop: no section may span the
+ * end). Exit status 0 when no errors were found, 1 when some
  * were, 2 on bad usage or an unreadable file. */
 // libdvbpsi's headers rely on the standard types and on each other: keep this order.
 // clang-format off
@@ -202,7 +203,11 @@ static void descriptor(Buf* b, dvbpsi_descriptor_t* d) {
       break;
     }
     case 0x48: {
-      dvbpsi_service_dr_t* x = dvbpsi_DecodeServiceDr(d);
+      /* A descriptor whose name lengths run past its end stays undecoded (libdvbpsi would copy
+       * whatever follows). */
+      int fits = d->i_length >= 2 && 2 + d->p_data[1] < d->i_length &&
+                 3 + d->p_data[1] + d->p_data[2 + d->p_data[1]] <= d->i_length;
+      dvbpsi_service_dr_t* x = fits ? dvbpsi_DecodeServiceDr(d) : NULL;
       if (x) {
         bput(b, ", \"service_type\": %u, \"provider_hex\": ", x->i_service_type);
         bhex(b, x->i_service_provider_name, x->i_service_provider_name_length);
@@ -527,8 +532,8 @@ int main(int argc, char** argv) {
       memcpy(p, data + at, 188);
       unsigned pid = ((p[1] & 0x1F) << 8) | p[2];
       if (pass > 0) {
-        /* The looping reader: the event-table PID only, its counters carried on. */
-        if (pid != 0x12 || (p[1] & 0x80) || !(p[3] & 0x10)) continue;
+        /* The looping reader: counters carried on across the wrap, nothing counted again. */
+        if ((p[1] & 0x80) || (p[3] & 0xC0) || !(p[3] & 0x10) || !routes[pid].n) continue;
         last_cc[pid] = (last_cc[pid] + 1) & 15;
         p[3] = (uint8_t)((p[3] & 0xF0) | last_cc[pid]);
         for (int i = 0; i < routes[pid].n; ++i) dvbpsi_packet_push(routes[pid].h[i], p);
