@@ -66,14 +66,14 @@ std::vector<Event> makeEvents(const Fixture& f, const Transport& t, size_t servi
   std::vector<Event> out(before.rbegin(), before.rend());
   out.push_back(present);
   out.insert(out.end(), after.begin(), after.end());
-  // Pinned events at local times of the base day; one that would cut the present event is left out,
-  // so the present event stays as described.
+  // Pinned events at local times of the base day; one that would cut the present event goes to the
+  // next day, so the present event stays as described.
   const int64_t offset = static_cast<int64_t>(t.totOffsetMinutes) * 60;
   const int64_t localMidnight = dayStart(base + offset) - offset;
   size_t step = first + 1;
   for (auto [from, to] : service.pinnedEvents) {
     int64_t s = localMidnight + from * 60, e = localMidnight + to * 60;
-    if (e > presentStart && s < presentEnd) continue;
+    if (e > presentStart && s < presentEnd) s += 86400, e += 86400;
     pin(out, s, e, list[step++ % n]);
   }
   if (out.size() > 0xFFFF) throw std::runtime_error("too many events");

@@ -19,7 +19,8 @@ struct Event {
 // per service, from 5..44 minutes before `base` to 90..149 minutes after it), the service's
 // programme list cycling before and after it from the event running at 00:00 UTC of the base day
 // (which therefore starts the day before) for `days` days, at least until a day after `base`; then
-// the service's pinned events, cut out of the chain. Event ids count from 1 in time order.
+// the service's pinned events (local time of the base day, or of the next day when the present event
+// runs then), cut out of the chain. Event ids count from 1 in time order.
 // `serviceIndex` (the service's place in its transport) chooses where in the list the service starts.
 std::vector<Event> makeEvents(const Fixture& f, const Transport& t, size_t serviceIndex, int64_t base, unsigned days);
 

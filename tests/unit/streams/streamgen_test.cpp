@@ -111,7 +111,8 @@ TEST(StreamBasics, FixtureErrorsNameTheLine) {
       {head + "service 1 pmt=0x100 pcr=0x101 event_at=22:00-21:28\n", "line 4: event_at is HH:MM-HH:MM"},
       {head + "service 1 pmt=0x100 pcr=0x101 programmes=guide\n" + programme, "no programme in list guide"},
       {head + "service 1 pmt=0x100 pcr=0x101 mosaic_cell=FF01/0A01\n", "line 4: mosaic_cell is"},
-      {"network 0xFF01\ntransport 1 network=0xFF01 delivery=cable frequency=459MHz bitrate=100\n", "line 2: bitrate is"},
+      {"network 0xFF01\ntransport 1 network=0xFF01 delivery=cable frequency=459MHz bitrate=100\n",
+       "line 2: bitrate is"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -165,18 +166,21 @@ TEST(StreamEvents, ContiguousPerServiceAndAcrossMidnight) {
 }
 
 TEST(StreamEvents, PinnedAtLocalTimes) {
-  // Guide-edge events at 21:28 and 21:29 local time (+01:00) on the base day, ending at 22:00.
+  // Guide-edge events at 21:28 and 21:29 local time (+01:00) ending at 22:00: on the base day, or on
+  // the next one when the broadcast time (20:00 UTC) puts the present event there.
   const Fixture& f = projectFixture();
   const Transport& guide = *f.transport(0xFF01, 0x0A02);
-  const int64_t localMidnight = kBase - kBase % 86400 - 3600;
-  for (size_t index : {0u, 1u}) {
-    std::vector<Event> ev = makeEvents(f, guide, index, kBase, 8);
-    std::vector<Event> pinned;
-    for (const Event& e : ev)
-      if (e.pinned) pinned.push_back(e);
-    ASSERT_EQ(pinned.size(), 1u);
-    EXPECT_EQ(pinned[0].start, localMidnight + (21 * 60 + 28 + static_cast<int64_t>(index)) * 60);
-    EXPECT_EQ(pinned[0].start + pinned[0].duration, localMidnight + 22 * 3600);
+  for (int64_t base : {kBase, kBase + 8 * 3600}) {
+    const int64_t localMidnight = kBase - kBase % 86400 - 3600 + (base == kBase ? 0 : 86400);
+    for (size_t index : {0u, 1u}) {
+      std::vector<Event> ev = makeEvents(f, guide, index, base, 8);
+      std::vector<Event> pinned;
+      for (const Event& e : ev)
+        if (e.pinned) pinned.push_back(e);
+      ASSERT_EQ(pinned.size(), 1u);
+      EXPECT_EQ(pinned[0].start, localMidnight + (21 * 60 + 28 + static_cast<int64_t>(index)) * 60);
+      EXPECT_EQ(pinned[0].start + pinned[0].duration, localMidnight + 22 * 3600);
+    }
   }
 }
 
