@@ -342,9 +342,8 @@ TEST_F(ProjectStreams, ConstantRateWithTimelyPcrAndTables) {
     if (t.changes) continue;  // tables of one half are away for the other half
     for (const TableGroup& g : plan.tables)
       for (const Bytes& sec : g.sections) {
-        auto key = std::make_tuple(g.pid, unsigned(sec[0]),
-                                   sec[0] >= 0x70 ? ((sec[3] << 8) | sec[4]) : ((sec[3] << 8) | sec[4]),
-                                   unsigned((sec[5] << 8) | sec[6]));
+        // Short sections (time tables, CA messages) have no extension or number: their bytes stand in.
+        auto key = std::make_tuple(g.pid, unsigned(sec[0]), (sec[3] << 8) | sec[4], unsigned((sec[5] << 8) | sec[6]));
         ASSERT_TRUE(m.sectionGapMs.count(key)) << "PID " << g.pid << " table " << int(sec[0]);
         const double period = g.spread ? t.durationMs / g.spread : g.periodMs;
         EXPECT_LE(m.sectionGapMs[key], period + 15) << "PID " << g.pid << " table " << int(sec[0]);
@@ -423,6 +422,16 @@ TEST_F(ProjectStreams, MosaicCatAndLeavingService) {
   EXPECT_GT(pfOf(first, 0x0F33), 0u);
   EXPECT_EQ(pfOf(second, 0x0F33), 0u);
   EXPECT_GT(pfOf(second, 0x0F31), 0u);
+}
+
+TEST_F(ProjectStreams, SameDescriptionSameBytes) {
+  // The build rewrites only files whose content changed: a second run must give the same bytes.
+  for (const Transport& t : projectFixture().transports)
+    if (!t.file.empty()) {
+      const StreamFile again = generateStream(projectFixture(), t, kBase);
+      EXPECT_TRUE(again.data == stream(t.file).data) << t.file;
+      EXPECT_EQ(again.manifest.dump(), stream(t.file).manifest.dump()) << t.file;
+    }
 }
 
 }  // namespace
