@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -408,7 +409,9 @@ bool Parser::transport(const std::vector<Token>& t) {
            {"changes", [&](const Token& k) { return boolean(k.value, tr.changes); }},
            {"emm", [&](const Token& k) { return number(k.value, tr.emmPid); }},
            {"ca_system", [&](const Token& k) { return number(k.value, tr.caSystem); }},
-           {"duration_ms", [&](const Token& k) { return number(k.value, tr.durationMs); }}}))
+           {"duration_ms", [&](const Token& k) { return number(k.value, tr.durationMs); }},
+           {"bitrate", [&](const Token& k) { return number(k.value, tr.bitrateKbps); }},
+           {"defects", [&](const Token& k) { return boolean(k.value, tr.defects); }}}))
     return false;
   if (!haveKind) return fail("transport needs satellite= or delivery=");
   if (!f_.network(tr.network)) return fail("transport names an undeclared network");
@@ -418,6 +421,7 @@ bool Parser::transport(const std::vector<Token>& t) {
       tr.nitSections > 8)
     return fail("sections counts are 1..8");
   if (tr.durationMs < 200 || tr.durationMs > 60000) return fail("duration_ms is 200..60000");
+  if (tr.bitrateKbps < 500 || tr.bitrateKbps > 80000) return fail("bitrate is 500..80000 (kbit/s)");
   f_.transports.push_back(tr);
   return true;
 }
@@ -466,12 +470,33 @@ bool Parser::service(const std::vector<Token>& t) {
                 {"vbi_sdt", [&](const Token& k) { return boolean(k.value, s.vbiInSdt); }},
                 {"half", [&](const Token& k) { return number(k.value, s.half) && s.half <= 2; }},
                 {"second_name", [&](const Token& k) { return text(k, s.secondName); }},
-                {"pf_linkage", [&](const Token& k) {
+                {"pf_linkage",
+                 [&](const Token& k) {
                    Linkage l;
                    if (std::sscanf(k.value.c_str(), "%x/%x/%x", &l.onid, &l.tsid, &l.sid) != 3)
                      return fail("pf_linkage is ONID/TSID/SID in hex");
                    return s.pfLinkage = l, true;
-                 }}}))
+                 }},
+                {"mosaic_cell",
+                 [&](const Token& k) {
+                   Linkage l;
+                   if (std::sscanf(k.value.c_str(), "%x/%x/%x", &l.onid, &l.tsid, &l.sid) != 3)
+                     return fail("mosaic_cell is ONID/TSID/SID in hex");
+                   if (s.mosaicCells.size() >= 16) return fail("up to 16 mosaic cells");
+                   return s.mosaicCells.push_back(l), true;
+                 }},
+                {"event_at",
+                 [&](const Token& k) {
+                   unsigned h1, m1, h2, m2;
+                   char end;
+                   if (std::sscanf(k.value.c_str(), "%u:%u-%u:%u%c", &h1, &m1, &h2, &m2, &end) != 4 || h1 > 23 ||
+                       m1 > 59 || h2 > 24 || m2 > 59 || h2 * 60 + m2 <= h1 * 60 + m1 || h2 * 60 + m2 > 1440)
+                     return fail("event_at is HH:MM-HH:MM (local time, ending after it starts)");
+                   return s.pinnedEvents.emplace_back(h1 * 60 + m1, h2 * 60 + m2), true;
+                 }},
+                {"programmes", [&](const Token& k) { return s.programmeList = k.value, true; }},
+                {"empty_pf", [&](const Token& k) { return boolean(k.value, s.emptyPf); }},
+                {"broken_names", [&](const Token& k) { return boolean(k.value, s.brokenNames); }}}))
     return false;
   if (s.pmtPid < 0x20 || s.pmtPid > 0x1FFE) return fail("service needs pmt=PID (0x20..0x1FFE)");
   if (s.caSystem && !s.ecmPid) return fail("a CA service needs ecm=PID");
@@ -577,7 +602,8 @@ bool Parser::programme(const std::vector<Token>& t) {
                    if (!number(k.value, v) || v > 0xFF) return fail("rating is 0..255");
                    return p.rating = static_cast<int>(v), true;
                  }},
-                {"rating_country", [&](const Token& k) { return p.ratingCountry = k.value, k.value.size() == 3; }}}))
+                {"rating_country", [&](const Token& k) { return p.ratingCountry = k.value, k.value.size() == 3; }},
+                {"list", [&](const Token& k) { return p.list = k.value, true; }}}))
     return false;
   if (p.title.bytes.size() > 200 || p.shortText.bytes.size() > 200) return fail("title and short text up to 200 bytes");
   size_t itemBytes = 0;
@@ -619,6 +645,14 @@ bool validate(const Fixture& f, std::string& error) {
     if (n.updateOui && !f.transport(n.id, n.updateTransport))
       return error = "update_transport names an unknown transport", false;
   if (f.programmes.empty()) return error = "no programme lines", false;
+  for (const Transport& t : f.transports)
+    for (const Service& s : t.services) {
+      if (!std::any_of(f.programmes.begin(), f.programmes.end(),
+                       [&](const Programme& p) { return p.list == s.programmeList; }))
+        return error = "service " + std::to_string(s.sid) + ": no programme in list " + s.programmeList, false;
+      if (s.lcn >= 0 && !f.network(t.network)->lcn)
+        return error = "service " + std::to_string(s.sid) + ": lcn= needs lcn=yes on its network", false;
+    }
   return true;
 }
 

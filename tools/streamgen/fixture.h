@@ -117,6 +117,13 @@ struct Service {
   int lcn = -1;
   bool vbiInSdt = false;
   std::optional<Linkage> pfLinkage;  // linkage 0xD8 after private data specifier 0x5F in the present event
+  std::vector<Linkage> mosaicCells;  // mosaic descriptor: one cell per linked service
+  // Events pinned at local times of the base day (minutes after local midnight, start and end); the
+  // neighbouring events give way.
+  std::vector<std::pair<unsigned, unsigned>> pinnedEvents;
+  std::string programmeList;  // the programme list the service cycles through ("" the default one)
+  bool emptyPf = false;       // present/following sections without events
+  bool brokenNames = false;   // service descriptor whose name lengths overrun it
   std::vector<ElementaryStream> streams;
   unsigned half = 0;  // with changing tables: listed only in the first (1) or second (2) half
   Text secondName;    // with changing tables: the name in the second half, when it changes
@@ -143,8 +150,10 @@ struct Transport {
   bool packed = false;   // several sections per packet, pointer fields, adaptation fields on table packets
   bool changes = false;  // tables change version in the middle of the loop
   unsigned emmPid = 0;
-  unsigned caSystem = 0;       // CAT entry
-  unsigned durationMs = 1000;  // stream time of one loop of the file
+  unsigned caSystem = 0;        // CAT entry
+  unsigned durationMs = 1000;   // stream time of one loop of the file
+  unsigned bitrateKbps = 4000;  // constant multiplex rate; null packets fill what tables and payload leave
+  bool defects = false;         // junk before the first packet, a damaged SDT copy, packed EIT and NIT
 };
 
 struct Programme {
@@ -155,6 +164,7 @@ struct Programme {
   unsigned genre = 0;  // content byte, 0 = none
   int rating = -1;     // parental rating byte, -1 = none
   std::string ratingCountry = "DEU";
+  std::string list;  // the programme list it belongs to ("" the default one)
 };
 
 struct Fixture {

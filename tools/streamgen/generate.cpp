@@ -16,54 +16,78 @@ const std::array<uint8_t, 8> kOddKey = {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xF0
 
 }  // namespace
 
+namespace {
+
+// A copy of the first section with the next version and a damaged CRC_32, as a receiver meets one
+// on the air before the good section.
+Bytes damagedCopy(Bytes s) {
+  s[5] = static_cast<uint8_t>((s[5] & 0xC1) | ((((s[5] >> 1) + 1) & 0x1F) << 1));
+  s[s.size() - 1] ^= 0x5A;
+  return s;
+}
+
+// Present/following and schedule sections of every service of `tr` that has them.
+void eventSections(const Fixture& f, const Transport& tr, int64_t base, unsigned pfTable, unsigned schedTable,
+                   bool withSchedule, std::vector<Bytes>& pf, std::vector<Bytes>& schedule) {
+  for (size_t index = 0; index < tr.services.size(); ++index) {
+    const Service& s = tr.services[index];
+    unsigned days = withSchedule ? s.scheduleDays : 0;
+    if (!s.eitPf && !days) continue;
+    std::vector<Event> events = makeEvents(f, tr, index, base, days);
+    if (s.eitPf)
+      for (Bytes& x : eitPf(f, tr, s, pfTable, base, events)) pf.push_back(std::move(x));
+    if (days)
+      for (Bytes& x : eitSchedule(f, tr, s, schedTable, base, events, days)) schedule.push_back(std::move(x));
+  }
+}
+
+}  // namespace
+
 MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
   MuxPlan plan;
   plan.durationMs = t.durationMs;
-  plan.packed = t.packed;
+  plan.bitrateKbps = t.bitrateKbps;
   plan.evenKey = kEvenKey, plan.oddKey = kOddKey;
+  // Repetition: PAT and PMT every 100 ms, SDT and EIT present/following every 250 ms, NIT, CAT and
+  // time tables every 500 ms, the schedule once per loop, each section at its own time.
+  const bool packed = t.packed || t.defects;
   auto add = [&](const PsiTables& psi, unsigned from, unsigned to) {
-    plan.tables.push_back({0x0000, psi.pat, 100, 0, from, to});
-    for (const auto& [pid, sections] : psi.pmts) plan.tables.push_back({pid, sections, 100, 0, from, to});
-    if (!psi.cat.empty()) plan.tables.push_back({0x0001, psi.cat, 500, 0, from, to});
-    if (!psi.nit.empty()) plan.tables.push_back({kNitPid, psi.nit, 500, 0, from, to});
-    if (!psi.sdt.empty()) plan.tables.push_back({kSdtPid, psi.sdt, 250, 0, from, to});
+    plan.tables.push_back({0x0000, psi.pat, 100, 0, from, to, packed});
+    for (const auto& [pid, sections] : psi.pmts) plan.tables.push_back({pid, sections, 100, 0, from, to, packed});
+    if (!psi.cat.empty()) plan.tables.push_back({0x0001, psi.cat, 500, 0, from, to, packed});
+    if (!psi.nit.empty()) plan.tables.push_back({kNitPid, psi.nit, 500, 0, from, to, packed});
+    if (!psi.sdt.empty()) {
+      std::vector<Bytes> sdt = psi.sdt;
+      if (t.defects) sdt.insert(sdt.begin(), damagedCopy(sdt.front()));
+      plan.tables.push_back({kSdtPid, sdt, 250, 0, from, to, packed});
+    }
+  };
+  auto addEvents = [&](const Transport& tr, unsigned from, unsigned to) {
+    if (!tr.eit) return;
+    std::vector<Bytes> pf, schedule;
+    eventSections(f, tr, base, 0x4E, 0x50, true, pf, schedule);
+    if (tr.otherTransport)
+      eventSections(f, *f.transport(tr.network, tr.otherTransport), base, 0x4F, 0x60, tr.otherSchedule, pf, schedule);
+    plan.tables.push_back({kEitPid, pf, 250, 0, from, to, packed});
+    if (!schedule.empty()) plan.tables.push_back({kEitPid, schedule, t.durationMs, 1, from, to, packed});
   };
   if (!t.changes) {
     add(psiTables(f, t), 0, 0);
+    addEvents(t, 0, 0);
   } else {
     // First half as listed, second half with the changes; tables whose content changed (and the
-    // NIT in any case) carry version 1 there. A looping reader sees the versions alternate.
-    PsiTables first = psiTables(f, halfOf(t, 1)), second = psiTables(f, halfOf(t, 2));
+    // NIT in any case) carry the next version there. A looping reader sees the versions alternate.
+    // A service that leaves the PAT and SDT leaves the event tables too.
+    const Transport firstHalf = halfOf(t, 1), secondHalf = halfOf(t, 2);
+    PsiTables first = psiTables(f, firstHalf), second = psiTables(f, secondHalf);
     bumpChanged(second.pat, first.pat, false);
     for (auto& [pid, sections] : second.pmts) bumpChanged(sections, first.pmts[pid], false);
     bumpChanged(second.nit, first.nit, true);
     bumpChanged(second.sdt, first.sdt, false);
     add(first, 0, t.durationMs / 2);
     add(second, t.durationMs / 2, t.durationMs);
-  }
-  if (t.eit) {
-    std::vector<Bytes> pf, schedule;
-    auto add = [&](const Transport& tr, unsigned pfTable, unsigned schedTable, bool withSchedule) {
-      for (size_t index = 0; index < tr.services.size(); ++index) {
-        const Service& s = tr.services[index];
-        unsigned days = withSchedule ? s.scheduleDays : 0;
-        if (!s.eitPf && !days) continue;
-        std::vector<Event> events = makeEvents(f, tr, index, base, days);
-        if (s.eitPf)
-          for (Bytes& x : eitPf(f, tr, s, pfTable, base, events)) pf.push_back(std::move(x));
-        if (days)
-          for (Bytes& x : eitSchedule(f, tr, s, schedTable, base, events, days)) schedule.push_back(std::move(x));
-      }
-    };
-    add(t, 0x4E, 0x50, true);
-    if (t.otherTransport) add(*f.transport(t.network, t.otherTransport), 0x4F, 0x60, t.otherSchedule);
-    plan.tables.push_back({kEitPid, pf, 250});
-    if (!schedule.empty()) {
-      // Twice per loop: a reader that joins mid-loop still sees every section within one loop.
-      TableGroup g{kEitPid, schedule, t.durationMs};
-      g.spread = 2;
-      plan.tables.push_back(g);
-    }
+    addEvents(firstHalf, 0, t.durationMs / 2);
+    addEvents(secondHalf, t.durationMs / 2, t.durationMs);
   }
   std::vector<Bytes> times;
   if (t.tdt) times.push_back(tdtSection(base));
@@ -85,7 +109,8 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
                                : isAudio(e.kind) ? std::vector<double>{0.2, 0.5, 0.8}
                                                  : std::vector<double>{0.4};
       for (double frac : at) {
-        unsigned ms = static_cast<unsigned>(frac * t.durationMs) + (e.pid % 17);
+        // Each stream at its own moment, so that the pictures of all services do not fall due together.
+        unsigned ms = static_cast<unsigned>(frac * t.durationMs) + (e.pid * 37 % 101);
         Bytes pes = pesFor(e.kind, static_cast<uint64_t>(1700 + ms) * 90);
         if (!pes.empty()) plan.pes.push_back({e.pid, ms, pes, s.scramble});
       }
@@ -100,7 +125,13 @@ StreamFile generateStream(const Fixture& f, const Transport& t, int64_t base) {
   out.path = t.file;
   MuxPlan plan = planStream(f, t, base);
   out.data = multiplex(plan);
-  out.manifest = manifestOf(f, t, base, plan, out.data.size() / 188);
+  if (t.defects) {
+    // Junk before the first sync byte, as a recording that starts in the middle of a packet has.
+    Bytes junk(100);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(0x30 + i % 16);
+    out.data.insert(out.data.begin(), junk.begin(), junk.end());
+  }
+  out.manifest = manifestOf(f, t, base, plan, out.data.size() / 188, out.data.size() % 188);
   return out;
 }
 }  // namespace streamgen

@@ -1,5 +1,7 @@
 #include "manifest.h"
 
+#include <set>
+
 #include "events.h"
 #include "si.h"
 #include "tables.h"
@@ -195,7 +197,8 @@ Json secondHalfJson(const Transport& full) {
 
 }  // namespace
 
-Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const MuxPlan& plan, size_t packets) {
+Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const MuxPlan& plan, size_t packets,
+                size_t junkBytes) {
   // With changing tables the manifest describes the first half and lists the second one apart.
   const Transport t = full.changes ? halfOf(full, 1) : full;
   const Network& net = *f.network(t.network);
@@ -204,7 +207,34 @@ Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const Mux
   m.set("file", t.file);
   m.set("time", isoTime(base));
   m.set("packets", static_cast<unsigned>(packets));
+  m.set("junk_bytes", static_cast<unsigned>(junkBytes));
+  m.set("bitrate", plan.bitrateKbps * 1000);
+  m.set("duration_ms", plan.durationMs);
   m.set("packed", t.packed);
+  m.set("defects", t.defects);
+  Json repetition = Json::object();
+  repetition.set("pcr_ms", plan.pcrPeriodMs);
+  // Each table of the loop with the greatest gap between its repetitions (schedules: once a loop),
+  // and the size of the actual schedule: a receiver's guide cache holds each of its sections under a
+  // 21-byte name ("EIT_SCHED_50_0101_08" and NUL) after a 32-byte banner.
+  Json tables = Json::array();
+  std::set<std::pair<unsigned, unsigned>> seen;
+  size_t scheduleBytes = 0, scheduleSections = 0;
+  for (const TableGroup& g : plan.tables)
+    for (const Bytes& sec : g.sections) {
+      if (g.spread && sec[0] >= 0x50 && sec[0] <= 0x5F) scheduleBytes += sec.size(), ++scheduleSections;
+      if (!seen.insert({g.pid, sec[0]}).second) continue;
+      Json x = Json::object();
+      x.set("pid", g.pid);
+      x.set("table_id", sec[0]);
+      x.set("period_ms", g.spread ? plan.durationMs / g.spread : g.periodMs);
+      tables.push(x);
+    }
+  repetition.set("tables", tables);
+  m.set("repetition", repetition);
+  m.set("eit_schedule_bytes", static_cast<unsigned>(scheduleBytes));
+  m.set("eit_schedule_sections", static_cast<unsigned>(scheduleSections));
+  m.set("epg_cache_bytes", static_cast<unsigned>(32 + scheduleBytes + 21 * scheduleSections));
   m.set("network_id", net.id);
   m.set("original_network_id", net.id);
   m.set("transport_stream_id", t.tsid);
@@ -236,7 +266,18 @@ Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const Mux
     j.set("eit_pf", t.eit && s.eitPf);
     j.set("eit_schedule", t.eit && s.scheduleDays > 0);
     j.set("schedule_days", t.eit ? s.scheduleDays : 0u);
-    j.set("lcn", s.lcn >= 0 ? Json(s.lcn) : Json());
+    j.set("lcn", net.lcn && s.lcn >= 0 ? Json(s.lcn) : Json());
+    j.set("broken_names", s.brokenNames);
+    Json cells = Json();
+    if (!s.mosaicCells.empty()) {
+      cells = Json::array();
+      for (const Linkage& l : s.mosaicCells) {
+        Json c = Json::array();
+        c.push(l.onid), c.push(l.tsid), c.push(l.sid);
+        cells.push(c);
+      }
+    }
+    j.set("mosaic_cells", cells);
     j.set("vbi_in_sdt", s.vbiInSdt);
     Json ca = Json();
     if (s.caSystem) {
@@ -251,10 +292,15 @@ Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const Mux
       while (full.services[index].sid != s.sid) ++index;
       std::vector<Event> ev = makeEvents(f, full, index, base, s.scheduleDays);
       events = Json::object();
-      size_t present = 0;
-      while (present < ev.size() && ev[present].start + ev[present].duration <= base) ++present;
-      events.set("present", s.eitPf ? eventJson(f, ev[present]) : Json());
-      events.set("following", s.eitPf && present + 1 < ev.size() ? eventJson(f, ev[present + 1]) : Json());
+      const size_t present = presentIndex(ev, base);
+      const bool pf = s.eitPf && !s.emptyPf && present < ev.size();
+      events.set("present", pf ? eventJson(f, ev[present]) : Json());
+      events.set("following", pf && present + 1 < ev.size() ? eventJson(f, ev[present + 1]) : Json());
+      events.set("empty_pf", s.eitPf && s.emptyPf);
+      Json pinned = Json::array();
+      for (const Event& e : ev)
+        if (e.pinned) pinned.push(eventJson(f, e));
+      events.set("pinned", pinned);
       const int64_t day0 = dayStart(base);
       unsigned count = 0;
       Json first, last;
@@ -305,6 +351,9 @@ Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const Mux
     tot.set("country", t.totCountry);
     tot.set("region", t.totRegion);
     tot.set("offset_minutes", t.totOffsetMinutes);
+    const DaylightChange change = nextDaylightChange(base);
+    tot.set("time_of_change", isoTime(change.at));
+    tot.set("next_offset_minutes", t.totOffsetMinutes + change.minutes);
   }
   m.set("tot", tot);
   m.set("second_half", full.changes ? secondHalfJson(full) : Json());

@@ -9,6 +9,8 @@
 
 namespace streamgen {
 
-Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const MuxPlan& plan, size_t packets);
+// `packets` whole packets in the file after `junkBytes` bytes of junk.
+Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const MuxPlan& plan, size_t packets,
+                size_t junkBytes);
 
 }  // namespace streamgen

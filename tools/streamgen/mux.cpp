@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 namespace streamgen {
 
@@ -51,10 +53,10 @@ std::vector<Bytes> packetizeSections(unsigned pid, const std::vector<Bytes>& sec
   for (const Bytes& s : sections) starts.push_back(stream.size()), stream.insert(stream.end(), s.begin(), s.end());
   size_t pos = 0;
   size_t nextStart = 0;  // index into starts
-  for (int index = 0; pos < stream.size(); ++index) {
-    bool withAdaptation = index % 2 == 0;
-    unsigned afLength = withAdaptation ? 3 : 0;
-    size_t room = 184 - (withAdaptation ? 1 + afLength : 0);
+  while (pos < stream.size()) {
+    const bool withAdaptation = true;
+    const unsigned afLength = 3;
+    size_t room = 184 - (1 + afLength);
     while (nextStart < starts.size() && starts[nextStart] < pos) ++nextStart;
     // Does a section begin within this packet's payload (after the pointer field)?
     bool start = nextStart < starts.size() && starts[nextStart] < pos + room - 1;
@@ -95,88 +97,127 @@ std::vector<Bytes> packetizePes(unsigned pid, const Bytes& pes) {
   return out;
 }
 
-Bytes multiplex(const MuxPlan& plan) {
-  struct Unit {
-    double timeMs;
-    size_t order;
-    std::vector<Bytes> packets;
-    bool scrambled = false;
-    bool pcr = false;
-    unsigned pid = 0;
-  };
+size_t slotsOf(const MuxPlan& plan) {
+  return (static_cast<size_t>(plan.bitrateKbps) * plan.durationMs + 752) / 1504;  // 1504 bits a packet
+}
+
+namespace {
+
+struct Unit {
+  double dueMs;
+  size_t order;
+  std::vector<Bytes> packets;
+  bool scrambled = false;
+  bool pcr = false;
+  unsigned priority = 1;  // 0 PCR, 1 tables, 2 payload
+};
+
+std::vector<Unit> unitsOf(const MuxPlan& plan) {
   std::vector<Unit> units;
   size_t order = 0;
   const double duration = plan.durationMs;
-  for (size_t g = 0; g < plan.tables.size(); ++g) {
-    const TableGroup& group = plan.tables[g];
+  for (const TableGroup& group : plan.tables) {
     if (group.sections.empty()) continue;
+    // Each PID at its own phase so that the tables do not all fall due together; the same phase in
+    // both halves of a loop with changing tables.
+    const double phase = static_cast<double>((group.pid * 37) % std::max(1u, group.periodMs / 2));
+    const double end = group.toMs ? group.toMs : duration;
     if (group.spread) {
       const double n = static_cast<double>(group.sections.size() * group.spread);
       for (size_t i = 0; i < group.sections.size() * group.spread; ++i)
-        units.push_back({duration * (static_cast<double>(i) + 0.5) / n, order++,
-                         packetizeSections(group.pid, {group.sections[i % group.sections.size()]}, plan.packed)});
+        units.push_back({group.fromMs + (end - group.fromMs) * static_cast<double>(i) / n, order++,
+                         packetizeSections(group.pid, {group.sections[i % group.sections.size()]}, group.packed)});
       continue;
     }
-    std::vector<Bytes> packets = packetizeSections(group.pid, group.sections, plan.packed);
-    const double end = group.toMs ? group.toMs : duration;
-    for (double t = group.fromMs + static_cast<double>(g % 20); t < end; t += group.periodMs)
-      units.push_back({t, order++, packets});
+    std::vector<Bytes> packets = packetizeSections(group.pid, group.sections, group.packed);
+    for (double t = group.fromMs + phase; t < end; t += group.periodMs) units.push_back({t, order++, packets});
   }
   for (const PesUnit& u : plan.pes) {
     Unit unit{static_cast<double>(u.timeMs), order++, packetizePes(u.pid, u.pes)};
     unit.scrambled = u.scrambled;
+    unit.priority = 2;
     units.push_back(std::move(unit));
   }
-  for (unsigned pid : plan.pcrPids)
-    for (double t = 1; t < duration; t += 30) {
-      Bytes p = header(pid, false, 2);
-      p[4] = 183, p[5] = 0x10;  // PCR flag; the value is filled in once positions are known
+  for (size_t k = 0; k < plan.pcrPids.size(); ++k)
+    for (double t = static_cast<double>(k % plan.pcrPeriodMs); t < duration; t += plan.pcrPeriodMs) {
+      Bytes p = header(plan.pcrPids[k], false, 2);
+      p[4] = 183, p[5] = 0x10;  // PCR flag; the value is filled in once the slot is known
       Unit unit{t, order++, {p}};
       unit.pcr = true;
+      unit.priority = 0;
       units.push_back(std::move(unit));
     }
   std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
-    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.order < b.order;
+    return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.order < b.order;
   });
+  return units;
+}
 
-  std::vector<Bytes> packets;
-  std::vector<bool> isPcr;
-  std::map<unsigned, unsigned> cc;  // next continuity counter per PID
-  unsigned scrambleParity = 0;
-  for (Unit& unit : units) {
-    bool odd = unit.scrambled && (scrambleParity++ & 1);
-    for (Bytes& p : unit.packets) {
-      unsigned pid = ((p[1] & 0x1F) << 8) | p[2];
-      unsigned& next = cc.try_emplace(pid, 0).first->second;
-      bool payload = (p[3] & 0x10) != 0;
-      // A packet without payload repeats the counter of the previous packet of its PID.
-      p[3] = static_cast<uint8_t>((p[3] & 0xF0) | (payload ? next : (next + 15) & 15));
-      if (payload) next = (next + 1) & 15;
-      if (unit.scrambled && payload) {
-        size_t at = (p[3] & 0x20) ? 5 + p[4] : 4;
-        const auto& key = odd ? plan.oddKey : plan.evenKey;
-        for (size_t i = at; i < 188; ++i) p[i] ^= key[(i - at) % 8];
-        p[3] = static_cast<uint8_t>(p[3] | (odd ? 0xC0 : 0x80));
-      }
-      packets.push_back(p);
-      isPcr.push_back(unit.pcr);
-    }
-  }
-  // Constant bit rate over the loop: packet i leaves at i * duration / N; PCR counts from 1 s.
-  const double n = static_cast<double>(packets.size());
-  for (size_t i = 0; i < packets.size(); ++i) {
-    if (!isPcr[i]) continue;
-    uint64_t ticks = static_cast<uint64_t>((1.0 + static_cast<double>(i) * duration / 1000.0 / n) * 27000000.0);
-    uint64_t base = ticks / 300, ext = ticks % 300;
-    Bytes& p = packets[i];
-    p[6] = static_cast<uint8_t>(base >> 25), p[7] = static_cast<uint8_t>(base >> 17);
-    p[8] = static_cast<uint8_t>(base >> 9), p[9] = static_cast<uint8_t>(base >> 1);
-    p[10] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | ((ext >> 8) & 1));
-    p[11] = static_cast<uint8_t>(ext);
-  }
+void putPcr(Bytes& p, uint64_t ticks, bool discontinuity) {
+  const uint64_t base = ticks / 300, ext = ticks % 300;
+  if (discontinuity) p[5] |= 0x80;
+  p[6] = static_cast<uint8_t>(base >> 25), p[7] = static_cast<uint8_t>(base >> 17);
+  p[8] = static_cast<uint8_t>(base >> 9), p[9] = static_cast<uint8_t>(base >> 1);
+  p[10] = static_cast<uint8_t>(((base & 1) << 7) | 0x7E | ((ext >> 8) & 1));
+  p[11] = static_cast<uint8_t>(ext);
+}
+
+}  // namespace
+
+Bytes multiplex(const MuxPlan& plan) {
+  std::vector<Unit> units = unitsOf(plan);
+  const size_t slots = slotsOf(plan);
+  Bytes nullPacket = header(0x1FFF, false, 1);
+
   Bytes out;
-  out.reserve(packets.size() * 188);
-  for (const Bytes& p : packets) out.insert(out.end(), p.begin(), p.end());
+  out.reserve(slots * 188);
+  std::map<unsigned, unsigned> cc;  // next continuity counter per PID
+  std::map<unsigned, bool> pcrSeen;
+  unsigned scrambleParity = 0;
+  // Released units waiting for slots, in due order per priority: PCR packets first, then tables,
+  // then payload, as a multiplexer keeps the clock and the tables on time and lets payload wait.
+  std::vector<size_t> waiting[3];
+  std::map<size_t, size_t> sent;  // unit -> packets already out
+  std::map<size_t, bool> oddKey;
+  size_t next = 0;
+  for (size_t slot = 0; slot < slots; ++slot) {
+    const double now = static_cast<double>(slot) * plan.durationMs / static_cast<double>(slots);
+    for (; next < units.size() && units[next].dueMs <= now; ++next) waiting[units[next].priority].push_back(next);
+    std::vector<size_t>& queue = !waiting[0].empty() ? waiting[0] : !waiting[1].empty() ? waiting[1] : waiting[2];
+    if (queue.empty()) {
+      out.insert(out.end(), nullPacket.begin(), nullPacket.end());
+      continue;
+    }
+    const size_t index = queue.front();
+    Unit& unit = units[index];
+    Bytes p = unit.packets[sent[index]++];
+    if (sent[index] == unit.packets.size()) queue.erase(queue.begin());
+    const unsigned pid = ((p[1] & 0x1Fu) << 8) | p[2];
+    unsigned& counter = cc.try_emplace(pid, 0).first->second;
+    const bool payload = (p[3] & 0x10) != 0;
+    // A packet without payload repeats the counter of the previous packet of its PID.
+    p[3] = static_cast<uint8_t>((p[3] & 0xF0) | (payload ? counter : (counter + 15) & 15));
+    if (payload) counter = (counter + 1) & 15;
+    if (unit.scrambled && payload) {
+      bool odd = oddKey.try_emplace(index, (scrambleParity++ & 1) != 0).first->second;
+      size_t at = (p[3] & 0x20) ? 5 + p[4] : 4;
+      const auto& key = odd ? plan.oddKey : plan.evenKey;
+      for (size_t i = at; i < 188; ++i) p[i] ^= key[(i - at) % 8];
+      p[3] = static_cast<uint8_t>(p[3] | (odd ? 0xC0 : 0x80));
+    }
+    if (unit.pcr) {
+      // The clock counts from 1 s at the loop's start; the first PCR of a PID marks the restart of
+      // the time base (and of the counters) that a reader looping the file meets.
+      const uint64_t ticks = 27000000ull + static_cast<uint64_t>(slot) * plan.durationMs * 27000ull / slots;
+      putPcr(p, ticks, !pcrSeen[pid]);
+      pcrSeen[pid] = true;
+    }
+    out.insert(out.end(), p.begin(), p.end());
+  }
+  size_t left = waiting[0].size() + waiting[1].size() + waiting[2].size() + (units.size() - next);
+  if (left)
+    throw std::runtime_error("the multiplex does not fit " + std::to_string(plan.bitrateKbps) + " kbit/s over " +
+                             std::to_string(plan.durationMs) + " ms");
   return out;
 }
 

@@ -21,6 +21,8 @@ std::string eventLanguage(const Service& s) {
 
 }  // namespace
 
+unsigned tableVersion(unsigned tableId, unsigned extension) { return 1 + (tableId * 13 + extension * 7) % 29; }
+
 // ---------------------------------------------------------------- PSI
 
 std::vector<Bytes> patSections(const Transport& t) {
@@ -37,8 +39,8 @@ std::vector<Bytes> patSections(const Transport& t) {
   for (size_t i = 0; i < split.size(); ++i) {
     ByteWriter body;
     for (size_t e = split[i].first; e < split[i].second; ++e) body.bytes(entries[e]);
-    out.push_back(
-        longSection(0x00, t.tsid, 0, static_cast<unsigned>(i), static_cast<unsigned>(split.size() - 1), body.data()));
+    out.push_back(longSection(0x00, t.tsid, tableVersion(0x00, t.tsid), static_cast<unsigned>(i),
+                              static_cast<unsigned>(split.size() - 1), body.data()));
   }
   return out;
 }
@@ -78,6 +80,11 @@ Bytes pmtSection(const Service& s) {
         break;
     }
     if (e.vbi) d.push_back(dr::vbiData());
+    if (!s.mosaicCells.empty() && isVideo(e.kind) && &e == &s.streams.front()) {
+      std::vector<std::tuple<unsigned, unsigned, unsigned>> cells;
+      for (const Linkage& l : s.mosaicCells) cells.emplace_back(l.onid, l.tsid, l.sid);
+      d.push_back(dr::mosaic(cells));
+    }
     if (s.caSystem && s.caInStreams && (e.ca || isAudio(e.kind) || isVideo(e.kind)))
       d.push_back(dr::ca(s.caSystem, s.ecmPid));
     body.u8(streamTypeOf(e.kind));
@@ -85,7 +92,7 @@ Bytes pmtSection(const Service& s) {
     body.bytes(loop(d));
   }
   if (body.size() > kPsiBody) throw std::runtime_error("PMT of service " + std::to_string(s.sid) + " too large");
-  return longSection(0x02, s.sid, 0, 0, 0, body.data());
+  return longSection(0x02, s.sid, tableVersion(0x02, s.sid), 0, 0, body.data());
 }
 
 }  // namespace
@@ -129,8 +136,8 @@ std::vector<Bytes> nitSections(const Fixture& f, const Network& n, unsigned tabl
     for (size_t e = split[i].first; e < split[i].second; ++e) len += entries[e].size();
     body.u16(0xF000 | static_cast<unsigned>(len));
     for (size_t e = split[i].first; e < split[i].second; ++e) body.bytes(entries[e]);
-    out.push_back(
-        longSection(tableId, n.id, 0, static_cast<unsigned>(i), static_cast<unsigned>(split.size() - 1), body.data()));
+    out.push_back(longSection(tableId, n.id, tableVersion(tableId, n.id), static_cast<unsigned>(i),
+                              static_cast<unsigned>(split.size() - 1), body.data()));
   }
   return out;
 }
@@ -138,7 +145,8 @@ std::vector<Bytes> nitSections(const Fixture& f, const Network& n, unsigned tabl
 std::vector<Bytes> sdtSections(const Transport& t, unsigned tableId, unsigned minSections) {
   std::vector<Bytes> entries;
   for (const Service& s : t.services) {
-    std::vector<Bytes> d = {dr::service(s.type, s.provider, s.name)};
+    std::vector<Bytes> d = {s.brokenNames ? dr::overrunService(s.type, s.provider, s.name)
+                                          : dr::service(s.type, s.provider, s.name)};
     if (s.vbiInSdt) d.push_back(dr::vbiData());
     ByteWriter w;
     w.u16(s.sid);
@@ -155,8 +163,8 @@ std::vector<Bytes> sdtSections(const Transport& t, unsigned tableId, unsigned mi
     ByteWriter body;
     body.u16(t.network), body.u8(0xFF);
     for (size_t e = split[i].first; e < split[i].second; ++e) body.bytes(entries[e]);
-    out.push_back(longSection(tableId, t.tsid, 0, static_cast<unsigned>(i), static_cast<unsigned>(split.size() - 1),
-                              body.data()));
+    out.push_back(longSection(tableId, t.tsid, tableVersion(tableId, t.tsid), static_cast<unsigned>(i),
+                              static_cast<unsigned>(split.size() - 1), body.data()));
   }
   return out;
 }
@@ -175,7 +183,7 @@ Bytes batSection(const Transport& t) {
   entry.bytes(loop({dr::serviceList(list)}));
   body.u16(0xF000 | static_cast<unsigned>(entry.size()));
   body.bytes(entry.data());
-  return longSection(0x4A, 0x0001, 0, 0, 0, body.data());
+  return longSection(0x4A, 0x0001, tableVersion(0x4A, 1), 0, 0, body.data());
 }
 
 }  // namespace
@@ -236,19 +244,19 @@ Bytes eitSection(unsigned tableId, const Transport& t, const Service& s, unsigne
   body.u16(t.tsid), body.u16(t.network), body.u8(segmentLast), body.u8(lastTable);
   for (const Bytes& e : events) body.bytes(e);
   if (body.size() > kEitBody) throw std::runtime_error("EIT section too large");
-  return longSection(tableId, s.sid, 0, number, last, body.data());
+  return longSection(tableId, s.sid, tableVersion(tableId, s.sid), number, last, body.data());
 }
 
 }  // namespace
 
 std::vector<Bytes> eitPf(const Fixture& f, const Transport& t, const Service& s, unsigned tableId, int64_t base,
                          const std::vector<Event>& events) {
-  size_t present = 0;
-  while (present < events.size() && events[present].start + events[present].duration <= base) ++present;
+  const size_t present = presentIndex(events, base);
   std::vector<Bytes> out;
   for (unsigned n = 0; n < 2; ++n) {
     std::vector<Bytes> entries;
-    if (present + n < events.size()) entries.push_back(eventEntry(f, s, events[present + n], base, n == 0));
+    if (!s.emptyPf && present + n < events.size())
+      entries.push_back(eventEntry(f, s, events[present + n], base, n == 0));
     out.push_back(eitSection(tableId, t, s, n, 1, 1, tableId, entries));
   }
   return out;
@@ -329,7 +337,7 @@ PsiTables psiTables(const Fixture& f, const Transport& t) {
   if (anyCa) {
     ByteWriter body;
     if (t.emmPid) body.bytes(dr::ca(t.caSystem ? t.caSystem : 0x0B00, t.emmPid));
-    out.cat.push_back(longSection(0x01, 0xFFFF, 0, 0, 0, body.data()));
+    out.cat.push_back(longSection(0x01, 0xFFFF, tableVersion(0x01, 0xFFFF), 0, 0, body.data()));
   }
   if (t.nit) {
     out.nit = nitSections(f, *f.network(t.network), 0x40, t.nitSections);
@@ -362,7 +370,8 @@ Transport halfOf(const Transport& t, unsigned half) {
 
 namespace {
 
-Bytes withVersion(Bytes s, unsigned version) {
+Bytes nextVersion(Bytes s) {
+  const unsigned version = ((s[5] >> 1) + 1) & 0x1F;
   s[5] = static_cast<uint8_t>((s[5] & 0xC1) | ((version & 0x1F) << 1));
   uint32_t crc = crc32Mpeg(s.data(), s.size() - 4);
   for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
@@ -382,7 +391,7 @@ void bumpChanged(std::vector<Bytes>& now, const std::vector<Bytes>& before, bool
     if (always || !same || count(now, key(n)) != count(before, key(n))) changed.insert(key(n));
   }
   for (Bytes& n : now)
-    if (changed.count(key(n))) n = withVersion(n, 1);
+    if (changed.count(key(n))) n = nextVersion(n);
 }
 
 }  // namespace streamgen

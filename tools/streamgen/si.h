@@ -17,6 +17,9 @@ struct PsiTables {
   std::map<unsigned, std::vector<Bytes>> pmts;  // by PID: programs may share a PMT PID
 };
 
+// The version_number a table carries (never 0: receivers must not rely on tables starting there).
+unsigned tableVersion(unsigned tableId, unsigned extension);
+
 PsiTables psiTables(const Fixture& f, const Transport& t);
 std::vector<Bytes> patSections(const Transport& t);
 std::vector<Bytes> nitSections(const Fixture& f, const Network& n, unsigned tableId, unsigned minSections);
@@ -37,8 +40,8 @@ Bytes caMessage(unsigned tableId, unsigned counter);
 // The transport as one half of a loop with changing tables lists it (services and streams of the
 // other half left out, second names in the second half).
 Transport halfOf(const Transport& t, unsigned half);
-// Gives version 1 to every sub-table (table id and extension) of `now` that differs from `before`,
-// or to all of them with `always`.
+// Gives the next version to every sub-table (table id and extension) of `now` that differs from
+// `before`, or to all of them with `always`.
 void bumpChanged(std::vector<Bytes>& now, const std::vector<Bytes>& before, bool always);
 
 }  // namespace streamgen

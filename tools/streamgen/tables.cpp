@@ -152,6 +152,31 @@ Bytes service(unsigned type, const Text& provider, const Text& name) {
   return make(0x48, w.data());
 }
 
+Bytes overrunService(unsigned type, const Text& provider, const Text& name) {
+  ByteWriter w;
+  w.u8(type);
+  w.u8(0xF0);  // provider_name_length far beyond the descriptor
+  w.bytes(provider.bytes);
+  w.u8(0xF0);
+  w.bytes(name.bytes);
+  return make(0x48, w.data());
+}
+
+Bytes mosaic(const std::vector<std::tuple<unsigned, unsigned, unsigned>>& cells) {
+  const unsigned side = cells.size() <= 1 ? 1 : cells.size() <= 4 ? 2 : cells.size() <= 9 ? 3 : 4;
+  ByteWriter w;
+  w.u8(0x80 | ((side - 1) << 4) | 0x08 | (side - 1));  // entry point, horizontal and vertical cells
+  for (unsigned i = 0; i < cells.size(); ++i) {
+    auto [onid, tsid, sid] = cells[i];
+    w.u16((i << 10) | 0x03F8 | 1);  // logical cell i, presentation: video
+    w.u8(1);                        // one elementary cell
+    w.u8(0xC0 | i);
+    w.u8(0x02);  // cell linkage: a service
+    w.u16(onid), w.u16(tsid), w.u16(sid);
+  }
+  return make(0x51, w.data());
+}
+
 Bytes shortEvent(const std::string& lang, const Text& name, const Text& text) {
   ByteWriter w;
   appendLang(w, lang);
@@ -221,14 +246,45 @@ Bytes localTimeOffset(const std::string& country, unsigned region, int minutes, 
   ByteWriter w;
   appendLang(w, country);
   w.u8((region << 2) | 0x02 | (minutes < 0 ? 1 : 0));
-  unsigned m = static_cast<unsigned>(minutes < 0 ? -minutes : minutes);
-  w.u16((toBcd(m / 60) << 8) | toBcd(m % 60));
-  putUtcTime(w, now + 180 * 86400);  // time_of_change: half a year ahead, same offset after it
-  w.u16((toBcd(m / 60) << 8) | toBcd(m % 60));
+  auto offset = [&](int m) {
+    unsigned a = static_cast<unsigned>(m < 0 ? -m : m);
+    w.u16((toBcd(a / 60) << 8) | toBcd(a % 60));
+  };
+  offset(minutes);
+  // The next European clock change: the last Sunday of March or October at 01:00 UTC, an hour
+  // forward in spring and back in autumn.
+  const DaylightChange change = nextDaylightChange(now);
+  putUtcTime(w, change.at);
+  offset(minutes + change.minutes);
   return make(0x58, w.data());
 }
 
 }  // namespace dr
+
+namespace {
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+int64_t lastSundayAt1(int64_t year, unsigned month) {
+  int64_t day = daysFromCivil(year, month, 31);  // March and October have 31 days
+  int64_t weekday = ((day % 7) + 7 + 4) % 7;     // 1970-01-01 was a Thursday (4); 0 = Sunday
+  return (day - weekday) * 86400 + 3600;
+}
+}  // namespace
+
+DaylightChange nextDaylightChange(int64_t now) {
+  int64_t year = 1970 + now / 31556952 - 1;  // a year early; the loop finds the right one
+  for (;; ++year) {
+    if (lastSundayAt1(year, 3) > now) return {lastSundayAt1(year, 3), 60};
+    if (lastSundayAt1(year, 10) > now) return {lastSundayAt1(year, 10), -60};
+  }
+}
 
 unsigned fecCode(const std::string& fec) {
   static const std::map<std::string, unsigned> codes = {{"1/2", 1}, {"2/3", 2}, {"3/4", 3}, {"5/6", 4},  {"7/8", 5},

@@ -2,6 +2,7 @@
 // PSI/SI section building (ISO/IEC 13818-1, ETSI EN 300 468): descriptors, long-form sections with
 // CRC_32, and the splitting of a table's entries over several sections.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bytes.h"
@@ -23,8 +24,12 @@ Bytes serviceList(const std::vector<std::pair<unsigned, unsigned>>& s);         
 Bytes delivery(const Delivery& d, const Fixture& f);                                          // 0x43, 0x44 or 0x5A
 Bytes linkage(unsigned tsid, unsigned onid, unsigned sid, unsigned type, const Bytes& priv);  // 0x4A
 Bytes privateDataSpecifier(uint32_t value);                                                   // 0x5F
-Bytes logicalChannels(const std::vector<std::pair<unsigned, unsigned>>& lcn);   // 0x83 (service id, number)
-Bytes service(unsigned type, const Text& provider, const Text& name);           // 0x48
+Bytes logicalChannels(const std::vector<std::pair<unsigned, unsigned>>& lcn);  // 0x83 (service id, number)
+Bytes service(unsigned type, const Text& provider, const Text& name);          // 0x48
+// 0x48 whose provider length runs past the descriptor's end (a damaged descriptor on the air).
+Bytes overrunService(unsigned type, const Text& provider, const Text& name);
+// 0x51: a grid of cells, each showing one linked service (cell_linkage_info 2).
+Bytes mosaic(const std::vector<std::tuple<unsigned, unsigned, unsigned>>& cells);
 Bytes shortEvent(const std::string& lang, const Text& name, const Text& text);  // 0x4D
 // 0x4E descriptors carrying the items and the text, as many as needed.
 std::vector<Bytes> extendedEvent(const std::string& lang, const std::vector<std::pair<Text, Text>>& items,
@@ -34,6 +39,13 @@ Bytes content(unsigned nibbles);                                                
 Bytes parentalRating(const std::string& country, unsigned rating);                             // 0x55
 Bytes localTimeOffset(const std::string& country, unsigned region, int minutes, int64_t now);  // 0x58
 }  // namespace dr
+
+// The next European daylight-saving change after `now`: when (UTC) and by how many minutes.
+struct DaylightChange {
+  int64_t at = 0;
+  int minutes = 0;
+};
+DaylightChange nextDaylightChange(int64_t now);
 
 // Satellite / cable / terrestrial field codes written into the delivery descriptors.
 unsigned fecCode(const std::string& fec);                   // 0 undefined, 1 = 1/2 ... 15 none

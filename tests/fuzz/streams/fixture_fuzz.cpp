@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!streamgen::parseFixture(std::string(reinterpret_cast<const char*>(data), size), fixture, error)) return 0;
   // Keep each run short: long loops and big multiplexes only repeat the same code.
   for (const streamgen::Transport& t : fixture.transports)
-    if (t.durationMs > 2000 || t.services.size() > 16) return 0;
+    if (t.durationMs > 2000 || t.bitrateKbps > 8000 || t.services.size() > 16) return 0;
   for (const streamgen::Transport& t : fixture.transports) {
     if (t.file.empty()) continue;
     try {

@@ -80,12 +80,14 @@ def main():
     args = ap.parse_args()
 
     files = []
+    generated = set()
     if args.generator:
         shutil.rmtree(args.work, ignore_errors=True)
         subprocess.run([args.generator, "--fixture", args.fixture, "--out", args.work, "--time", FIXED_TIME],
                        check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(args.work, "index.json")) as f:
             files += [os.path.join(args.work, n) for n in json.load(f)["files"]]
+    generated.update(files)
     if args.captures:
         files += sorted(os.path.join(args.captures, n) for n in os.listdir(args.captures) if n.endswith(".ts"))
     if not files:
@@ -97,11 +99,18 @@ def main():
     for path in files:
         name = os.path.basename(path)
         ours = run_json([args.dump, "--file", path, "--seconds", "10"])
-        with open(path, "rb") as f:
-            data = f.read()
-        with open(twice, "wb") as f:
-            f.write(data + data)
-        ref = run_json([args.ref, twice])
+        if path in generated:
+            # Made to loop: the reference reads on over the wrap (schedules are sent once a loop).
+            ref = run_json([args.ref, "--loop", path])
+        else:
+            with open(path, "rb") as f:
+                data = f.read()
+            with open(twice, "wb") as f:
+                f.write(data + data)
+            ref = run_json([args.ref, twice])
+        for tot in ref["tot"]:  # the receiver reads the current offset only, not the announced change
+            for d in tot["descriptors"]:
+                d.pop("next_offset_minutes", None), d.pop("time_of_change", None)
         found = compare(name, ours, ref)
         counts = ", ".join(f"{k} {len(ours[k])}" for k in ("pat", "pmt", "nit", "sdt", "eit", "tot", "tdt"))
         print(f"{name}: {'OK' if not found else 'DIFFERENT'} ({counts})")

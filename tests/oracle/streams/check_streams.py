@@ -5,8 +5,12 @@
             sync errors and agrees with the stream's manifest.
   ffprobe:  ffprobe finds the manifest's programs, names, PIDs, codecs and languages.
   captures: the libdvbpsi dump reads the real captures and finds their services.
+  timing:   tsreport (tstools) finds every file a constant-rate multiplex: PCRs on every program's PCR
+            PID at most 40 ms apart and on the packet clock, PAT and PMT back every 100 ms, continuity
+            counters without gaps on every PID.
 """
 import argparse
+import re
 import json
 import os
 import shutil
@@ -43,8 +47,9 @@ def generate(args, out, when=FIXED_TIME):
     return streams
 
 
-def dump(args, path):
-    run = subprocess.run([args.dump, path], capture_output=True, text=True)
+def dump(args, path, loop=True):
+    """The reference decoding; generated files are read on over the wrap, as a receiver loops them."""
+    run = subprocess.run([args.dump] + (["--loop"] if loop else []) + [path], capture_output=True, text=True)
     if run.returncode not in (0, 1):
         raise RuntimeError(f"si_ref_dump failed on {path}: {run.stderr}")
     return json.loads(run.stdout)
@@ -131,6 +136,9 @@ def check_events(fail, where, eits, service, m):
                         (want["event_id"], want["start"], want["duration"]), where, f"{which} schedule event")
             ids = [e["event_id"] for e in events]
             fail.eq(len(set(ids)), len(ids), where, "event ids unique")
+            for p in ev["pinned"]:
+                fail.check(any((e["event_id"], e["start"], e["duration"]) == (p["event_id"], p["start"], p["duration"])
+                               for e in events), where, f"pinned event at {p['start']}")
             for t in sched:
                 fail.eq(t["last_table_id"], 0x50 + ev["schedule_tables"] - 1, where, "last_table_id")
     else:
@@ -161,10 +169,23 @@ def check_second_half(fail, where, later, earlier, want):
 def check_tables(fail, name, d, m):
     where = name
     if m["second_half"] is not None:
-        later = {k: [t for t in d[k] if t["version"] == 1] for k in ("pat", "pmt", "sdt", "nit")}
-        d = dict(d, **{k: [t for t in d[k] if t["version"] == 0] for k in later})
+        # The second half carries the next version of each table that changed.
+        ident = {"pat": lambda t: 0, "pmt": lambda t: t["program"], "sdt": lambda t: (t["table_id"], t["transport_stream_id"]),
+                 "nit": lambda t: (t["table_id"], t["network_id"])}
+        def is_later(k, t):
+            return any(ident[k](o) == ident[k](t) and (o["version"] + 1) % 32 == t["version"] for o in d[k])
+        later = {k: [t for t in d[k] if is_later(k, t)] for k in ident}
+        d = dict(d, **{k: [t for t in d[k] if not is_later(k, t)] for k in ident})
         check_second_half(fail, where, later, d, m["second_half"])
-    fail.eq(d["errors"], [], where, "decoder errors")
+    for k in ("pat", "pmt", "cat", "nit", "sdt", "bat", "eit"):
+        fail.check(all(t["version"] != 0 for t in d[k]), where, f"{k} versions other than 0")
+    if m["defects"]:
+        # The damaged SDT copy, and only it.
+        fail.check(d["errors"] and all("Bad CRC_32 table 0x42" in e for e in d["errors"]), where,
+                   f"only the damaged SDT reported: {d['errors']}")
+    else:
+        fail.eq(d["errors"], [], where, "decoder errors")
+    fail.eq(d["junk_bytes"], m["junk_bytes"], where, "junk before the first packet")
     fail.eq(d["continuity"], [], where, "continuity gaps")
     fail.eq(d["damaged_packets"], 0, where, "damaged packets")
     fail.eq(d["packets"], m["packets"], where, "packets")
@@ -206,6 +227,12 @@ def check_tables(fail, name, d, m):
         else:
             fail.check(stream_ca and all(x["ca_pid"] == ca["ecm_pid"] for x in stream_ca) and not program_ca, w,
                        "CA descriptors in the stream loops")
+        if s["mosaic_cells"]:
+            mosaic = [x for st in pmt["streams"] for x in st["descriptors"] if x["tag"] == 0x51]
+            if fail.eq(len(mosaic), 1, w, "mosaic descriptor"):
+                for onid, tsid, sid in s["mosaic_cells"]:
+                    fail.check(f"02{onid:04x}{tsid:04x}{sid:04x}" in mosaic[0]["hex"], w,
+                               f"mosaic cell linked to {onid:#x}/{tsid:#x}/{sid:#x}")
     fail.eq(sorted(pmts), sorted(s["service_id"] for s in m["services"] if s["pmt_sent"]), where, "PMT programs")
     # CAT
     if m["cat"] is None:
@@ -239,7 +266,10 @@ def check_tables(fail, name, d, m):
             for key in ("eit_schedule", "eit_pf", "running", "free_ca_mode"):
                 fail.eq(g[key], s[key], w, key)
             sd = [x for x in g["descriptors"] if x["tag"] == 0x48]
-            if fail.eq(len(sd), 1, w, "service descriptors"):
+            if s["broken_names"]:
+                fail.check(len(sd) == 1 and sd[0]["hex"][2:4] == "f0" and "name_hex" not in sd[0], w,
+                           "provider length past the descriptor")
+            elif fail.eq(len(sd), 1, w, "service descriptors"):
                 fail.eq(sd[0]["service_type"], s["type"], w, "service type")
                 fail.eq(sd[0]["name_hex"], s["name"]["hex"], w, "name")
                 fail.eq(sd[0]["provider_hex"], s["provider"]["hex"], w, "provider")
@@ -272,8 +302,11 @@ def check_tables(fail, name, d, m):
         fail.eq(tot["utc"], m["tot"]["time"], where, "TOT time")
         lto = [x for x in tot["descriptors"] if x["tag"] == 0x58]
         if fail.check(lto, where, "local time offset"):
-            fail.eq((lto[0]["country"], lto[0]["region"], lto[0]["offset_minutes"]),
-                    (m["tot"]["country"], m["tot"]["region"], m["tot"]["offset_minutes"]), where, "local time offset")
+            fail.eq((lto[0]["country"], lto[0]["region"], lto[0]["offset_minutes"], lto[0]["time_of_change"],
+                     lto[0]["next_offset_minutes"]),
+                    (m["tot"]["country"], m["tot"]["region"], m["tot"]["offset_minutes"], m["tot"]["time_of_change"],
+                     m["tot"]["next_offset_minutes"]), where, "local time offset")
+            fail.check(lto[0]["next_offset_minutes"] != lto[0]["offset_minutes"], where, "a change of offset")
 
 
 # ------------------------------------------------------------------------------------------ ffprobe
@@ -305,7 +338,7 @@ def check_ffprobe(fail, name, path, m):
         fail.eq(p["pmt_pid"], s["pmt_pid"], w, "PMT PID")
         fail.eq(p["pcr_pid"], s["pcr_pid"], w, "PCR PID")
         renamed = s["service_id"] in later and later[s["service_id"]]["name"] != s["name"]
-        if m["sdt"] is not None and s["name"]["text"] is not None and not renamed:
+        if m["sdt"] is not None and s["name"]["text"] is not None and not renamed and not s["broken_names"]:
             fail.eq(p.get("tags", {}).get("service_name"), s["name"]["text"], w, "service name")
             fail.eq(p.get("tags", {}).get("service_provider"), s["provider"]["text"], w, "service provider")
         streams = {int(x["id"], 16): x for x in p["streams"]}
@@ -326,6 +359,75 @@ def check_ffprobe(fail, name, path, m):
             fail.eq(got.get("tags", {}).get("language"), lang, w, f"language of PID {want['pid']:#x}")
 
 
+# ------------------------------------------------------------------------------------------- timing
+
+def tsreport(args, data, *switches):
+    run = subprocess.run(["tsreport", *switches, "-stdin"], input=data, capture_output=True, cwd=args.work)
+    return run.returncode, run.stdout.decode("latin-1") + run.stderr.decode("latin-1")
+
+
+def check_timing(fail, args, name, path, m):
+    with open(path, "rb") as f:
+        data = f.read()[m["junk_bytes"]:]  # tsreport reads from the first byte on
+    ms_per_packet = 188 * 8 * 1000 / m["bitrate"]
+    # Every program with a PMT: its PCRs at most 40 ms (3600 ticks of 90 kHz) apart, on the clock of
+    # the packet positions (a linear prediction from the rate misses by at most a tick).
+    # tsreport reads the first PAT section only, and takes the first PMT on a PID: programs past
+    # the first section and programs sharing a PMT PID are out of its reach.
+    programs = [p["number"] for p in m["pat"]["programs"] if p["number"]]
+    pmt_pids = [s["pmt_pid"] for s in m["services"]]
+    sent = {s["service_id"] for s in m["services"] if s["pmt_sent"] and pmt_pids.count(s["pmt_pid"]) == 1}
+    checked, largest_pcr, largest_pat = 0, 0, 0
+    for index, number in enumerate(programs, 1):
+        if number not in sent:
+            continue
+        w = f"{name} program {number:#06x}"
+        _, out = tsreport(args, data, "-b", "-q", "-prog", str(index))
+        if m["pat"]["sections"] > 1 and "Unable to find program" in out:
+            continue
+        checked += 1
+        found = re.search(r"PCRs found: (\d+), Bad \(>\.1s\) gaps: (\d+), Max gap: (\d+)t", out)
+        linear = re.search(r"Linear PCR prediction errors: min=(-?\d+)t, max=(-?\d+)t", out)
+        if not fail.check(found and linear, w, f"tsreport found no PCR: {out[-300:]}"):
+            continue
+        fail.check(int(found.group(1)) >= m["duration_ms"] // 40, w, f"PCR count {found.group(1)}")
+        fail.eq(int(found.group(2)), 0, w, "PCR gaps above 100 ms")
+        fail.check(int(found.group(3)) <= 40 * 90, w, f"largest PCR gap {int(found.group(3)) / 90:.1f} ms")
+        largest_pcr = max(largest_pcr, int(found.group(3)) / 90)
+        fail.check(abs(int(linear.group(1))) <= 1 and abs(int(linear.group(2))) <= 1, w,
+                   f"PCRs off the constant rate by {linear.group(1)}..{linear.group(2)} ticks")
+    fail.check(checked, name, "no program for tsreport")
+    # PAT and PMTs: the gaps between their packets, the loop's wrap included; the packets of a table
+    # in several sections (or of PMTs sharing a PID) come together, and count as one.
+    pids = {0: 100}
+    # (A service that leaves in the second half of a loop with changing tables takes its PMT along.)
+    staying = {s["service_id"] for s in (m["second_half"] or m)["services"]}
+    pids.update({s["pmt_pid"]: 100 for s in m["services"] if s["pmt_sent"] and s["service_id"] in staying})
+    for pid, period in pids.items():
+        _, out = tsreport(args, data, "-justpid", str(pid))
+        at = [int(x) for x in re.findall(r"TS Packet\s+(\d+) PID", out)]
+        if not fail.check(at, name, f"no packets on PID {pid:#x}"):
+            continue
+        at = [x for i, x in enumerate(at) if i == 0 or (x - at[i - 1]) * ms_per_packet > 10]
+        gaps = [b - a for a, b in zip(at, at[1:])] + [at[0] + m["packets"] - at[-1]]
+        if pid == 0:
+            largest_pat = max(gaps) * ms_per_packet
+        fail.check(max(gaps) * ms_per_packet <= period + 15, name,
+                   f"PID {pid:#x} back after {max(gaps) * ms_per_packet:.1f} ms (every {period} ms)")
+        fail.check(min(gaps) * ms_per_packet >= 25, name, f"PID {pid:#x} back after {min(gaps) * ms_per_packet:.1f} ms")
+    # Continuity counters of every table PID: each packet with payload one up, packets with only an
+    # adaptation field repeat the counter.
+    table_pids = sorted(set(pids) | {0x10, 0x11, 0x12, 0x14} | ({1} if m["cat"] else set()))
+    for pid in table_pids:
+        tsreport(args, data, "-cnt", str(pid))
+        with open(os.path.join(args.work, "continuity_counter.txt")) as f:
+            cc = [int(x) for x in f.read().split()]
+        bad = [i for i in range(1, len(cc)) if cc[i] not in (cc[i - 1], (cc[i - 1] + 1) % 16)]
+        fail.check(not bad, name, f"continuity counters of PID {pid:#x} jump at {bad[:5]}")
+    print(f"{name}: {m['bitrate'] // 1000} kbit/s, {checked} programs, largest PCR gap {largest_pcr:.1f} ms, "
+          f"PAT back within {largest_pat:.1f} ms")
+
+
 # ----------------------------------------------------------------------------------------- captures
 
 # The real captures and what a reader must find in them. The animal-planet capture carries PAT and PMT
@@ -342,7 +444,7 @@ def check_captures(fail, args):
         path = os.path.join(args.captures, name)
         if not fail.check(os.path.exists(path), name, f"capture missing at {path}"):
             continue
-        d = dump(args, path)
+        d = dump(args, path, loop=False)  # short captures: sections straddle the end
         if clean:
             fail.eq(d["errors"], [], name, "decoder errors")
         else:
@@ -363,7 +465,7 @@ def check_captures(fail, args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("check", choices=["tables", "ffprobe", "captures"])
+    ap.add_argument("check", choices=["tables", "ffprobe", "captures", "timing"])
     ap.add_argument("--generator")
     ap.add_argument("--fixture")
     ap.add_argument("--dump")
@@ -377,12 +479,17 @@ def main():
         if args.check == "ffprobe" and not shutil.which("ffprobe"):
             print("ffprobe not found (Debian package ffmpeg)")
             return 1
+        if args.check == "timing" and not shutil.which("tsreport"):
+            print("tsreport not found (Debian package tstools)")
+            return 1
         times = [FIXED_TIME, AFTER_MIDNIGHT] if args.check == "tables" else [FIXED_TIME]
         for when in times:
             streams = generate(args, args.work, when)
             for name, path, m in streams:
                 if args.check == "tables":
                     check_tables(fail, f"{name} at {when}", dump(args, path), m)
+                elif args.check == "timing":
+                    check_timing(fail, args, name, path, m)
                 else:
                     check_ffprobe(fail, name, path, m)
             print(f"{len(streams)} streams checked at {when}")

@@ -2,7 +2,12 @@
  * normalised JSON (tables in arrival order, each distinct table once), with libdvbpsi's CRC and
  * table-continuity messages ("errors"), the continuity-counter gaps of every PID ("continuity") and the
  * number of packets flagged damaged by the transport_error_indicator, which are skipped as a receiver
- * does. Exit status 0 when no errors were found, 1 when some were, 2 on bad usage or an unreadable file. */
+ * does. Bytes before the first packet (and between packets) are skipped up to the next sync byte that
+ * a second one follows 188 bytes later ("junk_bytes"). With --loop, the file is then read once more
+ * from the start, as a receiver looping it does, with the continuity counters carried on over the
+ * wrap, so that schedules sent once a loop complete (for files made to loop: no section may span the
+ * end). Exit status 0 when no errors were found, 1 when some
+ * were, 2 on bad usage or an unreadable file. */
 // libdvbpsi's headers rely on the standard types and on each other: keep this order.
 // clang-format off
 #include <stdarg.h>
@@ -198,7 +203,11 @@ static void descriptor(Buf* b, dvbpsi_descriptor_t* d) {
       break;
     }
     case 0x48: {
-      dvbpsi_service_dr_t* x = dvbpsi_DecodeServiceDr(d);
+      /* A descriptor whose name lengths run past its end stays undecoded (libdvbpsi would copy
+       * whatever follows). */
+      int fits = d->i_length >= 2 && 2 + d->p_data[1] < d->i_length &&
+                 3 + d->p_data[1] + d->p_data[2 + d->p_data[1]] <= d->i_length;
+      dvbpsi_service_dr_t* x = fits ? dvbpsi_DecodeServiceDr(d) : NULL;
       if (x) {
         bput(b, ", \"service_type\": %u, \"provider_hex\": ", x->i_service_type);
         bhex(b, x->i_service_provider_name, x->i_service_provider_name_length);
@@ -226,8 +235,11 @@ static void descriptor(Buf* b, dvbpsi_descriptor_t* d) {
         unsigned minutes = bcd(o->i_local_time_offset >> 8) * 60 + bcd(o->i_local_time_offset & 0xFF);
         bput(b, ", \"country\": ");
         bstr(b, o->i_country_code, 3);
-        bput(b, ", \"region\": %u, \"offset_minutes\": %d", o->i_country_region_id,
-             o->i_local_time_offset_polarity ? -(int)minutes : (int)minutes);
+        unsigned next = bcd(o->i_next_time_offset >> 8) * 60 + bcd(o->i_next_time_offset & 0xFF);
+        int sign = o->i_local_time_offset_polarity ? -1 : 1;
+        bput(b, ", \"region\": %u, \"offset_minutes\": %d, \"next_offset_minutes\": %d, \"time_of_change\": ",
+             o->i_country_region_id, sign * (int)minutes, sign * (int)next);
+        utc(b, o->i_time_of_change);
       }
       break;
     }
@@ -467,14 +479,35 @@ static void print_list(const char* name, List* l, int last) {
   printf("%s]%s\n", l->n ? "\n  " : "", last ? "" : ",");
 }
 
+/* The offset of the next packet at or after `at`: a sync byte with another 188 bytes later (or the
+ * file's last packet); where fewer than 188 bytes are left, that position. */
+static size_t next_sync(const uint8_t* d, size_t n, size_t at) {
+  for (; at + 188 <= n; ++at)
+    if (d[at] == 0x47 && (at + 376 > n || d[at + 188] == 0x47)) return at;
+  return at;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '-') {
-    fprintf(stderr, "usage: si_ref_dump FILE.ts\n");
+  int loop = argc == 3 && strcmp(argv[1], "--loop") == 0;
+  if (argc != 2 + loop || argv[argc - 1][0] == '-') {
+    fprintf(stderr, "usage: si_ref_dump [--loop] FILE.ts\n");
     return 2;
   }
-  FILE* f = fopen(argv[1], "rb");
+  const char* path = argv[argc - 1];
+  FILE* f = fopen(path, "rb");
   if (!f) {
-    fprintf(stderr, "si_ref_dump: cannot open %s\n", argv[1]);
+    fprintf(stderr, "si_ref_dump: cannot open %s\n", path);
+    return 2;
+  }
+  size_t n = 0, cap = 1 << 20;
+  uint8_t* data = malloc(cap);
+  for (size_t got; data && (got = fread(data + n, 1, cap - n, f)) > 0;) {
+    n += got;
+    if (n == cap) data = realloc(data, cap *= 2);
+  }
+  fclose(f);
+  if (!data) {
+    fprintf(stderr, "si_ref_dump: out of memory\n");
     return 2;
   }
   if (!dvbpsi_pat_attach(route(0x00, PAT), on_pat, NULL) || !dvbpsi_cat_attach(route(0x01, CAT), on_cat, NULL) ||
@@ -487,41 +520,53 @@ int main(int argc, char** argv) {
   }
   static int last_cc[8192];
   for (int i = 0; i < 8192; ++i) last_cc[i] = -1;
-  uint8_t p[188];
-  unsigned long packets = 0, damaged = 0;
-  size_t got;
-  while ((got = fread(p, 1, 188, f)) == 188) {
-    ++packets;
-    if (p[0] != 0x47) {
-      note(&errors, "packet %lu: no sync byte", packets - 1);
-      continue;
+  unsigned long packets = 0, damaged = 0, junk = 0;
+  size_t at = 0, got = 0;
+  for (int pass = 0; pass < 1 + loop; ++pass) {
+    for (at = 0;; at += 188) {
+      size_t sync = next_sync(data, n, at);
+      if (sync + 188 > n) break;
+      if (pass == 0) junk += sync - at;
+      at = sync;
+      uint8_t p[188];
+      memcpy(p, data + at, 188);
+      unsigned pid = ((p[1] & 0x1F) << 8) | p[2];
+      if (pass > 0) {
+        /* The looping reader: counters carried on across the wrap, nothing counted again. */
+        if ((p[1] & 0x80) || (p[3] & 0xC0) || !(p[3] & 0x10) || !routes[pid].n) continue;
+        last_cc[pid] = (last_cc[pid] + 1) & 15;
+        p[3] = (uint8_t)((p[3] & 0xF0) | last_cc[pid]);
+        for (int i = 0; i < routes[pid].n; ++i) dvbpsi_packet_push(routes[pid].h[i], p);
+        continue;
+      }
+      ++packets;
+      if (p[1] & 0x80) { /* transport_error_indicator: the receiver dropped a damaged packet */
+        ++damaged;
+        continue;
+      }
+      unsigned afc = (p[3] >> 4) & 3, cc = p[3] & 15;
+      int discontinuity = (afc & 2) && p[4] > 0 && (p[5] & 0x80);
+      if ((afc & 1) && pid != 0x1FFF) {
+        if (last_cc[pid] >= 0 && !discontinuity && cc != ((unsigned)last_cc[pid] + 1) % 16 && (int)cc != last_cc[pid])
+          note(&gaps, "packet %lu: continuity counter %u after %d on PID %u", packets - 1, cc, last_cc[pid], pid);
+        last_cc[pid] = (int)cc;
+      }
+      if (p[3] & 0xC0) continue; /* scrambled: no tables there */
+      for (int i = 0; i < routes[pid].n; ++i) dvbpsi_packet_push(routes[pid].h[i], p);
     }
-    if (p[1] & 0x80) { /* transport_error_indicator: the receiver dropped a damaged packet */
-      ++damaged;
-      continue;
-    }
-    unsigned pid = ((p[1] & 0x1F) << 8) | p[2];
-    unsigned afc = (p[3] >> 4) & 3, cc = p[3] & 15;
-    int discontinuity = (afc & 2) && p[4] > 0 && (p[5] & 0x80);
-    if ((afc & 1) && pid != 0x1FFF) {
-      if (last_cc[pid] >= 0 && !discontinuity && cc != ((unsigned)last_cc[pid] + 1) % 16 && (int)cc != last_cc[pid])
-        note(&gaps, "packet %lu: continuity counter %u after %d on PID %u", packets - 1, cc, last_cc[pid], pid);
-      last_cc[pid] = (int)cc;
-    }
-    if (p[3] & 0xC0) continue; /* scrambled: no tables there */
-    for (int i = 0; i < routes[pid].n; ++i) dvbpsi_packet_push(routes[pid].h[i], p);
+    if (pass == 0) got = n - at;
   }
+  free(data);
   if (got != 0) note(&errors, "file ends in the middle of a packet (%zu bytes)", got);
-  fclose(f);
 
   printf("{\n  \"file\": ");
   {
     Buf b = {0};
-    bstr(&b, (const uint8_t*)argv[1], strlen(argv[1]));
+    bstr(&b, (const uint8_t*)path, strlen(path));
     printf("%s,\n", b.s);
     free(b.s);
   }
-  printf("  \"packets\": %lu,\n  \"damaged_packets\": %lu,\n", packets, damaged);
+  printf("  \"packets\": %lu,\n  \"junk_bytes\": %lu,\n  \"damaged_packets\": %lu,\n", packets, junk, damaged);
   print_list("errors", &errors, 0);
   print_list("continuity", &gaps, 0);
   print_list("warnings", &warnings, 0);
