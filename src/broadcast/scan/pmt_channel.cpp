@@ -102,12 +102,12 @@ void readStream(Channel* c, int type, int pid, const SiBytes& info) {
 void readSection(Channel* c, const uint8_t* s) {
   SiBytes payload = si_payload(s);
   if (payload.size() < 4) return;
-  c->pcrPid = static_cast<uint16_t>(si_pid(payload.at));
+  c->pcrPid = static_cast<uint16_t>(si_pidAt(payload.at));
   const uint8_t* at = payload.at + 2;
   SiBytes programInfo = si_takeLoop(at, payload.end);
   if (hasTag(programInfo, 0x09)) c->scrambled = true;
   while (payload.end - at >= 5) {
-    int type = at[0], pid = si_pid(at + 1);
+    int type = at[0], pid = si_pidAt(at + 1);
     at += 3;
     readStream(c, type, pid, si_takeLoop(at, payload.end));
   }

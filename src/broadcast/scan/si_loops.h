@@ -37,7 +37,7 @@ class DescriptorWalk {
 };
 
 inline int si_u16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
-inline int si_pid(const uint8_t* p) { return ((p[0] & 0x1F) << 8) | p[1]; }
+inline int si_pidAt(const uint8_t* p) { return ((p[0] & 0x1F) << 8) | p[1]; }
 inline uint32_t si_u32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
