@@ -19,7 +19,9 @@ uint32_t voltageToneCode(const Transport* t, int input) {
   return 2 * tone + (t->polarisation ? 1 : 0);
 }
 
-bool tuneStreamFile(const Transport* t, int input) {
+}  // namespace
+
+bool scanTuneStreamFile(const Transport* t, int input) {
   TuneParams p;
   p.symbolRate = t->symbolRate;
   p.fec = t->fec;
@@ -43,12 +45,10 @@ bool tuneStreamFile(const Transport* t, int input) {
   return true;
 }
 
-}  // namespace
-
 bool scan_tune(DVBScanner* scanner, const Transport* transport) {
   if (!transport) return false;
   const ScanTuning& t = scanner->tuning;
-  return t.tune ? t.tune(transport, t.user) : tuneStreamFile(transport, t.input);
+  return t.tune ? t.tune(transport, t.user) : scanTuneStreamFile(transport, t.input);
 }
 
 void scan_pause(DVBScanner* scanner) {

@@ -38,6 +38,10 @@ struct ScanTuning {
   int input = 0;  // the SI input of the main path
 };
 
+// The scanner's own tuning: the stream-file tuner numbered `input` takes the transport (satellite
+// requests carry the voltage/tone code of the input's LNB), then SI acquisition restarts there.
+bool scanTuneStreamFile(const Transport* transport, int input);
+
 class DVBScanner : public Object {
  public:
   ORB_CLASS(DVBScanner, 16, Object)
