@@ -6,8 +6,8 @@
 //
 // Result contract: each finished channel goes to the callback, which owns it from then on; a
 // non-zero return stops the scan. After the last channel the callback is called once with no channel
-// (also when nothing was found). Channels carry number 0xFFFF (unassigned), or, when the
-// configuration's LCN option is 1, the logical channel number their network gives them.
+// (also when nothing was found); a callback that stopped the scan is not called again. Channels carry number 0xFFFF
+// (unassigned), or, when the configuration's LCN option is 1, the logical channel number their network gives them.
 //
 // Waits run in steps of 200 ms. Each step reads the stop flag under the scanner's lock; scanStop (from
 // any task) ends the scan at the next step. Channels collected before a stop are still handed out.

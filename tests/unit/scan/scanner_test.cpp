@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "broadcast/scan/nit_reader.h"
 #include "broadcast/si/si_manager.h"
@@ -246,6 +249,25 @@ TEST_F(ScanTest, StopDuringThePmtWaitsEndsTheScanAtTheNextStep) {
   scanTransport(scanner, t, collect, this);
   EXPECT_EQ(found.size(), 1u);
   EXPECT_EQ(ends, 0);
+}
+
+TEST_F(ScanTest, StopFromAnotherTask) {
+  // The scanner's own wait steps; another task stops it while it waits for a PAT that never comes.
+  setLcnOption(0);
+  object_delete(scanner);
+  scanner = scannerCreate();
+  Transport* t = addTransport(192, 10801, 22000, 32);
+  std::atomic<bool> done{false};
+  std::thread stopper([&] {
+    while (!done) {
+      scanStop(scanner);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  EXPECT_EQ(scanTransport(scanner, t, collect, this), 0);
+  done = true;
+  stopper.join();
+  EXPECT_EQ(ends, 1);
 }
 
 // ---------------------------------------------------------------------------------- network scan
