@@ -29,6 +29,8 @@ struct ScanRun {
   // Waits up to `tries` steps for get(input) to give a table; null when it does not come or the
   // scan is stopped.
   SiTable* await(int tries, SiTable* (*get)(int input, int key), int key = 0);
+  // Keeps a candidate; out of memory drops it.
+  void collect(Channel* channel);
   // Hands a channel to the result callback (or destroys it after a refusal).
   void handOut(Channel* channel);
   void finish();  // the last call, without channel

@@ -104,7 +104,7 @@ struct NetworkScan : ScanRun {
       c->number = c->firstNumber = 0xFFFF;
       int n = lcnLookup(lcn, entry.transportStreamId, sid);
       if (useLcn && n >= 0) c->number = c->firstNumber = static_cast<uint16_t>(n);
-      collected.push_back(c);
+      collect(c);
     }
   }
 

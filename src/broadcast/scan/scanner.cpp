@@ -3,6 +3,7 @@
 #include "broadcast/scan/scanner.h"
 
 #include <cstring>
+#include <new>
 
 #include "broadcast/scan/nit_reader.h"
 #include "broadcast/scan/pmt_channel.h"
@@ -70,6 +71,14 @@ bool ScanRun::stopped() const { return isStopped(scanner); }
 
 SiTable* ScanRun::await(int tries, SiTable* (*get)(int, int), int key) {
   return scan_await(scanner, tries, get, key, true, &steps);
+}
+
+void ScanRun::collect(Channel* channel) {
+  try {
+    collected.push_back(channel);
+  } catch (const std::bad_alloc&) {
+    object_delete(channel);
+  }
 }
 
 void ScanRun::handOut(Channel* channel) {
@@ -163,7 +172,7 @@ struct TransponderScan : ScanRun {
     }
     number(c);
     if (c->name.empty()) c->name = scan_defaultName();
-    collected.push_back(c);
+    collect(c);
   }
 
   void services(const SiTable* sdt) {
@@ -216,42 +225,58 @@ int scanTransport(DVBScanner* scanner, Transport* transport, ScanResult result, 
 
 // ------------------------------------------------------------------------------ refresh on air
 
+namespace {
+
+bool sameTracks(const TrackList& a, const TrackList& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].pid != b[i].pid || (a[i].kind & 0x7F) != (b[i].kind & 0x7F) ||
+        std::memcmp(a[i].language, b[i].language, 3) != 0)
+      return false;
+  return true;
+}
+
+// Takes the PIDs and tracks of a new PMT into the channel; true when they differ from its own.
+bool refreshFromPmt(Channel* channel, const SiTable* pmt) {
+  Channel* fresh = channelFromPmt(channel->transportId, channel->serviceId, pmt);
+  if (!fresh) return false;
+  bool changed = fresh->pcrPid != channel->pcrPid || fresh->videoPid != channel->videoPid ||
+                 fresh->teletextPid != channel->teletextPid || fresh->subtitlePid != channel->subtitlePid ||
+                 fresh->scrambled != channel->scrambled || !sameTracks(fresh->audio, channel->audio) ||
+                 !sameTracks(fresh->subtitles, channel->subtitles);
+  object_delete(fresh);
+  if (!changed) return false;
+  try {
+    channelReadPmt(channel, pmt);
+  } catch (const std::bad_alloc&) {  // the tracks that fitted stay
+  }
+  return true;
+}
+
+// Takes the service name of the SDT; true when it is another.
+bool refreshFromSdt(Channel* channel, const SiTable* sdt) {
+  SdtService service;
+  RecordText name;
+  if (!sdtFind(sdt, channel->serviceId, service, nullptr, nullptr) || !sdtServiceName(service, name) ||
+      name == channel->name)
+    return false;
+  channel->name = name;
+  return true;
+}
+
+}  // namespace
+
 int updateChannelFromTables(DVBScanner* scanner, int kind, ScanUpdated updated, Channel* channel) {
   if (!scanner || !channel) return 0;
   int input = scanner->tuning.input;
   bool changed = false;
   if (kind == kUpdateFromPmt) {
     SiTable* pmt = siGetPmt(channel->serviceId, input);
-    if (pmt) {
-      Channel* fresh = channelFromPmt(channel->transportId, channel->serviceId, pmt);
-      if (fresh) {
-        fresh->radio = channel->radio;
-        auto sameTracks = [](const TrackList& a, const TrackList& b) {
-          if (a.size() != b.size()) return false;
-          for (size_t i = 0; i < a.size(); ++i)
-            if (a[i].pid != b[i].pid || (a[i].kind & 0x7F) != (b[i].kind & 0x7F) ||
-                std::memcmp(a[i].language, b[i].language, 3) != 0)
-              return false;
-          return true;
-        };
-        changed = fresh->pcrPid != channel->pcrPid || fresh->videoPid != channel->videoPid ||
-                  fresh->teletextPid != channel->teletextPid || fresh->subtitlePid != channel->subtitlePid ||
-                  !sameTracks(fresh->audio, channel->audio) || !sameTracks(fresh->subtitles, channel->subtitles) ||
-                  fresh->scrambled != channel->scrambled;
-        object_delete(fresh);
-        if (changed) channelReadPmt(channel, pmt);
-      }
-    }
+    changed = pmt && refreshFromPmt(channel, pmt);
     siFreeTable(pmt);
   } else if (kind == kUpdateFromSdt) {
     SiTable* sdt = siGetSdt(input);
-    SdtService service;
-    RecordText name;
-    if (sdtFind(sdt, channel->serviceId, service, nullptr, nullptr) && sdtServiceName(service, name) &&
-        name != channel->name) {
-      channel->name = name;
-      changed = true;
-    }
+    changed = sdt && refreshFromSdt(channel, sdt);
     siFreeTable(sdt);
   }
   if (changed && updated) updated(channel, kind);
