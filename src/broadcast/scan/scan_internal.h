@@ -46,6 +46,8 @@ bool scan_tune(DVBScanner* scanner, const Transport* transport);
 void scan_begin(DVBScanner* scanner);
 // The name of a channel that the broadcast leaves unnamed.
 RecordText scan_defaultName();
+// The transport takes the ids its tables announce; the transports are saved when that changes it.
+void scan_learnIds(Transport* transport, uint16_t networkId, uint16_t transportStreamId);
 // Drops the candidate at `index`, keeping the order of the rest.
 void scan_forget(Candidates& collected, size_t index);
 // The table getters in the shape scan_await takes.

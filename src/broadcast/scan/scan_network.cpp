@@ -173,7 +173,7 @@ struct NetworkScan : ScanRun {
           c->transportId = t->serial;
   }
 
-  void scanMultiplex(const Transport* t) {
+  void scanMultiplex(Transport* t) {
     patChanged(scanner, t, true);
     for (Channel* c : collected) {
       if (c->transportId != t->serial) continue;
@@ -199,10 +199,12 @@ struct NetworkScan : ScanRun {
           Channel* c = collected[k];
           if (c->transportId != t->serial || c->serviceId != s.serviceId) continue;
           scan_forget(collected, k);
-          if (sdtApply(c, s, walk.originalNetworkId(), walk.transportStreamId()))
+          if (sdtApply(c, s, walk.originalNetworkId(), walk.transportStreamId())) {
+            scan_learnIds(t, walk.originalNetworkId(), walk.transportStreamId());
             handOut(c);
-          else
+          } else {
             object_delete(c);
+          }
           break;
         }
     }
@@ -248,7 +250,7 @@ int scanNetwork(DVBScanner* scanner, const Satellite* satellite, ScanResult resu
   int total = static_cast<int>(scan.transports.size()) + 1;
   bool going = !progress || progress(user, 1, total);
   for (size_t i = 0; i < scan.transports.size() && going && !scan.stopped(); ++i) {
-    const Transport* t = scan.transports[i].get();
+    Transport* t = scan.transports[i].get();
     if (scan_tune(scanner, t)) scan.scanMultiplex(t);
     going = !progress || progress(user, static_cast<int>(i) + 2, total);
   }

@@ -47,6 +47,13 @@ RecordText scan_defaultName() {
   return RecordText(text ? text : u"");
 }
 
+void scan_learnIds(Transport* transport, uint16_t networkId, uint16_t transportStreamId) {
+  if (transport->networkId == networkId && transport->transportStreamId == transportStreamId) return;
+  transport->networkId = networkId;
+  transport->transportStreamId = transportStreamId;
+  Records<Transport>::save();
+}
+
 void scan_forget(Candidates& collected, size_t index) {
   collected.erase(collected.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -125,14 +132,6 @@ Channel* findService(Candidates& collected, uint16_t serviceId, size_t* index) {
   return nullptr;
 }
 
-// The transport takes the ids its tables announce; saved when that changes it.
-void learnIds(Transport* transport, uint16_t networkId, uint16_t transportStreamId) {
-  if (transport->networkId == networkId && transport->transportStreamId == transportStreamId) return;
-  transport->networkId = networkId;
-  transport->transportStreamId = transportStreamId;
-  Records<Transport>::save();
-}
-
 struct TransponderScan : ScanRun {
   using ScanRun::ScanRun;
   Transport* transport = nullptr;
@@ -187,7 +186,7 @@ struct TransponderScan : ScanRun {
           object_delete(c);
           continue;
         }
-        learnIds(transport, walk.originalNetworkId(), walk.transportStreamId());
+        scan_learnIds(transport, walk.originalNetworkId(), walk.transportStreamId());
         handOut(c);
       }
     }
@@ -210,7 +209,7 @@ int scanTransport(DVBScanner* scanner, Transport* transport, ScanResult result, 
         if (int program = si_u16(p)) scan.program(static_cast<uint16_t>(program));
     }
     auto tsid = static_cast<uint16_t>(si_extension(siTable_section(pat, 0)));
-    if (tsid != transport->transportStreamId) learnIds(transport, transport->networkId, tsid);
+    if (tsid != transport->transportStreamId) scan_learnIds(transport, transport->networkId, tsid);
     siFreeTable(pat);
     found = static_cast<int>(scan.collected.size());
     if (!scan.stopped()) {
