@@ -32,9 +32,9 @@ const char kUsage[] =
     "       scan_dump --root ROOT --network cable|terrestrial --frequency KHZ [--tables DIR] [--lcn 0|1]\n"
     "\n"
     "The first form runs a transponder scan of a stream file; the second tunes the stream of the\n"
-    "frequency in the receiver root's stream table and runs a network scan from its NIT (transports are\n"
-    "filed in ROOT/data). Prints the transports and the channels found as JSON. Without --root the\n"
-    "first form works in a scratch root. --tables names a folder with the character tables\n"
+    "frequency in the receiver root's stream table and runs a network scan from its NIT. Prints the\n"
+    "transports and the channels found as JSON. The scan works in a scratch root that borrows ROOT's\n"
+    "streams and resources, so ROOT is never changed. --tables names a folder with the character tables\n"
     "(ISO8859.dat); otherwise they come from ROOT/data/resources.zip. --lcn sets the LCN option\n"
     "(default 0 for a transponder scan, 1 for a network scan).\n";
 
@@ -119,13 +119,27 @@ int main(int argc, char** argv) {
   dup2(2, 1);
   if (!json) return 1;
 
-  std::string scratch;
-  if (root.empty()) {
-    char pattern[] = "/tmp/scan_dump-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    root = scratch = pattern;
+  // The scan files transports and settings: it works in a scratch root that only borrows the given
+  // root's streams and resources, so nothing there changes.
+  char pattern[] = "/tmp/scan_dump-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  std::string scratch = pattern;
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(scratch) / "data");
+  std::error_code ignored;
+  if (!root.empty()) {
+    fs::path from = fs::absolute(root);
+    fs::create_directory_symlink(from / "streams", fs::path(scratch) / "streams", ignored);
+    fs::create_symlink(from / "data" / "resources.zip", fs::path(scratch) / "data" / "resources.zip", ignored);
   }
-  std::filesystem::create_directories(std::filesystem::path(root) / "data");
+  root = scratch;
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  } cleanup{scratch};
   process_init();
   clock_setListener(quietClock);
   host_setRoot(root);
@@ -189,6 +203,5 @@ int main(int argc, char** argv) {
   wstr_freeUtf8(unnamed);
   std::fputs(doc.c_str(), json);
   std::fclose(json);
-  if (!scratch.empty()) std::filesystem::remove_all(scratch);
   return 0;
 }
