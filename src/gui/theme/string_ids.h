@@ -48,7 +48,9 @@
   X(STR_MONTH_NOV, 167)                                                            \
   X(STR_MONTH_DEC, 168)                                                            \
   /* The input box's help text. */                                                 \
-  X(STR_INPUT_HELP, 214)
+  X(STR_INPUT_HELP, 214)                                                           \
+  /* The name of a channel that the broadcast leaves unnamed. */                   \
+  X(STR_UNNAMED_CHANNEL, 2064)
 
 // Ids built into the receiver, never looked up in a bundle: X(name, id, text).
 #define ORB_BUILTIN_STRING_IDS(X)                   \
