@@ -61,7 +61,7 @@ void takeShortEvent(DVBEvent* event, const uint8_t* body, int length, char16_t**
 }
 
 void takeExtended(DVBEventLong* event, const uint8_t* body, int length) {
-  if (length < 1) return;
+  if (length < 5) return;  // number, language and the item list's length at least
   int number = body[0] >> 4, last = body[0] & 0x0F;
   if (!event->extended) {
     int slots = last + 2;
@@ -125,7 +125,7 @@ void eventTitleFromDescriptors(DVBEvent* event, const uint8_t* loop, int length)
 
 void eventLongFromDescriptors(DVBEventLong* event, const uint8_t* loop, int length, uint16_t* serviceFlags) {
   if (!event) return;
-  bool shortSeen = false;
+  bool shortSeen = false, ratingSeen = false;
   eit_forEachDescriptor(loop, length, [&](int tag, const uint8_t* body, int n) {
     if (tag == 0x4D && !shortSeen) {
       shortSeen = true;
@@ -134,7 +134,8 @@ void eventLongFromDescriptors(DVBEventLong* event, const uint8_t* loop, int leng
       takeExtended(event, body, n);
     } else if (tag == 0x54 && n >= 1) {
       event->genre = body[0] >> 4;
-    } else if (tag == 0x55 && n >= 4) {
+    } else if (tag == 0x55 && n >= 4 && !ratingSeen) {
+      ratingSeen = true;  // the first entry of the first descriptor
       event->rawRating = body[3];
       event->minimumAge = minimumAgeOf(body[3]);
     } else if (tag == 0x50 && serviceFlags) {
