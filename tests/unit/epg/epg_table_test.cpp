@@ -3,6 +3,7 @@
 #include "broadcast/epg/epg_table.h"
 
 #include "epg_fixture.h"
+#include "support/eit_week.h"
 
 namespace {
 
@@ -116,4 +117,24 @@ TEST_F(EpgTables, LookupsAcrossMidnightAndDayBoundaries) {
       table, [](EpgService s, void* user) { static_cast<std::vector<EpgService>*>(user)->push_back(s); }, &services);
   ASSERT_EQ(services.size(), 1u);
   EXPECT_TRUE(services[0] == kService);
+}
+
+TEST_F(EpgTables, AWeekOfTwelveServicesFitsTheBudget) {
+  std::vector<eit::Bytes> week = eit::weekSchedule(12, kDay);
+  for (int pool : {POOL_SIMAN_EPG, POOL_FTA_APPLICATION_ARRAY, POOL_FTA_APPLICATION_OBJECT}) pool_clearStats(pool);
+  int taken = 0;
+  for (const eit::Bytes& s : week) taken += epgTable_addSection(table, s.data(), static_cast<int>(s.size()));
+  EXPECT_EQ(taken, 12 * 7 * 48);
+  EXPECT_EQ(epgTable_eventCount(table), 12 * 7 * 48);
+  int64_t peak = 0;
+  for (int pool : {POOL_SIMAN_EPG, POOL_FTA_APPLICATION_ARRAY, POOL_FTA_APPLICATION_OBJECT})
+    peak += pool_stats(pool).bytesPeak;
+  EXPECT_LT(peak, 32 << 20);
+  // Every half hour of the week has its event, days and midnights included.
+  EpgService service{1, 1092, 0x105};
+  for (uint32_t t = kDay; t < kDay + 7 * 86400; t += 1800) {
+    const EpgEvent* e = epgTable_eventAt(table, service, t + 1799);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->start, t);
+  }
 }
