@@ -285,8 +285,7 @@ static void descriptor(Buf* b, dvbpsi_descriptor_t* d) {
     case 0x4E: {
       dvbpsi_extended_event_dr_t* x = with_texts ? dvbpsi_DecodeExtendedEventDr(d) : NULL;
       if (x) {
-        bput(b, ", \"number\": %u, \"last\": %u, \"items\": [", x->i_descriptor_number,
-             x->i_last_descriptor_number);
+        bput(b, ", \"number\": %u, \"last\": %u, \"items\": [", x->i_descriptor_number, x->i_last_descriptor_number);
         for (int i = 0; i < x->i_entry_count; ++i) {
           bput(b, "%s[", i ? ", " : "");
           bdvbtext(b, x->i_item_description[i], x->i_item_description_length[i]);
