@@ -57,7 +57,7 @@ void setAside(const std::string& path, const char* why) {
 }
 
 void storeEntry(const uint8_t* section, int length, void* user) {
-  if (siStoreSection(*static_cast<int*>(user), section, length) == SiPut::Failed) return;
+  siStoreSection(*static_cast<int*>(user), section, length);  // in start-time order, as it arrives
 }
 
 }  // namespace
@@ -114,13 +114,14 @@ int epgCacheSave(int input, uint32_t frequency, uint16_t networkId, uint16_t tra
   std::vector<uint8_t> file(kEpgCacheBanner, kEpgCacheBanner + 32);
   int32_t sum = 0;
   int written = 0;
-  for (int i = 0; i < siTable_count(sections) && sum <= kEpgCacheLimit; ++i, ++written) {
+  for (int i = 0; i < siTable_count(sections) && sum <= kEpgCacheLimit; ++i) {
     const uint8_t* s = siTable_section(sections, i);
     char name[kNameMax];
     if (!si_entryName(s, name, sizeof name)) continue;
     file.insert(file.end(), name, name + std::strlen(name) + 1);
     file.insert(file.end(), s, s + si_sectionTotal(s));
-    sum += si_sectionTotal(s);
+    sum += si_sectionTotal(s);  // section bytes only: the names are not counted
+    ++written;
   }
   siFreeTable(sections);
   siDropSchedule(input);
