@@ -7,10 +7,12 @@
 
 #include "broadcast/si/si_manager.h"
 #include "broadcast/si/si_section.h"
+#include "devices/demux/demux.h"
 #include "devices/storage/storage.h"
 #include "epg_fixture.h"
 #include "store/config/config.h"
 #include "support/temp_root.h"
+#include "unit/si/ts_build.h"
 
 using eit::Bytes;
 
@@ -225,4 +227,39 @@ TEST_F(EpgCache, BrokenFilesAreReadAsFarAsTheyAreSound) {
     EXPECT_EQ(std::filesystem::exists(path + ".bad"), c.setAside);
     EXPECT_EQ(std::filesystem::exists(path), !c.setAside);
   }
+}
+
+TEST_F(EpgCache, InDiskModeTheCacheOwnsTheEventFilter) {
+  epgInit();  // the SI manager asks the EPG code whether the disk is there
+  struct Unhook {
+    ~Unhook() { siSetDiskPresentHook(nullptr); }
+  } unhook;
+  siStartInput(0, true);
+  auto filters = [](uint16_t pid) {
+    size_t n = 0;
+    for (int f = 0; f < kDemuxFilters; ++f) n += demux_filterPid(f) == pid && demux_filterOwner(f) == 0;
+    return n;
+  };
+  EXPECT_EQ(filters(0x12), 0u);  // no present/following filter of its own
+  EXPECT_EQ(load(), -1);
+  EXPECT_EQ(filters(0x12), 1u);
+  // Present/following (other transports not) and schedule arrive through the cache's filter.
+  Bytes pf = eit::section({0x4E, 1}, {{5, 1700000000, 60}});
+  Bytes other = eit::section({0x4F, 1, 9, 9}, {{6, 1700000000, 60}});
+  Bytes a = scheduleSection(1, 0), b = scheduleSection(1, 8);
+  Packetizer packets{0x12};
+  for (const Bytes& p : packets.packets({pf, other, a, b}, true)) demux_processPacket(0, p.data());
+  EXPECT_EQ(storedSchedule().size(), 2u);
+  SiTable* kept = siGetEitPf(1, 0);
+  EXPECT_EQ(siTable_count(kept), 1);
+  siFreeTable(kept);
+  kept = siGetEitPfOther(9, 9, 1, 0);
+  EXPECT_EQ(kept, nullptr);
+  siFreeTable(kept);
+
+  EXPECT_EQ(save(), 2);
+  EXPECT_EQ(filters(0x12), 0u);
+  siStartInput(0, true);
+  EXPECT_EQ(load(), 2);
+  EXPECT_EQ(storedSchedule().size(), 2u);
 }
