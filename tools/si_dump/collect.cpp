@@ -12,6 +12,7 @@
 #include "broadcast/si/si_section.h"
 #include "devices/demux/demux.h"
 #include "devices/tuner/tuner.h"
+#include "events_json.h"
 #include "host/root.h"
 #include "runtime/process.h"
 #include "runtime/time/clock.h"
@@ -104,6 +105,7 @@ std::string si_dumpStream(const DumpRequest& request) {
   process_init();
   clock_setListener(quietClock);
   siSetAcceptHook(keepTime);
+  if (!request.charsets.empty()) json_useCharsetFolder(request.charsets);
   siStartInput(0, false);
   if (!request.file.empty()) {
     if (demux_setStream(request.file.c_str()) < 0) {
@@ -133,7 +135,8 @@ std::string si_dumpStream(const DumpRequest& request) {
   for (const std::string& e : eitTables())
     if (std::find(eits.begin(), eits.end(), e) == eits.end()) eits.push_back(e);
 
-  std::vector<std::string> pat, pmt, cat, nit, sdt, tdt, tot;
+  std::vector<std::string> pat, pmt, cat, nit, sdt, tdt, tot, events;
+  if (request.events) events = json_storedEvents(0);
   SiTable* pats = siGetPat(0);
   if (pats) {
     pat.push_back(json_pat(sectionsOf(pats)));
@@ -171,6 +174,7 @@ std::string si_dumpStream(const DumpRequest& request) {
   printList(doc, "sdt", sdt, false);
   printList(doc, "eit", eits, false);
   printList(doc, "tdt", tdt, false);
+  if (request.events) printList(doc, "events", events, false);
   printList(doc, "tot", tot, true);
   return doc + "}\n";
 }

@@ -10,7 +10,9 @@ struct DumpRequest {
   uint32_t frequency = 0;
   uint32_t selector = 0;
   int frontEnd = 1;
-  int seconds = 20;  // upper limit of the wait for the tables to settle
+  int seconds = 20;      // upper limit of the wait for the tables to settle
+  bool events = false;   // also the programme events assembled from the event sections
+  std::string charsets;  // folder of the character tables that event texts decode through
 };
 
 // The JSON document, or empty with a message on standard error when the stream cannot be tuned.

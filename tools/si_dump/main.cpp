@@ -14,6 +14,8 @@ namespace {
 const char kUsage[] =
     "usage: si_dump --file STREAM.ts [--seconds N]\n"
     "       si_dump --root ROOT --frequency F [--selector S] [--front-end T] [--seconds N]\n"
+    "       (either form with --events: also the programme events, texts decoded, with --charsets DIR\n"
+    "       holding the character tables ISO8859.dat and uppercase.dat)\n"
     "\n"
     "Tunes a stream (a file directly, or a frequency of the stream table inside a receiver root) through\n"
     "the tuner, demultiplexer and SI manager, waits until the collected tables stop changing (at most N\n"
@@ -40,6 +42,10 @@ int main(int argc, char** argv) {
       request.selector = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
     } else if (a == "--front-end" && more) {
       request.frontEnd = std::atoi(argv[++i]);
+    } else if (a == "--events") {
+      request.events = true;
+    } else if (a == "--charsets" && more) {
+      request.charsets = argv[++i];
     } else if (a == "--seconds" && more) {
       request.seconds = std::atoi(argv[++i]);
     } else {

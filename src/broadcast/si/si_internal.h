@@ -24,6 +24,7 @@ struct SiInput {
   int patTimeouts = 0;
   int scheduleCursor = 0;  // schedule sections already handed out by siNextScheduleBatch
   SiStore multi;           // the "MUL" sections of a siReadAll in progress
+  int epgCacheState = 0;   // 0 saved, 1 paused, 2 loaded (the EPG cache's)
   int pat = -1, sdt = -1, nit = -1, cat = -1, eitPf = -1, schedule = -1, tot = -1;
   SiPmtGroup groups[kSiPmtGroups];
 };

@@ -270,6 +270,22 @@ void siWithStore(int input, void (*fn)(const SiStore*, void*), void* user) {
   fn(&si_state().inputs[input].store, user);
 }
 
+int siEpgCacheState(int input) {
+  std::lock_guard lock(si_state().lock);
+  return input >= 0 && input < kSiInputs ? si_state().inputs[input].epgCacheState : 0;
+}
+
+void siSetEpgCacheState(int input, int state) {
+  std::lock_guard lock(si_state().lock);
+  if (input >= 0 && input < kSiInputs) si_state().inputs[input].epgCacheState = state;
+}
+
+void siDropSchedule(int input) {
+  if (input < 0 || input >= kSiInputs) return;
+  std::lock_guard lock(si_state().lock);
+  siStore_drop(&si_state().inputs[input].store, "EIT_SCHED_");
+}
+
 bool siPatSeen(int input) {
   std::lock_guard lock(si_state().lock);
   return input >= 0 && input < kSiInputs && si_state().inputs[input].patSeen;

@@ -55,5 +55,11 @@ bool siClockSet(int input);
 void siSectionArrived(int filter, const uint8_t* section, int length);
 // Stores a section of an input by the store rules, without filters or notifications (tools, fuzzing).
 SiPut siStoreSection(int input, const uint8_t* section, int length);
+// The EPG cache's state of an input (0 saved, 1 paused with the schedule filter stopped, 2 loaded with
+// the filter running), kept with the input for the cache.
+int siEpgCacheState(int input);
+void siSetEpgCacheState(int input, int state);
+// Drops every schedule section (tables 0x50-0x6F) of the input.
+void siDropSchedule(int input);
 // Runs fn on the input's store under the manager's lock.
 void siWithStore(int input, void (*fn)(const SiStore* store, void* user), void* user);

@@ -10,6 +10,7 @@
  * were, 2 on bad usage or an unreadable file. */
 // libdvbpsi's headers rely on the standard types and on each other: keep this order.
 // clang-format off
+#include <iconv.h>
 #include <stdarg.h>
 #include <stdbool.h>
 #include <stddef.h>
@@ -40,6 +41,7 @@
 #include <dvbpsi/dr_44.h>
 #include <dvbpsi/dr_48.h>
 #include <dvbpsi/dr_4d.h>
+#include <dvbpsi/dr_4e.h>
 #include <dvbpsi/dr_58.h>
 #include <dvbpsi/dr_5a.h>
 #include <dvbpsi/dr_83.h>
@@ -85,6 +87,60 @@ static void bstr(Buf* b, const uint8_t* p, size_t n) { /* printable ASCII, other
     else
       bput(b, "\\u%04x", c);
   }
+  bput(b, "\"");
+}
+
+/* A DVB text field (EN 300 468 Annex A) as a JSON string, decoded with iconv: no selector -> the
+ * default table (ISO/IEC 6937), 0x01..0x0B -> ISO/IEC 8859-5..15, 0x10 0x00 n -> ISO/IEC 8859-n,
+ * Two readings of the receiver are applied as it documents them: control bytes below 0x20 read as '2'
+ * and 0x80 as the euro sign; other C1 bytes pass through. Any other selector (0x11 UCS-2, 0x15 UTF-8,
+ * ...) is a coding the receiver reads through its default table: printed as null, so the compare checks
+ * no text there. */
+static void bdvbtext(Buf* b, const uint8_t* p, size_t n) {
+  const char* coding = "ISO_6937";
+  char part[16];
+  size_t skip = 0;
+  if (n > 0 && p[0] < 0x20) {
+    if (p[0] >= 0x01 && p[0] <= 0x0B) {
+      snprintf(part, sizeof part, "ISO-8859-%d", p[0] + 4);
+      coding = part, skip = 1;
+    } else if (p[0] == 0x10 && n >= 3 && p[1] == 0 && p[2] >= 1 && p[2] <= 15 && p[2] != 12) {
+      snprintf(part, sizeof part, "ISO-8859-%d", p[2]);
+      coding = part, skip = 3;
+    } else {
+      bput(b, "null");
+      return;
+    }
+  }
+  bput(b, "\"");
+  iconv_t cd = iconv_open("UTF-16BE", coding);
+  if (cd == (iconv_t)-1) abort();
+  for (size_t i = skip; i < n;) {
+    uint8_t c = p[i];
+    if (c < 0x20 || (c >= 0x80 && c < 0xA0)) {
+      bput(b, "\\u%04x", c < 0x20 ? '2' : c == 0x80 ? 0x20AC : c);
+      ++i;
+      continue;
+    }
+    size_t run = i;
+    while (run < n && !(p[run] < 0x20 || (p[run] >= 0x80 && p[run] < 0xA0))) ++run;
+    char out[1024];
+    char* in = (char*)(p + i);
+    size_t inLeft = run - i;
+    while (inLeft > 0) {
+      char* o = out;
+      size_t outLeft = sizeof out;
+      size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+      for (char* u = out; u + 1 < o; u += 2) bput(b, "\\u%04x", ((uint8_t)u[0] << 8) | (uint8_t)u[1]);
+      if (r == (size_t)-1 && outLeft == sizeof out) { /* a byte the table has no character for */
+        bput(b, "\\ufffd");
+        ++in, --inLeft;
+      }
+    }
+    iconv(cd, NULL, NULL, NULL, NULL);
+    i = run;
+  }
+  iconv_close(cd);
   bput(b, "\"");
 }
 
@@ -145,6 +201,8 @@ static unsigned duration(uint32_t d) {
 }
 
 /* ------------------------------------------------------------------ descriptors */
+static int with_texts; /* --texts: event names and texts decoded as well */
+
 static void descriptor(Buf* b, dvbpsi_descriptor_t* d) {
   bput(b, "{\"tag\": %u, \"hex\": ", d->i_tag);
   bhex(b, d->p_data, d->i_length);
@@ -223,6 +281,33 @@ static void descriptor(Buf* b, dvbpsi_descriptor_t* d) {
         bstr(b, x->i_iso_639_code, 3);
         bput(b, ", \"name_hex\": ");
         bhex(b, x->i_event_name, (size_t)x->i_event_name_length);
+        bput(b, ", \"text_hex\": ");
+        bhex(b, x->i_text, (size_t)x->i_text_length);
+        if (!with_texts) break;
+        bput(b, ", \"name\": ");
+        bdvbtext(b, x->i_event_name, (size_t)x->i_event_name_length);
+        bput(b, ", \"text\": ");
+        bdvbtext(b, x->i_text, (size_t)x->i_text_length);
+      }
+      break;
+    }
+    case 0x4E: {
+      dvbpsi_extended_event_dr_t* x = with_texts ? dvbpsi_DecodeExtendedEventDr(d) : NULL;
+      if (x) {
+        bput(b, ", \"number\": %u, \"last\": %u, \"items\": [", x->i_descriptor_number, x->i_last_descriptor_number);
+        for (int i = 0; i < x->i_entry_count; ++i) {
+          bput(b, "%s[", i ? ", " : "");
+          bdvbtext(b, x->i_item_description[i], x->i_item_description_length[i]);
+          bput(b, ", ");
+          bdvbtext(b, x->i_item[i], x->i_item_length[i]);
+          bput(b, ", ");
+          bhex(b, x->i_item_description[i], x->i_item_description_length[i]);
+          bput(b, ", ");
+          bhex(b, x->i_item[i], x->i_item_length[i]);
+          bput(b, "]");
+        }
+        bput(b, "], \"text\": ");
+        bdvbtext(b, x->i_text, (size_t)x->i_text_length);
         bput(b, ", \"text_hex\": ");
         bhex(b, x->i_text, (size_t)x->i_text_length);
       }
@@ -488,9 +573,17 @@ static size_t next_sync(const uint8_t* d, size_t n, size_t at) {
 }
 
 int main(int argc, char** argv) {
-  int loop = argc == 3 && strcmp(argv[1], "--loop") == 0;
-  if (argc != 2 + loop || argv[argc - 1][0] == '-') {
-    fprintf(stderr, "usage: si_ref_dump [--loop] FILE.ts\n");
+  int loop = 0;
+  for (; argc > 2 && argv[1][0] == '-'; --argc, ++argv) {
+    if (strcmp(argv[1], "--loop") == 0)
+      loop = 1;
+    else if (strcmp(argv[1], "--texts") == 0)
+      with_texts = 1;
+    else
+      break;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    fprintf(stderr, "usage: si_ref_dump [--loop] [--texts] FILE.ts\n");
     return 2;
   }
   const char* path = argv[argc - 1];
