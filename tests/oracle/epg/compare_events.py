@@ -151,13 +151,14 @@ def main():
     ap.add_argument("--work", default="epg-oracle-work")
     args = ap.parse_args()
 
-    files = []
+    files, generated = [], set()
     if args.generator:
         shutil.rmtree(args.work, ignore_errors=True)
         subprocess.run([args.generator, "--fixture", args.fixture, "--out", args.work, "--time", FIXED_TIME],
                        check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(args.work, "index.json")) as f:
-            files += [os.path.join(args.work, n) for n in json.load(f)["files"]]
+            generated = {os.path.join(args.work, n) for n in json.load(f)["files"]}
+        files += sorted(generated)
     if args.captures:
         files += sorted(os.path.join(args.captures, n) for n in os.listdir(args.captures) if n.endswith(".ts"))
     if not files:
@@ -169,11 +170,15 @@ def main():
     for path in files:
         name = os.path.basename(path)
         ours = run_json([args.dump, "--file", path, "--seconds", "10", "--events", "--charsets", args.charsets])
-        with open(path, "rb") as f:
-            data = f.read()
-        with open(twice, "wb") as f:
-            f.write(data + data)
-        ref = run_json([args.ref, "--texts", twice])
+        if path in generated:
+            # Made to loop: the reference reads on over the wrap (schedules are sent once a loop).
+            ref = run_json([args.ref, "--loop", "--texts", path])
+        else:
+            with open(path, "rb") as f:
+                data = f.read()
+            with open(twice, "wb") as f:
+                f.write(data + data)
+            ref = run_json([args.ref, "--texts", twice])
         found, compared, skipped, readings = compare(name, ours, ref)
         with_events += bool(ours["events"])
         print(f"{name}: {'OK' if not found else 'DIFFERENT'} ({len(ours['events'])} events, {compared} texts "

@@ -88,7 +88,8 @@ def sdt_services(ref):
             continue
         for s in t["services"]:
             for d in s["descriptors"]:
-                if d["tag"] == 0x48:
+                # A descriptor whose lengths overrun stays undecoded in the reference (no service type).
+                if d["tag"] == 0x48 and "service_type" in d:
                     out[s["service_id"]] = (d["service_type"], bytes.fromhex(d["name_hex"]))
     return out
 
