@@ -333,3 +333,17 @@ void tvSetFavouriteFilter(uint32_t mask) {
   tv->favouriteFilter = mask;
   tvSaveLocked(*tv);
 }
+
+int tvMainInput() {
+  TvControl* tv = tvInstance();
+  return tv ? tv->mainInput : 0;
+}
+
+TvPath* tvPath(int input) {
+  TvControl* tv = tvInstance();
+  return tv && input >= 0 && input < kTvInputs ? &tv->paths[input] : nullptr;
+}
+
+TvPath* tvMainPath() { return tvPath(tvMainInput()); }
+
+int tvInputOfPath(const TvPath* path) { return path ? path->input : -1; }
