@@ -25,12 +25,12 @@ TEST_F(TvChange, StepsOfAChangeToAnotherMultiplexAndWithinIt) {
                                              "monitor 1003 0"}));
   // Same multiplex: no tuning, no SI restart.
   ASSERT_TRUE(tvSelectChannel(channel(14).get(), kTvMain, 0, true));
-  EXPECT_EQ(withoutPanel(log.take()), (Lines{"av start 0 input 0 video 400 audio 402", "monitor 1004 0"}));
   EXPECT_TRUE(waitFor([&] { return !log.with("panel 4").empty(); }));
+  EXPECT_EQ(withoutPanel(log.take()), (Lines{"av start 0 input 0 video 400 audio 402", "monitor 1004 0"}));
   EXPECT_EQ(tvPreviousPosition(0), 2);  // recall goes back to channel 3
 }
 
-TEST_F(TvChange, TuningIsRetriedOnceThenThePathIsReleased) {
+TEST_F(TvChange, TuningIsRetriedOnceThenThePathIsReleasedAndTheWatchdogRestarts) {
   ASSERT_TRUE(tvControl());
   log.take();
   devices.failTunes = 1;
@@ -40,10 +40,12 @@ TEST_F(TvChange, TuningIsRetriedOnceThenThePathIsReleased) {
   log.take();
   devices.failTunes = 2;
   ASSERT_TRUE(tvSelectChannel(channel(15).get(), kTvMain, 0, true));
-  Lines lines = withoutPanel(log.take());
-  EXPECT_EQ(lines, (Lines{"tune 0 11500000 sel 5", "tune 0 11500000 sel 5", "release 0", "av stop 0 video"}));
+  // Video did not start: the watchdog restarts the channel, and this time the tuner locks.
+  ASSERT_TRUE(waitFor([&] { return !log.with("monitor 1005").empty(); }));
+  EXPECT_EQ(withoutPanel(log.take()),
+            (Lines{"tune 0 11500000 sel 5", "tune 0 11500000 sel 5", "release 0", "av stop 0 video",
+                   "tune 0 11500000 sel 5", "si 0", "av start 0 input 0 video 500 audio 502", "monitor 1005 0"}));
   EXPECT_FALSE(noticeLog().with("notice 8").empty());
-  EXPECT_EQ(tvPath(0)->transportId, 0u);
 }
 
 TEST_F(TvChange, ABurstTunesOnlyTheLastChannel) {
