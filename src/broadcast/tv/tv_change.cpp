@@ -140,9 +140,12 @@ RecordRef<Channel> tvSelectChannel(const Channel* channel, int kind, int, bool w
       tv->position[mode] = p;
       tv->mode = static_cast<uint32_t>(mode);
     }
-    tvSaveLocked(*tv);
   }
-  tvQueueChange(kind == kTvPip ? kTvPip : kTvMain, -1, wait);
+  // The file is written while the tuner task works; a waiting caller has it written first.
+  int request = kind == kTvPip ? kTvPip : kTvMain;
+  if (wait) tvSave(*tv);
+  tvQueueChange(request, -1, wait);
+  if (!wait) tvSave(*tv);
   return tvCurrentChannel();
 }
 
@@ -165,9 +168,9 @@ RecordRef<Channel> tvStepChannel(int direction, bool favouritesOnly, bool select
       tv->position[mode] = p;
       break;
     }
-    if (select || changed) tvSaveLocked(*tv);
   }
   if (select) tvQueueChange(kTvMain, -1, false);
+  if (select || changed) tvSave(*tv);
   return tvCurrentChannel();
 }
 

@@ -48,6 +48,13 @@ struct TvEvent {
 
 using ChannelList = std::vector<RecordRef<Channel>>;
 
+// The persistent values as the last save took them.
+struct TvSaved {
+  uint16_t volume = 0;
+  uint32_t mute = 0, mode = 0, favouriteFilter = 0;
+  uint16_t number[2] = {};
+};
+
 class TvControl : public Object {
  public:
   ORB_CLASS(TvControl, 24, Object)
@@ -58,6 +65,7 @@ class TvControl : public Object {
   uint32_t mode = 0;  // 0 TV, 1 radio
   uint32_t favouriteFilter = 0;
   uint16_t storedNumber[2] = {};  // read from the file; the numbers to find in the rebuilt lists
+  TvSaved saved;
 
   // In memory.
   std::recursive_mutex lock;
