@@ -101,6 +101,8 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
     if (!c.radio && c.videoPid) tvWatchVideo(c.serial);
     tvPanelRefresh(&c);
   }
+  // The new multiplex's tables are collected once the picture is on its way.
+  if (multiplexChanges) dev->siStart(input);
   int monitored = dev->siMonitor(c.serviceId, input);
   if (main && monitored == 1) notice(kTvNoticeScrambled, c.serviceId);
   if (main && monitored == 2) notice(kTvNoticeNotRunning, c.serviceId);
