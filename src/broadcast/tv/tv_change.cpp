@@ -100,6 +100,8 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
   if (main) {
     if (!c.radio && c.videoPid) tvWatchVideo(c.serial);
     tvPanelRefresh(&c);
+    // Written after the decoders start, so the file write never delays a picture.
+    tvSave(tv);
   }
   // The new multiplex's tables are collected once the picture is on its way.
   if (multiplexChanges) dev->siStart(input);
@@ -143,11 +145,8 @@ RecordRef<Channel> tvSelectChannel(const Channel* channel, int kind, int, bool w
       tv->mode = static_cast<uint32_t>(mode);
     }
   }
-  // The file is written while the tuner task works; a waiting caller has it written first.
-  int request = kind == kTvPip ? kTvPip : kTvMain;
-  if (wait) tvSave(*tv);
-  tvQueueChange(request, -1, wait);
-  if (!wait) tvSave(*tv);
+  // The tuner task saves the state once the change is under way.
+  tvQueueChange(kind == kTvPip ? kTvPip : kTvMain, -1, wait);
   return tvCurrentChannel();
 }
 
@@ -171,8 +170,10 @@ RecordRef<Channel> tvStepChannel(int direction, bool favouritesOnly, bool select
       break;
     }
   }
-  if (select) tvQueueChange(kTvMain, -1, false);
-  if (select || changed) tvSave(*tv);
+  if (select)
+    tvQueueChange(kTvMain, -1, false);  // saved by the change
+  else if (changed)
+    tvSave(*tv);
   return tvCurrentChannel();
 }
 
@@ -237,5 +238,14 @@ int tvSelectAudioTrack(int track, int mode) {
   c->audio[track].kind |= kTrackChosen;
   tvSetAudioMode(track, mode);
   avControl()->avStartChannel(0, tv->mainInput, *c.get(), track);
+  return 1;
+}
+
+int tvSelectSubtitleTrack(int track) {
+  RecordRef<Channel> c = tvCurrentChannel();
+  if (!c || track < 0 || track >= static_cast<int>(c->subtitles.size())) return 0;
+  for (auto& t : c->subtitles) t.kind &= static_cast<uint8_t>(~kTrackChosen);
+  c->subtitles[track].kind |= kTrackChosen;
+  c->subtitlePid = c->subtitles[track].pid;
   return 1;
 }

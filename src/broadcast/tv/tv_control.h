@@ -131,6 +131,8 @@ uint32_t tvFavouriteFilter();
 void tvSetFavouriteFilter(uint32_t mask);
 int tvSelectAudioTrack(int track, int mode);
 int tvSetAudioMode(int track, int mode);
+// Marks the subtitle track as chosen and makes its PID the channel's subtitle PID.
+int tvSelectSubtitleTrack(int track);
 // The track a channel change starts: the user's choice, else the first in the configured language,
 // else 0. Waits (100 ms steps, at most `tries`) while the first track's language is still unknown.
 int tvChooseAudioTrack(const Channel& channel, const char* audioLanguage, int tries);
