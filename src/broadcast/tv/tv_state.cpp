@@ -352,7 +352,7 @@ void tvSetFavouriteFilter(uint32_t mask) {
 
 int tvMainInput() {
   TvControl* tv = tvInstance();
-  return tv ? tv->mainInput : 0;
+  return tv ? tv->mainInput.load() : 0;
 }
 
 TvPath* tvPath(int input) {
