@@ -1,6 +1,7 @@
 // The instance and its persistent part (the "Tunning" record), the lists and positions, volume, mute
 // and the favourite filter.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "broadcast/decoder_control/decoder_control.h"
@@ -52,6 +53,8 @@ std::recursive_mutex g_instanceLock;
 // Saves one at a time; taken without the instance's lock held.
 std::mutex g_saveLock;
 RecordRef<TvControl> g_tv;
+// The instance once it is made; read without a lock by every task.
+std::atomic<TvControl*> g_current{nullptr};
 
 // The first channel of the list an input can receive; -1 when none.
 int firstReceivable(TvControl& tv, int mode) {
@@ -113,12 +116,10 @@ void tvBuildList(bool radio, ChannelList& out) {
                    [](const RecordRef<Channel>& a, const RecordRef<Channel>& b) { return a->number < b->number; });
 }
 
-TvControl* tvInstance() {
-  std::lock_guard guard(g_instanceLock);
-  return g_tv.get();
-}
+TvControl* tvInstance() { return g_current.load(); }
 
 TvControl* tvControl() {
+  if (TvControl* tv = g_current.load()) return tv;
   std::lock_guard guard(g_instanceLock);
   if (g_tv) return g_tv.get();
   g_tv = Records<TvControl>::get(0);
@@ -142,12 +143,14 @@ TvControl* tvControl() {
     avControl()->avSetVolume(tv.volume, tv.mute != 0, true);
   }
   tvSave(tv);
+  g_current = &tv;
   return &tv;
 }
 
 void tvShutdown() {
   tvStopTasks();
   std::lock_guard guard(g_instanceLock);
+  g_current = nullptr;
   if (g_tv) {
     std::lock_guard tvGuard(g_tv->lock);
     for (auto& list : g_tv->lists) list.clear();
