@@ -1,0 +1,158 @@
+#pragma once
+// TV control: the one object that owns what the viewer watches — the TV and radio lists with their
+// positions, the mode, the favourite filter, volume and mute, and one tuner path per input — and the
+// task "appTVControlTuner" that turns a request to watch a channel into tuner, SI and decoder steps.
+// Bursts of requests are coalesced: only the last one without a waiter is carried out.
+//
+// The persistent part (volume, mute, mode, favourite filter, the current numbers) is the record of
+// the repository "Tunning" ("data/Tunning.dat"), rewritten after every accepted change.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "broadcast/tv/tv_devices.h"
+#include "store/channels/records.h"
+#include "store/records/record_kind.h"
+
+constexpr int kTvInputs = 2;
+constexpr int kTvAnyInput = 255;
+constexpr int kTvVolumeStep = 6;
+
+// Request kinds of the tuner task.
+constexpr int kTvMain = 1, kTvPip = 2;
+
+struct TvSlot {
+  int kind = 0;  // 0 free; 1-2 timeshift; 3-5 recording
+  int32_t device = -1;
+  uint32_t recordingId = 0;
+  uint32_t channelId = 0;
+};
+
+struct TvPath {
+  int input = 0;
+  uint32_t channelId = 0, transportId = 0;
+  bool recording = false, held = false, secondary = false;
+  TvSlot slots[2];
+
+  bool busy() const { return recording || held; }
+  bool ownUse() const { return (recording || secondary) && !held; }
+};
+
+// The event running now on a channel, as the programme guide knows it.
+struct TvEvent {
+  uint16_t eventId = 0;
+  int64_t start = 0;
+  int64_t duration = 0;
+  uint8_t rating = 0;  // the raw rating byte; 0 none
+};
+
+using ChannelList = std::vector<RecordRef<Channel>>;
+
+// The persistent values as the last save took them.
+struct TvSaved {
+  uint16_t volume = 0;
+  uint32_t mute = 0, mode = 0, favouriteFilter = 0;
+  uint16_t number[2] = {};
+};
+
+class TvControl : public Object {
+ public:
+  ORB_CLASS(TvControl, 24, Object)
+
+  // Persistent.
+  uint16_t volume = 0;
+  uint32_t mute = 0;
+  uint32_t mode = 0;  // 0 TV, 1 radio
+  uint32_t favouriteFilter = 0;
+  uint16_t storedNumber[2] = {};  // read from the file; the numbers to find in the rebuilt lists
+  TvSaved saved;
+
+  // In memory.
+  std::recursive_mutex lock;
+  bool freeze = false, epgStarted = false;
+  std::atomic<bool> busy{false};
+  ChannelList lists[2];
+  int position[2] = {-1, -1}, previous[2] = {-1, -1};
+  int lastActed[2] = {-1, -1};
+  uint32_t pipChannel = 0;
+  std::atomic<int> mainInput{0}, pipInput{-1};
+  TvPath paths[kTvInputs];
+  bool hasEvent = false;
+  uint32_t eventChannel = 0;
+  TvEvent event;
+  int refreshDelayMs = 0;
+  int pipCorner = -1;  // -1: the configuration's
+};
+
+template <>
+const RecordKind& kindOf<TvControl>();
+
+// The 20-byte record of "data/Tunning.dat".
+constexpr int kTuningRecordSize = 20;
+// A stored volume that is not a multiple of six moves to the top of its band (at most 64).
+uint16_t tvVolumeFromFile(uint16_t stored);
+
+// The instance: from the "Tunning" repository or new (lists built, positions at the first receivable
+// channels) and saved. The tuner task starts with it.
+TvControl* tvControl();
+// Stops the tasks and drops the instance (the file stays); the next tvControl reads it again.
+void tvShutdown();
+
+RecordRef<Channel> tvSelectChannel(const Channel* channel, int kind, int mode, bool wait);
+RecordRef<Channel> tvCurrentChannel();
+RecordRef<Channel> tvChannelOfMode(int mode);
+int tvListSize(int mode);
+RecordRef<Channel> tvListAt(int mode, int position);
+int tvPosition(int mode);
+int tvSetPosition(int position, int mode);
+int tvPreviousPosition(int mode);
+int tvSetPreviousPosition(int position, int mode);
+int tvMode();
+int tvModeToggle();
+int tvMainInput();
+TvPath* tvPath(int input);
+TvPath* tvMainPath();
+int tvInputOfPath(const TvPath* path);
+void tvRefreshLists();
+void tvRemoveTransport(uint32_t transportId);
+void tvStop();
+void tvResume(bool select);
+bool tvBusy();
+bool tvChanging();
+TvSignal tvSignal(int input);
+bool tvLocked(int input);
+bool tvCurrentIsMosaic();
+RecordRef<Channel> tvStepChannel(int direction, bool favouritesOnly, bool select);
+int tvSetVolume(int volume);
+int tvMuteToggle();
+int tvVolume();
+int tvMuted();
+int tvVolumeStep();
+uint32_t tvFavouriteFilter();
+void tvSetFavouriteFilter(uint32_t mask);
+int tvSelectAudioTrack(int track, int mode);
+int tvSetAudioMode(int track, int mode);
+// Marks the subtitle track as chosen and makes its PID the channel's subtitle PID.
+int tvSelectSubtitleTrack(int track);
+// The track a channel change starts: the user's choice, else the first in the configured language,
+// else 0. Waits (100 ms steps, at most `tries`) while the first track's language is still unknown.
+int tvChooseAudioTrack(const Channel& channel, const char* audioLanguage, int tries);
+int tvRefreshMultiplex(uint32_t transportId);
+// 1 when the playing channel's programme is blocked; sets the refresh delay of the present event.
+int tvCheckParental();
+int tvPipSwap();
+int tvPipNextCorner(uint16_t key);
+// The window position of a corner 0..3 for a TV standard.
+void tvPipCornerPosition(int corner, int tvStandard, int* x, int* y);
+int tvStandby(int state);
+// The standby code of a state under the configuration's standby kind and option.
+int tvStandbyCode(int state, int standbyKind, int standbyOption);
+void tvSetTunerConfiguration(int value);
+void tvSetAntennaSupply(int value);
+int tvSaveState();
+void tvFrontPanelShow(const Channel* channel);
+void tvFrontPanelText(const char* text);
+
+// The present event TV control holds for the channel on air (set by tvCheckParental).
+bool tvPresentEvent(TvEvent* out);

@@ -1,0 +1,201 @@
+// The parental check of the playing channel, picture-in-picture, standby and the settings passed on
+// to the tuner layer.
+#include <thread>
+
+#include "broadcast/decoder_control/decoder_control.h"
+#include "broadcast/tv/tv_internal.h"
+#include "store/channels/channel_db.h"
+#include "store/config/config.h"
+
+namespace {
+
+constexpr uint16_t kKeyPipCorner = 403;
+constexpr int kBlockedCommand = 46, kUnblockedCommand = 48;
+
+std::thread g_deepStandby;
+std::atomic<bool> g_deepStandbyStop{false};
+std::atomic<bool> g_inDeepStandby{false};
+
+int powerOn() {
+  auto on = tvHooks().powerOn;
+  return on ? on() : 1;
+}
+
+void setPowerOn(int on) {
+  if (auto set = tvHooks().setPowerOn) set(on);
+}
+
+void flush() {
+  if (auto f = tvHooks().flush) f();
+}
+
+// Deep standby waits on a thread of its own, so the caller (the event task) goes on.
+void enterDeepStandby() {
+  if (g_inDeepStandby.exchange(true)) return;
+  if (g_deepStandby.joinable()) g_deepStandby.join();
+  g_deepStandbyStop = false;
+  g_deepStandby = std::thread([] {
+    tvSleep(1000);
+    while (!powerOn() && !g_deepStandbyStop) tvSleep(100);
+    g_inDeepStandby = false;
+  });
+}
+
+}  // namespace
+
+int tvCheckParental() {
+  TvControl* tv = tvInstance();
+  RecordRef<Configuration> config = configGet();
+  RecordRef<Channel> c = tvCurrentChannel();
+  if (!tv || !config || !c || config->parentalLimit < 1 || config->parentalLimit > 5) return 0;
+  TvEvent events[2];
+  int n = 0;
+  if (auto pf = tvHooks().presentFollowing) n = pf(c.get(), tv->mainInput, events);
+  int64_t now = tvNow();
+  const TvEvent* running = nullptr;
+  for (int i = 0; i < n && i < 2; ++i)
+    if (events[i].start <= now && now <= events[i].start + events[i].duration) running = &events[i];
+  {
+    std::lock_guard guard(tv->lock);
+    if (running) {
+      if (!tv->hasEvent || tv->eventChannel != c->serial || tv->event.eventId != running->eventId) tv->event = *running;
+      tv->hasEvent = true;
+      tv->eventChannel = c->serial;
+      tv->refreshDelayMs = static_cast<int>((running->start + running->duration - now) * 1000);
+    } else {
+      tv->hasEvent = false;
+      tv->refreshDelayMs = 200;
+    }
+  }
+  bool blocked = parentalBlocked(config->parentalLimit, config->channelLock != 0, c->flag0, running != nullptr,
+                                 running ? running->rating : 0);
+  if (blocked) {
+    tvDevices()->avCommand(kBlockedCommand);
+    return 1;
+  }
+  if (auto inForce = tvHooks().blockInForce; inForce && inForce()) tvDevices()->avCommand(kUnblockedCommand);
+  return 0;
+}
+
+bool tvPresentEvent(TvEvent* out) {
+  TvControl* tv = tvInstance();
+  if (!tv) return false;
+  std::lock_guard guard(tv->lock);
+  if (!tv->hasEvent) return false;
+  if (out) *out = tv->event;
+  return true;
+}
+
+void tvPipCornerPosition(int corner, int tvStandard, int* x, int* y) {
+  *x = (corner & 1) ? 416 : 64;
+  *y = (corner & 2) ? (tvStandard == 2 ? 368 : 336) : 48;
+}
+
+int tvPipNextCorner(uint16_t key) {
+  static constexpr int kNext[4] = {1, 3, 0, 2};  // 0 -> 1 -> 3 -> 2 -> 0
+  Configuration* copy = configCopy();
+  if (!copy) return -1;
+  int corner = static_cast<int>(copy->pipCorner & 3);
+  if (key == kKeyPipCorner) {
+    corner = kNext[corner];
+    copy->pipCorner = static_cast<uint32_t>(corner);
+    configStore(copy);
+  }
+  int x = 0, y = 0;
+  tvPipCornerPosition(corner, copy->tvStandard, &x, &y);
+  object_delete(copy);
+  tvDevices()->pipPosition(x, y);
+  return corner;
+}
+
+int tvPipSwap() {
+  TvControl* tv = tvInstance();
+  if (!tv || tv->pipInput < 0) return 0;
+  RecordRef<Channel> secondary = channelById(tv->pipChannel);
+  RecordRef<Channel> main = tvCurrentChannel();
+  if (!secondary || !main) return 0;
+  {
+    std::lock_guard guard(tv->lock);
+    int mode = secondary->radio ? 1 : 0;
+    for (size_t i = 0; i < tv->lists[mode].size(); ++i)
+      if (tv->lists[mode][i]->serial == secondary->serial) tv->position[mode] = static_cast<int>(i);
+    tv->pipChannel = main->serial;
+    tv->pipInput = tv->mainInput.exchange(tv->pipInput);
+    tv->paths[tv->mainInput].secondary = false;
+    tv->paths[tv->pipInput].secondary = true;
+  }
+  AvStreams a, b;
+  avControl()->avPipActivate(a, b);
+  tvDevices()->siStart(tv->mainInput);
+  tvCheckParental();
+  return 1;
+}
+
+int tvStandbyCode(int state, int standbyKind, int standbyOption) {
+  if (state < 0 || state > 3) state = 0;
+  if (standbyKind == 1) return 4 + state;
+  return standbyOption ? state : state + 8;
+}
+
+int tvStandby(int state) {
+  RecordRef<Configuration> config = configGet();
+  if (state < 0) state = config ? static_cast<int>(config->powerState) : 0;
+  int code = tvStandbyCode(state, config ? config->standbyKind : 0, config ? config->standbyOption : 1);
+  TvDevices* dev = tvDevices();
+  dev->frontPanelStop();
+  switch (code) {
+    case 0:
+    case 4:
+    case 8:
+      if (config) {
+        tvSetTunerConfiguration(config->tunerConfiguration);
+        tvSetAntennaSupply(config->antennaSupply);
+      }
+      setPowerOn(1);
+      break;
+    case 3:
+    case 7:
+      if (TvControl* tv = tvInstance())
+        for (TvPath& path : tv->paths) {
+          dev->release(path.input);
+          tvLocked(*tv, [&] { path.channelId = path.transportId = 0; });
+        }
+      setPowerOn(0);
+      break;
+    default:
+      setPowerOn(0);
+      break;
+  }
+  if (config && config->powerState != static_cast<uint32_t>(state)) {
+    if (Configuration* copy = configCopy()) {
+      copy->powerState = static_cast<uint32_t>(state);
+      configStore(copy);
+      object_delete(copy);
+    }
+    flush();
+  }
+  if (code == 11) {
+    auto wanted = tvHooks().deepStandbyWanted;
+    if ((wanted && wanted()) || Records<Channel>::count() == 0) {
+      flush();
+      dev->powerDown();
+      enterDeepStandby();
+    }
+  }
+  return code;
+}
+
+bool tvInDeepStandby() { return g_inDeepStandby; }
+
+void tvEndDeepStandby() {
+  g_deepStandbyStop = true;
+  if (g_deepStandby.joinable()) g_deepStandby.join();
+  g_deepStandby = std::thread();
+}
+
+void tvSetTunerConfiguration(int value) { tvDevices()->setTunerConfiguration(value); }
+
+void tvSetAntennaSupply(int value) {
+  // Only receivers with a terrestrial input power an antenna.
+  if (countInputsOfType(4) > 0) tvDevices()->setAntennaSupply(value);
+}

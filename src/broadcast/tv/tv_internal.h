@@ -1,0 +1,46 @@
+#pragma once
+// Shared between TV control's files: the instance without creating it, the lock, waits, and the
+// pieces the tuner task runs.
+#include "broadcast/tv/tv_control.h"
+
+class Transport;
+
+TvControl* tvInstance();  // null before tvControl
+
+// Runs fn under the instance's lock: path fields change on the tuner task while other tasks read them.
+template <class F>
+void tvLocked(TvControl& tv, F fn) {
+  std::lock_guard guard(tv.lock);
+  fn();
+}
+void tvSleep(int ms);
+int64_t tvNow();
+
+// Appends new counted handles on the channels of one kind (radio flag), in number order.
+void tvBuildList(bool radio, ChannelList& out);
+// Whether some input can receive the channel now (mask, tuner configuration, own use, PIP).
+bool tvChannelAvailable(TvControl& tv, const Channel& channel);
+// The inputs whose LNB (or type) can receive the transport: bit i for input i; 0 none.
+uint32_t tvInputMask(const Transport& transport);
+// The path for the channel; -1 when no input can take it now.
+int tvChoosePath(TvControl& tv, const Channel& channel);
+// Tunes the path's input to the transport (retried once for satellite); 0 done.
+int tvTunePath(TvControl& tv, int input, uint32_t transportId, bool wait);
+// The channel change on the tuner task (kind kTvMain or kTvPip, a path or -1).
+void tvChangeChannel(TvControl& tv, int kind, int input);
+// Queues a change for the tuner task; with wait, returns once it is done.
+void tvQueueChange(int kind, int input, bool wait);
+void tvStopTasks();
+// Channel changes carried out since the start (benchmarks and tests wait on it).
+int tvChangeCount();
+// Tells the watchdog that a change has started video on the main output.
+void tvWatchVideo(uint32_t channelId);
+// Front panel: the channel on air.
+void tvPanelRefresh(const Channel* channel);
+bool tvInDeepStandby();
+void tvEndDeepStandby();
+// Rebuilds both lists, keeping each current position on the same channel number.
+void tvRebuildKeepingPositions(TvControl& tv);
+// Writes the tuning state (temporary file and rename). Never called with the instance's lock held:
+// the file write must not hold up the tuner task.
+int tvSave(TvControl& tv);

@@ -1,0 +1,227 @@
+// The tasks of TV control: "appTVControlTuner" (channel changes; a burst keeps only its last
+// request), "appDisplayDeviceSetFrontPanel" (front-panel texts) and "appDisplayDeviceWD" (restarts the
+// channel when video has not started 3 s after a change).
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "broadcast/decoder_control/decoder_control.h"
+#include "broadcast/tv/tv_internal.h"
+#include "gui/core/gui_lock.h"
+#include "runtime/text/utf8.h"
+#include "store/channels/channel_db.h"
+
+namespace {
+
+struct Waiter {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+};
+
+struct Request {
+  int kind = kTvMain;
+  int input = -1;
+  std::shared_ptr<Waiter> waiter;
+  uint32_t channelId = 0;  // watchdog: the channel whose video is watched
+  std::string text;        // front panel: a status text, or the channel's name with its number
+  int number = -1;         // front panel: the channel number, -1 for a text
+};
+
+// A task with a queue of copied requests; the handler sees the queue so it can coalesce.
+class Task {
+ public:
+  using Handler = std::function<void(Task&, Request&)>;
+  explicit Task(Handler handler) : handler_(std::move(handler)) {}
+  ~Task() { stop(); }
+
+  void post(Request r) {
+    std::lock_guard guard(lock_);
+    if (!thread_.joinable()) {
+      running_ = true;
+      thread_ = std::thread([this] { loop(); });
+    }
+    queue_.push_back(std::move(r));
+    wake_.notify_one();
+  }
+  bool hasQueued() {
+    std::lock_guard guard(lock_);
+    return !queue_.empty();
+  }
+  // The next queued request, when there is one.
+  bool takeQueued(Request* out) {
+    std::lock_guard guard(lock_);
+    if (queue_.empty()) return false;
+    *out = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
+  }
+  void stop() {
+    {
+      std::lock_guard guard(lock_);
+      running_ = false;
+      wake_.notify_all();
+    }
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    std::lock_guard guard(lock_);
+    for (Request& r : queue_) release(r);
+    queue_.clear();
+    thread_ = std::thread();
+  }
+  bool running() {
+    std::lock_guard guard(lock_);
+    return running_;
+  }
+  bool onTask() {
+    std::lock_guard guard(lock_);
+    return std::this_thread::get_id() == thread_.get_id();
+  }
+
+  static void release(Request& r) {
+    if (!r.waiter) return;
+    std::lock_guard guard(r.waiter->lock);
+    r.waiter->finished = true;
+    r.waiter->done.notify_all();
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      Request r;
+      {
+        std::unique_lock guard(lock_);
+        wake_.wait(guard, [this] { return !running_ || !queue_.empty(); });
+        if (!running_) return;
+        r = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      handler_(*this, r);
+      release(r);
+    }
+  }
+
+  Handler handler_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<Request> queue_;
+  std::thread thread_;
+  bool running_ = false;
+};
+
+std::atomic<uint32_t> g_changing{0};
+std::atomic<uint32_t> g_changeCount{0};
+
+void tune(Task& task, Request& r) {
+  // Only the last of a burst: a request without a waiter gives way to a newer one.
+  Request next;
+  while (!r.waiter && task.takeQueued(&next)) r = std::move(next);
+  TvControl* tv = tvInstance();
+  if (!tv) return;
+  RecordRef<Channel> current = tvCurrentChannel();
+  g_changing = current ? current->serial : 0xFFFFFFFFu;
+  if (auto close = tvHooks().closeChannelPopup) close();
+  tvChangeChannel(*tv, r.kind, r.input);
+  ++g_changeCount;
+  g_changing = 0;
+}
+
+void showPanel(Task&, Request& r) {
+  if (r.number >= 0)
+    tvDevices()->frontPanelChannel(r.number, r.text.c_str());
+  else
+    tvDevices()->frontPanelText(r.text.c_str());
+}
+
+Task& tunerTask() {
+  static Task task(tune);
+  return task;
+}
+Task& panelTask() {
+  static Task task(showPanel);
+  return task;
+}
+
+void watch(Task& task, Request& r) {
+  uint32_t changes = g_changeCount;
+  for (int i = 0; i < 30; ++i) {
+    tvSleep(100);
+    if (task.hasQueued() || !task.running() || g_changeCount != changes) return;  // a newer change came
+    if (avControl()->avVideoStarted(0)) return;
+  }
+  RecordRef<Channel> current = tvCurrentChannel();
+  TvControl* tv = tvInstance();
+  if (tv && current && current->serial == r.channelId) tvQueueChange(kTvMain, tv->mainInput, false);
+}
+
+Task& watchdogTask() {
+  static Task task(watch);
+  return task;
+}
+
+}  // namespace
+
+void tvQueueChange(int kind, int input, bool wait) {
+  Task& task = tunerTask();
+  Request r;
+  r.kind = kind;
+  r.input = input;
+  RecordRef<Channel> current = tvCurrentChannel();
+  bool changingOnAir = current && g_changing == current->serial;
+  if (!wait || task.onTask() || changingOnAir) {
+    task.post(std::move(r));
+    return;
+  }
+  auto waiter = std::make_shared<Waiter>();
+  r.waiter = waiter;
+  task.post(std::move(r));
+  // The change may post to the toolkit: a caller that holds its lock lets go while it waits.
+  guiLockSuspend();
+  {
+    std::unique_lock guard(waiter->lock);
+    waiter->done.wait(guard, [&] { return waiter->finished; });
+  }
+  guiLockResume();
+}
+
+bool tvChanging() { return g_changing != 0; }
+
+void tvWatchVideo(uint32_t channelId) {
+  Request r;
+  r.channelId = channelId;
+  watchdogTask().post(std::move(r));
+}
+
+void tvPanelRefresh(const Channel* channel) {
+  Request r;
+  if (channel) {
+    r.number = channel->number;
+    char* name = wstr_toUtf8(channel->name.c_str());
+    r.text = name ? name : "";
+    wstr_freeUtf8(name);
+  } else {
+    r.text = " ";  // no channel: the panel is cleared
+  }
+  panelTask().post(std::move(r));
+}
+
+void tvFrontPanelShow(const Channel* channel) { tvPanelRefresh(channel); }
+
+void tvFrontPanelText(const char* text) {
+  Request r;
+  r.text = text ? text : "";
+  if (r.text.empty()) r.text = " ";
+  panelTask().post(std::move(r));
+}
+
+void tvStopTasks() {
+  tvEndDeepStandby();
+  watchdogTask().stop();
+  tunerTask().stop();
+  panelTask().stop();
+}
+
+int tvChangeCount() { return static_cast<int>(g_changeCount); }
