@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/screen/fb.h"
+#include "gui/theme/theme.h"
 #include "gui/widgets/spin_control.h"
 #include "gui/widgets/spin_group.h"
 #include "runtime/time/mjd.h"
@@ -217,6 +219,44 @@ TEST_F(Spins, DigitGroupsHoldTheLastDigitsOfTheirNumber) {
   SpinGroup* months = own(spinDigits2(args));
   EXPECT_EQ(spinStep(groupSpin(months, 0), -1), 1);
   EXPECT_EQ(groupValue(months), 10);
+}
+
+// A form whose cursor is on row 1, a digit row.
+class TestForm : public WidgetContainer, public SpinOwner {
+ public:
+  ORB_CLASS(TestForm, 265, WidgetContainer)
+  int32_t currentRow() const override { return 1; }
+  bool isDigitGroupRow(int32_t row) const override { return row == 1; }
+};
+
+TEST_F(Spins, ControlsShowTheirRowAndTheFocus) {
+  TestForm* form = own(object_create<TestForm>());
+  widgetSetBounds(form, 0, 0, 720, 576);
+  containerAttach(desktop, form);
+  widgetShow(form);
+  DigitGroupArgs args;
+  args.count = 1;
+  args.owner = form;
+  std::vector<SpinControl*> rows;
+  for (int32_t row = 0; row < 3; row++) {
+    args.row = row;
+    SpinGroup* g = own(spinDigits(args));
+    widgetMove(g, 100, 100 + 40 * row);
+    rows.push_back(groupSpin(g, 0));
+  }
+  auto fill = [](SpinControl* spin) {
+    const Rect r = widgetRect(spin);
+    widgetRedraw(spin);
+    return fb_osdPlane()->pixels[size_t(r.y + 1) * 720 + size_t(r.x + 1)] & 0xFFFFFF;
+  };
+  auto word = [](int32_t w) { return themeColour(8, w) & 0xFFFFFF; };
+  focus(rows[2]);
+  EXPECT_EQ(fill(rows[0]), word(1)) << "even rows";
+  EXPECT_EQ(fill(rows[1]), word(2)) << "odd rows";
+  EXPECT_EQ(fill(rows[2]), word(4)) << "the focus within";
+  focus(form);
+  EXPECT_EQ(fill(rows[1]), word(4)) << "the form's current digit row";
+  EXPECT_EQ(fill(rows[2]), word(1)) << "even again once the focus left";
 }
 
 int g_variant = 0;
