@@ -1,9 +1,12 @@
 // Progress bars and cells (percentages, positions, the partial drawing of a new value) and switch
 // buttons stepping through their options.
+#include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "graphics/draw/gc.h"
+#include "graphics/fonts/font.h"
 #include "graphics/screen/fb.h"
 #include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
@@ -11,6 +14,7 @@
 #include "gui/widgets/progress_bar.h"
 #include "gui/widgets/progress_looks.h"
 #include "gui/widgets/switch_button.h"
+#include "support/temp_root.h"
 #include "unit/widgets/widgets_fixture.h"
 
 namespace {
@@ -95,6 +99,32 @@ TEST_F(Progress, ANewValueDrawsOnlyTheDifferenceAndEndsAsAWholeDrawing) {
     std::vector<uint32_t> partial = drawn(bar, s[1], before);
     EXPECT_TRUE(partial == drawn(bar, s[1]));
   }
+}
+
+TEST_F(Progress, WithoutPiecesTwoRectanglesShowTheShare) {
+  themeShutdown();
+  TempRoot bare;  // fonts only, no image pack
+  std::filesystem::create_directories(bare.root() / "data");
+  std::filesystem::copy_file(std::string(ORB_BINARY_DIR) + "/root/" + kFontArchive, bare.root() / kFontArchive);
+  themeStart(0);
+  ASSERT_EQ(themeBarPieces()[0], nullptr);
+  ProgressBar* bar = own(progressBarNew());
+  widgetSetBounds(bar, 20, 30, 200, 32);
+  for (const auto& [min, max, value] : {std::array{0, 100, 50}, std::array{5, 5, 5}}) {
+    SCOPED_TRACE(max);
+    barSetRange(bar, min, max);
+    std::vector<uint32_t> pixels = drawn(bar, value);
+    auto at = [&](int32_t x, int32_t y) { return pixels[size_t(y) * 720 + size_t(x)] & 0xFFFFFF; };
+    const uint32_t filled = themeColour(2, 0) & 0xFFFFFF, empty = themeColour(2, 1) & 0xFFFFFF;
+    const int32_t share = max > min ? 100 : 0;  // half of 200, or nothing for an empty range
+    if (share) {
+      EXPECT_EQ(at(20 + share - 1, 30), filled);
+    }
+    EXPECT_EQ(at(20 + share, 30), empty);
+    EXPECT_EQ(at(219, 30 + 23), empty) << "h - 8 high";
+    EXPECT_EQ(at(219, 30 + 24), kColourKey & 0xFFFFFF);
+  }
+  themeShutdown();
 }
 
 TEST_F(Progress, CellsPlaceTheirBar) {
