@@ -16,6 +16,7 @@
 #include "runtime/input/remote_keys.h"
 #include "runtime/time/clock.h"
 #include "test_windows.h"
+#include "widget_form.h"
 
 namespace {
 
@@ -239,6 +240,16 @@ bool testWindowStep(const Step& step, std::string* error, bool execute) {
          fail(error, "cannot open the test window");
 }
 
+bool widgetFormStep(const Step& step, std::string* error, bool execute) {
+  long long v[2];
+  const char* usage = "usage: widget-form X Y";
+  if (step.args.size() != 2) return fail(error, usage);
+  for (int i = 0; i < 2; ++i)
+    if (!parseInt(step.args[size_t(i)], &v[i]) || v[i] < -4096 || v[i] > 4096) return fail(error, usage);
+  if (!execute) return true;
+  return widgetForm_open(int32_t(v[0]), int32_t(v[1])) || fail(error, "cannot open the widget form");
+}
+
 struct Command {
   const char* usage;
   bool (*run)(const Step&, std::string*, bool execute);
@@ -263,6 +274,10 @@ const std::map<std::string, Command>& commands() {
        {"test-window NAME X Y W H RRGGBB   open a test window (two buttons, arrows move the focus, KEY_EXIT "
         "closes it)",
         testWindowStep}},
+      {"widget-form",
+       {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "
+        "closes it)",
+        widgetFormStep}},
   };
   return table;
 }
