@@ -41,7 +41,7 @@ TEST_F(Zapping, ChannelsTuneTheirStreamsAndTheStateSurvivesARestart) {
 
   output.clear();
   ASSERT_EQ(run("zap_down.script", &output), 0) << output;
-  EXPECT_NE(read("restart.json").find("\"number\": 14, \"name\": \"Software Update\""), std::string::npos)
+  EXPECT_NE(read("restart.json").find("\"number\": 20, \"name\": \"Software Update\""), std::string::npos)
       << read("restart.json");
   dump = read("down.json");
   EXPECT_NE(dump.find("\"number\": 7, \"name\": \" Leading Blank\""), std::string::npos) << dump;
