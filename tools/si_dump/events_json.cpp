@@ -27,7 +27,7 @@ std::string isoTime(uint32_t t) {
   time_t seconds = static_cast<time_t>(t);
   struct tm tm;
   gmtime_r(&seconds, &tm);
-  char s[32];
+  char s[80];  // room for any int in every field, so the compiler sees no truncation
   std::snprintf(s, sizeof s, "\"%04d-%02d-%02dT%02d:%02d:%02dZ\"", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec);
   return s;
