@@ -19,7 +19,9 @@
 #include "colour_table.h"
 #include "graphics/images/image.h"
 #include "picture.h"
+#include "skin_frames.h"
 #include "text_bundles.h"
+#include "text_checks.h"
 #include "text_width.h"
 
 namespace {
@@ -32,14 +34,18 @@ struct Options {
   std::string out;
   std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   std::string ffmpeg = "ffmpeg";
+  std::string ids;  // the code's string-id header
   bool resources = true, graphics = true, logo = true;
 };
 
 void usage(FILE* f) {
   std::fprintf(f,
-               "usage: respack --assets DIR --out DIR [--font TTF] [--ffmpeg PATH] [--only resources|graphics|logo]\n"
+               "usage: respack --assets DIR --out DIR [--ids HEADER] [--font TTF] [--ffmpeg PATH]\n"
+               "               [--only resources|graphics|logo]\n"
                "Builds resources.zip, graphics.zip and logo.zip into the output folder (the receiver's data/)\n"
                "from DIR/texts, DIR/colours, DIR/graphics and DIR/logo, then checks what it wrote.\n"
+               "  --ids     the code's string-id header: every id it names must have a text in every\n"
+               "            language of DIR/texts\n"
                "  --font    outline font for icon labels and text-width estimates (DejaVu Sans Bold)\n"
                "  --ffmpeg  the ffmpeg program that encodes the boot logo\n"
                "  --only    build one archive (may be repeated)\n");
@@ -92,41 +98,34 @@ int buildResources(const Options& o) {
   std::string textDir = o.assets + "/texts/";
   TextTable english = texts_load(textDir + "en.txt", errors);
   std::vector<std::pair<std::string, TextTable>> tables;
-  std::vector<std::string> copies;  // languages that carry the English texts
+  std::vector<std::pair<std::string, TextTable>> complete;  // languages with texts of their own
   for (const char* code : kLanguages) {
     std::string path = textDir + code + ".txt";
     struct stat st;
     // Languages without a source of their own carry the English texts.
     bool own = stat(path.c_str(), &st) == 0;
     TextTable t = own ? texts_load(path, errors) : english;
-    if (!own) copies.push_back(code);
-    for (const auto& [id, text] : english)
-      if (own && !t.count(id))
-        std::fprintf(stderr, "respack: warning: %s lacks string %d (English is shown)\n", code, id);
     for (const auto& [id, text] : t)
       if (!english.count(id)) errors.push_back(std::string(code) + ": string " + std::to_string(id) + " is not in en");
     members.push_back({std::string(code) + "/StringBundle.dat", bundle_encode(t)});
+    if (own) complete.emplace_back(code, t);
     tables.emplace_back(code, std::move(t));
   }
 
-  // Fit warnings: the texts whose owners declare their room.
+  // Every id the code names, in every complete language, and every text within its room.
+  std::vector<int32_t> codeIds;
+  std::string header;
+  if (o.ids.empty())
+    std::fprintf(stderr, "respack: warning: no --ids header, the ids the code names are not checked\n");
+  else if (readFile(o.ids, header))
+    codeIds = textIds_parse(header, errors);
+  else
+    errors.push_back(o.ids + " cannot be read");
   std::string widths;
-  if (readFile(textDir + "widths.txt", widths)) {
-    TextMeasure measure(o.font);
-    if (!measure.ok()) std::fprintf(stderr, "respack: warning: %s missing, text widths not checked\n", o.font.c_str());
-    for (const TextRoom& room : textRooms_parse(widths, errors)) {
-      if (!english.count(room.id)) errors.push_back("widths: string " + std::to_string(room.id) + " is not in en");
-      for (const auto& [code, table] : tables) {
-        auto it = table.find(room.id);
-        bool copy = std::find(copies.begin(), copies.end(), code) != copies.end();
-        if (it == table.end() || !measure.ok() || copy) continue;
-        int32_t w = measure.width(it->second, room.size);
-        if (w > room.width)
-          std::fprintf(stderr, "respack: warning: %s string %d \"%s\" is %d px wide at %d px, its room is %d px\n",
-                       code.c_str(), room.id, utf16_toUtf8(it->second).c_str(), w, room.size, room.width);
-      }
-    }
-  }
+  std::vector<TextRoom> rooms;
+  if (readFile(textDir + "widths.txt", widths)) rooms = textRooms_parse(widths, errors);
+  TextMeasure measure(o.font);
+  for (const std::string& fault : texts_check(complete, codeIds, rooms, measure)) errors.push_back(fault);
 
   std::string colourSource;
   if (!readFile(o.assets + "/colours/skins.txt", colourSource)) errors.push_back("colours/skins.txt cannot be read");
@@ -185,6 +184,12 @@ std::vector<Picture> drawPictures(const std::string& dir, const std::string& fon
 int buildGraphics(const Options& o) {
   std::vector<std::string> errors;
   std::vector<Picture> pictures = drawPictures(o.assets + "/graphics", o.font, errors);
+  // Every skin's frames, in its own colours; icons, digits and the bar come from "Default/" alone.
+  std::string colourSource;
+  if (!readFile(o.assets + "/colours/skins.txt", colourSource)) errors.push_back("colours/skins.txt cannot be read");
+  std::vector<SkinColours> skins = colours_parse(colourSource, errors);
+  for (int s = 0; s < kSkinCount && errors.empty(); ++s)
+    for (Picture& p : skin_frames(skins[s], skin_folders()[s])) pictures.push_back(std::move(p));
   std::vector<NamedBytes> members;
   for (const Picture& p : pictures) {
     if (std::any_of(members.begin(), members.end(), [&](const NamedBytes& m) { return m.name == p.path; }))
@@ -268,6 +273,8 @@ int main(int argc, char** argv) {
       o.out = value();
     } else if (a == "--font") {
       o.font = value();
+    } else if (a == "--ids") {
+      o.ids = value();
     } else if (a == "--ffmpeg") {
       o.ffmpeg = value();
     } else if (a == "--only") {

@@ -121,12 +121,10 @@ struct PictureScript::Impl {
   FT_Library ft = nullptr;
   FT_Face face = nullptr;
   std::map<std::string, std::vector<std::string>> macros;
-  uint32_t defaultGround = 0x1B2B48;
 
   // Per picture.
   Canvas canvas;
   uint32_t fill = 0xFFFFFF;
-  uint32_t ground = 0;
 
   void fillShape(double bx, double by, double bw, double bh, const auto& inside) {
     int x0 = std::max(0, static_cast<int>(std::floor(bx * kSub))),
@@ -185,6 +183,8 @@ struct PictureScript::Impl {
     return true;
   }
 
+  // Each pixel's coverage becomes its alpha and its colour the mean of the samples painted in it, so
+  // edges blend over whatever the receiver draws the picture on. Uncovered pixels are the key.
   Picture finish(const std::string& path, int w, int h) {
     Picture p{path, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
     constexpr int n = kSub * kSub;
@@ -202,18 +202,18 @@ struct PictureScript::Impl {
             b += canvas.colour[at] & 0xFF;
           }
         uint8_t* px = &p.rgba[(static_cast<size_t>(y) * w + x) * 4];
-        if (count * 2 < n) {
+        if (count == 0) {
           px[0] = kKeyRgb >> 16;
           px[1] = kKeyRgb >> 8 & 0xFF;
           px[2] = kKeyRgb & 0xFF;
           px[3] = 0;
           continue;
         }
-        int rest = n - count;
-        px[0] = static_cast<uint8_t>((r + rest * (ground >> 16 & 0xFF) + n / 2) / n);
-        px[1] = static_cast<uint8_t>((g + rest * (ground >> 8 & 0xFF) + n / 2) / n);
-        px[2] = static_cast<uint8_t>((b + rest * (ground & 0xFF) + n / 2) / n);
-        px[3] = 0xFF;
+        uint32_t half = static_cast<uint32_t>(count) / 2;
+        px[0] = static_cast<uint8_t>((r + half) / count);
+        px[1] = static_cast<uint8_t>((g + half) / count);
+        px[2] = static_cast<uint8_t>((b + half) / count);
+        px[3] = static_cast<uint8_t>((count * 255 + n / 2) / n);
       }
     return p;
   }
@@ -228,7 +228,7 @@ bool PictureScript::Impl::command(const std::vector<std::string>& t, std::string
   std::string label;
   bool hasLabel = false;
   for (size_t i = 1; i < t.size(); ++i) {
-    if (op == "use" || op == "fill" || op == "ground") break;
+    if (op == "use" || op == "fill") break;
     if (!t[i].empty() && t[i][0] == '"') {
       label = t[i].substr(1);
       hasLabel = true;
@@ -249,14 +249,14 @@ bool PictureScript::Impl::command(const std::vector<std::string>& t, std::string
     }
     return true;
   };
-  if (op == "fill" || op == "ground") {
+  if (op == "fill") {
     bool ok = t.size() == 2;
     uint32_t c = ok ? parseRgb(t[1], ok) : 0;
     if (!ok) {
-      error = op + " takes one RRGGBB colour";
+      error = "fill takes one RRGGBB colour";
       return false;
     }
-    (op == "fill" ? fill : ground) = c;
+    fill = c;
     return true;
   }
   if (op == "use") {
@@ -349,6 +349,70 @@ bool PictureScript::Impl::command(const std::vector<std::string>& t, std::string
   return false;
 }
 
+std::vector<Picture> framePieces(const std::string& prefix, const std::vector<uint32_t>& light,
+                                 const std::vector<uint32_t>& dark) {
+  // Band k of a pixel is its distance from the outer edge; in a corner the nearer side decides whether
+  // the light (top, left) or the dark (bottom, right) colours apply, with the top-right and bottom-left
+  // corners mitred on their diagonal.
+  int n = static_cast<int>(std::min(light.size(), dark.size()));
+  struct PieceDef {
+    const char* suffix;
+    int w, h;
+    // (band, light side) of pixel x, y
+    std::pair<int, bool> (*band)(int x, int y, int n);
+  };
+  const PieceDef pieces[] = {
+      {"TL.png", n, n,
+       [](int x, int y, int) {
+         return std::pair{std::min(x, y), true};
+       }},
+      {"T.png", 1, n,
+       [](int, int y, int) {
+         return std::pair{y, true};
+       }},
+      {"TR.png", n, n,
+       [](int x, int y, int k) {
+         return std::pair{std::min(k - 1 - x, y), y <= k - 1 - x};
+       }},
+      {"L.png", n, 1,
+       [](int x, int, int) {
+         return std::pair{x, true};
+       }},
+      {"R.png", n, 1,
+       [](int x, int, int k) {
+         return std::pair{k - 1 - x, false};
+       }},
+      {"BL.png", n, n,
+       [](int x, int y, int k) {
+         return std::pair{std::min(x, k - 1 - y), x < k - 1 - y};
+       }},
+      {"B.png", 1, n,
+       [](int, int y, int k) {
+         return std::pair{k - 1 - y, false};
+       }},
+      {"BR.png", n, n,
+       [](int x, int y, int k) {
+         return std::pair{std::min(k - 1 - x, k - 1 - y), false};
+       }},
+  };
+  std::vector<Picture> out;
+  for (const PieceDef& d : pieces) {
+    Picture p{prefix + d.suffix, d.w, d.h, std::vector<uint8_t>(static_cast<size_t>(d.w) * d.h * 4)};
+    for (int y = 0; y < d.h; ++y)
+      for (int x = 0; x < d.w; ++x) {
+        auto [k, lit] = d.band(x, y, n);
+        uint32_t c = lit ? light[k] : dark[k];
+        uint8_t* px = &p.rgba[(static_cast<size_t>(y) * d.w + x) * 4];
+        px[0] = c >> 16 & 0xFF;
+        px[1] = c >> 8 & 0xFF;
+        px[2] = c & 0xFF;
+        px[3] = 0xFF;
+      }
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 PictureScript::PictureScript(std::string fontPath) : impl_(new Impl) {
   if (FT_Init_FreeType(&impl_->ft) == 0 && FT_New_Face(impl_->ft, fontPath.c_str(), 0, &impl_->face) != 0)
     impl_->face = nullptr;
@@ -395,14 +459,7 @@ void PictureScript::run(const std::string& source, const std::string& fileName, 
       }
       continue;
     }
-    if (t[0] == "ground" && t.size() == 2) {
-      bool ok = false;
-      uint32_t c = parseRgb(t[1], ok);
-      if (ok)
-        m.defaultGround = c;
-      else
-        fail("ground takes one RRGGBB colour");
-    } else if (t[0] == "define" && t.size() == 2) {
+    if (t[0] == "define" && t.size() == 2) {
       name = t[1];
       m.macros[name].clear();
       state = kMacro;
@@ -416,48 +473,9 @@ void PictureScript::run(const std::string& source, const std::string& fileName, 
                         std::vector<uint8_t>(static_cast<size_t>(w) * h * kSub * kSub)};
       if (broken) m.canvas = Canvas{};
       m.fill = 0xFFFFFF;
-      m.ground = m.defaultGround;
       state = kImage;
-    } else if (t[0] == "frameset" && t.size() >= 3) {
-      // frameset PREFIX c0 c1 ...: eight opaque pieces of a bevelled frame, one pixel per colour band,
-      // outermost band first. Corners are bands x bands, edges one pixel long.
-      std::vector<uint32_t> bands;
-      for (size_t i = 2; i < t.size(); ++i) {
-        bool ok = false;
-        bands.push_back(parseRgb(t[i], ok));
-        if (!ok) fail("bad band colour");
-      }
-      int n = static_cast<int>(bands.size());
-      struct PieceDef {
-        const char* suffix;
-        int w, h;
-        int (*band)(int x, int y, int n);
-      };
-      const PieceDef pieces[] = {
-          {"TL.png", n, n, [](int x, int y, int) { return std::min(x, y); }},
-          {"T.png", 1, n, [](int, int y, int) { return y; }},
-          {"TR.png", n, n, [](int x, int y, int k) { return std::min(k - 1 - x, y); }},
-          {"L.png", n, 1, [](int x, int, int) { return x; }},
-          {"R.png", n, 1, [](int x, int, int k) { return k - 1 - x; }},
-          {"BL.png", n, n, [](int x, int y, int k) { return std::min(x, k - 1 - y); }},
-          {"B.png", 1, n, [](int, int y, int k) { return k - 1 - y; }},
-          {"BR.png", n, n, [](int x, int y, int k) { return std::min(k - 1 - x, k - 1 - y); }},
-      };
-      for (const PieceDef& d : pieces) {
-        Picture p{t[1] + d.suffix, d.w, d.h, std::vector<uint8_t>(static_cast<size_t>(d.w) * d.h * 4)};
-        for (int y = 0; y < d.h; ++y)
-          for (int x = 0; x < d.w; ++x) {
-            uint32_t c = bands[d.band(x, y, n)];
-            uint8_t* px = &p.rgba[(static_cast<size_t>(y) * d.w + x) * 4];
-            px[0] = c >> 16 & 0xFF;
-            px[1] = c >> 8 & 0xFF;
-            px[2] = c & 0xFF;
-            px[3] = 0xFF;
-          }
-        out.push_back(std::move(p));
-      }
     } else {
-      fail("expected ground, define, image or frameset");
+      fail("expected define or image");
     }
   }
   if (state != kTop) fail("missing 'end'");

@@ -14,7 +14,8 @@ struct Image;
 // polygons, ellipses, arcs, rounded rectangles, text) puts each pixel it covers through the mode's
 // pixel operation once, so blending never applies twice; images use the mode's image operation.
 enum GcMode : uint8_t {
-  GC_MODE_NORMAL = 0,  // write the colour (alpha 0 gives the key); images copy their non-key pixels
+  GC_MODE_NORMAL = 0,  // write the colour (alpha 0 gives the key); images copy their opaque pixels, skip
+                       // the key and blend partly transparent ones over what lies beneath (opaque result)
   GC_MODE_CLEAR = 1,   // pixels become the key; image and area operations write 0
   GC_MODE_COPY = 2,    // write unchanged; images copy every pixel, alpha scaled by the opacity
   GC_MODE_BLEND = 3,   // source-over blending with the opacity

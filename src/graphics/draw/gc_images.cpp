@@ -5,6 +5,24 @@
 
 namespace {
 
+// Normal mode: opaque pixels are copied and transparent ones (alpha 0: the key) left out; a pixel with
+// partial alpha, an anti-aliased edge, is blended over the destination. Composition shows every
+// pixel that is not the key as opaque, so the result is opaque. Over the key there is nothing to
+// blend with: an edge pixel at least half covered is drawn opaque, a fainter one stays transparent.
+inline uint32_t overPixel(uint32_t source, uint32_t target) {
+  uint32_t a = source >> 24;
+  if (a == 0xFF) return source;
+  if (a == 0) return target;
+  if (target == kColourKey) return a >= 0x80 ? source | 0xFF000000u : target;
+  // Red with blue, then green, each channel (s * a + t * (255 - a)) / 255 rounded, in integers.
+  uint32_t na = 255 - a;
+  uint32_t rb = (source & 0xFF00FFu) * a + (target & 0xFF00FFu) * na + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+  uint32_t g = (source & 0xFF00u) * a + (target & 0xFF00u) * na + 0x8000u;
+  g = ((g + ((g >> 8) & 0xFF00u)) >> 8) & 0xFF00u;
+  return 0xFF000000u | rb | g;
+}
+
 // The mode's operation for one image pixel over one destination pixel.
 inline uint32_t imagePixel(const GraphicsContext* gc, uint32_t source, uint32_t target) {
   switch (gc->mode) {
@@ -19,7 +37,7 @@ inline uint32_t imagePixel(const GraphicsContext* gc, uint32_t source, uint32_t 
     case GC_MODE_XOR:
       return target ^ source ^ gc->xorColour;
     default:
-      return source == kColourKey ? target : source;
+      return overPixel(source, target);
   }
 }
 
@@ -64,6 +82,21 @@ void blit(GraphicsContext* gc, const Image* image, int32_t x, int32_t y, int32_t
   int64_t stepX = turnedWidth * 256 / width, stepY = turnedHeight * 256 / height;
   int64_t ax = int64_t(x) + gc->originX, ay = int64_t(y) + gc->originY;
   GraphicsFB* target = gc->surface;
+  if (gc->mode == GC_MODE_NORMAL && quarter == 0 && stepX == 256 && stepY == 256) {
+    // The common case, an icon at its own size: whole rows, opaque pixels copied straight.
+    for (int64_t row = rect.y0; row < rect.y1; row++) {
+      const uint32_t* in = source->pixels + (sy0 + row - ay) * source->width + sx0;
+      uint32_t* out = target->pixels + row * target->width;
+      for (int64_t column = rect.x0; column < rect.x1; column++) {
+        uint32_t pixel = in[column - ax];
+        if (pixel >= 0xFF000000u)
+          out[column] = pixel;
+        else if (pixel >> 24)
+          out[column] = overPixel(pixel, out[column]);
+      }
+    }
+    return;
+  }
   for (int64_t row = rect.y0; row < rect.y1; row++) {
     int64_t v = ((row - ay) * stepY) >> 8;
     uint32_t* out = target->pixels + row * target->width;

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "graphics/images/image.h"
 #include "graphics_fixture.h"
 
@@ -96,6 +98,53 @@ TEST(Images, RotatedImagesSkipKeyPixelsEvenInCopyMode) {
   gc_setMode(canvas.gc, GC_MODE_COPY);
   gc_drawImageRotated(canvas.gc, &source.image, 0, 0, 2, 1, 0, 0, 2, 1, 0);
   EXPECT_EQ(picture(canvas.gc->surface, kLetters), (std::vector<std::string>{"AD"}));
+}
+
+// Anti-aliased icon edges: each channel becomes (s * a + t * (255 - a)) / 255, rounded, for every
+// alpha and for the extremes of the channels; the result is opaque. Both the plain and the scaled
+// path must agree.
+TEST(Images, PartialAlphaBlendsOverTheDestination) {
+  const uint32_t channels[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
+  Canvas source(1, 1);
+  Image image{1, 1, source.gc, 0, source.gc->surface, nullptr, 0, 0};
+  for (uint32_t a = 1; a < 255; a++)
+    for (uint32_t s : channels)
+      for (uint32_t t : channels) {
+        source.gc->surface->pixels[0] = a << 24 | s << 16 | t << 8 | s;
+        uint32_t target = 0xFF000000u | t << 16 | s << 8 | t;
+        auto mix = [&](uint32_t x, uint32_t y) { return uint32_t(std::lround((x * a + y * (255 - a)) / 255.0)); };
+        uint32_t expected = 0xFF000000u | mix(s, t) << 16 | mix(t, s) << 8 | mix(s, t);
+        for (bool scaled : {false, true}) {
+          Canvas canvas(2, 1);
+          std::fill_n(canvas.gc->surface->pixels, 2, target);
+          if (scaled)
+            gc_drawImageScaled(canvas.gc, &image, 0, 0, 2, 1, 0, 0, 1, 1);
+          else
+            gc_drawImage(canvas.gc, &image, 0, 0);
+          ASSERT_EQ(canvas.gc->surface->pixels[0], expected) << std::hex << "alpha " << a << " s " << s << " t " << t;
+          ASSERT_EQ(canvas.gc->surface->pixels[1], scaled ? expected : target);
+        }
+      }
+}
+
+TEST(Images, EdgesOverTheKeyAndTransparentPixels) {
+  struct Case {
+    uint32_t source, target, result;
+  } cases[] = {
+      {0x80112233, kColourKey, 0xFF112233},  // half covered over nothing: drawn opaque
+      {0x7F112233, kColourKey, kColourKey},  // fainter: stays transparent
+      {0x00FFFFFF, 0xFFABCDEF, 0xFFABCDEF},  // alpha 0 of any colour is left out
+      {0xFF112233, kColourKey, 0xFF112233},
+      {0x80FFFFFF, 0x80000000, 0xFF808080},  // a partly transparent destination counts as opaque
+  };
+  Canvas source(1, 1), canvas(1, 1);
+  Image image{1, 1, source.gc, 0, source.gc->surface, nullptr, 0, 0};
+  for (const Case& c : cases) {
+    source.gc->surface->pixels[0] = c.source;
+    canvas.gc->surface->pixels[0] = c.target;
+    gc_drawImage(canvas.gc, &image, 0, 0);
+    EXPECT_EQ(canvas.gc->surface->pixels[0], c.result) << std::hex << c.source << " over " << c.target;
+  }
 }
 
 TEST(Areas, CopyAndTile) {

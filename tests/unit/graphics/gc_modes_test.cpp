@@ -63,10 +63,10 @@ TEST(Modes, ImageOperations) {
     uint32_t source, target, result;
   } cases[] = {
       {GC_MODE_NORMAL, 255, kColourKey, 0xFFABCDEF, 0xFFABCDEF},  // key pixels are not copied
-      {GC_MODE_NORMAL, 255, 0x80112233, 0xFFABCDEF, 0x80112233},
-      {GC_MODE_CLEAR, 255, 0xFF112233, 0xFFABCDEF, 0x00000000},  // areas clear to 0
-      {GC_MODE_COPY, 255, kColourKey, 0xFFABCDEF, kColourKey},   // every pixel copied
-      {GC_MODE_COPY, 128, 0xFF112233, 0xFFABCDEF, 0x80112233},   // alpha scaled by the opacity
+      {GC_MODE_NORMAL, 255, 0x80112233, 0xFFABCDEF, 0xFF5E7791},  // partial alpha blends, opaque result
+      {GC_MODE_CLEAR, 255, 0xFF112233, 0xFFABCDEF, 0x00000000},   // areas clear to 0
+      {GC_MODE_COPY, 255, kColourKey, 0xFFABCDEF, kColourKey},    // every pixel copied
+      {GC_MODE_COPY, 128, 0xFF112233, 0xFFABCDEF, 0x80112233},    // alpha scaled by the opacity
       {GC_MODE_COPY, 128, kColourKey, 0xFFABCDEF, kColourKey},
       {GC_MODE_BLEND, 255, kColourKey, kColourKey, kColourKey},
       {GC_MODE_BLEND, 255, kColourKey, 0xFFABCDEF, 0xFFABCDEF},

@@ -6,6 +6,7 @@
 
 #include "colour_table.h"
 #include "text_bundles.h"
+#include "text_checks.h"
 
 namespace {
 
@@ -80,6 +81,59 @@ TEST(TextSource, BundleCheckFindsMalformedLines) {
     bundle_decode(b.data(), b.size(), errors);
     ASSERT_FALSE(errors.empty()) << c.fault;
     EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
+  }
+}
+
+TEST(TextChecks, CodeIdsComeFromTheBundleList) {
+  const char* header =
+      "#define ORB_BUNDLE_STRING_IDS(X) \\\n"
+      "  /* Prompt answers. */        \\\n"
+      "  X(STR_PROMPT_CANCEL, 124)    \\\n"
+      "  X(STR_MONTH_JAN,157)\n"
+      "  X(STR_AFTER_THE_LIST, 999)\n"
+      "#define ORB_BUILTIN_STRING_IDS(X) X(STR_TSID, 961, u\"TSID\")\n";
+  std::vector<std::string> errors;
+  EXPECT_EQ(textIds_parse(header, errors), (std::vector<int32_t>{124, 157}));
+  EXPECT_TRUE(errors.empty());
+  textIds_parse("#define OTHER(X) X(A, 1)\n", errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("no ORB_BUNDLE_STRING_IDS"), std::string::npos);
+}
+
+// The build stops on these faults, so a screen never shows an empty or a cut text.
+TEST(TextChecks, RefuseMissingIdsAndTextsWiderThanTheirRoom) {
+  TextMeasure measure("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ASSERT_TRUE(measure.ok());
+  const TextTable en = {{87, u"TV/Radio"}, {292, u"To"}};
+  struct Case {
+    const char* name;
+    TextTable other;
+    std::vector<int32_t> codeIds;
+    std::vector<TextRoom> rooms;
+    const char* fault;  // a fragment of the one expected fault, or "" for none
+  };
+  const Case cases[] = {
+      {"complete and fitting", {{87, u"TV/Radio"}, {292, u"Ziel"}}, {87, 292}, {{292, 60, 24}}, ""},
+      {"an id the code names is missing",
+       {{87, u"TV/Radio"}, {292, u"Ziel"}},
+       {87, 292, 300},
+       {},
+       "300, which the code"},
+      {"an English id is missing", {{292, u"Ziel"}}, {292}, {}, "lacks string 87 of en"},
+      {"wider than its room", {{87, u"TV/Radio"}, {292, u"Dest."}}, {}, {{292, 60, 24}}, "\"Dest.\" is 75 px"},
+      {"a room for a text English lacks", {{87, u"TV/Radio"}, {292, u"Ziel"}}, {}, {{5, 60, 24}}, "5 is not in en"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> faults = texts_check({{"en", en}, {"ge", c.other}}, c.codeIds, c.rooms, measure);
+    std::vector<std::string> wanted;
+    for (const std::string& f : faults)
+      if (f.find("en lacks") == std::string::npos) wanted.push_back(f);  // English itself may lack a code id
+    if (*c.fault == 0) {
+      EXPECT_TRUE(faults.empty()) << c.name << ": " << faults[0];
+    } else {
+      ASSERT_FALSE(wanted.empty()) << c.name;
+      EXPECT_NE(wanted[0].find(c.fault), std::string::npos) << c.name << ": " << wanted[0];
+    }
   }
 }
 
