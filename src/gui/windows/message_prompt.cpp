@@ -1,6 +1,7 @@
 #include "gui/windows/message_prompt.h"
 
 #include "graphics/draw/gc.h"
+#include "graphics/fonts/font.h"
 #include "graphics/images/image.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
@@ -49,11 +50,11 @@ void layOut(MessagePrompt* p, int32_t width) {
   const int32_t room = width - 2 * kInset - cornerWidth(frame, kPieceTL) - cornerWidth(frame, kPieceTR);
   p->font = kFontNormal;
   int32_t lines = countLines(themeFont(kFontNormal), p->text.c_str(), room);
-  if (lines * themeFontSize(kFontNormal) + kTextExtra > kPromptMaxHeight) {
+  if (lines * font_lineHeight(themeFont(kFontNormal)) + kTextExtra > kPromptMaxHeight) {
     p->font = kFontSmall;
     lines = countLines(themeFont(kFontSmall), p->text.c_str(), room);
   }
-  int32_t height = lines * themeFontSize(p->font) + kTextExtra;
+  int32_t height = lines * font_lineHeight(themeFont(p->font)) + kTextExtra;
   if (height > kPromptMaxHeight) height = kPromptMaxHeight;
   widgetResize(p, width, height);
 }
