@@ -156,7 +156,7 @@ int32_t comboSelected(const ComboBox* c) { return c ? c->selected : 0; }
 void comboSelect(ComboBox* c, int32_t index) {
   if (!c || index < 0 || index >= int32_t(c->options.size())) return;
   c->selected = index;
-  widgetRedraw(c);
+  if (widgetTopLevel(c)) widgetRedraw(c);
 }
 
 int32_t comboIcon(const ComboBox* c) { return c && c->key == 10 ? kOkIcon : -1; }

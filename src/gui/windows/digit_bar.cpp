@@ -11,6 +11,7 @@
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
 #include "gui/widgets/mobile_keyboard.h"
+#include "gui/windows/partial_update.h"
 #include "gui/windows/windows_text.h"
 
 namespace {
@@ -22,12 +23,7 @@ constexpr intptr_t kPageUp = 33, kPageDown = 34;
 constexpr intptr_t kRemoteLeft = 3922, kRemoteRight = 3921, kRemoteUp = 3923, kRemoteDown = 3924;
 constexpr int32_t kSearchWidth = 400;
 
-void update(DigitBar* bar, int32_t code, intptr_t arg = 0) {
-  LookChange change;
-  change.code = code;
-  change.args[0] = arg;
-  widgetUpdate(widgetLook(bar), bar, &change);
-}
+void update(DigitBar* bar, int32_t code, intptr_t arg = 0) { partialUpdate(bar, code, arg); }
 
 void clear(DigitBar* bar) {
   ticksStop(bar);

@@ -8,6 +8,7 @@
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/theme.h"
+#include "gui/windows/partial_update.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/windows_text.h"
 
@@ -15,12 +16,7 @@ namespace {
 
 constexpr intptr_t kRemoteLeft = 3922, kRemoteRight = 3921, kRemoteUp = 3923, kRemoteDown = 3924;
 
-void update(Menu* m, int32_t code, intptr_t arg = 0) {
-  LookChange change;
-  change.code = code;
-  change.args[0] = arg;
-  widgetUpdate(widgetLook(m), m, &change);
-}
+void update(Menu* m, int32_t code, intptr_t arg = 0) { partialUpdate(m, code, arg); }
 
 void callBack(Menu* m, MenuCallback callback) {
   if (callback) callback(m, m->cursor, m->userData);

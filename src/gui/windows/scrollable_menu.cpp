@@ -9,6 +9,7 @@
 #include "gui/theme/draw.h"
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
+#include "gui/windows/partial_update.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/windows_text.h"
 
@@ -16,12 +17,7 @@ namespace {
 
 constexpr intptr_t kRemoteUp = 3923, kRemoteDown = 3924;
 
-void update(ScrollableMenu* m, int32_t code, intptr_t arg = 0) {
-  LookChange change;
-  change.code = code;
-  change.args[0] = arg;
-  widgetUpdate(widgetLook(m), m, &change);
-}
+void update(ScrollableMenu* m, int32_t code, intptr_t arg = 0) { partialUpdate(m, code, arg); }
 
 int32_t count(const ScrollableMenu* m) { return int32_t(m->entries.size()); }
 

@@ -56,13 +56,13 @@ void titleSetId(WindowTitle* title, int32_t id) {
   if (!title) return;
   title->titleText.clear();
   title->titleId = id;
-  widgetRedraw(title);
+  if (widgetTopLevel(title)) widgetRedraw(title);
 }
 
 void titleSetText(WindowTitle* title, const char16_t* text) {
   if (!title) return;
   title->titleText = text ? text : u"";
-  widgetRedraw(title);
+  if (widgetTopLevel(title)) widgetRedraw(title);
 }
 
 void titleSetIcons(WindowTitle* title, int32_t left, int32_t right) {

@@ -154,9 +154,18 @@ TEST_F(Menus, SearchForAnAvailableEntryEndsAfterOneCycle) {
   EXPECT_EQ(menuCursorIndex(m), 3);
 }
 
-TEST_F(Menus, ConstructionNeedsEntries) {
+TEST_F(Menus, ConstructionNeedsEntriesAndABuiltMenuDrawsOnlyInAWindow) {
   MenuRecord r;
   EXPECT_EQ(menuNew(&r), nullptr);
+  const std::vector<MenuEntry> e = entries(3);
+  r.count = 3;
+  r.width = 200;
+  r.entries = e.data();
+  const std::vector<uint32_t> before = osd();
+  Menu* m = keep(menuNew(&r));
+  menuSetHidden(m, 1);
+  menuDisable(m, 0);
+  EXPECT_EQ(osd(), before);
   EXPECT_EQ(menuNew(nullptr), nullptr);
   ScrollableMenuRecord s;
   EXPECT_EQ(smenuNew(&s), nullptr);
