@@ -104,7 +104,7 @@ bool openCombo() {
   ComboBox* previous = nullptr;
   for (auto [caption, options] : {std::pair{u"Polarisation", kPolarisations}, std::pair{u"Language", kLanguages}}) {
     ComboRecord r;
-    r.width = 240;
+    r.width = 260;
     r.count = 3;
     r.options = options;
     r.selected = comboChosen;

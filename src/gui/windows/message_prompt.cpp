@@ -197,7 +197,7 @@ int MessagePromptLook::draw(Widget* w, GraphicsContext* gc) {
         else
           drawKeyGlyph(gc, b.icon, cell, kAlignStart, kAlignCentre);
       }
-      drawText(gc, b.caption, Rect{cell.x + 32, cell.y - 12, each - 32, 32}, kAlignStart, kAlignCentre, colour);
+      drawText(gc, b.caption, Rect{cell.x + 32, cell.y, each - 32, 32}, kAlignStart, kAlignCentre, colour);
     }
   }
   GcFontScope font(gc, themeFont(p->font));
