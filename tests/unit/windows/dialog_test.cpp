@@ -7,10 +7,12 @@
 #include "gui/windows/app_window.h"
 #include "gui/windows/input_dialogs.h"
 #include "gui/windows/layout.h"
+#include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/window_title.h"
 #include "gui/windows/windows_text.h"
+#include "runtime/pool.h"
 #include "runtime/time/mjd.h"
 #include "unit/windows/windows_fixture.h"
 
@@ -187,6 +189,44 @@ TEST_F(Windows, TimeDialogReadsBackWhatWasSetAndLinksDateToTime) {
   EXPECT_EQ(widgetParent(desktopFocus(desktop)), d->time);
   press(27);
   EXPECT_EQ(g_closes, std::vector<int32_t>{0});
+}
+
+}  // namespace
+
+namespace {
+
+// Every window built and closed again gives back what it took from the application's pools. The
+// first round builds the shared looks, which live on: the second round is measured.
+TEST_F(Windows, ClosedWindowsGiveBackTheirMemory) {
+  const auto round = [&] {
+    ApplicationWindow* app = appWindowNew();
+    desktopShowAndFocus(desktop, app);
+    widgetDestroy(app);
+    DialogRecord r = record();
+    desktopShowAndFocus(desktop, dialogNew(&r));
+    press(10);
+    TextInputRecord t{record(), {u"abc", kInputAny, 8, 0}};
+    desktopShowAndFocus(desktop, textDialogNew(&t));
+    press(27);
+    DialogRecord d = record();
+    desktopShowAndFocus(desktop, timeDialogNew(&d));
+    press(10);
+    PromptRecord p;
+    p.text = u"Really?";
+    p.type = kPromptYesNoRed;
+    MessagePrompt* prompt = promptCreate(&p, 0);
+    promptSetTimeout(prompt, 1, 2);
+    desktopShowAndFocus(desktop, prompt);
+    cycles(10);
+  };
+  round();
+  const int pools[] = {POOL_FTA_APPLICATION, POOL_FTA_APPLICATION_ARRAY, POOL_FTA_APPLICATION_OBJECT};
+  std::vector<int64_t> before;
+  for (int pool : pools) before.push_back(pool_stats(pool).bytesInUse);
+  round();
+  for (size_t i = 0; i < std::size(pools); i++)
+    EXPECT_EQ(pool_stats(pools[i]).bytesInUse, before[i]) << pool_name(pools[i]);
+  EXPECT_EQ(g_closes, (std::vector<int32_t>{1, 0, 1, 1, 0, 1}));
 }
 
 }  // namespace
