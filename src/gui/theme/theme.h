@@ -51,6 +51,9 @@ ThemeManager* themePeek();
 // Destroys the singleton (shut-down, tests).
 void themeShutdown();
 
+// The accessors below build the theme on first use (themeGet); the pointers they give are null only
+// when it cannot be built.
+
 // 0 BIG (36), 1 NORMAL (24), 2 SMALL (18); any other index NORMAL. A font that is not open is opened.
 Font* themeFont(int32_t index);
 // The index of a font by its pixel size: 18 -> 2, 36 -> 0, anything else (null too) -> 1.

@@ -75,6 +75,19 @@ TEST_F(Frames, NinePartsAtOddSizes) {
   }
 }
 
+// Edges are counted by the side pieces and placed after the corners: a corner wider than its side
+// shifts the top edge into the right corner (the packs keep them equal).
+TEST_F(Frames, EdgesCountBySidesAndStartAfterCorners) {
+  Image* corner = set.pieces[kPieceTL];
+  set.pieces[kPieceTL] = solidImage(4, 3, kColours[kPieceTL]);
+  Canvas canvas(10, 9);
+  drawFrame(canvas.gc, &set, {1, 1, 8, 7});
+  image_free(set.pieces[kPieceTL]);
+  set.pieces[kPieceTL] = corner;
+  EXPECT_EQ(picture(canvas)[1], ".AAAATTBB.");
+  EXPECT_EQ(picture(canvas)[4], ".LLL..RRR.");
+}
+
 TEST_F(Frames, FramedBoxFillsInsideOrWholeWithoutEdges) {
   Canvas framed(10, 9);
   drawFramedBox(framed.gc, &set, {1, 1, 8, 7}, kFill);
