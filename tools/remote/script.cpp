@@ -17,6 +17,7 @@
 #include "runtime/time/clock.h"
 #include "test_gui.h"
 #include "test_windows.h"
+#include "widget_form.h"
 
 namespace {
 
@@ -247,6 +248,16 @@ bool testGuiStep(const Step& step, std::string* error, bool execute) {
   return testGui_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
 }
 
+bool widgetFormStep(const Step& step, std::string* error, bool execute) {
+  long long v[2];
+  const char* usage = "usage: widget-form X Y";
+  if (step.args.size() != 2) return fail(error, usage);
+  for (int i = 0; i < 2; ++i)
+    if (!parseInt(step.args[size_t(i)], &v[i]) || v[i] < -4096 || v[i] > 4096) return fail(error, usage);
+  if (!execute) return true;
+  return widgetForm_open(int32_t(v[0]), int32_t(v[1])) || fail(error, "cannot open the widget form");
+}
+
 struct Command {
   const char* usage;
   bool (*run)(const Step&, std::string*, bool execute);
@@ -273,9 +284,12 @@ const std::map<std::string, Command>& commands() {
         testWindowStep}},
       {"test-gui",
        {"test-gui KIND       open a toolkit window: menu, combo, prompt-timeout, prompt-ok, time or digit-bar "
-        "(KEY_EXIT "
-        "closes the screens)",
+        "(KEY_EXIT closes the screens)",
         testGuiStep}},
+      {"widget-form",
+       {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "
+        "closes it)",
+        widgetFormStep}},
   };
   return table;
 }

@@ -39,6 +39,16 @@ struct SpinList {
 };
 
 class SpinControl;
+
+// A form that owns spin controls tells their look which row its cursor is on: the controls of that
+// row are highlighted while the form holds the focus, when the row is a row of digit groups.
+class SpinOwner {
+ public:
+  virtual ~SpinOwner() = default;
+  virtual int32_t currentRow() const = 0;
+  virtual bool isDigitGroupRow(int32_t row) const = 0;
+};
+
 // 1 accepted (and stored), 0 refused.
 using SpinSetFunction = int (*)(SpinControl* spin, int32_t value);
 using SpinChanged = void (*)(SpinControl* spin, int32_t value);

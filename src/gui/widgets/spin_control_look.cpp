@@ -2,6 +2,7 @@
 
 #include "graphics/draw/gc.h"
 #include "gui/core/desktop.h"
+#include "gui/core/live_objects.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
@@ -17,8 +18,11 @@ int SpinControlLook::draw(Widget* w, GraphicsContext* gc) {
   auto* spin = dynamic_cast<SpinControl*>(w);
   if (!spin) return 0;
   const Rect r = widgetRect(w);
-  const bool highlighted = hasFocusWithin(w);
-  const bool owned = spin->owner != kNoSerial;
+  Widget* owner = live_findAs<Widget>(spin->owner);
+  const auto* form = dynamic_cast<const SpinOwner*>(owner);
+  const bool highlighted = hasFocusWithin(w) || (form && desktopFocus(desktopGet()) == owner &&
+                                                 form->currentRow() == spin->row && form->isDigitGroupRow(spin->row));
+  const bool owned = owner != nullptr;
   const int32_t fillWord = highlighted ? 4 : owned && spin->row % 2 ? 2 : 1;
   gc_fillRect(gc, r.x, r.y, r.width, r.height, themeColour(8, fillWord));
   GcFontScope scope(gc, themeFont(font));
