@@ -70,6 +70,16 @@ TEST_F(Prompts, AnswersByKeyAndByTimeOut) {
   }
 }
 
+TEST_F(Prompts, YesNoPromptIsAlwaysOfTypeThree) {
+  Prompt* p = keep(promptYesNo(u"Save changes?", answered, nullptr));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->buttons.size(), 2u);
+  desktopShowAndFocus(desktop, p);
+  EXPECT_EQ(press(403), 0);
+  EXPECT_EQ(press(27), 1);
+  EXPECT_EQ(g_answers, std::vector<int32_t>{1});
+}
+
 TEST_F(Prompts, CallsBackOnceAndClosesQuietlyOnCloseAll) {
   MessagePrompt* p = open(kPromptOkCancel);
   ASSERT_EQ(promptSetTimeout(p, 1, 0), 1);
