@@ -2,6 +2,8 @@
 // the search for an available entry that must end, and the scrolling list's view.
 #include "gui/windows/menu.h"
 
+#include "gui/theme/colours.h"
+#include "gui/theme/theme.h"
 #include "gui/windows/scrollable_menu.h"
 #include "unit/windows/windows_fixture.h"
 
@@ -152,6 +154,28 @@ TEST_F(Menus, SearchForAnAvailableEntryEndsAfterOneCycle) {
   EXPECT_EQ(menuNextAvailable(m, 1, 1), 3);
   EXPECT_EQ(press(40), 1);
   EXPECT_EQ(menuCursorIndex(m), 3);
+}
+
+// The cursor entry: highlighted while the menu has the focus, half highlighted while another window
+// has it, plain while another control of its own window has it; disabled captions fade.
+TEST_F(Menus, CursorFillFollowsTheFocus) {
+  Menu* m = open(3);
+  Widget* other = control("other", host, {10, 300, 100, 32}, 0xFF00FF00);
+  const Rect cell = menuEntryRect(m, 0);
+  const auto fill = [&] { return osdPixel(cell.x + cell.width - 3, cell.y + cell.height / 2); };
+  const uint32_t plain = themeColour(6, 1), highlight = themeColour(6, 4);
+  EXPECT_EQ(fill(), highlight);
+  WidgetContainer* top = window("top", {500, 400, 100, 100}, 0xFF101010);
+  desktopShowAndFocus(desktop, top);
+  EXPECT_EQ(fill(), plain);  // focus lost: nobody holds it at that moment
+  widgetRedraw(m);
+  EXPECT_EQ(fill(), blend(highlight, plain));
+  widgetHide(top);
+  desktopSetFocus(desktop, other);
+  EXPECT_EQ(fill(), plain);
+  desktopSetFocus(desktop, m);
+  EXPECT_EQ(fill(), highlight);
+  EXPECT_EQ(osdPixel(cell.x + 2, cell.y + 2), highlight);  // flat cells without icons
 }
 
 TEST_F(Menus, ConstructionNeedsEntriesAndABuiltMenuDrawsOnlyInAWindow) {
