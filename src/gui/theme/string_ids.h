@@ -48,7 +48,10 @@
   X(STR_MONTH_NOV, 167)                                                            \
   X(STR_MONTH_DEC, 168)                                                            \
   /* The input box's help text. */                                                 \
-  X(STR_INPUT_HELP, 214)
+  X(STR_INPUT_HELP, 214)                                                           \
+  /* The PIN dialog's title and its answer to a wrong PIN. */                      \
+  X(STR_ENTER_PIN, 222)                                                            \
+  X(STR_WRONG_PIN, 831)
 
 // Ids built into the receiver, never looked up in a bundle: X(name, id, text).
 #define ORB_BUILTIN_STRING_IDS(X)                   \

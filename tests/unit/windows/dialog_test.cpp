@@ -9,6 +9,7 @@
 #include "gui/windows/layout.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
+#include "gui/windows/pin_dialog.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/window_title.h"
 #include "gui/windows/windows_text.h"
@@ -227,6 +228,56 @@ TEST_F(Windows, ClosedWindowsGiveBackTheirMemory) {
   for (size_t i = 0; i < std::size(pools); i++)
     EXPECT_EQ(pool_stats(pools[i]).bytesInUse, before[i]) << pool_name(pools[i]);
   EXPECT_EQ(g_closes, (std::vector<int32_t>{1, 0, 1, 1, 0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+int g_granted = -1;
+int grant(void*, int32_t granted, void*) { return g_granted = granted; }
+int checkPin(const char16_t* pin) { return std::u16string(pin) == u"1234"; }
+
+// A wrong PIN is told and, with retry, asked again; the right one runs the request and is not asked
+// again until an application window is built.
+TEST_F(Windows, PinDialogChecksFourDigitsAndRetries) {
+  pinSetDefaultChecker(checkPin);
+  pinSetRequired(1);
+  PinRequest request{grant, nullptr, 1, 1, 0, nullptr};
+  TextInputDialog* d = keep(pinDialogOpen(&request));
+  ASSERT_NE(d, nullptr);
+  const Rect box = widgetRect(d);
+  EXPECT_EQ(box.x, (720 - 350) / 2);
+  EXPECT_EQ(box.y % 16, 0);
+  EXPECT_EQ(windowsUtf8(d->title->text()), "Enter PIN");
+  for (char c : std::string("1235")) press(c);
+  EXPECT_EQ(d->input->shownText(), "****");
+  EXPECT_EQ(press(10), 1);
+  ASSERT_TRUE(object_as<MessagePrompt>(desktopFocus(desktop)));
+  EXPECT_EQ(desktopFocus(desktop)->shownText(), "Wrong or invalid PIN");
+  EXPECT_EQ(g_granted, -1);
+  press(10);  // the message goes, the dialog is asked again
+  EXPECT_EQ(desktopFocus(desktop), d->input);
+  EXPECT_EQ(inputText(d->input), std::u16string());
+  for (char c : std::string("1234")) press(c);
+  const uint32_t serial = d->serial;
+  press(10);
+  EXPECT_EQ(g_granted, 1);
+  EXPECT_EQ(live_find(serial), nullptr);
+  EXPECT_EQ(pinRequired(), 0);
+  g_granted = -1;
+  EXPECT_EQ(pinRequest(grant, nullptr, 1, 1, nullptr), 1);  // accepted: no dialog
+  EXPECT_EQ(g_granted, 1);
+
+  // Without retry a wrong PIN ends the request.
+  request.retry = 0;
+  d = keep(pinDialogOpen(&request));
+  for (char c : std::string("9999")) press(c);
+  const uint32_t second = d->serial;
+  press(10);
+  EXPECT_EQ(live_find(second), nullptr);
+  EXPECT_EQ(pinRequired(), 1);
+  pinSetDefaultChecker(nullptr);
 }
 
 }  // namespace
