@@ -283,7 +283,7 @@ const std::map<std::string, Command>& commands() {
         "closes it)",
         testWindowStep}},
       {"test-gui",
-       {"test-gui KIND       open a toolkit window: menu, combo, prompt-timeout, prompt-ok, time or digit-bar "
+       {"test-gui KIND       open a toolkit window: menu, list, combo, prompt-timeout, prompt-ok, time or digit-bar "
         "(KEY_EXIT closes the screens)",
         testGuiStep}},
       {"widget-form",

@@ -19,6 +19,7 @@
 #include "gui/windows/layout.h"
 #include "gui/windows/menu.h"
 #include "gui/windows/message_prompt.h"
+#include "gui/windows/scrollable_menu.h"
 #include "runtime/time/mjd.h"
 
 namespace {
@@ -161,6 +162,34 @@ bool openTime() {
   return desktopShowAndFocus(desktopGet(), d);
 }
 
+void listActivated(ScrollableMenu* list, int32_t cursor, void*) {
+  report("list activated " + std::to_string(cursor) + " value " + std::to_string(smenuCursor(list)));
+}
+
+bool openList() {
+  static const std::u16string names[] = {u"Astra 19.2E", u"Hotbird 13E", u"Astra 28.2E",  u"Eutelsat 9E",
+                                         u"Thor 0.8W",   u"Amos 4W",     u"Hispasat 30W", u"Turksat 42E",
+                                         u"Badr 26E",    u"Eutelsat 16E"};
+  MenuEntry entries[20];
+  for (int i = 0; i < 20; i++) entries[i] = {100 + i, 0, 0, names[i % 10].c_str(), 0};
+  TestScreen* s = newScreen("Satellites");
+  if (!s) return false;
+  ScrollableMenuRecord r;
+  r.count = 20;
+  r.width = 360;
+  r.entries = entries;
+  r.activated = listActivated;
+  r.cursor = 15;
+  r.visibleRows = 8;
+  ScrollableMenu* list = smenuNew(&r);
+  if (!list) return widgetDestroy(s), false;
+  TableLayout* layout = layoutCreate(s);
+  rowAddCell(layoutAddRow(layout, kLayoutCentre, kLayoutCentre), list, kLayoutCentre, kLayoutCentre);
+  layoutApply(layout, s, kLayoutCentre, kLayoutCentre);
+  containerSetFocusChild(s, list);
+  return desktopShowAndFocus(desktopGet(), s);
+}
+
 // TV control's part for the bar: a short channel list.
 class ScriptChannels : public DigitBarChannels {
  public:
@@ -213,10 +242,10 @@ bool openDigitBar() {
 
 }  // namespace
 
-const char* testGui_names() { return "menu, combo, prompt-timeout, prompt-ok, time, digit-bar"; }
+const char* testGui_names() { return "menu, list, combo, prompt-timeout, prompt-ok, time, digit-bar"; }
 
 bool testGui_knows(const std::string& what) {
-  for (const char* name : {"menu", "combo", "prompt-timeout", "prompt-ok", "time", "digit-bar"})
+  for (const char* name : {"menu", "list", "combo", "prompt-timeout", "prompt-ok", "time", "digit-bar"})
     if (what == name) return true;
   return false;
 }
@@ -229,6 +258,7 @@ bool testGui_open(const std::string& what) {
   if (what == "prompt-timeout") return openPrompt(true);
   if (what == "prompt-ok") return openPrompt(false);
   if (what == "time") return openTime();
+  if (what == "list") return openList();
   if (what == "digit-bar") return openDigitBar();
   return false;
 }

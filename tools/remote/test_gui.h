@@ -4,7 +4,7 @@
 // output ("[test-gui] ...") and shown in the dump.
 #include <string>
 
-// "menu", "combo", "prompt-timeout", "prompt-ok", "time", "digit-bar". False for another name or when
+// "menu", "list", "combo", "prompt-timeout", "prompt-ok", "time", "digit-bar". False for another name or when
 // the window cannot be made.
 bool testGui_open(const std::string& what);
 // The names testGui_open knows, for the help text.

@@ -54,10 +54,10 @@ TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBar) {
   ASSERT_EQ(run("windows.script", &output), 0) << output;
 
   // What each window answered.
-  for (const char* line :
-       {"[test-gui] menu activated 5 value 6", "[test-gui] combo Vertical value 1", "[test-gui] prompt answered 27",
-        "[test-gui] prompt answered 0", "[test-gui] time dialog answered 1: 2027-12-24 20:15:00",
-        "[test-gui] channel 12 selected", "[test-gui] channel 250 selected"})
+  for (const char* line : {"[test-gui] menu activated 5 value 6", "[test-gui] list activated 17 value 117",
+                           "[test-gui] combo Vertical value 1", "[test-gui] prompt answered 27",
+                           "[test-gui] prompt answered 0", "[test-gui] time dialog answered 1: 2027-12-24 20:15:00",
+                           "[test-gui] channel 12 selected", "[test-gui] channel 250 selected"})
     EXPECT_TRUE(has(output, line)) << line << "\n" << output;
   EXPECT_FALSE(has(output, "[test-gui] combo English")) << output;  // EXIT chose nothing
 
@@ -86,16 +86,17 @@ TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBar) {
   EXPECT_TRUE(has(digits, "\"text\": \"1\"")) << digits;
 
   // Closing each window gives the screen back exactly as it was before it opened.
-  for (const char* closed : {"menu_closed.png", "combo_closed.png", "prompt_timeout_gone.png", "prompt_ok_gone.png",
-                             "time_closed.png", "digit_closed.png"})
+  for (const char* closed : {"menu_closed.png", "list_closed.png", "combo_closed.png", "prompt_timeout_gone.png",
+                             "prompt_ok_gone.png", "time_closed.png", "digit_closed.png"})
     EXPECT_EQ(differing(work / "base.png", work / closed, 0), 0) << closed;
   // So does closing a combo's pop-up, with the focus where it was.
   EXPECT_EQ(differing(work / "combo_second.png", work / "combo_second_again.png", 0), 0);
 
   // The reviewed pictures.
   const bool update = std::getenv("ORB_UPDATE_GOLDEN") && std::string(std::getenv("ORB_UPDATE_GOLDEN")) == "1";
-  for (const char* shot : {"menu.png", "menu_moved.png", "combo_open.png", "combo_chosen.png", "prompt_timeout.png",
-                           "prompt_ok.png", "time_edited.png", "digit_12.png"}) {
+  for (const char* shot :
+       {"menu.png", "menu_moved.png", "list.png", "list_moved.png", "combo_open.png", "combo_chosen.png",
+        "prompt_timeout.png", "prompt_ok.png", "time_edited.png", "digit_12.png"}) {
     const fs::path golden = fs::path(ORB_SCRIPTS) / "golden" / shot;
     if (update) fs::copy_file(work / shot, golden, fs::copy_options::overwrite_existing);
     // Anti-aliased text edges may shift by a shade between builds: a small tolerance.
