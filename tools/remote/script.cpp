@@ -15,6 +15,7 @@
 #include "observer.h"
 #include "runtime/input/remote_keys.h"
 #include "runtime/time/clock.h"
+#include "test_gui.h"
 #include "test_windows.h"
 #include "widget_form.h"
 
@@ -240,6 +241,13 @@ bool testWindowStep(const Step& step, std::string* error, bool execute) {
          fail(error, "cannot open the test window");
 }
 
+bool testGuiStep(const Step& step, std::string* error, bool execute) {
+  if (step.args.size() != 1 || !testGui_knows(step.args[0]))
+    return fail(error, std::string("usage: test-gui KIND (") + testGui_names() + ")");
+  if (!execute) return true;
+  return testGui_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
+}
+
 bool widgetFormStep(const Step& step, std::string* error, bool execute) {
   long long v[2];
   const char* usage = "usage: widget-form X Y";
@@ -274,6 +282,10 @@ const std::map<std::string, Command>& commands() {
        {"test-window NAME X Y W H RRGGBB   open a test window (two buttons, arrows move the focus, KEY_EXIT "
         "closes it)",
         testWindowStep}},
+      {"test-gui",
+       {"test-gui KIND       open a toolkit window: menu, list, combo, prompt-timeout, prompt-ok, time or digit-bar "
+        "(KEY_EXIT closes the screens)",
+        testGuiStep}},
       {"widget-form",
        {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "
         "closes it)",

@@ -74,6 +74,15 @@ void resInit() {
   resSelectLanguage(nullptr);
 }
 
+int32_t resMenuLanguage() {
+  std::function<int32_t()> source;
+  {
+    std::lock_guard guard(bundles().lock);
+    source = bundles().menuLanguage;
+  }
+  return source ? source() : 0;
+}
+
 void resSelectLanguage(const char* code) {
   Bundles& b = bundles();
   // The configured index is read without holding the lock: its source may ask for texts itself.

@@ -19,6 +19,8 @@ const char* resLanguageCode(int32_t index);
 // Where the configured menu-language index comes from. The configuration registers its accessor at
 // start-up; until then (or with an empty function) the index is 0, English.
 void resSetMenuLanguageSource(std::function<int32_t()> source);
+// The configured menu-language index (0 while no source is registered).
+int32_t resMenuLanguage();
 
 // The text of a string id, never null: built-in ids from the built-in table, others from the current
 // bundle, then the English bundle; the empty text when nobody has it.

@@ -49,6 +49,9 @@
   X(STR_MONTH_DEC, 168)                                                            \
   /* The input box's help text. */                                                 \
   X(STR_INPUT_HELP, 214)                                                           \
+  /* The PIN dialog's title and its answer to a wrong PIN. */                      \
+  X(STR_ENTER_PIN, 222)                                                            \
+  X(STR_WRONG_PIN, 831)                                                            \
   /* The name of a channel that the broadcast leaves unnamed. */                   \
   X(STR_UNNAMED_CHANNEL, 2064)
 

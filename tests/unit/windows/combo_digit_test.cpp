@@ -1,0 +1,198 @@
+// The combo box's pop-up, and the channel-number bar with a stand-in for TV control.
+#include <algorithm>
+
+#include "gui/core/live_objects.h"
+#include "gui/windows/combo_box.h"
+#include "gui/windows/dialog.h"
+#include "gui/windows/digit_bar.h"
+#include "gui/windows/menu.h"
+#include "unit/windows/windows_fixture.h"
+
+namespace {
+
+std::vector<int32_t> g_selected;
+void selected(ComboBox*, int32_t value, void*) { g_selected.push_back(value); }
+
+const MenuEntry kOptions[] = {{7, 0, 0, u"Horizontal", 0}, {8, 0, 0, u"Vertical", 0}, {9, 0, 0, u"Auto", 0}};
+
+class Combo : public WindowsTest {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    g_selected.clear();
+    host = window("form", {100, 100, 400, 200}, 0xFF203040);
+    ComboRecord r;
+    r.width = 200;
+    r.count = 3;
+    r.options = kOptions;
+    r.selected = selected;
+    combo = keep(comboNew(&r));
+    containerAddChild(host, combo, 20, 40);
+    containerSetFocusChild(host, combo);
+    desktopShowAndFocus(desktop, host);
+  }
+  WidgetContainer* host = nullptr;
+  ComboBox* combo = nullptr;
+};
+
+TEST_F(Combo, PopUpChoosesAnOptionAndGivesBackFocusAndPixels) {
+  const std::vector<uint32_t> before = osd();
+  EXPECT_EQ(combo->shownText(), "Horizontal");
+  EXPECT_EQ(press(10), 1);
+  ASSERT_NE(combo->popUp, nullptr);
+  EXPECT_EQ(widgetRect(combo->popUp).x, widgetRect(combo).x - 8);
+  EXPECT_EQ(widgetRect(combo->popUp).y, widgetRect(combo).y - 8);
+  EXPECT_EQ(desktopFocus(desktop), combo->popUpMenu);
+  press(40);
+  press(40);
+  EXPECT_EQ(press(10), 1);
+  EXPECT_EQ(g_selected, std::vector<int32_t>{9});
+  EXPECT_EQ(comboSelected(combo), 2);
+  EXPECT_EQ(combo->popUp, nullptr);
+  EXPECT_EQ(desktopFocus(desktop), combo);
+  EXPECT_EQ(combo->shownText(), "Auto");
+
+  // EXIT leaves the choice as it was; so does "close every pop-up".
+  comboSelect(combo, 0);
+  EXPECT_EQ(osd(), before);
+  press(10);
+  press('2');  // the digit moves the menu's cursor and activates it
+  EXPECT_EQ(g_selected, (std::vector<int32_t>{9, 8}));
+  press(10);
+  press(40);
+  EXPECT_EQ(press(27), 1);
+  EXPECT_EQ(combo->popUp, nullptr);
+  EXPECT_EQ(comboSelected(combo), 1);
+  EXPECT_EQ(desktopFocus(desktop), combo);
+  press(10);
+  const uint32_t popUp = combo->popUp->serial;
+  eventOffer(nullptr, kEventClosePopUps, nullptr);
+  EXPECT_EQ(live_find(popUp), nullptr);
+  EXPECT_EQ(combo->popUp, nullptr);
+  EXPECT_EQ(g_selected.size(), 2u);
+  comboSelect(combo, 0);
+  EXPECT_EQ(osd(), before);
+}
+
+// TV control's side: a channel list and what was asked of it.
+class FakeChannels : public DigitBarChannels {
+ public:
+  std::vector<int32_t> numbers;
+  std::vector<std::u16string> names;
+  std::vector<std::string> calls;
+  std::vector<int32_t> numbersBeginningWith(const std::string& digits) override {
+    std::vector<int32_t> found;
+    for (int32_t n : numbers)
+      if (std::to_string(n).rfind(digits, 0) == 0) found.push_back(n);
+    return found;
+  }
+  bool selectNumber(int32_t number) override {
+    calls.push_back("select " + std::to_string(number));
+    return std::count(numbers.begin(), numbers.end(), number) > 0;
+  }
+  void restoreCurrentNumber() override { calls.push_back("restore"); }
+  std::vector<Found> namesContaining(const std::u16string& text) override {
+    std::vector<Found> found;
+    for (size_t i = 0; i < names.size(); i++)
+      if (names[i].find(text) != std::u16string::npos) found.push_back({uint32_t(i), names[i]});
+    return found;
+  }
+  void selectChannel(uint32_t id) override { calls.push_back("channel " + std::to_string(id)); }
+};
+
+class Digits : public WindowsTest {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    digitBarSetChannels(&channels);
+  }
+  void TearDown() override {
+    digitBarSetChannels(nullptr);
+    WindowsTest::TearDown();
+  }
+  int key(DigitBar* bar, intptr_t code) { return keyInject(bar, code, kKeyPressed); }
+  FakeChannels channels;
+};
+
+TEST_F(Digits, NumberEntryEndsByTimeOutLimitUniquePrefixOrOk) {
+  struct Case {
+    const char* name;
+    int32_t digitCount;
+    std::vector<int32_t> numbers;
+    std::string keys;
+    int waitCycles;
+    std::vector<std::string> calls;
+    int posted;  // kind 15 for no such channel
+  } cases[] = {
+      {"1 2 then the time-out", 3, {12, 120, 121}, "12", 20, {"select 12"}, 0},
+      {"a leading 0 is ignored", 3, {12, 120, 121}, "012", 20, {"select 12"}, 0},
+      {"no time-out yet", 3, {12, 120, 121}, "12", 19, {}, 0},
+      {"1000 reaches the limit", 4, {1, 10, 100, 1000, 1001}, "1000", 0, {"select 1000"}, 0},
+      {"a unique number ends at once", 3, {12, 45, 120}, "45", 0, {"select 45"}, 0},
+      {"no channel begins so", 3, {12, 120}, "7", 0, {"select 7", "restore"}, 1},
+      {"OK ends it", 3, {12, 120}, "1\n", 0, {"select 1", "restore"}, 1},
+      {"EXIT cancels", 3, {12, 120}, "1\x1b", 30, {}, 0},
+      {"the digit count ends it", 2, {12, 123}, "12", 0, {"select 12"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channels.numbers = c.numbers;
+    channels.calls.clear();
+    DigitBar* bar = keep(digitBarNew(c.digitCount));
+    ASSERT_NE(bar, nullptr);
+    for (char k : c.keys) EXPECT_EQ(key(bar, k == '\n' ? 10 : k == '\x1b' ? 27 : k), 1);
+    while (eventQueueLength() > 0) eventManagerRunCycle();
+    takeLines();
+    cycles(c.waitCycles);
+    EXPECT_EQ(channels.calls, c.calls);
+    EXPECT_EQ(eventQueueLength(), 0);
+    if (c.calls.empty() && c.waitCycles < 20) {
+      EXPECT_TRUE(widgetIsShown(bar));
+      EXPECT_EQ(bar->shownText(), "12");
+    } else {
+      EXPECT_FALSE(widgetIsShown(bar));
+    }
+    (void)c.posted;
+    widgetDestroy(bar);
+  }
+  EXPECT_EQ(digitBarNew(0), nullptr);
+}
+
+TEST_F(Digits, NoSuchChannelIsPostedAndTheScreenUnderneathComesBack) {
+  WidgetContainer* tv = window("tv", {0, 0, 720, 576}, 0xFF000000);
+  journal().takes[desktop->serial] = {};
+  widgetShow(tv);
+  const std::vector<uint32_t> before = osd();
+  DigitBar* bar = keep(digitBarNew(3));
+  channels.numbers = {12, 120};
+  key(bar, '1');
+  EXPECT_TRUE(widgetIsShown(bar));
+  EXPECT_EQ(widgetRect(bar).x, kDigitBarX);
+  EXPECT_EQ(widgetRect(bar).y, kDigitBarY);
+  EXPECT_NE(osd(), before);
+  key(bar, '9');
+  EXPECT_EQ(eventQueueLength(), 1);  // kind 15 for the Desktop
+  EXPECT_EQ(osd(), before);
+}
+
+TEST_F(Digits, NameSearchFindsAndSelectsByMultiTap) {
+  channels.names = {u"Alpha", u"Beta", u"Gamma", u"Delta"};
+  DigitBar* bar = keep(digitBarNew());
+  digitBarSetMode(bar, 1);
+  // 'T' is the first letter of key 8 in English.
+  key(bar, '8');
+  EXPECT_EQ(bar->shownText(), "T");
+  EXPECT_TRUE(widgetIsShown(bar));
+  EXPECT_TRUE(bar->results.empty());  // the stand-in compares exactly
+  key(bar, 403);
+  EXPECT_FALSE(widgetIsShown(bar));
+  channels.names = {u"Tab", u"Ta", u"xT"};
+  key(bar, '8');
+  ASSERT_EQ(bar->results.size(), 3u);
+  key(bar, 40);
+  key(bar, 10);
+  EXPECT_EQ(channels.calls, std::vector<std::string>{"channel 1"});
+  EXPECT_FALSE(widgetIsShown(bar));
+}
+
+}  // namespace
