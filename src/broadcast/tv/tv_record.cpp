@@ -67,9 +67,11 @@ int tuneMain(TvControl& tv, const Channel& c, int input) {
 // the recording lasts shorten it (notice 18). False when refused.
 bool capacityAllows(TvRecording& r) {
   if (r.mediaPath.compare(0, std::strlen(kTvUsbRoot), kTvUsbRoot) != 0) return true;
+  auto capacity = tvRecorder().capacity;
+  if (!capacity) capacity = dvr_recordingCapacity;
   int32_t size = 0, rate = 0, free = 0;
-  dvr_recordingCapacity("usb", &size, &rate, &free);
-  if (size < 2 * rate) dvr_recordingCapacity("usb", &size, &rate, &free);
+  capacity("usb", &size, &rate, &free);
+  if (size < 2 * rate) capacity("usb", &size, &rate, &free);  // asked once more: the store may have settled
   auto notice = tvHooks().notice;
   if (size < 2 * rate) {
     if (notice) notice(kTvNoticeNoCapacity, 0);
@@ -124,10 +126,6 @@ bool slotStart(TvControl& tv, TvPath& path, const Channel& c, int mode, TvRecord
   }
 
   path.recordingChannelId = c.serial;
-  if (!path.held) {
-    path.recording = true;
-    tvUpdateRecordingFlag(tv, path, nullptr);
-  }
   TvRecorder recorder = tvRecorder();
   if (tvIsTimeshiftKind(kind) && recorder.playerTell) recorder.playerTell(r);
   if (kind == kRecTimer && mode != kModePath && onAir(c)) {
@@ -135,6 +133,7 @@ bool slotStart(TvControl& tv, TvPath& path, const Channel& c, int mode, TvRecord
     if (recorder.writeMetadata) recorder.writeMetadata(r);
   }
   *slot = TvSlot{kind, handle, r.id, c.serial, r.mediaPath, media, index};
+  if (!path.held) tvUpdateRecordingFlag(tv, path, nullptr);  // the other paths of its group become held
 
   TvDevices* dev = tvDevices();
   if (kind == kRecTimeshift || kind == kRecInstant) {

@@ -56,6 +56,14 @@ void leaveLive(TvControl& tv) {
 // later session that gets the same device handle is never taken for this slot.
 bool pathStop(TvControl& tv, TvPath& path, TvSlot& slot, const TvRecording& r, bool finish) {
   bool timeshift = tvIsTimeshiftKind(slot.kind);
+  if (slot.device < 0 && finish) {
+    // Its session was closed by an earlier stop without finish: the slot goes now.
+    closeFiles(slot);
+    tvFreeSlot(slot);
+    tvUpdateRecordingFlag(tv, path, nullptr);
+    if (timeshift) deleteFiles(r);
+    return false;
+  }
   if (slot.device < 0 || dvr_command(slot.device, DVR_CMD_STOP, DVR_NONE) != DVR_OK) {
     if (timeshift) deleteFiles(r);
     return false;

@@ -68,6 +68,9 @@ void tvUpdateRecordingFlag(TvControl& tv, TvPath& path, const TvSlot* stopping) 
       if (&q != &p && (q.input & 1) == (p.input & 1) && q.recording) p.held = true;
     any = any || p.recording;
   }
+  static bool indicated = false;
+  if (any == indicated) return;
+  indicated = any;
   if (auto indication = tvRecorder().indication) indication(any);
 }
 

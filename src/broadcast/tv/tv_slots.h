@@ -53,6 +53,8 @@ struct TvRecorder {
   void (*refresh)() = nullptr;
   // The platform's recording indication.
   void (*indication)(bool on) = nullptr;
+  // The DVR's recording capacity of a store; unset: the device's.
+  int32_t (*capacity)(const char* volume, int32_t* sizeMb, int32_t* rateKbit, int32_t* freeSeconds) = nullptr;
 };
 void tvSetRecorder(const TvRecorder& recorder);
 TvRecorder tvRecorder();
