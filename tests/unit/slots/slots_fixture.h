@@ -4,6 +4,7 @@
 #include <map>
 
 #include "broadcast/tv/tv_slots.h"
+#include "devices/decoder/av_control.h"
 #include "unit/tv/tv_fixture.h"
 
 class SignalDevices : public RecordingDevices {
@@ -16,6 +17,7 @@ class SignalDevices : public RecordingDevices {
 class SlotsTest : public TvTest {
  protected:
   SlotsTest() {
+    av_reset();  // the DVR looks at the device's decoders
     current() = this;
     tvSetDevices(&signalDevices);
     TvHooks hooks = tvHooks();
