@@ -17,6 +17,7 @@
 #include "observer.h"
 #include "script.h"
 #include "text_probe.h"
+#include "tv_probe.h"
 #include "widget_probe.h"
 
 namespace {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   textProbe_register();
   widgetProbe_register();
   configProbe_register();
+  tvProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

@@ -9,6 +9,7 @@
 #include "app/system/loading_screen.h"
 #include "app/system/resource_report.h"
 #include "app/system/system_fonts.h"
+#include "app/system/tv_startup.h"
 #include "devices/decoder/video_still.h"
 #include "devices/flash/flash_store.h"
 #include "devices/storage/storage.h"
@@ -91,6 +92,8 @@ void system_init() {
   storage_init();
   step("configuration");
   config_startUp();
+  step("tv control");
+  tv_startUp();
   step("started");
   g_started = true;
   step("network");
@@ -108,6 +111,8 @@ void system_shutdown() {
   step("shutdown input");
   input_setEnabled(false);
   input_stop();
+  step("shutdown tv control");
+  tv_shutDown();
   step("shutdown mass storage");
   storage_shutdown();
   step("shutdown video decoder");

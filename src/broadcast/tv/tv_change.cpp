@@ -100,7 +100,11 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
   if (main) {
     if (!c.radio && c.videoPid) tvWatchVideo(c.serial);
     tvPanelRefresh(&c);
+    // Written after the decoders start, so the file write never delays a picture.
+    tvSave(tv);
   }
+  // The new multiplex's tables are collected once the picture is on its way.
+  if (multiplexChanges) dev->siStart(input);
   int monitored = dev->siMonitor(c.serviceId, input);
   if (main && monitored == 1) notice(kTvNoticeScrambled, c.serviceId);
   if (main && monitored == 2) notice(kTvNoticeNotRunning, c.serviceId);
@@ -140,8 +144,8 @@ RecordRef<Channel> tvSelectChannel(const Channel* channel, int kind, int, bool w
       tv->position[mode] = p;
       tv->mode = static_cast<uint32_t>(mode);
     }
-    tvSaveLocked(*tv);
   }
+  // The tuner task saves the state once the change is under way.
   tvQueueChange(kind == kTvPip ? kTvPip : kTvMain, -1, wait);
   return tvCurrentChannel();
 }
@@ -165,9 +169,11 @@ RecordRef<Channel> tvStepChannel(int direction, bool favouritesOnly, bool select
       tv->position[mode] = p;
       break;
     }
-    if (select || changed) tvSaveLocked(*tv);
   }
-  if (select) tvQueueChange(kTvMain, -1, false);
+  if (select)
+    tvQueueChange(kTvMain, -1, false);  // saved by the change
+  else if (changed)
+    tvSave(*tv);
   return tvCurrentChannel();
 }
 
@@ -232,5 +238,14 @@ int tvSelectAudioTrack(int track, int mode) {
   c->audio[track].kind |= kTrackChosen;
   tvSetAudioMode(track, mode);
   avControl()->avStartChannel(0, tv->mainInput, *c.get(), track);
+  return 1;
+}
+
+int tvSelectSubtitleTrack(int track) {
+  RecordRef<Channel> c = tvCurrentChannel();
+  if (!c || track < 0 || track >= static_cast<int>(c->subtitles.size())) return 0;
+  for (auto& t : c->subtitles) t.kind &= static_cast<uint8_t>(~kTrackChosen);
+  c->subtitles[track].kind |= kTrackChosen;
+  c->subtitlePid = c->subtitles[track].pid;
   return 1;
 }

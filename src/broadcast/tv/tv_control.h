@@ -52,6 +52,13 @@ struct TvEvent {
 
 using ChannelList = std::vector<RecordRef<Channel>>;
 
+// The persistent values as the last save took them.
+struct TvSaved {
+  uint16_t volume = 0;
+  uint32_t mute = 0, mode = 0, favouriteFilter = 0;
+  uint16_t number[2] = {};
+};
+
 class TvControl : public Object {
  public:
   ORB_CLASS(TvControl, 24, Object)
@@ -62,6 +69,7 @@ class TvControl : public Object {
   uint32_t mode = 0;  // 0 TV, 1 radio
   uint32_t favouriteFilter = 0;
   uint16_t storedNumber[2] = {};  // read from the file; the numbers to find in the rebuilt lists
+  TvSaved saved;
 
   // In memory.
   std::recursive_mutex lock;
@@ -127,6 +135,8 @@ uint32_t tvFavouriteFilter();
 void tvSetFavouriteFilter(uint32_t mask);
 int tvSelectAudioTrack(int track, int mode);
 int tvSetAudioMode(int track, int mode);
+// Marks the subtitle track as chosen and makes its PID the channel's subtitle PID.
+int tvSelectSubtitleTrack(int track);
 // The track a channel change starts: the user's choice, else the first in the configured language,
 // else 0. Waits (100 ms steps, at most `tries`) while the first track's language is still unknown.
 int tvChooseAudioTrack(const Channel& channel, const char* audioLanguage, int tries);

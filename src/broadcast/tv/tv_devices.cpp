@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "broadcast/si/si_manager.h"
 #include "devices/demux/demux.h"
@@ -23,13 +24,23 @@ class DeviceTv : public TvDevices {
     TuneParams params;
     tuneToParams(request, 0, &params);
     if (tuner_tune(input, &params) != 0) return -1;
-    return tuner_status(input) == kTunerLocked ? 0 : -1;
+    bool locked = tuner_status(input) == kTunerLocked;
+    if (input >= 0 && input < kTunerMax) {
+      const char* file = locked ? tuner_streamFile(params.frequency, tunerInputType(input), params.selector) : nullptr;
+      std::lock_guard guard(filesLock_);
+      files_[input] = file ? file : "";
+    }
+    return locked ? 0 : -1;
   }
   int moveDish(int, const TuneRequest&) override { return 0; }
   TvSignal signal(int input) override { return locked(input) ? TvSignal{200, 90, 0} : TvSignal{}; }
   bool locked(int input) override { return tuner_status(input) == kTunerLocked; }
   int lockedFec(int) override { return -1; }
   void release(int input) override {
+    if (input >= 0 && input < kTunerMax) {
+      std::lock_guard guard(filesLock_);
+      files_[input].clear();
+    }
     siStartInput(input, false);
     demux_setStreamOf(input, nullptr);
   }
@@ -44,8 +55,15 @@ class DeviceTv : public TvDevices {
   void setAntennaSupply(int) override {}
   void pipPosition(int, int) override {}
 
+  std::string file(int input) {
+    std::lock_guard guard(filesLock_);
+    return input >= 0 && input < kTunerMax ? files_[input] : std::string();
+  }
+
  private:
   std::once_flag opened_;
+  std::mutex filesLock_;
+  std::string files_[kTunerMax];
   void openTuners() {
     std::call_once(opened_, [] {
       if (tuner_status(0) >= 0) return;  // someone else opened them
@@ -62,12 +80,16 @@ class DeviceTv : public TvDevices {
 std::atomic<TvDevices*> g_devices{nullptr};
 TvHooks g_hooks;
 
+DeviceTv& deviceTv() {
+  static DeviceTv devices;
+  return devices;
+}
+
 }  // namespace
 
-TvDevices* tvDefaultDevices() {
-  static DeviceTv devices;
-  return &devices;
-}
+TvDevices* tvDefaultDevices() { return &deviceTv(); }
+
+std::string tvTunedFile(int input) { return deviceTv().file(input); }
 
 void tvSetDevices(TvDevices* devices) { g_devices = devices; }
 

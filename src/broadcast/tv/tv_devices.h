@@ -3,6 +3,7 @@
 // TvDevices, which tests replace with a recording double; upwards (notices, the programme guide, the
 // on-screen manager) through TvHooks, which those layers fill in at start-up. Unset hooks do nothing.
 #include <cstdint>
+#include <string>
 
 #include "broadcast/tv/tune_request.h"
 
@@ -44,6 +45,8 @@ class TvDevices {
 
 // The device-backed implementation (simulated tuner, SI manager, front panel).
 TvDevices* tvDefaultDevices();
+// The stream file (receiver path) the device-backed tuner of the input receives; "" when none.
+std::string tvTunedFile(int input);
 // The devices in use; null puts the default back.
 void tvSetDevices(TvDevices* devices);
 TvDevices* tvDevices();

@@ -34,5 +34,6 @@ bool tvInDeepStandby();
 void tvEndDeepStandby();
 // Rebuilds both lists, keeping each current position on the same channel number.
 void tvRebuildKeepingPositions(TvControl& tv);
-// Saves when the instance exists; the caller may hold the lock.
-int tvSaveLocked(TvControl& tv);
+// Writes the tuning state (temporary file and rename). Never called with the instance's lock held:
+// the file write must not hold up the tuner task.
+int tvSave(TvControl& tv);

@@ -169,7 +169,6 @@ int tvTunePath(TvControl& tv, int input, uint32_t transportId, bool wait) {
     return fail(kTvNoticeTuningFailed);  // IP: the network layer is not present on this receiver
   }
   path.transportId = transportId;
-  dev->siStart(input);
   return 0;
 }
 

@@ -28,18 +28,20 @@ Object* tuningRead(RecordIn& in) {
   tv->volume = tvVolumeFromFile(volume);
   tv->mode = tv->mode == 1 ? 1 : 0;
   tv->mute = tv->mute ? 1 : 0;
+  tv->saved = {tv->volume, tv->mute, tv->mode, tv->favouriteFilter, {tv->storedNumber[0], tv->storedNumber[1]}};
   return recordFinish(in, tv);
 }
 
 int tuningWrite(RecordOut& out, const Object* record) {
-  auto* tv = static_cast<const TvControl*>(record);
-  out.u16(tv->volume);
+  // The snapshot the last save took (records read from the file hold their values there too).
+  const TvSaved& v = static_cast<const TvControl*>(record)->saved;
+  out.u16(v.volume);
   out.u16(0);
-  out.u32(tv->mute);
-  out.u32(tv->mode);
-  out.u32(tv->favouriteFilter);
-  out.u16(tv->storedNumber[0]);
-  out.u16(tv->storedNumber[1]);
+  out.u32(v.mute);
+  out.u32(v.mode);
+  out.u32(v.favouriteFilter);
+  out.u16(v.number[0]);
+  out.u16(v.number[1]);
   return 1;
 }
 
@@ -47,6 +49,8 @@ const RecordVersion kTuningVersions[] = {{1, tuningRead}, {0, tuningRead}, {0, n
 const RecordKind kTuningKind{"Tunning", TvControl::kClassId, kTuningVersions, nullptr, tuningWrite, nullptr, nullptr};
 
 std::recursive_mutex g_instanceLock;
+// Saves one at a time; taken without the instance's lock held.
+std::mutex g_saveLock;
 RecordRef<TvControl> g_tv;
 
 // The first channel of the list an input can receive; -1 when none.
@@ -130,12 +134,14 @@ TvControl* tvControl() {
     g_tv = std::move(held);
   }
   TvControl& tv = *g_tv.get();
-  std::lock_guard tvGuard(tv.lock);
-  rebuild(tv, tv.storedNumber);
-  for (int i = 0; i < kTvInputs; ++i) tv.paths[i].input = i;
-  avControl()->avOpenDecoders();
-  avControl()->avSetVolume(tv.volume, tv.mute != 0, true);
-  tvSaveLocked(tv);
+  {
+    std::lock_guard tvGuard(tv.lock);
+    rebuild(tv, tv.storedNumber);
+    for (int i = 0; i < kTvInputs; ++i) tv.paths[i].input = i;
+    avControl()->avOpenDecoders();
+    avControl()->avSetVolume(tv.volume, tv.mute != 0, true);
+  }
+  tvSave(tv);
   return &tv;
 }
 
@@ -162,11 +168,16 @@ int64_t tvNow() {
   return clock_now();
 }
 
-int tvSaveLocked(TvControl& tv) {
-  for (int mode = 0; mode < 2; ++mode) {
-    const ChannelList& list = tv.lists[mode];
-    int p = tv.position[mode];
-    tv.storedNumber[mode] = p >= 0 && p < static_cast<int>(list.size()) ? list[p]->number : 0;
+int tvSave(TvControl& tv) {
+  std::lock_guard saving(g_saveLock);
+  {
+    std::lock_guard guard(tv.lock);
+    for (int mode = 0; mode < 2; ++mode) {
+      const ChannelList& list = tv.lists[mode];
+      int p = tv.position[mode];
+      tv.storedNumber[mode] = p >= 0 && p < static_cast<int>(list.size()) ? list[p]->number : 0;
+    }
+    tv.saved = {tv.volume, tv.mute, tv.mode, tv.favouriteFilter, {tv.storedNumber[0], tv.storedNumber[1]}};
   }
   uint32_t header[4] = {0, 0, 0, kTuningVersion};
   repositorySetHeader("Tunning", header);
@@ -175,9 +186,7 @@ int tvSaveLocked(TvControl& tv) {
 
 int tvSaveState() {
   TvControl* tv = tvInstance();
-  if (!tv) return 0;
-  std::lock_guard guard(tv->lock);
-  return tvSaveLocked(*tv);
+  return tv ? tvSave(*tv) : 0;
 }
 
 RecordRef<Channel> tvCurrentChannel() {
@@ -289,24 +298,29 @@ void tvRemoveTransport(uint32_t transportId) {
 int tvSetVolume(int volume) {
   TvControl* tv = tvInstance();
   if (!tv) return 0;
-  std::lock_guard guard(tv->lock);
   volume = std::clamp(volume, 0, kAvVolumeMax);
-  if (volume != tv->volume) {
+  {
+    std::lock_guard guard(tv->lock);
+    if (volume == tv->volume) return volume;
     tv->volume = static_cast<uint16_t>(volume);
-    tvSaveLocked(*tv);
     avControl()->avSetVolume(tv->volume, tv->mute != 0, false);
   }
-  return tv->volume;
+  tvSave(*tv);
+  return volume;
 }
 
 int tvMuteToggle() {
   TvControl* tv = tvInstance();
   if (!tv) return 1;
-  std::lock_guard guard(tv->lock);
-  tv->mute = tv->mute ? 0 : 1;
-  tvSaveLocked(*tv);
-  avControl()->avSetVolume(tv->volume, tv->mute != 0, false);
-  return static_cast<int>(tv->mute);
+  int mute;
+  {
+    std::lock_guard guard(tv->lock);
+    tv->mute = tv->mute ? 0 : 1;
+    mute = static_cast<int>(tv->mute);
+    avControl()->avSetVolume(tv->volume, tv->mute != 0, false);
+  }
+  tvSave(*tv);
+  return mute;
 }
 
 int tvVolume() {
@@ -329,9 +343,11 @@ uint32_t tvFavouriteFilter() {
 void tvSetFavouriteFilter(uint32_t mask) {
   TvControl* tv = tvInstance();
   if (!tv) return;
-  std::lock_guard guard(tv->lock);
-  tv->favouriteFilter = mask;
-  tvSaveLocked(*tv);
+  {
+    std::lock_guard guard(tv->lock);
+    tv->favouriteFilter = mask;
+  }
+  tvSave(*tv);
 }
 
 int tvMainInput() {

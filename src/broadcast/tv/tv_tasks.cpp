@@ -11,6 +11,7 @@
 
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_internal.h"
+#include "gui/core/gui_lock.h"
 #include "runtime/text/utf8.h"
 #include "store/channels/channel_db.h"
 
@@ -177,8 +178,13 @@ void tvQueueChange(int kind, int input, bool wait) {
   auto waiter = std::make_shared<Waiter>();
   r.waiter = waiter;
   task.post(std::move(r));
-  std::unique_lock guard(waiter->lock);
-  waiter->done.wait(guard, [&] { return waiter->finished; });
+  // The change may post to the toolkit: a caller that holds its lock lets go while it waits.
+  guiLockSuspend();
+  {
+    std::unique_lock guard(waiter->lock);
+    waiter->done.wait(guard, [&] { return waiter->finished; });
+  }
+  guiLockResume();
 }
 
 bool tvChanging() { return g_changing != 0; }

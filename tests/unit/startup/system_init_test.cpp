@@ -55,8 +55,8 @@ TEST(SystemInit, RunsEveryStepInOrderAndShutsDownInOrder) {
       (std::vector<std::string>{
           "tasks",       "identity",       "heap statistics", "clock",         "list store",    "character tables",
           "framebuffer", "flash store",    "planes",          "video decoder", "loading shift", "input",
-          "fonts",       "loading screen", "boot logo",       "mass storage",  "configuration", "started",
-          "network",     "loading stop",   "key input"}));
+          "fonts",       "loading screen", "boot logo",       "mass storage",  "configuration", "tv control",
+          "started",     "network",        "loading stop",    "key input"}));
   EXPECT_TRUE(system_isStarted());
   EXPECT_TRUE(input_isEnabled());
   EXPECT_GE(input_taskIndex(), 0);
@@ -72,10 +72,10 @@ TEST(SystemInit, RunsEveryStepInOrderAndShutsDownInOrder) {
   EXPECT_EQ(at(600, 100), kVideoFill & 0xFFFFFF);  // no logo in this root
 
   system_shutdown();
-  EXPECT_EQ(
-      names(system_steps(), true),
-      (std::vector<std::string>{"shutdown input", "shutdown mass storage", "shutdown video decoder", "shutdown planes",
-                                "shutdown flash store", "shutdown configuration", "shutdown list store"}));
+  EXPECT_EQ(names(system_steps(), true),
+            (std::vector<std::string>{"shutdown input", "shutdown tv control", "shutdown mass storage",
+                                      "shutdown video decoder", "shutdown planes", "shutdown flash store",
+                                      "shutdown configuration", "shutdown list store"}));
   EXPECT_FALSE(input_isEnabled());
   EXPECT_EQ(input_taskIndex(), -1);
   EXPECT_EQ(fb_osdPlane(), nullptr);

@@ -20,9 +20,9 @@ TEST_F(TvChange, StepsOfAChangeToAnotherMultiplexAndWithinIt) {
   log.take();
   // Transport 2: 12000 MHz horizontal through a universal LNB, tone automatic: selector 4 + 1.
   ASSERT_TRUE(tvSelectChannel(channel(13).get(), kTvMain, 0, true));
-  EXPECT_EQ(withoutPanel(log.take()), (Lines{"tune 0 12000000 sel 5", "si 0",
+  EXPECT_EQ(withoutPanel(log.take()), (Lines{"tune 0 12000000 sel 5",
                                              "av start 0 input 0 video 300 audio 302",  // "eng" is configured
-                                             "monitor 1003 0"}));
+                                             "si 0", "monitor 1003 0"}));
   // Same multiplex: no tuning, no SI restart.
   ASSERT_TRUE(tvSelectChannel(channel(14).get(), kTvMain, 0, true));
   EXPECT_TRUE(waitFor([&] { return !log.with("panel 4").empty(); }));
@@ -44,7 +44,7 @@ TEST_F(TvChange, TuningIsRetriedOnceThenThePathIsReleasedAndTheWatchdogRestarts)
   ASSERT_TRUE(waitFor([&] { return !log.with("monitor 1005").empty(); }));
   EXPECT_EQ(withoutPanel(log.take()),
             (Lines{"tune 0 11500000 sel 5", "tune 0 11500000 sel 5", "release 0", "av stop 0 video",
-                   "tune 0 11500000 sel 5", "si 0", "av start 0 input 0 video 500 audio 502", "monitor 1005 0"}));
+                   "tune 0 11500000 sel 5", "av start 0 input 0 video 500 audio 502", "si 0", "monitor 1005 0"}));
   EXPECT_FALSE(noticeLog().with("notice 8").empty());
 }
 

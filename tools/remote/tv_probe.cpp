@@ -1,0 +1,122 @@
+#include "tv_probe.h"
+
+#include <string>
+
+#include "broadcast/si/si_manager.h"
+#include "broadcast/tv/tv_control.h"
+#include "conditions.h"
+#include "dump.h"
+#include "runtime/text/utf8.h"
+
+namespace {
+
+std::string utf8(const char16_t* text) {
+  char* bytes = wstr_toUtf8(text);
+  std::string out = bytes ? bytes : "";
+  wstr_freeUtf8(bytes);
+  return out;
+}
+
+std::string num(long long v) { return std::to_string(v); }
+
+// The transport stream id of the input's complete PAT and the number of its programs; -1 without.
+std::string siOf(int input) {
+  SiTable* pat = siGetPat(input);
+  SiTable* sdt = siGetSdt(input);
+  long long tsid = -1, programs = 0;
+  for (int i = 0; i < siTable_count(pat); ++i) {
+    const uint8_t* s = siTable_section(pat, i);
+    tsid = s[3] << 8 | s[4];
+    int length = ((s[1] & 0x0F) << 8 | s[2]) + 3;
+    for (int at = 8; at + 4 <= length - 4; at += 4) programs += (s[at] << 8 | s[at + 1]) != 0;
+  }
+  std::string out = "{\"patTransportStreamId\": " + num(tsid) + ", \"programs\": " + num(programs) +
+                    ", \"sdtSections\": " + num(siTable_count(sdt)) + "}";
+  siFreeTable(pat);
+  siFreeTable(sdt);
+  return out;
+}
+
+void section(std::string* out) {
+  TvControl* tv = tvControl();
+  if (!tv) {
+    *out += "{}";
+    return;
+  }
+  RecordRef<Channel> c = tvCurrentChannel();
+  *out += "{\"mode\": " + num(tvMode()) + ", \"volume\": " + num(tv->volume) + ", \"mute\": " + num(tvMuted()) +
+          ", \"favouriteFilter\": " + num(tvFavouriteFilter()) + ", \"changing\": " + num(tvChanging()) +
+          ", \"channel\": ";
+  if (c)
+    *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) +
+            ", \"name\": " + jsonString(utf8(c->name.c_str())) + ", \"transport\": " + num(c->transportId) +
+            ", \"videoPid\": " + num(c->videoPid) + "}";
+  else
+    *out += "null";
+  *out += ", \"mainInput\": " + num(tvMainInput()) + ", \"paths\": [";
+  for (int i = 0; i < kTvInputs; ++i) {
+    TvPath* p = tvPath(i);
+    *out += std::string(i ? ", " : "") + "{\"input\": " + num(i) + ", \"channel\": " + num(p->channelId) +
+            ", \"transport\": " + num(p->transportId) + ", \"file\": " + jsonString(tvTunedFile(i)) +
+            ", \"si\": " + siOf(i) + "}";
+  }
+  *out += "]}";
+}
+
+bool tvOn(const Args& args, std::string* error) {
+  long long number = 0;
+  if (args.size() != 1 || !parseInt(args[0], &number)) return *error = "usage: tv-on NUMBER", false;
+  RecordRef<Channel> c = tvCurrentChannel();
+  TvPath* main = tvMainPath();
+  return c && c->number == number && main && main->channelId == c->serial && !tvChanging();
+}
+
+// The PAT of the main input names the current channel's transport stream.
+bool settled(const Args&, std::string*) {
+  RecordRef<Channel> c = tvCurrentChannel();
+  TvPath* main = tvMainPath();
+  if (!c || !main || main->channelId != c->serial || tvChanging()) return false;
+  SiTable* pat = siGetPat(tvMainInput());
+  const uint8_t* s = siTable_section(pat, 0);
+  bool same = s && (s[3] << 8 | s[4]) == c->originalTransportStreamId;
+  siFreeTable(pat);
+  return same;
+}
+
+// The main input receives a file whose path ends with the argument ('/' or '\\' between folders).
+bool tunedFile(const Args& args, std::string* error) {
+  if (args.size() != 1) return *error = "usage: tv-file PATH", false;
+  std::string file = tvTunedFile(tvMainInput());
+  for (char& ch : file)
+    if (ch == '\\') ch = '/';
+  return file.size() >= args[0].size() && file.compare(file.size() - args[0].size(), args[0].size(), args[0]) == 0;
+}
+
+bool sound(const Args& args, std::string* error) {
+  long long volume = 0, mute = 0;
+  if (args.size() != 2 || !parseInt(args[0], &volume) || !parseInt(args[1], &mute))
+    return *error = "usage: tv-sound VOLUME MUTE", false;
+  TvControl* tv = tvControl();
+  return tv && tv->volume == volume && tvMuted() == mute;
+}
+
+std::string report() {
+  std::string out = "tv: ";
+  section(&out);
+  return out;
+}
+
+}  // namespace
+
+void tvProbe_register() {
+  remote_addDumpSection("tv", section);
+  remote_addCondition("tv-on", "tv-on NUMBER: the channel NUMBER of the active list is on air (its change done)", 1,
+                      tvOn, report);
+  remote_addCondition("tv-settled",
+                      "tv-settled: the current channel is on air and the main input's PAT names its transport stream",
+                      0, settled, report);
+  remote_addCondition("tv-sound", "tv-sound VOLUME MUTE: TV control's volume (0-64) and mute flag (0 or 1)", 2, sound,
+                      report);
+  remote_addCondition("tv-file", "tv-file PATH: the main input's tuner receives the stream file PATH", 1, tunedFile,
+                      report);
+}
