@@ -36,6 +36,11 @@ void avSetHooks(const AvHooks& hooks) {
   g_hooks = hooks;
 }
 
+void DeviceDecoderControl::setPowerQuery(bool (*powerOn)()) {
+  std::lock_guard guard(g_hooksLock);
+  g_hooks.powerOn = powerOn;
+}
+
 void avWatch(int output, bool on) {
   if (auto watch = avHooks().watch) watch(output, on);
 }

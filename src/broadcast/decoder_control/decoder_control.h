@@ -137,6 +137,10 @@ class DeviceDecoderControl : public DecoderControl {
   void avSetBackgroundKept(bool kept) override;
   void avClearBackground() override;
 
+  // Whether the receiver is on (the level is told to the device only then); null: on. Same as the
+  // powerOn hook.
+  static void setPowerQuery(bool (*powerOn)());
+
   AvRecord record();
   // Back to the record of a fresh start (tests; the decoders of the device layer are reset apart).
   void reset();
