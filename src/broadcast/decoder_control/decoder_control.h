@@ -89,6 +89,7 @@ struct AvHooks {
   void (*clearBackground)() = nullptr;
 };
 void avSetHooks(const AvHooks& hooks);
+AvHooks avHooks();
 
 // The state record of the device-backed control, in the order the receiver keeps it.
 constexpr uint32_t kAvNoHandle = 0xFFFFFFFFu;
