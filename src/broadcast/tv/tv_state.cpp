@@ -1,6 +1,7 @@
 // The instance and its persistent part (the "Tunning" record), the lists and positions, volume, mute
 // and the favourite filter.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "broadcast/decoder_control/decoder_control.h"
@@ -52,6 +53,9 @@ std::recursive_mutex g_instanceLock;
 // Saves one at a time; taken without the instance's lock held.
 std::mutex g_saveLock;
 RecordRef<TvControl> g_tv;
+// The instance once it is set up, read without the instance lock: the tuner task asks for it while it
+// holds the instance's own lock, which tvControl takes under the instance lock.
+std::atomic<TvControl*> g_ready{nullptr};
 
 // The first channel of the list an input can receive; -1 when none.
 int firstReceivable(TvControl& tv, int mode) {
@@ -113,10 +117,7 @@ void tvBuildList(bool radio, ChannelList& out) {
                    [](const RecordRef<Channel>& a, const RecordRef<Channel>& b) { return a->number < b->number; });
 }
 
-TvControl* tvInstance() {
-  std::lock_guard guard(g_instanceLock);
-  return g_tv.get();
-}
+TvControl* tvInstance() { return g_ready.load(); }
 
 TvControl* tvControl() {
   std::lock_guard guard(g_instanceLock);
@@ -142,12 +143,14 @@ TvControl* tvControl() {
     avControl()->avSetVolume(tv.volume, tv.mute != 0, true);
   }
   tvSave(tv);
+  g_ready = &tv;
   return &tv;
 }
 
 void tvShutdown() {
   tvStopTasks();
   std::lock_guard guard(g_instanceLock);
+  g_ready = nullptr;
   if (g_tv) {
     std::lock_guard tvGuard(g_tv->lock);
     for (auto& list : g_tv->lists) list.clear();
