@@ -220,6 +220,11 @@ int DeviceDecoderControl::avFreeze(bool on, int) {
   return 0;
 }
 
+void DeviceDecoderControl::avSetFreezeFlag(bool on) {
+  std::lock_guard guard(lock_);
+  r_.freeze = on;
+}
+
 int DeviceDecoderControl::avPipActivate(const AvStreams& main, const AvStreams& secondary) {
   {
     std::lock_guard guard(lock_);

@@ -62,6 +62,8 @@ class DecoderControl {
   virtual int avPlayRecording(const AvPlayback&) { return 0; }
   virtual int avResumePlayback(const AvPlayback&) { return 0; }
   virtual int avRestoreSources() { return 0; }
+  // Only the freeze flag: the player pauses the decoders itself while a timeshift runs.
+  virtual void avSetFreezeFlag(bool) {}
   // The on-screen manager keeps its own picture in the video plane while this is set.
   virtual void avSetBackgroundKept(bool) {}
   // Takes the radio background away (standby).
@@ -135,6 +137,7 @@ class DeviceDecoderControl : public DecoderControl {
   int avPlayRecording(const AvPlayback& recording) override;
   int avResumePlayback(const AvPlayback& recording) override;
   int avRestoreSources() override;
+  void avSetFreezeFlag(bool on) override;
   void avSetBackgroundKept(bool kept) override;
   void avClearBackground() override;
 

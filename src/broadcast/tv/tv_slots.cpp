@@ -2,7 +2,9 @@
 // player make.
 #include <functional>
 
+#include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_slots_internal.h"
+#include "store/config/config.h"
 
 namespace {
 
@@ -167,4 +169,19 @@ TvRecordingRef tvRecordingOfChannel(uint32_t channelId) {
 
 TvRecordingRef tvRecordingInSlotWithId(uint32_t id) {
   return firstRecording([&](const TvSlot& s) { return s.recordingId == id; });
+}
+
+bool tvFreezeToggle() {
+  TvControl* tv = tvInstance();
+  if (!tv) return false;
+  bool on = !tv->freeze;
+  tv->freeze = on;
+  if (tvAnyTimeshift()) {
+    avControl()->avSetFreezeFlag(on);
+    return on;
+  }
+  RecordRef<Channel> c = tvCurrentChannel();
+  RecordRef<Configuration> config = configGet();
+  avControl()->avFreeze(on, c ? tvChooseAudioTrack(*c.get(), config ? audioLanguageCode(config.get()) : "", 0) : 0);
+  return on;
 }

@@ -85,6 +85,9 @@ TvRecordingRef tvRecordingOfChannel(uint32_t channelId);
 TvRecordingRef tvRecordingInSlotWithId(uint32_t id);
 void tvDeviceEvent(int32_t handle);
 void tvPrepareStandby();
+// Inverts TV control's freeze flag: the live decoders pause or resume; during a timeshift the player
+// pauses and only the decoder control's flag follows. The new flag.
+bool tvFreezeToggle();
 
 // A copy of a slot (false when the slot does not exist), for the screens and tests.
 struct TvSlotView {

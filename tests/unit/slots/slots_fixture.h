@@ -14,12 +14,27 @@ class SignalDevices : public RecordingDevices {
   TvSignal signal(int input) override { return noSignal ? TvSignal{} : RecordingDevices::signal(input); }
 };
 
+// The decoders' double, also telling freezes.
+class FreezeDecoders : public RecordingDecoders {
+ public:
+  explicit FreezeDecoders(CallLog& log) : RecordingDecoders(log), log_(log) {}
+  int avFreeze(bool on, int track) override {
+    log_.add("av freeze " + std::to_string(on) + " track " + std::to_string(track));
+    return 0;
+  }
+  void avSetFreezeFlag(bool on) override { log_.add("av freeze flag " + std::to_string(on)); }
+
+ private:
+  CallLog& log_;
+};
+
 class SlotsTest : public TvTest {
  protected:
   SlotsTest() {
     av_reset();  // the DVR looks at the device's decoders
     current() = this;
     tvSetDevices(&signalDevices);
+    avSetControl(&freezeDecoders);
     TvHooks hooks = tvHooks();
     hooks.powerOn = [] { return current()->power.load() ? 1 : 0; };
     hooks.notice = [](int n, int argument) {
@@ -112,6 +127,7 @@ class SlotsTest : public TvTest {
   }
 
   SignalDevices signalDevices{log};
+  FreezeDecoders freezeDecoders{log};
   CallLog calls;
   std::mutex catalogueLock;
   std::map<uint32_t, TvRecordingRef> catalogue;

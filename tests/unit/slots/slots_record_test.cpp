@@ -246,4 +246,13 @@ TEST_F(SlotsRecord, DeviceEventsReachTheSlotsOwner) {
   EXPECT_EQ(calls.take(), (Lines{"osd stop 2", "osd stop 2"}));
 }
 
+TEST_F(SlotsRecord, FreezeTogglesTheLiveDecodersOrOnlyTheFlagDuringATimeshift) {
+  watch(11);
+  EXPECT_TRUE(tvFreezeToggle());
+  EXPECT_FALSE(tvFreezeToggle());
+  ASSERT_EQ(tvRecordStart(recording(1, 11, kRecTimeshift), false, kRecTimeshift, nullptr), 1);
+  EXPECT_TRUE(tvFreezeToggle());
+  EXPECT_EQ(log.with("av freeze"), (Lines{"av freeze 1 track 1", "av freeze 0 track 1", "av freeze flag 1"}));
+}
+
 }  // namespace
