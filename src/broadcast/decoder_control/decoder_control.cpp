@@ -53,7 +53,7 @@ int avVolumeLevel(int volume, bool mute) {
 
 AvAudioCoding avAudioCoding(uint8_t trackKind) {
   if (trackKind & 1) return {0, 48000};
-  if ((trackKind & 0x7F) == 2) return {11, 48000};
+  if ((trackKind & 0x1F) == 2) return {11, 48000};  // the chosen and mode bits aside
   return {2, 44100};
 }
 

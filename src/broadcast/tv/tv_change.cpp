@@ -34,8 +34,11 @@ void changeToNothing(TvControl& tv) {
   if (auto none = tvHooks().noChannel) none();
   avControl()->avStop(0, true, true);
   dev->release(tv.mainInput);
-  TvPath& path = tv.paths[tv.mainInput];
-  path.channelId = path.transportId = 0;
+  {
+    std::lock_guard guard(tv.lock);
+    TvPath& path = tv.paths[tv.mainInput];
+    path.channelId = path.transportId = 0;
+  }
   tvPanelRefresh(nullptr);
 }
 
@@ -83,20 +86,22 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
     if (auto save = tvHooks().epgCacheSave) save(input);
   if (auto starting = tvHooks().changeStarting) starting(multiplexChanges);
   if (retune) {
-    path.channelId = 0;
+    tvLocked(tv, [&] { path.channelId = 0; });
     if (tvTunePath(tv, input, c.transportId, true) != 0) {
       if (main) avControl()->avStop(0, true, true);
       tvWatchVideo(c.serial);
       return;
     }
   }
-  if (main)
-    tv.mainInput = input;
-  else
-    tv.pipInput = input, path.secondary = true;
+  tvLocked(tv, [&] {
+    if (main)
+      tv.mainInput = input;
+    else
+      tv.pipInput = input, path.secondary = true;
+  });
   int track = tvChooseAudioTrack(c, configuredAudioLanguage(), kLanguageTries);
   avControl()->avStartChannel(main ? 0 : 1, input, c, track);
-  path.channelId = c.serial;
+  tvLocked(tv, [&] { path.channelId = c.serial; });
   if (main) {
     if (!c.radio && c.videoPid) tvWatchVideo(c.serial);
     tvPanelRefresh(&c);
@@ -187,7 +192,7 @@ void tvStop() {
   for (TvPath& path : tv->paths)
     if (!path.busy()) {
       dev->release(path.input);
-      path.channelId = path.transportId = 0;
+      tvLocked(*tv, [&] { path.channelId = path.transportId = 0; });
     }
   avControl()->avStop(0, true, true);
   if (tvListSize(0) + tvListSize(1) == 0) tvPanelRefresh(nullptr);

@@ -6,6 +6,7 @@
 //
 // The persistent part (volume, mute, mode, favourite filter, the current numbers) is the record of
 // the repository "Tunning" ("data/Tunning.dat"), rewritten after every accepted change.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -73,12 +74,13 @@ class TvControl : public Object {
 
   // In memory.
   std::recursive_mutex lock;
-  bool freeze = false, busy = false, epgStarted = false;
+  bool freeze = false, epgStarted = false;
+  std::atomic<bool> busy{false};
   ChannelList lists[2];
   int position[2] = {-1, -1}, previous[2] = {-1, -1};
   int lastActed[2] = {-1, -1};
   uint32_t pipChannel = 0;
-  int mainInput = 0, pipInput = -1;
+  std::atomic<int> mainInput{0}, pipInput{-1};
   TvPath paths[kTvInputs];
   bool hasEvent = false;
   uint32_t eventChannel = 0;

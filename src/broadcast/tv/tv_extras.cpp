@@ -120,7 +120,7 @@ int tvPipSwap() {
     for (size_t i = 0; i < tv->lists[mode].size(); ++i)
       if (tv->lists[mode][i]->serial == secondary->serial) tv->position[mode] = static_cast<int>(i);
     tv->pipChannel = main->serial;
-    std::swap(tv->mainInput, tv->pipInput);
+    tv->pipInput = tv->mainInput.exchange(tv->pipInput);
     tv->paths[tv->mainInput].secondary = false;
     tv->paths[tv->pipInput].secondary = true;
   }
@@ -158,7 +158,7 @@ int tvStandby(int state) {
       if (TvControl* tv = tvInstance())
         for (TvPath& path : tv->paths) {
           dev->release(path.input);
-          path.channelId = path.transportId = 0;
+          tvLocked(*tv, [&] { path.channelId = path.transportId = 0; });
         }
       setPowerOn(0);
       break;

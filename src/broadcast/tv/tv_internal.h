@@ -6,6 +6,13 @@
 class Transport;
 
 TvControl* tvInstance();  // null before tvControl
+
+// Runs fn under the instance's lock: path fields change on the tuner task while other tasks read them.
+template <class F>
+void tvLocked(TvControl& tv, F fn) {
+  std::lock_guard guard(tv.lock);
+  fn();
+}
 void tvSleep(int ms);
 int64_t tvNow();
 

@@ -128,7 +128,7 @@ int tvTunePath(TvControl& tv, int input, uint32_t transportId, bool wait) {
   }
   auto fail = [&](int notice) {
     dev->release(input);
-    path.transportId = path.channelId = 0;
+    tvLocked(tv, [&] { path.transportId = path.channelId = 0; });
     if (auto post = tvHooks().notice) post(notice, input);
     return -1;
   };
@@ -168,13 +168,13 @@ int tvTunePath(TvControl& tv, int input, uint32_t transportId, bool wait) {
   } else {
     return fail(kTvNoticeTuningFailed);  // IP: the network layer is not present on this receiver
   }
-  path.transportId = transportId;
+  tvLocked(tv, [&] { path.transportId = transportId; });
   return 0;
 }
 
 TvSignal tvSignal(int input) {
   TvControl* tv = tvInstance();
-  if (input == 255) input = tv ? tv->mainInput : 0;
+  if (input == 255) input = tv ? tv->mainInput.load() : 0;
   if (input < 0 || input >= kTvInputs || tunerInputType(input) == 8) return {};
   TvSignal s = tvDevices()->signal(input);
   s.errors = std::min(s.errors, 254);

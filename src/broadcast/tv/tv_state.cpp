@@ -53,9 +53,8 @@ std::recursive_mutex g_instanceLock;
 // Saves one at a time; taken without the instance's lock held.
 std::mutex g_saveLock;
 RecordRef<TvControl> g_tv;
-// The instance once it is set up, read without the instance lock: the tuner task asks for it while it
-// holds the instance's own lock, which tvControl takes under the instance lock.
-std::atomic<TvControl*> g_ready{nullptr};
+// The instance once it is made; read without a lock by every task.
+std::atomic<TvControl*> g_current{nullptr};
 
 // The first channel of the list an input can receive; -1 when none.
 int firstReceivable(TvControl& tv, int mode) {
@@ -117,9 +116,10 @@ void tvBuildList(bool radio, ChannelList& out) {
                    [](const RecordRef<Channel>& a, const RecordRef<Channel>& b) { return a->number < b->number; });
 }
 
-TvControl* tvInstance() { return g_ready.load(); }
+TvControl* tvInstance() { return g_current.load(); }
 
 TvControl* tvControl() {
+  if (TvControl* tv = g_current.load()) return tv;
   std::lock_guard guard(g_instanceLock);
   if (g_tv) return g_tv.get();
   g_tv = Records<TvControl>::get(0);
@@ -143,14 +143,14 @@ TvControl* tvControl() {
     avControl()->avSetVolume(tv.volume, tv.mute != 0, true);
   }
   tvSave(tv);
-  g_ready = &tv;
+  g_current = &tv;
   return &tv;
 }
 
 void tvShutdown() {
   tvStopTasks();
   std::lock_guard guard(g_instanceLock);
-  g_ready = nullptr;
+  g_current = nullptr;
   if (g_tv) {
     std::lock_guard tvGuard(g_tv->lock);
     for (auto& list : g_tv->lists) list.clear();
@@ -355,7 +355,7 @@ void tvSetFavouriteFilter(uint32_t mask) {
 
 int tvMainInput() {
   TvControl* tv = tvInstance();
-  return tv ? tv->mainInput : 0;
+  return tv ? tv->mainInput.load() : 0;
 }
 
 TvPath* tvPath(int input) {

@@ -187,6 +187,32 @@ TEST(TvTuneRequest, CodesOfFecAndConstellation) {
   }
 }
 
+TEST(TvTuneRequest, TerrestrialAndCableWords) {
+  Transport t;
+  t.frequency = 602000;  // kHz
+  t.symbolRate = 3;      // terrestrial: the bandwidth code
+  t.fec = 64;            // 64-QAM
+  t.polarisation = 6;    // the hierarchy, low two bits used
+  t.code = 4;
+  TuneRequest ter = tuneTerrestrial(t, 1);
+  EXPECT_EQ((std::vector<int32_t>(ter.words, ter.words + 8)), (std::vector<int32_t>{602000000, 3, 10, 2, 4, 1, 5, 1}));
+  t.frequency = 459000;
+  t.symbolRate = 6900;
+  t.fec = 2;
+  TuneRequest cab = tuneCable(t);
+  EXPECT_EQ((std::vector<int32_t>(cab.words, cab.words + 4)), (std::vector<int32_t>{459000000, 6900000, 1, 2}));
+}
+
+TEST(TvAudio, DecodingOfTrackKinds) {
+  const std::tuple<uint8_t, int, int> cases[] = {{0, 2, 44100},     {1, 0, 48000},    {2, 11, 48000},
+                                                 {0x82, 11, 48000}, {0x81, 0, 48000}, {0x20, 2, 44100},
+                                                 {0x62, 11, 48000}};
+  for (auto [kind, coding, rate] : cases) {
+    AvAudioCoding c = avAudioCoding(kind);
+    EXPECT_EQ(std::make_pair(c.kind, c.sampleRate), std::make_pair(coding, rate)) << int(kind);
+  }
+}
+
 TEST_F(TvRules, AudioTrackChoice) {
   RecordRef<Channel> c = channel(11);  // "deu", "eng"
   EXPECT_EQ(tvChooseAudioTrack(*c.get(), "eng", 0), 1);
