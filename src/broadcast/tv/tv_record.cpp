@@ -170,7 +170,7 @@ int tvRecordStart(TvRecording& r, bool audioOnly, int kind, DvrEndCallback callb
   if (candidates == 0) return 0;
   int input = -1;
   if (mask == kTvAnyInput) {
-    input = onAir(c) ? tv->mainInput : tvChoosePath(*tv, c);
+    input = onAir(c) ? tv->mainInput.load() : tvChoosePath(*tv, c);
   } else if (tvChannelAvailable(*tv, c)) {
     input = choosePath(*tv, c, candidates);
   }

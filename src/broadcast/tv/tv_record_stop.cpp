@@ -220,8 +220,11 @@ void tvPrepareStandby() {
   }
   dev->siMonitor(0, tv->mainInput);
   if (auto save = tvHooks().epgCacheSave) save(tv->mainInput);
-  dev->release(tv->mainInput);
-  tv->paths[tv->mainInput].channelId = tv->paths[tv->mainInput].transportId = 0;
+  {
+    std::lock_guard guard(tvSlotLock());
+    dev->release(tv->mainInput);
+    tv->paths[tv->mainInput].channelId = tv->paths[tv->mainInput].transportId = 0;
+  }
   avControl()->avClearBackground();
   if (tvListSize(0) + tvListSize(1) == 0) tvPanelRefresh(nullptr);
 }

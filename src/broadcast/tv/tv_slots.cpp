@@ -8,7 +8,7 @@
 
 namespace {
 
-std::recursive_mutex g_slotLock;
+std::recursive_mutex g_slotLock;  // before TV control exists
 std::mutex g_recorderLock;
 TvRecorder g_recorder;
 
@@ -16,7 +16,7 @@ TvRecorder g_recorder;
 bool copySlot(int number, TvSlot* out) {
   TvControl* tv = tvInstance();
   if (!tv) return false;
-  std::lock_guard guard(g_slotLock);
+  std::lock_guard guard(tvSlotLock());
   TvSlot* slot = tvSlotAt(*tv, number);
   if (!slot) return false;
   *out = *slot;
@@ -35,7 +35,10 @@ TvRecordingRef firstRecording(const std::function<bool(const TvSlot&)>& passes) 
 
 }  // namespace
 
-std::recursive_mutex& tvSlotLock() { return g_slotLock; }
+std::recursive_mutex& tvSlotLock() {
+  TvControl* tv = tvInstance();
+  return tv ? tv->lock : g_slotLock;
+}
 
 void tvSetRecorder(const TvRecorder& recorder) {
   std::lock_guard guard(g_recorderLock);
@@ -58,7 +61,7 @@ TvSlot* tvSlotAt(TvControl& tv, int slot) {
 void tvFreeSlot(TvSlot& slot) { slot = TvSlot{}; }
 
 void tvUpdateRecordingFlag(TvControl& tv, TvPath& path, const TvSlot* stopping) {
-  std::lock_guard guard(g_slotLock);
+  std::lock_guard guard(tvSlotLock());
   bool records = false;
   for (const TvSlot& s : path.slots)
     if (&s != stopping && s.kind != kRecFree) records = true;
@@ -125,7 +128,7 @@ int tvSlotKind(int number) {
 int tvSetSlotKind(int number, int kind) {
   TvControl* tv = tvInstance();
   if (!tv) return 0;
-  std::lock_guard guard(g_slotLock);
+  std::lock_guard guard(tvSlotLock());
   TvSlot* slot = tvSlotAt(*tv, number);
   if (!slot || slot->kind == kRecFree || kind == kRecFree) return 0;
   slot->kind = kind;

@@ -5,8 +5,8 @@
 #include "broadcast/tv/tv_internal.h"
 #include "broadcast/tv/tv_slots.h"
 
-// Guards the slots and the recording, held and note fields of the paths: the GUI, the scheduler, the
-// recorder, the tuner task and the DVR's end task all change them.
+// Guards the slots and the path fields: the GUI, the scheduler, the recorder, the tuner task and the
+// DVR's end task all change them. It is TV control's own lock, which guards the paths elsewhere.
 std::recursive_mutex& tvSlotLock();
 // The slot with the number, or null when its input does not exist.
 TvSlot* tvSlotAt(TvControl& tv, int slot);
