@@ -16,6 +16,7 @@
 #include "host/root.h"
 #include "observer.h"
 #include "script.h"
+#include "slots_probe.h"
 #include "text_probe.h"
 #include "tv_probe.h"
 #include "widget_probe.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   widgetProbe_register();
   configProbe_register();
   tvProbe_register();
+  slotsProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

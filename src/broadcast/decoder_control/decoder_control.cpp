@@ -1,24 +1,49 @@
+// The device-backed decoder control: opening, stopping and starting the decoders for live viewing,
+// volume, freeze, picture-in-picture and the video window.
 #include "broadcast/decoder_control/decoder_control.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <mutex>
 
+#include "broadcast/decoder_control/av_internal.h"
 #include "devices/decoder/av_control.h"
 #include "store/channels/records.h"
 
 namespace {
 
 std::atomic<DecoderControl*> g_control{nullptr};
-std::atomic<bool (*)()> g_powerOn{nullptr};
+std::mutex g_hooksLock;
+AvHooks g_hooks;
 
-bool powerOn() {
-  auto query = g_powerOn.load();
-  return !query || query();
+// The teletext and subtitle decoders are platform devices this receiver does not have: their handles
+// are fixed and their calls accept everything.
+constexpr uint32_t kTeletextHandle = 0x54540000u, kSubtitleHandle = 0x53550000u;
+
+VideoStreams videoStreams(const AvStreams& s) {
+  return {s.audioPid, s.audioKind, 0, s.videoPid, s.pcrPid, s.input, s.standard};
 }
 
 }  // namespace
+
+AvHooks avHooks() {
+  std::lock_guard guard(g_hooksLock);
+  return g_hooks;
+}
+
+void avSetHooks(const AvHooks& hooks) {
+  std::lock_guard guard(g_hooksLock);
+  g_hooks = hooks;
+}
+
+void DeviceDecoderControl::setPowerQuery(bool (*powerOn)()) {
+  std::lock_guard guard(g_hooksLock);
+  g_hooks.powerOn = powerOn;
+}
+
+void avWatch(int output, bool on) {
+  if (auto watch = avHooks().watch) watch(output, on);
+}
 
 int avVolumeLevel(int volume, bool mute) {
   static constexpr int kBands[] = {0, 0x20, 0x28, 0x30, 0x34, 0x36, 0x38, 0x3A, 0x3C, 0x3E, 0x40};
@@ -32,147 +57,222 @@ AvAudioCoding avAudioCoding(uint8_t trackKind) {
   return {2, 44100};
 }
 
-DecoderControl* avControl() {
+DeviceDecoderControl& avDeviceControl() {
   static DeviceDecoderControl device;
+  return device;
+}
+
+DecoderControl* avControl() {
   DecoderControl* control = g_control.load();
-  return control ? control : &device;
+  return control ? control : &avDeviceControl();
 }
 
 void avSetControl(DecoderControl* control) { g_control = control; }
 
-void DeviceDecoderControl::setPowerQuery(bool (*query)()) { g_powerOn = query; }
+AvRecord DeviceDecoderControl::record() {
+  std::lock_guard guard(lock_);
+  return r_;
+}
+
+void DeviceDecoderControl::reset() {
+  std::lock_guard guard(lock_);
+  r_ = AvRecord{};
+}
+
+// Opens what is not open yet. Only the outputs opened now start as stopped: an output that already
+// runs keeps its started flag, so the next stop still reaches the decoder.
+void DeviceDecoderControl::openLocked() {
+  for (int i = 0; i < 2; ++i) {
+    if (r_.video[i] != kAvNoHandle) continue;
+    r_.video[i] = video_open(i);
+    r_.videoSource[i] = i;
+    r_.videoStarted[i] = false;
+  }
+  if (r_.audio == kAvNoHandle) {
+    r_.audio = audio_open(0);
+    r_.audioSource = 0;
+  }
+  if (r_.teletext == kAvNoHandle) r_.teletext = kTeletextHandle;
+  if (r_.subtitle == kAvNoHandle) r_.subtitle = kSubtitleHandle;
+}
 
 int DeviceDecoderControl::avOpenDecoders() {
   std::lock_guard guard(lock_);
-  if (opened_) return 0;
-  video_[0] = video_open(0);
-  video_[1] = video_open(1);
-  audio_ = audio_open(0);
-  videoStarted_[0] = videoStarted_[1] = false;
-  opened_ = true;
+  openLocked();
   return 0;
 }
 
 int DeviceDecoderControl::avStop(int output, bool blank, bool stopVideo) {
-  std::lock_guard guard(lock_);
   if (output < 0 || output > 1) return -1;
-  if (output == 0 && audioStarted_) {
-    audio_stop(audio_);
-    audioStarted_ = false;
+  avWatch(output, false);
+  std::lock_guard guard(lock_);
+  if (output == 0) {
+    if (r_.dvbSubtitlesRunning || r_.teletextRunning || r_.teletextSubtitlesRunning) {
+      r_.dvbSubtitlesRunning = false;
+      stopTeletextLocked();
+      if (auto told = avHooks().teletextStopped) told();
+    }
+    if (r_.audioStarted) {
+      audio_stop(r_.audio);
+      r_.audioStarted = false;
+    }
   }
-  if (stopVideo && videoStarted_[output]) {
-    video_stop(video_[output]);
-    videoStarted_[output] = false;
-    freeze_ = false;
+  if (stopVideo && r_.videoStarted[output]) {
+    if (output == 0) video_stop(r_.video[0]);
+    r_.videoStarted[output] = false;
+    r_.freeze = false;
   }
-  if (stopVideo && blank && !nonVideo_[output]) nonVideo_[output] = true;
+  if (output == 0) {
+    r_.teletextPid = 0;
+    r_.subtitleStarted = false;
+  }
+  if (stopVideo && blank && !r_.nonVideo[output]) r_.nonVideo[output] = true;
   return 0;
 }
 
-int DeviceDecoderControl::avStartChannel(int output, int input, const Channel& channel, int track) {
-  std::lock_guard guard(lock_);
+void DeviceDecoderControl::startAudioLocked(int pid, AvAudioCoding coding) {
+  audio_setPid(r_.audio, pid);
+  audio_start(r_.audio, coding.kind, coding.sampleRate);
+  r_.audioStarted = true;
+  setVolumeLocked(r_.volume, r_.mute, false);
+}
+
+int DeviceDecoderControl::avStartChannel(int output, int input, const Channel& c, int track) {
   if (output < 0 || output > 1) return 0;
-  avOpenDecoders();
   avStop(output, true, true);
+  std::lock_guard guard(lock_);
+  openLocked();
   bool ok = true;
-  if (pipState_ == 0) ok &= video_setSource(video_[output], input & 1) == 0;
-  if (!channel.radio && channel.videoPid != 0) {
-    ok &= video_setPid(video_[output], channel.videoPid) == 0;
-    ok &= video_start(video_[output]) == 0;
-    videoStarted_[output] = ok;
-  }
-  nonVideo_[output] = channel.radio;
-  if (output == 0) {
-    if (pipState_ == 0) ok &= audio_setSource(audio_, input & 1) == 0;
-    if (!channel.audio.empty()) {
-      const Track& t = channel.audio[track >= 0 && track < static_cast<int>(channel.audio.size()) ? track : 0];
-      AvAudioCoding coding = avAudioCoding(t.kind);
-      ok &= audio_setPid(audio_, t.pid) == 0;
-      ok &= audio_start(audio_, coding.kind, coding.sampleRate) == 0;
-      audioStarted_ = ok;
-      avReapplyVolume();
+  if (r_.pipState == 0) {
+    r_.videoSource[output] = input & 1;
+    if (output == 0) ok &= video_setSource(r_.video[0], r_.videoSource[0]) == 0;
+    if (output == 0) {
+      r_.audioSource = r_.videoSource[0];
+      ok &= audio_setSource(r_.audio, r_.audioSource) == 0;
     }
   }
+  if (output == 0) showBackgroundLocked(c.radio);
+  if (!c.radio && c.videoPid != 0) {
+    if (output == 0) ok &= video_setPid(r_.video[0], c.videoPid) == 0 && video_start(r_.video[0]) == 0;
+    r_.videoStarted[output] = true;
+    avWatch(output, true);
+  }
+  r_.nonVideo[output] = c.radio;
+  if (output != 0) return ok ? 1 : 0;
+  if (!c.audio.empty()) {
+    const Track& t = c.audio[track >= 0 && track < static_cast<int>(c.audio.size()) ? track : 0];
+    AvAudioCoding coding = avAudioCoding(t.kind);
+    startAudioLocked(t.pid, coding);
+    if (r_.pipState != 0) {
+      ok &= primary_channel_change({t.pid, coding.kind, coding.sampleRate, c.videoPid, c.pcrPid, input, 0}) == 0;
+    }
+  }
+  r_.teletextPid = c.teletextPid;
   return ok ? 1 : 0;
 }
 
-int DeviceDecoderControl::avRestartVideo(const Channel& channel) {
+int DeviceDecoderControl::avRestartVideo(const Channel& c) {
   std::lock_guard guard(lock_);
-  avOpenDecoders();
-  if (videoStarted_[0]) video_stop(video_[0]);
-  videoStarted_[0] = false;
-  if (channel.radio || channel.videoPid == 0) return 0;
-  if (video_setPid(video_[0], channel.videoPid) != 0 || video_start(video_[0]) != 0) return -1;
-  videoStarted_[0] = true;
+  openLocked();
+  if (r_.videoStarted[0]) video_stop(r_.video[0]);
+  r_.videoStarted[0] = false;
+  if (c.radio || c.videoPid == 0) return 0;
+  video_setPid(r_.video[0], c.videoPid);
+  video_start(r_.video[0]);
+  r_.videoStarted[0] = true;
+  avWatch(0, true);
   return 0;
+}
+
+int DeviceDecoderControl::setVolumeLocked(int volume, bool mute, bool quiet) {
+  r_.volume = std::clamp(volume, 0, kAvVolumeMax);
+  r_.mute = mute;
+  if (r_.audio == kAvNoHandle) return r_.volume;
+  int level = avVolumeLevel(r_.volume, r_.mute);
+  audio_setVolume(r_.audio, level);
+  auto powerOn = avHooks().powerOn;
+  if (!quiet && (!powerOn || powerOn())) std::printf("Volume: %04d\n", level);
+  return r_.volume;
 }
 
 int DeviceDecoderControl::avSetVolume(int volume, bool mute, bool quiet) {
   std::lock_guard guard(lock_);
-  volume_ = std::clamp(volume, 0, kAvVolumeMax);
-  mute_ = mute;
-  if (!opened_) return volume_;
-  int level = avVolumeLevel(volume_, mute_);
-  audio_setVolume(audio_, level);
-  if (!quiet && powerOn()) std::printf("Volume: %04d\n", level);
-  return volume_;
+  return setVolumeLocked(volume, mute, quiet);
 }
 
 int DeviceDecoderControl::avReapplyVolume() {
   std::lock_guard guard(lock_);
-  return avSetVolume(volume_, mute_, false);
+  return setVolumeLocked(r_.volume, r_.mute, false);
 }
 
 int DeviceDecoderControl::avFreeze(bool on, int) {
   std::lock_guard guard(lock_);
-  if (freeze_ == on) return 0;
+  if (r_.freeze == on) return 0;
   if (on) {
     video_pause();
     audio_pause();
   } else {
     video_resume();
     audio_resume();
-    avReapplyVolume();
+    setVolumeLocked(r_.volume, r_.mute, false);
   }
-  freeze_ = on;
+  r_.freeze = on;
   return 0;
 }
 
-int DeviceDecoderControl::avPipActivate(const AvStreams&, const AvStreams& secondary) {
+void DeviceDecoderControl::avSetFreezeFlag(bool on) {
   std::lock_guard guard(lock_);
-  avOpenDecoders();
-  if (video_activatePIP(video_[1], 0, 0, 180, 144) != 0) return -1;
-  (void)secondary;
-  pipState_ = 1;
+  r_.freeze = on;
+}
+
+int DeviceDecoderControl::avPipActivate(const AvStreams& main, const AvStreams& secondary) {
+  {
+    std::lock_guard guard(lock_);
+    openLocked();
+    if (video_activatePIP(videoStreams(main), videoStreams(secondary)) != 0) return -1;
+    std::swap(r_.videoSource[0], r_.videoSource[1]);
+    r_.audioSource = r_.videoSource[0];
+    r_.pipState = 1;
+  }
+  if (auto ended = avHooks().secondaryEnded) ended();
   return 0;
 }
 
 int DeviceDecoderControl::avPipDeactivate(int mode) {
-  std::lock_guard guard(lock_);
-  if (pipState_ == mode) return 0;
-  if (mode == 0 || mode == 2) {
-    video_deactivatePIP(video_[1]);
-    pipState_ = 0;
-  } else {
-    pipState_ = mode;
+  {
+    std::lock_guard guard(lock_);
+    if (r_.pipState == mode) return 0;
+    if (mode != 0 && mode != 2) {
+      r_.pipState = mode;
+      return 0;
+    }
   }
+  if (auto ended = avHooks().secondaryEnded) ended();
+  std::lock_guard guard(lock_);
+  video_deactivatePIP(mode == 0 ? 0 : 1);
+  if (mode == 2) {
+    std::swap(r_.videoSource[0], r_.videoSource[1]);
+    r_.audioSource = r_.videoSource[0];
+  }
+  r_.pipState = 0;
   return 0;
 }
 
 int DeviceDecoderControl::avVideoWindow(int scale, int x, int y) {
+  auto standard = avHooks().tvStandard;
+  int height = standard && standard() == 2 ? 480 : 576;
   std::lock_guard guard(lock_);
-  if (scale < 0) return scale_;
-  int width = scale == 0 ? 720 : 720 / (2 * scale), height = scale == 0 ? 576 : 576 / (2 * scale);
-  if (video_setWindow(video_[0], scale == 0 ? 0 : x, scale == 0 ? 0 : y, width, height) != 0) return scale_;
-  return scale_ = scale;
+  if (scale < 0) return r_.scale;
+  int result = scale == 0 ? video_setWindow(r_.video[0], 0, 0, 720, height)
+                          : video_setWindow(r_.video[0], x, y, 720 / (2 * scale), height / (2 * scale));
+  if (result != 0) return r_.scale;
+  return r_.scale = scale;
 }
 
 bool DeviceDecoderControl::avVideoStarted(int output) {
   std::lock_guard guard(lock_);
   if (output < 0 || output > 1) return false;
-  if (output == 0) {
-    int pid = 0;
-    return videoStarted_[0] && video_status(&pid) == kDecoderStarted;
-  }
-  return videoStarted_[1];
+  if (output == 1) return r_.videoStarted[1];
+  int pid = 0;
+  return r_.videoStarted[0] && video_status(&pid) == kDecoderStarted;
 }

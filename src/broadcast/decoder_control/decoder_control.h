@@ -1,8 +1,7 @@
 #pragma once
 // The decoder control: the one owner of the audio and video decoders that live viewing, playback and
 // picture-in-picture switch. TV control drives the decoders only through this interface, so the
-// device-backed control below can be replaced (a fuller control with recording playback, or a test
-// double) without TV control noticing.
+// device-backed control below can be replaced (a test double) without TV control noticing.
 #include <cstdint>
 #include <mutex>
 
@@ -25,6 +24,16 @@ struct AvStreams {
   int audioPid = 0, audioKind = 2, videoPid = 0, pcrPid = 0, input = 0, standard = 0;
 };
 
+// What the decoders need of a recording to play it from the DVR.
+struct AvPlayback {
+  int mediaKind = 0;  // 1: audio only
+  int audioKind = 0;  // 0 AC-3, 11 AAC, else MPEG audio
+  const char* mediaPath = "";
+};
+
+// The DVR's fixed PIDs for a played recording, and the DVR as a decoder source.
+constexpr int kAvDvrVideoPid = 13, kAvDvrAudioPid = 15, kAvSourceDvr = 2;
+
 class DecoderControl {
  public:
   virtual ~DecoderControl() = default;
@@ -44,14 +53,70 @@ class DecoderControl {
   virtual int avVideoWindow(int scale, int x, int y) = 0;
   // Whether the output's video decoder runs (the video watchdog asks).
   virtual bool avVideoStarted(int output) = 0;
+
+  // Teletext, subtitles and playback; a control without them (a test double) accepts and does nothing.
+  virtual int avTeletextStart(const Channel&, int /*page*/) { return 0; }
+  virtual int avTeletextStop() { return 0; }
+  virtual int avTeletextSubtitles(const Channel&) { return 0; }
+  virtual int avSubtitlesToggle(const Channel&) { return 0; }
+  virtual int avPlayRecording(const AvPlayback&) { return 0; }
+  virtual int avResumePlayback(const AvPlayback&) { return 0; }
+  virtual int avRestoreSources() { return 0; }
+  // Only the freeze flag: the player pauses the decoders itself while a timeshift runs.
+  virtual void avSetFreezeFlag(bool) {}
+  // The on-screen manager keeps its own picture in the video plane while this is set.
+  virtual void avSetBackgroundKept(bool) {}
+  // Takes the radio background away (standby).
+  virtual void avClearBackground() {}
 };
 
 // The control in use; the device-backed one unless another was set (null puts it back).
 DecoderControl* avControl();
 void avSetControl(DecoderControl* control);
 
-// Over the simulated decoders of the device layer: one audio decoder, the video decoder of output 0,
-// picture-in-picture through the video layer's own calls.
+// What the decoder control tells the layers above; unset hooks do nothing.
+struct AvHooks {
+  // The video watchdog starts (on) or stops watching an output.
+  void (*watch)(int output, bool on) = nullptr;
+  // Teletext or subtitles were stopped under the on-screen manager's feet.
+  void (*teletextStopped)() = nullptr;
+  // Picture-in-picture ended: the tuner path that served it is no longer in secondary use.
+  void (*secondaryEnded)() = nullptr;
+  // Whether the receiver is on (the level is told to the device only then); null: on.
+  bool (*powerOn)() = nullptr;
+  // The TV standard of the configuration (2: 480 lines).
+  int (*tvStandard)() = nullptr;
+  // The radio background: shows the still in the video plane (0 shown) and clears it again.
+  int (*showBackground)() = nullptr;
+  void (*clearBackground)() = nullptr;
+};
+void avSetHooks(const AvHooks& hooks);
+AvHooks avHooks();
+
+// The state record of the device-backed control, in the order the receiver keeps it.
+constexpr uint32_t kAvNoHandle = 0xFFFFFFFFu;
+struct AvRecord {
+  uint32_t audio = kAvNoHandle, video[2] = {kAvNoHandle, kAvNoHandle}, teletext = kAvNoHandle, subtitle = kAvNoHandle;
+  bool audioStarted = false, videoStarted[2] = {};
+  int teletextPid = 0;
+  bool subtitleStarted = false;  // the subtitle decoder
+  bool nonVideo[2] = {};         // the output shows a radio channel or teletext
+  int audioSource = -1, videoSource[2] = {-1, -1};
+  int savedAudioSource = -1, savedVideoSource[2] = {-1, -1};
+  int reserved = 0;
+  bool mute = false;
+  int volume = 0;
+  bool freeze = false;
+  bool teletextRunning = false, teletextSubtitlesRunning = false, dvbSubtitlesRunning = false;
+  int pipState = 0;
+  int scale = 0;
+  bool backgroundKept = false;
+  bool backgroundShown = false;  // the radio background is in the video plane
+};
+
+// Over the simulated decoders of the device layer. The device has one video decoder state: output 0
+// drives it, output 1 (picture-in-picture) runs behind the video layer's own calls and is kept in the
+// record only.
 class DeviceDecoderControl : public DecoderControl {
  public:
   int avOpenDecoders() override;
@@ -65,15 +130,35 @@ class DeviceDecoderControl : public DecoderControl {
   int avPipDeactivate(int mode) override;
   int avVideoWindow(int scale, int x, int y) override;
   bool avVideoStarted(int output) override;
+  int avTeletextStart(const Channel& channel, int page) override;
+  int avTeletextStop() override;
+  int avTeletextSubtitles(const Channel& channel) override;
+  int avSubtitlesToggle(const Channel& channel) override;
+  int avPlayRecording(const AvPlayback& recording) override;
+  int avResumePlayback(const AvPlayback& recording) override;
+  int avRestoreSources() override;
+  void avSetFreezeFlag(bool on) override;
+  void avSetBackgroundKept(bool kept) override;
+  void avClearBackground() override;
 
-  // Whether the receiver is on (the level is told to the device only then); null: on.
+  // Whether the receiver is on (the level is told to the device only then); null: on. Same as the
+  // powerOn hook.
   static void setPowerQuery(bool (*powerOn)());
 
+  AvRecord record();
+  // Back to the record of a fresh start (tests; the decoders of the device layer are reset apart).
+  void reset();
+
  private:
+  void openLocked();
+  void stopTeletextLocked();
+  void startAudioLocked(int pid, AvAudioCoding coding);
+  int setVolumeLocked(int volume, bool mute, bool quiet);
+  void showBackgroundLocked(bool radio);
+
   std::recursive_mutex lock_;
-  uint32_t audio_ = 0, video_[2] = {};
-  bool opened_ = false, audioStarted_ = false, videoStarted_[2] = {}, nonVideo_[2] = {};
-  int volume_ = 0;
-  bool mute_ = false, freeze_ = false;
-  int pipState_ = 0, scale_ = 0;
+  AvRecord r_;
 };
+
+// The device-backed control itself (whatever avControl currently hands out).
+DeviceDecoderControl& avDeviceControl();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "broadcast/tv/tv_devices.h"
@@ -27,12 +28,15 @@ struct TvSlot {
   int32_t device = -1;
   uint32_t recordingId = 0;
   uint32_t channelId = 0;
+  std::string mediaPath;  // copied at start: finds the recording's store when read back
+  int32_t mediaHandle = -1, indexHandle = -1;
 };
 
 struct TvPath {
   int input = 0;
   uint32_t channelId = 0, transportId = 0;
   bool recording = false, held = false, secondary = false;
+  uint32_t recordingChannelId = 0;  // the channel a capture is starting on
   TvSlot slots[2];
 
   bool busy() const { return recording || held; }

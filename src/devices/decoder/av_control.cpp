@@ -86,6 +86,8 @@ int video_setWindow(uint32_t, int, int, int, int) { return 0; }
 int video_setFormat(uint32_t, int) { return 0; }
 int video_activatePIP(uint32_t, int, int, int, int) { return 0; }
 int video_deactivatePIP(uint32_t) { return 0; }
+int video_activatePIP(const VideoStreams&, const VideoStreams&) { return 0; }
+int primary_channel_change(const VideoStreams&) { return 0; }
 
 void av_reset() {
   g_audio.reset();

@@ -32,5 +32,13 @@ int video_setFormat(uint32_t handle, int format);
 int video_activatePIP(uint32_t handle, int x, int y, int width, int height);
 int video_deactivatePIP(uint32_t handle);
 
+// One picture's streams for the picture-in-picture calls: the simulated video layer accepts them.
+struct VideoStreams {
+  int audioPid = 0, audioKind = 0, sampleRate = 0, videoPid = 0, pcrPid = 0, input = 0, standard = 0;
+};
+int video_activatePIP(const VideoStreams& main, const VideoStreams& secondary);
+// The main picture changed channel while picture-in-picture is on.
+int primary_channel_change(const VideoStreams& main);
+
 // Back to two stopped decoders, no PIDs and no opens (for tests).
 void av_reset();

@@ -1,0 +1,54 @@
+// Slots changed from two tasks at once (the scheduler and the GUI, say) while a third reads them: each
+// recording gets a slot of its own and every stop frees exactly the slot it started.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "slots_fixture.h"
+
+namespace {
+
+using SlotsTasks = SlotsTest;
+
+TEST_F(SlotsTasks, TwoTasksStartAndStopRecordingsOnOnePath) {
+  watch(13);
+  constexpr int kRounds = 40;
+  // Two channels of one multiplex, not the one on air: both recordings share the second path's slots.
+  TvRecording& first = recording(1, 11, kRecTimer);
+  TvRecording& second = recording(2, 12, kRecTimer);
+  std::atomic<int> failures{0};
+  std::atomic<bool> done{false};
+  auto run = [&](TvRecording& r) {
+    for (int i = 0; i < kRounds; ++i) {
+      TvRecording copy = r;
+      if (tvRecordStart(copy, false, kRecTimer, nullptr) != 1) ++failures;
+      if (!tvRecordingInSlotWithId(r.id)) ++failures;
+      if (tvRecordStop(&copy, false, true) != 1) ++failures;
+    }
+  };
+  std::thread reader([&] {
+    while (!done) {
+      for (int slot = 0; slot < 4; ++slot) {
+        TvSlotView view;
+        if (tvSlotView(slot, &view) && view.kind != kRecFree && view.recordingId != 1 && view.recordingId != 2)
+          ++failures;
+      }
+      tvAnyRecording();
+      tvOtherRecording();
+    }
+  });
+  std::thread a(run, std::ref(first)), b(run, std::ref(second));
+  a.join();
+  b.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(tvSlotKind(2), kRecFree);
+  EXPECT_EQ(tvSlotKind(3), kRecFree);
+  EXPECT_FALSE(tvPath(1)->recording);
+  EXPECT_TRUE(log.with("av ").empty());
+  DvrSlot s;
+  for (int32_t h = 0; h < kDvrSlots; ++h) EXPECT_FALSE(dvr_slot(h, &s));
+}
+
+}  // namespace
