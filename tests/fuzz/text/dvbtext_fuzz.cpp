@@ -1,4 +1,4 @@
-// Broadcast text fields: selector handling, every table, diacritic composition, and the folding
+// Broadcast text fields: selector handling, every table and coding, diacritic composition, and the folding
 // operations over what was decoded.
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = (charset_setTableLoader(syntheticTables), true);
   (void)registered;
   if (size < 1 || size > 4096) return 0;
-  int table = data[0] % 18;  // includes the invalid 0 and 17
+  int table = data[0] % (kDvbTextUtf8 + 1);  // every table and coding, and the invalid 0 and 17
   const uint8_t* text = data + 1;
   auto count = static_cast<int32_t>(size - 1);
 

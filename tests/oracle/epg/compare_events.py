@@ -7,12 +7,14 @@ Per file, each event we hold (service, transport, network, event id) must be one
 from the event tables the receiver collects (0x4E, 0x4F, 0x50-0x5F), with the same start, duration,
 title, short text and extended text; the extended text is assembled from libdvbpsi's items and texts
 as the receiver joins them (slot per descriptor number, ": " after an item's description, "\\n" after
-the item). Texts in a coding the receiver does not decode (0x11 UCS-2, 0x15 UTF-8, ...) are not compared;
-their count is shown. Texts in the default table (no selector) with bytes from 0xA0 are decoded by the
-reference as ISO/IEC 6937, while the receiver reads such bytes as ISO/IEC 8859-1 and composes only the
-mark + letter pairs of its own table (no cedilla, for one): where the two differ only there, the texts
-are compared on their ASCII characters (the letter after a mark the receiver did not compose left out)
-and counted as default-table readings. And for every event table the reference found, the events of one of its versions
+the item). Texts are compared in full. The reference prints no text for the Unicode codings; those
+are read here with Python's codecs from the field bytes: 0x15 UTF-8 (malformed sequences replaced as
+Python does) and 0x11 UCS-2 (big-endian units), with the receiver's readings of control characters below
+U+0020 as '2' and of characters beyond U+FFFF as U+FFFD (its wide text has 16-bit units). The receiver
+differs from the C library's ISO 6937 by design in two places, allowed here: 0xA4 is the euro sign in
+DVB's default table, and an acute over d, D, t or T reads as the caron. Texts in a coding the receiver
+deliberately does not decode are not compared, only counted by selector: 0x00, 0x0C-0x0F, 0x12-0x14
+(Korean, Chinese), 0x16-0x1F and malformed 0x10 selectors. And for every event table the reference found, the events of one of its versions
 must all be held (a looping file may show several versions; the receiver keeps one).
 """
 import argparse
@@ -36,27 +38,55 @@ def run_json(cmd):
     return json.loads(run.stdout)
 
 
-def high_default(hexes):
-    """Whether any of the fields is in the default table and has a byte from 0xA0."""
-    for h in hexes:
-        b = bytes.fromhex(h)
-        if b and b[0] >= 0x20 and any(x >= 0xA0 for x in b):
-            return True
-    return False
+def receiver_unit(ch):
+    return "2" if ord(ch) < 0x20 else "\ufffd" if ord(ch) > 0xFFFF else ch
 
 
-def ascii_reading(text, receiver):
-    """The ASCII characters of a text; for the receiver's reading also without the letter that follows an
-    uncomposed mark (read as a Latin-1 character 0xC0-0xCF)."""
-    out, after_mark = [], False
-    for ch in text:
-        if ord(ch) < 0x80 and not (receiver and after_mark and ch.isalpha()):
-            out.append(ch)
-        after_mark = receiver and 0xC0 <= ord(ch) <= 0xCF
-    return "".join(out)
+def unicode_text(hex_text):
+    """A 0x11 or 0x15 field as the receiver reads it; None for other fields."""
+    b = bytes.fromhex(hex_text)
+    if not b or b[0] not in (0x11, 0x15):
+        return None
+    if b[0] == 0x15:
+        text = b[1:].decode("utf-8", errors="replace")
+    else:
+        body = b[1:]
+        text = "".join(chr(body[i] << 8 | body[i + 1]) for i in range(0, len(body) - 1, 2))
+        text += "\ufffd" if len(body) % 2 else ""
+    return "".join(receiver_unit(ch) for ch in text)
 
 
-def extended_text(descriptors):
+def field_text(text, hex_text, undecoded):
+    """The reference's text of a field, or the Unicode reading of it; None (and the selector counted)
+    when the receiver does not decode its coding."""
+    if text is not None:
+        return text
+    text = unicode_text(hex_text)
+    if text is None:
+        b = bytes.fromhex(hex_text)
+        undecoded["0x%02X" % b[0] if b else "empty"] = undecoded.get("0x%02X" % b[0] if b else "empty", 0) + 1
+    return text
+
+
+CARON_FOR_ACUTE = {"d": "\u010f", "D": "\u010e", "t": "\u0165", "T": "\u0164"}
+
+
+def same_text(ref, ours):
+    """Equal texts, allowing the receiver's two readings that the C library's ISO 6937 lacks."""
+    if ref == ours:
+        return True
+    i = j = 0
+    while i < len(ref) and j < len(ours):
+        if ref[i] == ours[j] or (ref[i] == "\ufffd" and ours[j] == "\u20ac"):
+            i, j = i + 1, j + 1
+        elif ref[i] == "\ufffd" and i + 1 < len(ref) and CARON_FOR_ACUTE.get(ref[i + 1]) == ours[j]:
+            i, j = i + 2, j + 1
+        else:
+            return False
+    return i == len(ref) and j == len(ours)
+
+
+def extended_text(descriptors, undecoded):
     """The receiver's extended text of an event from libdvbpsi's 0x4E fields; None when a part of it is
     in a coding the receiver does not decode."""
     slots = None
@@ -68,17 +98,19 @@ def extended_text(descriptors):
         if d["number"] >= len(slots) or slots[d["number"]] is not None:
             continue
         parts = []
-        for description, item, _, _ in d["items"]:
-            parts += [description, ": ", item, "\n"]
-        parts.append(d["text"])
+        for description, item, description_hex, item_hex in d["items"]:
+            parts += [field_text(description, description_hex, undecoded), ": ",
+                      field_text(item, item_hex, undecoded), "\n"]
+        parts.append(field_text(d["text"], d["text_hex"], undecoded))
         if any(p is None for p in parts):
             return None
         slots[d["number"]] = "".join(parts)
     return "".join(s for s in slots or [] if s)
 
 
-def reference_events(ref):
-    """{event key: [candidate dicts]}, and per table [(version, {event keys})]."""
+def reference_events(ref, undecoded):
+    """{event key: [candidate dicts]}, and per table [(version, {event keys})]; undecoded counts the
+    fields per selector the receiver does not decode."""
     events, tables = {}, {}
     for t in ref["eit"]:
         if not collected(t["table_id"]):
@@ -89,22 +121,18 @@ def reference_events(ref):
             key = service + (e["event_id"],)
             keys.add(key)
             short = next((d for d in e["descriptors"] if d["tag"] == 0x4D), None)
-            extended_hex = [h for d in e["descriptors"] if d["tag"] == 0x4E and "items" in d
-                            for h in [x for item in d["items"] for x in item[2:]] + [d["text_hex"]]]
             events.setdefault(key, []).append({
                 "start": e["start"], "duration": e["duration"],
-                "title": short["name"] if short else "", "text": short["text"] if short else "",
-                "extended": extended_text(e["descriptors"]),
-                "high": {"title": short is not None and high_default([short["name_hex"]]),
-                         "text": short is not None and high_default([short["text_hex"]]),
-                         "extended": high_default(extended_hex)}})
+                "title": field_text(short["name"], short["name_hex"], undecoded) if short else "",
+                "text": field_text(short["text"], short["text_hex"], undecoded) if short else "",
+                "extended": extended_text(e["descriptors"], undecoded)})
         tables.setdefault((t["table_id"],) + service, []).append((t["version"], keys))
     return events, tables
 
 
 def compare(name, ours, ref):
-    problems, compared, skipped, readings = [], 0, 0, 0
-    events, tables = reference_events(ref)
+    problems, compared, skipped, undecoded = [], 0, 0, {}
+    events, tables = reference_events(ref, undecoded)
     held = set()
     for e in ours["events"]:
         key = (e["service_id"], e["transport_stream_id"], e["original_network_id"], e["event_id"])
@@ -115,17 +143,12 @@ def compare(name, ours, ref):
             continue
 
         def field_same(c, f):
-            if c[f] is None or c[f] == e[f]:
-                return True
-            return f in c["high"] and c["high"][f] and ascii_reading(c[f], False) == ascii_reading(e[f], True)
+            if f in ("start", "duration"):
+                return c[f] == e[f]
+            return c[f] is None or same_text(c[f], e[f])
 
-        def same(c):
-            return all(field_same(c, f) for f in ("start", "duration", "title", "text", "extended"))
-
-        match = next((c for c in candidates if same(c)), None)
-        if match:
-            readings += sum(match[f] is not None and match[f] != e[f] for f in ("title", "text", "extended"))
-        else:
+        if not any(all(field_same(c, f) for f in ("start", "duration", "title", "text", "extended"))
+                   for c in candidates):
             problems.append(f"{name}: event {key} differs:\n  ours {json.dumps(e)[:1500]}\n"
                             f"  ref  {json.dumps(candidates)[:1500]}")
         for f in ("title", "text", "extended"):
@@ -137,7 +160,7 @@ def compare(name, ours, ref):
         if not any(keys <= held for _, keys in versions):
             missing = sorted(min((keys - held for _, keys in versions), key=len))
             problems.append(f"{name}: table {table}: events {missing[:10]} decoded by the reference but not held")
-    return problems, compared, skipped, readings
+    return problems, compared, skipped, undecoded
 
 
 def main():
@@ -179,11 +202,12 @@ def main():
             with open(twice, "wb") as f:
                 f.write(data + data)
             ref = run_json([args.ref, "--texts", twice])
-        found, compared, skipped, readings = compare(name, ours, ref)
+        found, compared, skipped, undecoded = compare(name, ours, ref)
         with_events += bool(ours["events"])
+        codings = ", ".join(f"{n} x {sel}" for sel, n in sorted(undecoded.items()))
         print(f"{name}: {'OK' if not found else 'DIFFERENT'} ({len(ours['events'])} events, {compared} texts "
-              f"compared, {readings} of them default-table readings, {skipped} in codings the receiver does not "
-              f"decode)")
+              f"compared in full, {skipped} in codings the receiver does not decode"
+              f"{': fields ' + codings if codings else ''})")
         problems += found
     for p in problems:
         print(p)

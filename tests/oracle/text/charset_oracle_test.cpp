@@ -27,17 +27,31 @@ std::vector<uint8_t> readFile(const std::string& name) {
   return bytes;
 }
 
-// The character iconv gives for one byte of the code page, or -1 when the byte is undefined there.
-int iconvChar(iconv_t cd, uint8_t byte) {
-  char in[1] = {static_cast<char>(byte)};
-  char out[4];
-  char* ip = in;
+// What iconv makes of a few bytes, or an empty string when it finds no character there.
+std::u16string iconvText(iconv_t cd, std::vector<uint8_t> bytes) {
+  char out[16];
+  char* ip = reinterpret_cast<char*>(bytes.data());
   char* op = out;
-  size_t il = 1;
+  size_t il = bytes.size();
   size_t ol = sizeof out;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || ol != 2) return -1;
-  return static_cast<uint8_t>(out[0]) | static_cast<uint8_t>(out[1]) << 8;
+  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) return {};
+  std::u16string text;
+  for (char* u = out; u + 1 < op; u += 2)
+    text.push_back(static_cast<char16_t>(static_cast<uint8_t>(u[0]) | static_cast<uint8_t>(u[1]) << 8));
+  return text;
+}
+
+// The character iconv gives for one byte of the code page, or -1 when the byte is undefined there.
+int iconvChar(iconv_t cd, uint8_t byte) {
+  std::u16string text = iconvText(cd, {byte});
+  return text.size() == 1 ? text[0] : -1;
+}
+
+std::u16string decoded(std::vector<uint8_t> bytes, int table) {
+  std::vector<char16_t> dst(bytes.size() + 1);
+  dvbtext_decode(bytes.data(), dst.data(), static_cast<int32_t>(bytes.size()), table);
+  return dst.data();
 }
 
 TEST(CharsetOracle, EveryIso8859PartDecodesAsIconvDoes) {
@@ -53,7 +67,7 @@ TEST(CharsetOracle, EveryIso8859PartDecodesAsIconvDoes) {
       if (b == 0x80) continue;  // the euro sign in every table
       uint8_t byte = static_cast<uint8_t>(b);
       char16_t dst[2];
-      ASSERT_EQ(dvbtext_decode(&byte, dst, 1, part), 1);
+      ASSERT_EQ(dvbtext_decode(&byte, dst, 1, part == 1 ? kDvbTextLatin1 : part), 1);
       int expected = iconvChar(cd, byte);
       if (expected < 0) {
         EXPECT_EQ(dst[0], 0xFFFD) << b;
@@ -65,6 +79,35 @@ TEST(CharsetOracle, EveryIso8859PartDecodesAsIconvDoes) {
     EXPECT_GT(defined, 150);
     iconv_close(cd);
   }
+  charset_unloadTables();
+}
+
+// The default table against the C library's ISO/IEC 6937: every byte on its own and every mark before
+// every ASCII byte. Where iconv finds nothing the receiver shows U+FFFD for the byte (the mark) and reads
+// on. It differs by design on the euro sign at 0xA4 and on the acute over d, D, t and T (read as caron).
+TEST(CharsetOracle, TheDefaultTableDecodesAsIconvDoes) {
+  useFixtureTables();
+  iconv_t cd = iconv_open("UTF-16LE", "ISO_6937");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int b = 0xA0; b <= 0xFF; ++b) {
+    uint8_t byte = static_cast<uint8_t>(b);
+    std::u16string expected = b == 0xA4 ? u"€" : iconvText(cd, {byte});
+    EXPECT_EQ(decoded({byte}, 1), expected.empty() ? u"\uFFFD" : expected) << b;
+  }
+  int pairs = 0;
+  for (int mark = 0xC0; mark <= 0xCF; ++mark) {
+    for (int base = 0x20; base < 0x7F; ++base) {
+      std::vector<uint8_t> bytes = {static_cast<uint8_t>(mark), static_cast<uint8_t>(base)};
+      std::u16string expected = iconvText(cd, bytes);
+      if (mark == 0xC2 && std::string("dDtT").find(static_cast<char>(base)) != std::string::npos)
+        expected = decoded({0xCF, static_cast<uint8_t>(base)}, 1);
+      pairs += !expected.empty();
+      if (expected.empty()) expected = std::u16string(u"\uFFFD") + static_cast<char16_t>(base);
+      EXPECT_EQ(decoded(bytes, 1), expected) << mark << " " << base;
+    }
+  }
+  EXPECT_GT(pairs, 160);  // iconv knows the table
+  iconv_close(cd);
   charset_unloadTables();
 }
 
