@@ -31,6 +31,10 @@ void tvChangeChannel(TvControl& tv, int kind, int input);
 // Queues a change for the tuner task; with wait, returns once it is done.
 void tvQueueChange(int kind, int input, bool wait);
 void tvStopTasks();
+// Arms the present/following refresh with the instance's pending delay (none when it is 0); when it
+// fires the parental check runs again and re-arms it. tvStopRefresh ends it (tvStopTasks does).
+void tvArmRefresh(TvControl& tv);
+void tvStopRefresh();
 // Channel changes carried out since the start (benchmarks and tests wait on it).
 int tvChangeCount();
 // Tells the watchdog that a change has started video on the main output.
