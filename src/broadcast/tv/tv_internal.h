@@ -45,6 +45,9 @@ bool tvInDeepStandby();
 void tvEndDeepStandby();
 // Rebuilds both lists, keeping each current position on the same channel number.
 void tvRebuildKeepingPositions(TvControl& tv);
+// Makes scanners created without their own tuning tune through TV control (off: their stream-file
+// tuning again).
+void tvRegisterScanTuning(bool on);
 // Writes the tuning state (temporary file and rename). Never called with the instance's lock held:
 // the file write must not hold up the tuner task.
 int tvSave(TvControl& tv);
