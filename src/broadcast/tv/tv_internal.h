@@ -1,6 +1,7 @@
 #pragma once
 // Shared between TV control's files: the instance without creating it, the lock, waits, and the
 // pieces the tuner task runs.
+#include "broadcast/si/si_store.h"
 #include "broadcast/tv/tv_control.h"
 
 class Transport;
@@ -45,6 +46,9 @@ bool tvInDeepStandby();
 void tvEndDeepStandby();
 // Rebuilds both lists, keeping each current position on the same channel number.
 void tvRebuildKeepingPositions(TvControl& tv);
+// The monitored service's table changed (the SI manager's monitor callback): a new PMT version of
+// the channel on air refreshes its PIDs and tracks, and the decoders restart on them.
+void tvMonitoredTableChanged(int type, const SiTable* table);
 // Makes scanners created without their own tuning tune through TV control (off: their stream-file
 // tuning again).
 void tvRegisterScanTuning(bool on);
