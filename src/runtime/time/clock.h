@@ -12,7 +12,8 @@
 //   2, 5, anything else: nothing
 // A notification made while no listener is registered is kept for 5 s (as long as 100 checks 50 ms
 // apart) and handed to a listener registered meanwhile, on a waiter thread and in the order made;
-// after that it is dropped silently. clock_set itself never waits for a listener.
+// after that it is dropped silently. clock_set itself never waits for a listener, so a deferred 5
+// reaches the listener after the setting it announces (nothing listened while the clock jumped).
 using ClockListener = void (*)(int reason);
 
 // Start-up: the time base becomes 1 January 2003, 00:00.
