@@ -2,6 +2,7 @@
 
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_control.h"
+#include "broadcast/tv/tv_epg.h"
 #include "runtime/input/input.h"
 #include "runtime/input/remote_keys.h"
 
@@ -37,6 +38,7 @@ void tv_startUp() {
   hooks.powerOn = power_isOn;
   hooks.setPowerOn = power_setOn;
   tvSetHooks(hooks);
+  tvConnectEpg();
   DeviceDecoderControl::setPowerQuery(receiverOn);
   if (!tvControl()) return;
   tvResume(false);

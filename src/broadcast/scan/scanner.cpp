@@ -2,6 +2,7 @@
 // that plays.
 #include "broadcast/scan/scanner.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -107,9 +108,17 @@ void ScanRun::finish() {
 
 // --------------------------------------------------------------------------------------- scanner
 
+namespace {
+std::atomic<ScanTuningSource> g_defaultTuning{nullptr};
+}  // namespace
+
+void scanSetDefaultTuning(ScanTuningSource source) { g_defaultTuning = source; }
+
 DVBScanner* scannerCreate(const ScanTuning& tuning) {
   auto* scanner = object_create<DVBScanner>();
-  if (scanner) scanner->tuning = tuning;
+  if (!scanner) return nullptr;
+  ScanTuningSource source = g_defaultTuning.load();
+  scanner->tuning = !tuning.tune && source ? source() : tuning;
   return scanner;
 }
 

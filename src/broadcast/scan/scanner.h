@@ -50,6 +50,11 @@ class DVBScanner : public Object {
   ScanTuning tuning;
 };
 
+// The tuning a scanner made without a tune operation of its own takes instead: TV control registers
+// its own while it exists (null: the stream-file tuning above).
+using ScanTuningSource = ScanTuning (*)();
+void scanSetDefaultTuning(ScanTuningSource source);
+
 // A new scanner (object_delete when done); null when memory runs out.
 DVBScanner* scannerCreate(const ScanTuning& tuning = {});
 

@@ -130,6 +130,7 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
   }
   if (auto done = tvHooks().changeDone) done();
   tvCheckParental();
+  tvArmRefresh(tv);
 }
 
 RecordRef<Channel> tvSelectChannel(const Channel* channel, int kind, int, bool wait) {

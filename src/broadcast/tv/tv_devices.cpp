@@ -7,6 +7,7 @@
 #include <string>
 
 #include "broadcast/si/si_manager.h"
+#include "broadcast/tv/tv_internal.h"
 #include "devices/demux/demux.h"
 #include "devices/panel/front_panel.h"
 #include "devices/tuner/stream_table.h"
@@ -45,7 +46,9 @@ class DeviceTv : public TvDevices {
     demux_setStreamOf(input, nullptr);
   }
   void siStart(int input) override { siStartInput(input, true); }
-  int siMonitor(int serviceId, int input) override { return siMonitorService(serviceId, nullptr, input); }
+  int siMonitor(int serviceId, int input) override {
+    return siMonitorService(serviceId, tvMonitoredTableChanged, input);
+  }
   void frontPanelChannel(int number, const char* name) override { fp_showChannel(number, name); }
   void frontPanelText(const char* text) override { fp_showText(text); }
   void frontPanelStop() override { fp_showStandby(0); }

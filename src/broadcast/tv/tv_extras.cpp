@@ -47,7 +47,10 @@ int tvCheckParental() {
   TvControl* tv = tvInstance();
   RecordRef<Configuration> config = configGet();
   RecordRef<Channel> c = tvCurrentChannel();
-  if (!tv || !config || !c || config->parentalLimit < 1 || config->parentalLimit > 5) return 0;
+  if (!tv || !config || !c || config->parentalLimit < 1 || config->parentalLimit > 5) {
+    if (tv) tvLocked(*tv, [&] { tv->refreshDelayMs = 0; });  // nothing to re-check
+    return 0;
+  }
   TvEvent events[2];
   int n = 0;
   if (auto pf = tvHooks().presentFollowing) n = pf(c.get(), tv->mainInput, events);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared between TV control's files: the instance without creating it, the lock, waits, and the
 // pieces the tuner task runs.
+#include "broadcast/si/si_store.h"
 #include "broadcast/tv/tv_control.h"
 
 class Transport;
@@ -31,6 +32,10 @@ void tvChangeChannel(TvControl& tv, int kind, int input);
 // Queues a change for the tuner task; with wait, returns once it is done.
 void tvQueueChange(int kind, int input, bool wait);
 void tvStopTasks();
+// Arms the present/following refresh with the instance's pending delay (none when it is 0); when it
+// fires the parental check runs again and re-arms it. tvStopRefresh ends it (tvStopTasks does).
+void tvArmRefresh(TvControl& tv);
+void tvStopRefresh();
 // Channel changes carried out since the start (benchmarks and tests wait on it).
 int tvChangeCount();
 // Tells the watchdog that a change has started video on the main output.
@@ -41,6 +46,12 @@ bool tvInDeepStandby();
 void tvEndDeepStandby();
 // Rebuilds both lists, keeping each current position on the same channel number.
 void tvRebuildKeepingPositions(TvControl& tv);
+// The monitored service's table changed (the SI manager's monitor callback): a new PMT version of
+// the channel on air refreshes its PIDs and tracks, and the decoders restart on them.
+void tvMonitoredTableChanged(int type, const SiTable* table);
+// Makes scanners created without their own tuning tune through TV control (off: their stream-file
+// tuning again).
+void tvRegisterScanTuning(bool on);
 // Writes the tuning state (temporary file and rename). Never called with the instance's lock held:
 // the file write must not hold up the tuner task.
 int tvSave(TvControl& tv);

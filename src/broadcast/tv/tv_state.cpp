@@ -143,11 +143,13 @@ TvControl* tvControl() {
     avControl()->avSetVolume(tv.volume, tv.mute != 0, true);
   }
   tvSave(tv);
+  tvRegisterScanTuning(true);
   g_current = &tv;
   return &tv;
 }
 
 void tvShutdown() {
+  tvRegisterScanTuning(false);
   tvStopTasks();
   std::lock_guard guard(g_instanceLock);
   g_current = nullptr;

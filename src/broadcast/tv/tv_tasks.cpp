@@ -219,6 +219,7 @@ void tvFrontPanelText(const char* text) {
 
 void tvStopTasks() {
   tvEndDeepStandby();
+  tvStopRefresh();
   watchdogTask().stop();
   tunerTask().stop();
   panelTask().stop();

@@ -18,6 +18,7 @@ constexpr StreamRow kRows[] = {
     {10744000, kAnyFrontEnd, kAnySelector, "\\streams\\sat\\astra_10744.ts"},
     {10800000, kAnyFrontEnd, kAnySelector, "\\streams\\test\\dyn_versions.ts"},
     {10801000, kAnyFrontEnd, kAnySelector, "\\streams\\test\\no_sdt.ts"},
+    {10802000, kAnyFrontEnd, kAnySelector, "\\streams\\test\\defects.ts"},
     {10803000, kAnyFrontEnd, kAnySelector, "\\streams\\test\\packed_psi.ts"},
     {11811000, kAnyFrontEnd, kAnySelector, "\\streams\\sat\\hispasat_11811.ts"},
     {12476000, kAnyFrontEnd, 0, "\\streams\\sat\\astra_12480.ts"},

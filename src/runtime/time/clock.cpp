@@ -4,7 +4,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "runtime/process.h"
 
@@ -18,10 +21,23 @@ constexpr int kListenerPolls = 100;
 // a consistent clock.
 std::atomic<int64_t> g_offset{0};
 std::atomic<ClockListener> g_listener{nullptr};
-// A notification sleeps here until a listener is registered; never destroyed, since a one-shot clock
-// task may still wait while the program exits.
-std::mutex& g_listenerLock = *new std::mutex;
-std::condition_variable& g_listenerSet = *new std::condition_variable;
+
+// Notifications made while no listener is registered wait here, each until its own deadline, for a
+// deferred waiter to hand them over in order. The caller never waits: the SI manager sets the clock
+// on the demultiplexer's reader. Never destroyed, since the waiter may still sleep while the program
+// exits.
+struct Pending {
+  int reason;
+  std::chrono::steady_clock::time_point deadline;
+};
+struct Deferred {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<Pending> queue;
+  std::chrono::steady_clock::time_point registeredAt;  // of the listener now registered
+  bool waiterRunning = false;
+};
+Deferred& g_deferred = *new Deferred;
 
 int64_t hostMs() {
   using namespace std::chrono;
@@ -40,16 +56,44 @@ int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
   return era * 146097 + doe - 719468;
 }
 
-// Waits as long as checking every 50 ms up to 100 times would, but asleep until the registration.
-void notify(int reason) {
-  ClockListener listener;
-  {
-    std::unique_lock lock(g_listenerLock);
-    g_listenerSet.wait_for(lock, std::chrono::milliseconds(kListenerPollMs * kListenerPolls),
-                           [] { return g_listener.load() != nullptr; });
-    listener = g_listener.load();
+// Delivers the deferred notifications in order once a listener is registered, dropping each one
+// whose wait has run out; ends when none is left.
+void deliverDeferred() {
+  Deferred& d = g_deferred;
+  std::unique_lock lock(d.lock);
+  while (!d.queue.empty()) {
+    Pending next = d.queue.front();
+    d.changed.wait_until(lock, next.deadline, [] { return g_listener.load() != nullptr; });
+    d.queue.pop_front();
+    ClockListener listener = g_listener.load();
+    if (!listener || d.registeredAt > next.deadline) continue;  // gave up on this one
+    lock.unlock();
+    listener(next.reason);
+    lock.lock();
   }
-  if (listener) listener(reason);
+  d.waiterRunning = false;
+}
+
+// With a listener and nothing deferred ahead, the listener hears it at once; otherwise the
+// notification joins the deferred ones, and a waiter thread delivers them when a listener comes.
+void notify(int reason) {
+  Deferred& d = g_deferred;
+  {
+    std::lock_guard lock(d.lock);
+    if (!g_listener.load() || d.waiterRunning) {
+      d.queue.push_back(
+          {reason, std::chrono::steady_clock::now() + std::chrono::milliseconds(kListenerPollMs * kListenerPolls)});
+      if (d.waiterRunning) return;
+      try {
+        std::thread(deliverDeferred).detach();
+        d.waiterRunning = true;
+      } catch (const std::system_error&) {
+        d.queue.clear();  // no thread to wait with: give up silently, as after the wait
+      }
+      return;
+    }
+  }
+  if (ClockListener listener = g_listener.load()) listener(reason);
 }
 
 void hostSyncTask(void*) {
@@ -117,9 +161,10 @@ int clock_startHostSync() { return process_start(hostSyncTask, nullptr, 0); }
 
 void clock_setListener(ClockListener listener) {
   {
-    std::lock_guard lock(g_listenerLock);
+    std::lock_guard lock(g_deferred.lock);
     g_listener.store(listener);
+    g_deferred.registeredAt = std::chrono::steady_clock::now();
   }
-  g_listenerSet.notify_all();
+  g_deferred.changed.notify_all();
 }
 ClockListener clock_getListener() { return g_listener.load(); }

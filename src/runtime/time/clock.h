@@ -10,8 +10,10 @@
 //   4        notify 4 without setting
 //   0,6,7,8  notify 5, set, then notify the reason
 //   2, 5, anything else: nothing
-// Notifying waits up to 5 s (100 checks 50 ms apart) for a listener to be registered, asleep until the
-// registration, and gives up silently after that.
+// A notification made while no listener is registered is kept for 5 s (as long as 100 checks 50 ms
+// apart) and handed to a listener registered meanwhile, on a waiter thread and in the order made;
+// after that it is dropped silently. clock_set itself never waits for a listener, so a deferred 5
+// reaches the listener after the setting it announces (nothing listened while the clock jumped).
 using ClockListener = void (*)(int reason);
 
 // Start-up: the time base becomes 1 January 2003, 00:00.
@@ -23,8 +25,7 @@ void clock_set(int year, int month, int day, int hour, int minute, int second, i
 // Sets the clock from the host's local date and time with reason 1, so the receiver's UTC clock shows
 // the host's local time.
 void clock_setFromHost();
-// Runs clock_setFromHost on a one-shot task (its notification may wait for the listener). The task
-// index, or -1.
+// Runs clock_setFromHost on a one-shot task. The task index, or -1.
 int clock_startHostSync();
 
 void clock_setListener(ClockListener listener);

@@ -30,6 +30,7 @@ TEST(StreamTable, RowsAndRefinements) {
       {459000000, kFrontEndCable, 0, "\\streams\\cab\\ts1.ts"},
       {459000000, kFrontEndTerrestrial, 0, nullptr},
       {762000000, kFrontEndTerrestrial, 0, "\\streams\\ter\\TDT_Francia.ts"},
+      {10802000, kFrontEndSatellite, 0, "\\streams\\test\\defects.ts"},
       {10803000, kFrontEndSatellite, 3, "\\streams\\test\\packed_psi.ts"},
       {10720000, kFrontEndSatellite, 0, nullptr},
   };

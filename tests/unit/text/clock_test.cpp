@@ -102,6 +102,19 @@ TEST(ClockTest, MillisecondsNeverStepBack) {
   EXPECT_GE(clock_nowMs(), k2013 * 1000 + 1000);
 }
 
+// What the listener has heard once `count` notifications arrived (the deferred ones come from a
+// waiter thread); gives up after a generous number of short sleeps.
+std::vector<int> heardAfter(size_t count) {
+  for (int i = 0; i < 1000; ++i) {
+    {
+      std::lock_guard lock(g_heardLock);
+      if (g_heard.size() >= count) break;
+    }
+    process_sleep(10);
+  }
+  return takeHeard();
+}
+
 // A listener registered while a notification waits still hears it.
 void registerLater(void*) {
   process_sleep(150);
@@ -114,18 +127,40 @@ TEST(ClockTest, NotificationWaitsForAListener) {
   takeHeard();
   ASSERT_GE(process_start(registerLater, nullptr, 0), 0);
   clock_set(113, 2, 26, 12, 0, 0, 4);
-  EXPECT_EQ(takeHeard(), std::vector<int>{4});
+  EXPECT_EQ(heardAfter(1), std::vector<int>{4});
   EXPECT_EQ(clock_getListener(), recordingListener);
+  clock_setListener(nullptr);
+}
+
+// The SI manager sets the clock on the demultiplexer's reader, before anyone listens: the setter
+// goes on at once, so the same thread can register the listener afterwards and it still hears both
+// notifications, in order.
+TEST(ClockTest, SettingNeverWaitsForAListener) {
+  clock_setListener(nullptr);
+  clock_init();
+  takeHeard();
+  clock_set(113, 2, 26, 12, 0, 0, 6);
+  EXPECT_TRUE(reads(k2013));
+  clock_set(113, 2, 26, 12, 0, 0, 4);
+  clock_setListener(recordingListener);
+  EXPECT_EQ(heardAfter(3), (std::vector<int>{5, 6, 4}));
+  // With the listener in place and nothing deferred, it hears on the setter's thread.
+  clock_set(113, 2, 26, 12, 0, 0, 1);
+  EXPECT_EQ(takeHeard(), std::vector<int>{1});
   clock_setListener(nullptr);
 }
 
 TEST(ClockTest, NotificationGivesUpWithoutAListener) {
   clock_setListener(nullptr);
   clock_init();
-  clock_set(113, 2, 26, 12, 0, 0, 1);  // waits about five seconds, then returns
-  EXPECT_GE(clock_now(), k2013 + 4);   // set before the wait
-  EXPECT_LE(clock_now(), k2013 + 7);
-  EXPECT_TRUE(takeHeard().empty());
+  takeHeard();
+  clock_set(113, 2, 26, 12, 0, 0, 1);  // kept for five seconds, then dropped
+  EXPECT_TRUE(reads(k2013));
+  process_sleep(5200);
+  clock_setListener(recordingListener);
+  clock_set(113, 2, 26, 12, 0, 0, 4);  // heard after the dropped one would have been
+  EXPECT_EQ(heardAfter(1), std::vector<int>{4});
+  clock_setListener(nullptr);
 }
 
 TEST(ClockTest, HostSyncShowsTheHostsLocalTime) {

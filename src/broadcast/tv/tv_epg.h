@@ -1,0 +1,14 @@
+#pragma once
+// TV control over the programme data of the SI manager: the present/following events of the channel
+// on air from the stored present/following sections, and the EPG cache of a multiplex saved when the
+// viewer leaves it and loaded when the viewer comes back. The receiver connects it at start-up.
+#include "broadcast/tv/tv_control.h"
+
+// Starts the EPG (its disk test for the SI manager) and fills TV control's presentFollowing,
+// epgCacheSave and epgCacheLoad hooks; the other hooks stay as they are.
+void tvConnectEpg();
+
+// The hooks themselves (tests call them directly).
+int tvEpgPresentFollowing(const Channel* channel, int input, TvEvent out[2]);
+void tvEpgCacheSave(int input);
+void tvEpgCacheLoad(int input, int32_t position, uint16_t networkId, uint16_t transportStreamId);
