@@ -242,6 +242,6 @@ void BM_ChannelChange_PatPmtDelivered(benchmark::State& state) {
 
 BENCHMARK(BM_ChannelChange_Ours)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelChange_PatPmtDelivered)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-ORB_BENCH_RATIO(BM_ChannelChange_Ours/iterations:1/manual_time,
-                BM_ChannelChange_PatPmtDelivered/iterations:1/manual_time);
+ORB_BENCH_RATIO(BM_ChannelChange_Ours / iterations : 1 / manual_time,
+                BM_ChannelChange_PatPmtDelivered / iterations : 1 / manual_time);
 ORB_BENCH_RATIO_MAIN()

@@ -13,8 +13,9 @@ namespace {
 // A section of the table with `body` after its 8-byte header; the CRC is not checked by the readers.
 std::vector<uint8_t> section(uint8_t table, const uint8_t* body, size_t size) {
   size_t length = 5 + size + 4;
-  std::vector<uint8_t> s = {table, static_cast<uint8_t>(0xB0 | ((length >> 8) & 0x0F)), static_cast<uint8_t>(length),
-                            0x01, 0x01, 0xC1, 0x00, 0x00};
+  std::vector<uint8_t> s = {
+      table, static_cast<uint8_t>(0xB0 | ((length >> 8) & 0x0F)), static_cast<uint8_t>(length), 0x01, 0x01, 0xC1, 0x00,
+      0x00};
   s.insert(s.end(), body, body + size);
   s.insert(s.end(), 4, 0);
   return s;
