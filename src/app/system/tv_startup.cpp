@@ -2,6 +2,7 @@
 
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_control.h"
+#include "broadcast/tv/tv_digit_bar.h"
 #include "broadcast/tv/tv_epg.h"
 #include "runtime/input/input.h"
 #include "runtime/input/remote_keys.h"
@@ -39,6 +40,7 @@ void tv_startUp() {
   hooks.setPowerOn = power_setOn;
   tvSetHooks(hooks);
   tvConnectEpg();
+  tvConnectDigitBar();
   DeviceDecoderControl::setPowerQuery(receiverOn);
   if (!tvControl()) return;
   tvResume(false);
