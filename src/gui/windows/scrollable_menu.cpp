@@ -157,11 +157,8 @@ void drawRow(ScrollableMenu* m, GraphicsContext* gc, int32_t index) {
 int drawRows(ScrollableMenu* m, GraphicsContext* gc, int32_t a, int32_t b) {
   const Rect r = widgetRect(m);
   const int32_t top = std::min(a, b) - m->firstShown, bottom = std::max(a, b) - m->firstShown;
-  const GcRect clip = gc_getClip(gc);
-  const Rect area = rectIntersect(Rect{clip.x, clip.y, clip.width, clip.height},
-                                  Rect{r.x, r.y + top * m->entryHeight, r.width, (bottom - top + 1) * m->entryHeight});
-  if (rectIsEmpty(area)) return 0;
-  gc_setClip(gc, area.x, area.y, area.width, area.height);
+  const Rect rows{r.x, r.y + top * m->entryHeight, r.width, (bottom - top + 1) * m->entryHeight};
+  if (rectIsEmpty(rectClipContext(gc, rows))) return 0;
   drawRow(m, gc, a);
   if (b != a) drawRow(m, gc, b);
   return 1;
