@@ -12,8 +12,6 @@
 #include "host/png_writer.h"
 #include "support/headless_screen.h"
 
-std::string builtRoot() { return std::string(ORB_BINARY_DIR) + "/root"; }
-
 void LooksTest::SetUpTestSuite() { openHeadlessScreen(); }
 
 void LooksTest::SetUp() {

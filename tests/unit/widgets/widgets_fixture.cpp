@@ -10,12 +10,13 @@
 #include "gui/theme/resources.h"
 #include "gui/theme/theme.h"
 #include "host/root.h"
+#include "support/built_root.h"
 #include "support/headless_screen.h"
 
 void WidgetsTest::SetUpTestSuite() { openHeadlessScreen(); }
 
 void WidgetsTest::SetUp() {
-  host_setRoot(std::string(ORB_BINARY_DIR) + "/root");
+  host_setRoot(builtRoot());
   clearOsdPlane();
   themeStart(0);
   resInit();
