@@ -138,3 +138,23 @@ function(orb_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# The real broadcast captures live beside the repository, not in it.
+set(ORB_CAPTURES_DIR ${CMAKE_SOURCE_DIR}/../shared/streams CACHE PATH "folder of the real broadcast captures")
+
+# orb_captures_test(<name> <command>...) adds an oracle check over the real captures; on a machine
+# without them, a test that says so and is skipped.
+function(orb_captures_test name)
+  if(EXISTS ${ORB_CAPTURES_DIR}/france2-dtt.ts)
+    add_test(NAME ${name} COMMAND ${ARGN})
+  else()
+    add_test(NAME ${name} COMMAND sh -c "echo 'real captures not found in ${ORB_CAPTURES_DIR}: skipped'; exit 77")
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+endfunction()
+
+# orb_dvbpsi_missing_test(<name>) stands in for an oracle check that needs libdvbpsi, where it is
+# missing: it fails and names the package.
+function(orb_dvbpsi_missing_test name)
+  add_test(NAME ${name} COMMAND sh -c "echo 'libdvbpsi not found (Debian package libdvbpsi-dev)'; exit 1")
+endfunction()

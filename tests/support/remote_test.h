@@ -57,6 +57,17 @@ class RemoteTest : public ::testing::Test {
     int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The build's default database and preloaded channels unpacked into root/data as record files, and
+  // the stream set as it was built linked at root/streams.
+  void addBuiltChannelsAndStreams() {
+    std::filesystem::path built = std::filesystem::path(ORB_BINARY_DIR) / "root";
+    for (const char* archive : {"default.zip", "preload.zip"}) {
+      std::string command =
+          "unzip -qo '" + (built / "data" / archive).string() + "' -d '" + (root / "data").string() + "'";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    std::filesystem::create_directory_symlink(built / "streams", root / "streams");
+  }
   // A file of the work folder, whole; empty when missing.
   std::string read(const std::filesystem::path& name) const {
     std::ifstream file(work / name, std::ios::binary);

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string utf8(const char16_t* text) {
-  char* bytes = wstr_toUtf8(text);
-  std::string out = bytes ? bytes : "";
-  wstr_freeUtf8(bytes);
-  return out;
-}
-
 int32_t configuredIndex() {
   RecordRef<Configuration> c = configGet();
   return c ? c->menuLanguage : -1;
@@ -32,7 +25,7 @@ void section(std::string* out) {
   int32_t index = configuredIndex();
   *out += "{\"menuLanguage\": " + std::to_string(index) + ", \"code\": " + jsonString(menuLanguageCodeOf(index)) +
           ", \"bundle\": " + jsonString(bundleCode()) +
-          ", \"cancel\": " + jsonString(utf8(resString(STR_PROMPT_CANCEL))) + "}";
+          ", \"cancel\": " + jsonString(wstr_toUtf8String(resString(STR_PROMPT_CANCEL))) + "}";
 }
 
 bool menuLanguage(const Args& args, std::string* error) {

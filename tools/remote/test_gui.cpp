@@ -63,6 +63,15 @@ TestScreen* newScreen(const std::string& caption) {
   return s;
 }
 
+// Shows the screen with `w` alone in its middle, focused.
+bool showCentred(TestScreen* s, Widget* w) {
+  TableLayout* layout = layoutCreate(s);
+  rowAddCell(layoutAddRow(layout, kLayoutCentre, kLayoutCentre), w, kLayoutCentre, kLayoutCentre);
+  layoutApply(layout, s, kLayoutCentre, kLayoutCentre);
+  containerSetFocusChild(s, w);
+  return desktopShowAndFocus(desktopGet(), s);
+}
+
 void menuActivated(Menu* menu, int32_t cursor, void*) {
   report("menu activated " + std::to_string(cursor) + " value " + std::to_string(menuCursor(menu)));
 }
@@ -84,11 +93,7 @@ bool openMenu() {
   if (!menu) return widgetDestroy(s), false;
   menuDisable(menu, 2);  // no disk for timers in this test
   menuSetHidden(menu, 3);
-  TableLayout* layout = layoutCreate(s);
-  rowAddCell(layoutAddRow(layout, kLayoutCentre, kLayoutCentre), menu, kLayoutCentre, kLayoutCentre);
-  layoutApply(layout, s, kLayoutCentre, kLayoutCentre);
-  containerSetFocusChild(s, menu);
-  return desktopShowAndFocus(desktopGet(), s);
+  return showCentred(s, menu);
 }
 
 const MenuEntry kPolarisations[] = {{0, 0, 0, u"Horizontal", 0}, {1, 0, 0, u"Vertical", 0}, {2, 0, 0, u"Auto", 0}};
@@ -183,11 +188,7 @@ bool openList() {
   r.visibleRows = 8;
   ScrollableMenu* list = smenuNew(&r);
   if (!list) return widgetDestroy(s), false;
-  TableLayout* layout = layoutCreate(s);
-  rowAddCell(layoutAddRow(layout, kLayoutCentre, kLayoutCentre), list, kLayoutCentre, kLayoutCentre);
-  layoutApply(layout, s, kLayoutCentre, kLayoutCentre);
-  containerSetFocusChild(s, list);
-  return desktopShowAndFocus(desktopGet(), s);
+  return showCentred(s, list);
 }
 
 // TV control's part for the bar: a short channel list.

@@ -18,9 +18,7 @@ constexpr const char* kCyrillicText = "Москва";
 
 std::string decodedField() {
   char16_t* wide = dvbtext_decodeField(kCyrillicField, sizeof(kCyrillicField));
-  char* utf8 = wide ? wstr_toUtf8(wide) : nullptr;
-  std::string text = utf8 ? utf8 : "";
-  wstr_freeUtf8(utf8);
+  std::string text = wstr_toUtf8String(wide);
   wstr_free(wide);
   return text;
 }

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string utf8(const char16_t* text) {
-  char* bytes = wstr_toUtf8(text);
-  std::string out = bytes ? bytes : "";
-  wstr_freeUtf8(bytes);
-  return out;
-}
-
 std::string num(long long v) { return std::to_string(v); }
 
 // The transport stream id of the input's complete PAT and the number of its programs; -1 without.
@@ -49,8 +42,8 @@ void section(std::string* out) {
           ", \"channel\": ";
   if (c)
     *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) +
-            ", \"name\": " + jsonString(utf8(c->name.c_str())) + ", \"transport\": " + num(c->transportId) +
-            ", \"videoPid\": " + num(c->videoPid) + "}";
+            ", \"name\": " + jsonString(wstr_toUtf8String(c->name.c_str())) +
+            ", \"transport\": " + num(c->transportId) + ", \"videoPid\": " + num(c->videoPid) + "}";
   else
     *out += "null";
   *out += ", \"mainInput\": " + num(tvMainInput()) + ", \"paths\": [";

@@ -41,16 +41,7 @@ const char kUsage[] =
 std::string g_tables;
 
 int32_t looseTables(const char* member, void* dst, int32_t capacity) {
-  std::string name = member;
-  std::string path = g_tables + "/" + name.substr(name.rfind('/') + 1);
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return -1;
-  std::fseek(f, 0, SEEK_END);
-  auto size = static_cast<int32_t>(std::ftell(f));
-  std::fseek(f, 0, SEEK_SET);
-  if (size == capacity && std::fread(dst, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) size = -1;
-  std::fclose(f);
-  return size;
+  return charset_loadFromFolder(g_tables.c_str(), member, dst, capacity);
 }
 
 struct Dump {

@@ -5,6 +5,7 @@
 
 #include "broadcast/epg/epg_table.h"
 #include "broadcast/si/si_manager.h"
+#include "graphics/files/charset_loader.h"
 #include "runtime/text/charset_tables.h"
 
 namespace {
@@ -56,13 +57,7 @@ void serviceJson(EpgService service, void* user) {
 std::string g_charsets;
 
 int32_t folderTables(const char* member, void* dst, int32_t capacity) {
-  std::string name = member;
-  std::string path = g_charsets + "/" + name.substr(name.rfind('/') + 1);
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return -1;
-  auto n = static_cast<int32_t>(std::fread(dst, 1, static_cast<size_t>(capacity), f));
-  std::fclose(f);
-  return n;
+  return charset_loadFromFolder(g_charsets.c_str(), member, dst, capacity);
 }
 
 }  // namespace

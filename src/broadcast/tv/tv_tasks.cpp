@@ -199,9 +199,7 @@ void tvPanelRefresh(const Channel* channel) {
   Request r;
   if (channel) {
     r.number = channel->number;
-    char* name = wstr_toUtf8(channel->name.c_str());
-    r.text = name ? name : "";
-    wstr_freeUtf8(name);
+    r.text = wstr_toUtf8String(channel->name.c_str());
   } else {
     r.text = " ";  // no channel: the panel is cleared
   }

@@ -1,6 +1,8 @@
 #include "graphics/files/charset_loader.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "graphics/files/zip.h"
 #include "runtime/text/charset_tables.h"
@@ -30,6 +32,21 @@ int32_t charset_loadFromResources(const char* member, void* dst, int32_t capacit
   }
   zip_freeData(inner, innerSize);
   return result;
+}
+
+int32_t charset_loadFromFolder(const char* folder, const char* member, void* dst, int32_t capacity) {
+  if (!folder || !member) return -1;
+  const char* slash = std::strrchr(member, '/');
+  const std::string path = std::string(folder) + "/" + (slash ? slash + 1 : member);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  std::fseek(f, 0, SEEK_END);
+  auto size = static_cast<int32_t>(std::ftell(f));
+  std::fseek(f, 0, SEEK_SET);
+  if (size == capacity && dst && std::fread(dst, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size))
+    size = -1;
+  std::fclose(f);
+  return size;
 }
 
 void charset_useResourceArchive() { charset_setTableLoader(charset_loadFromResources); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "graphics/draw/gc.h"
+
 Rect rectIntersect(const Rect& a, const Rect& b) {
   if (rectIsEmpty(a) || rectIsEmpty(b)) return {a.x, a.y, 0, 0};
   int64_t x0 = std::max<int64_t>(a.x, b.x), y0 = std::max<int64_t>(a.y, b.y);
@@ -16,4 +18,11 @@ bool rectContains(const Rect& outer, const Rect& inner) {
   if (rectIsEmpty(outer)) return false;
   return inner.x >= outer.x && inner.y >= outer.y && int64_t(inner.x) + inner.width <= int64_t(outer.x) + outer.width &&
          int64_t(inner.y) + inner.height <= int64_t(outer.y) + outer.height;
+}
+
+Rect rectClipContext(GraphicsContext* gc, const Rect& r) {
+  const GcRect clip = gc_getClip(gc);
+  const Rect narrowed = rectIntersect(Rect{clip.x, clip.y, clip.width, clip.height}, r);
+  gc_setClip(gc, narrowed.x, narrowed.y, narrowed.width, narrowed.height);
+  return narrowed;
 }

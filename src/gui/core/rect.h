@@ -2,6 +2,8 @@
 // Screen rectangles of the OSD: x, y, width, height in pixels; a width or height below 1 is empty.
 #include <cstdint>
 
+struct GraphicsContext;
+
 struct Rect {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
@@ -11,3 +13,6 @@ inline bool rectIsEmpty(const Rect& r) { return r.width < 1 || r.height < 1; }
 Rect rectIntersect(const Rect& a, const Rect& b);
 // True when `inner` lies wholly inside `outer` (an empty inner lies inside anything).
 bool rectContains(const Rect& outer, const Rect& inner);
+// Narrows the context's clip to its common part with r (an empty clip when they do not meet); the new
+// clip.
+Rect rectClipContext(GraphicsContext* gc, const Rect& r);

@@ -80,8 +80,7 @@ void drawKeyGlyph(GraphicsContext* gc, int32_t id, Rect r, int32_t halign, int32
   for (int32_t i = 0; i < 3 && glyph->label[i]; i++) label[i] = char16_t(glyph->label[i]);
   // A label wider than its cap is cut at the cap's edge rather than drawn over its neighbours.
   const GcRect clip = gc_getClip(gc);
-  const Rect cut = rectIntersect(Rect{clip.x, clip.y, clip.width, clip.height}, Rect{x, y, w, h});
-  gc_setClip(gc, cut.x, cut.y, rectIsEmpty(cut) ? 0 : cut.width, rectIsEmpty(cut) ? 0 : cut.height);
+  rectClipContext(gc, Rect{x, y, w, h});
   GcFontScope scope(gc, small);
   gc_drawWideText(gc, label, x + 2, y + h - font_descent(small), base);
   gc_setClip(gc, clip.x, clip.y, clip.width, clip.height);

@@ -132,9 +132,7 @@ void ComboBox::resize(int32_t width, int32_t height) {
   Widget::resize(width, height == -1 ? themeFontSize(kFontNormal) + 16 : height);
 }
 
-std::string ComboBox::shownText() const {
-  return options.empty() ? std::string() : windowsUtf8(menuEntryCaption(options[size_t(selected)]));
-}
+std::string ComboBox::shownText() const { return menuEntryText(options, selected); }
 
 ComboBox* comboNew(const ComboRecord* r) { return object_create<ComboBox>(const_cast<ComboRecord*>(r)); }
 

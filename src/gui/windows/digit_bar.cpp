@@ -10,6 +10,7 @@
 #include "gui/theme/draw.h"
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
+#include "gui/widgets/input_keys.h"
 #include "gui/widgets/mobile_keyboard.h"
 #include "gui/windows/partial_update.h"
 #include "gui/windows/windows_text.h"
@@ -18,9 +19,8 @@ namespace {
 
 DigitBarChannels* g_channels = nullptr;
 
-constexpr intptr_t kKeyOk = 10, kKeyExit = 27, kKeyExitRemote = 3860, kKeyRed = 403;
+constexpr intptr_t kKeyExit = 27, kKeyExitRemote = 3860, kKeyRed = 403;
 constexpr intptr_t kPageUp = 33, kPageDown = 34;
-constexpr intptr_t kRemoteLeft = 3922, kRemoteRight = 3921, kRemoteUp = 3923, kRemoteDown = 3924;
 constexpr int32_t kSearchWidth = 400;
 
 void update(DigitBar* bar, int32_t code, intptr_t arg = 0) { partialUpdate(bar, code, arg); }

@@ -8,13 +8,12 @@
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/theme.h"
+#include "gui/widgets/input_keys.h"
 #include "gui/windows/partial_update.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/windows_text.h"
 
 namespace {
-
-constexpr intptr_t kRemoteLeft = 3922, kRemoteRight = 3921, kRemoteUp = 3923, kRemoteDown = 3924;
 
 void update(Menu* m, int32_t code, intptr_t arg = 0) { partialUpdate(m, code, arg); }
 
@@ -82,6 +81,10 @@ const char16_t* menuEntryCaption(const MenuEntry& e) {
   return e.caption ? e.caption : u"";
 }
 
+std::string menuEntryText(const std::vector<MenuEntry>& entries, int32_t index) {
+  return entries.empty() ? std::string() : windowsUtf8(menuEntryCaption(entries[size_t(index)]));
+}
+
 int Menu::classInit(Object* self, void* argument) {
   HandleEvent handler = menuHandleEvent;
   if (!argument || !object_initAsParent(self, &handler, kClassId)) return 0;
@@ -113,9 +116,7 @@ int Menu::classInit(Object* self, void* argument) {
   return 1;
 }
 
-std::string Menu::shownText() const {
-  return entries.empty() ? std::string() : windowsUtf8(menuEntryCaption(entries[size_t(cursor)]));
-}
+std::string Menu::shownText() const { return menuEntryText(entries, cursor); }
 
 Menu* menuNew(const MenuRecord* record) { return object_create<Menu>(const_cast<MenuRecord*>(record)); }
 
@@ -129,8 +130,8 @@ int menuHandleEvent(EventListener* self, const UiEvent* event) {
   if (event->kind != kEventKey || event->p[1] != kKeyPressed) return 0;
   const intptr_t key = event->p[0];
   const bool across = horizontal(m);
-  if (across ? (key == kKeyLeft || key == kRemoteLeft) : (key == kKeyUp || key == kRemoteUp)) return step(m, -1);
-  if (across ? (key == kKeyRight || key == kRemoteRight) : (key == kKeyDown || key == kRemoteDown)) return step(m, 1);
+  if (across ? isLeftKey(key) : isUpKey(key)) return step(m, -1);
+  if (across ? isRightKey(key) : isDownKey(key)) return step(m, 1);
   if (int number = digitOf(key)) {
     const uint32_t serial = m->serial;
     if (menuSelectNumber(m, number) && live_find(serial) == m) callBack(m, m->activated);

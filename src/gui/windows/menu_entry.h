@@ -1,6 +1,8 @@
 #pragma once
 // The entry record shared by menus, scrollable menus and combo boxes.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct MenuEntry {
   int32_t value = 0;      // handed to callbacks
@@ -12,3 +14,5 @@ struct MenuEntry {
 
 // The caption of an entry (its string, or its text); never null.
 const char16_t* menuEntryCaption(const MenuEntry& entry);
+// The caption of entries[index] in UTF-8, as widgets report their shown text; empty without entries.
+std::string menuEntryText(const std::vector<MenuEntry>& entries, int32_t index);

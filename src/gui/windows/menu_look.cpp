@@ -71,10 +71,7 @@ int drawCells(Menu* m, GraphicsContext* gc, int32_t a, int32_t b) {
   if (rectIsEmpty(ra)) return 0;
   const int32_t x0 = std::min(ra.x, rb.x), y0 = std::min(ra.y, rb.y);
   const int32_t x1 = std::max(ra.x + ra.width, rb.x + rb.width), y1 = std::max(ra.y + ra.height, rb.y + rb.height);
-  const GcRect clip = gc_getClip(gc);
-  const Rect area = rectIntersect(Rect{clip.x, clip.y, clip.width, clip.height}, Rect{x0, y0, x1 - x0, y1 - y0});
-  if (rectIsEmpty(area)) return 0;
-  gc_setClip(gc, area.x, area.y, area.width, area.height);
+  if (rectIsEmpty(rectClipContext(gc, Rect{x0, y0, x1 - x0, y1 - y0}))) return 0;
   drawEntries(m, gc, a);
   if (b != a) drawEntries(m, gc, b);
   return 1;

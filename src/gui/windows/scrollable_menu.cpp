@@ -9,13 +9,12 @@
 #include "gui/theme/draw.h"
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
+#include "gui/widgets/input_keys.h"
 #include "gui/windows/partial_update.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/windows_text.h"
 
 namespace {
-
-constexpr intptr_t kRemoteUp = 3923, kRemoteDown = 3924;
 
 void update(ScrollableMenu* m, int32_t code, intptr_t arg = 0) { partialUpdate(m, code, arg); }
 
@@ -90,9 +89,7 @@ int ScrollableMenu::classInit(Object* self, void* argument) {
   return 1;
 }
 
-std::string ScrollableMenu::shownText() const {
-  return entries.empty() ? std::string() : windowsUtf8(menuEntryCaption(entries[size_t(cursor)]));
-}
+std::string ScrollableMenu::shownText() const { return menuEntryText(entries, cursor); }
 
 ScrollableMenu* smenuNew(const ScrollableMenuRecord* r) {
   return object_create<ScrollableMenu>(const_cast<ScrollableMenuRecord*>(r));
@@ -108,8 +105,8 @@ int smenuHandleEvent(EventListener* self, const UiEvent* event) {
   if (event->kind != kEventKey || event->p[1] != kKeyPressed) return 0;
   const intptr_t key = event->p[0];
   int result = -1;
-  if (key == kKeyUp || key == kRemoteUp) result = moveUp(m);
-  if (key == kKeyDown || key == kRemoteDown) result = moveDown(m);
+  if (isUpKey(key)) result = moveUp(m);
+  if (isDownKey(key)) result = moveDown(m);
   if (result == 1) callBack(m, m->moved);
   if (result >= 0) return result;
   if (key == 10) {
@@ -160,11 +157,8 @@ void drawRow(ScrollableMenu* m, GraphicsContext* gc, int32_t index) {
 int drawRows(ScrollableMenu* m, GraphicsContext* gc, int32_t a, int32_t b) {
   const Rect r = widgetRect(m);
   const int32_t top = std::min(a, b) - m->firstShown, bottom = std::max(a, b) - m->firstShown;
-  const GcRect clip = gc_getClip(gc);
-  const Rect area = rectIntersect(Rect{clip.x, clip.y, clip.width, clip.height},
-                                  Rect{r.x, r.y + top * m->entryHeight, r.width, (bottom - top + 1) * m->entryHeight});
-  if (rectIsEmpty(area)) return 0;
-  gc_setClip(gc, area.x, area.y, area.width, area.height);
+  const Rect rows{r.x, r.y + top * m->entryHeight, r.width, (bottom - top + 1) * m->entryHeight};
+  if (rectIsEmpty(rectClipContext(gc, rows))) return 0;
   drawRow(m, gc, a);
   if (b != a) drawRow(m, gc, b);
   return 1;

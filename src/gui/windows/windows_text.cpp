@@ -4,13 +4,7 @@
 #include "gui/theme/theme.h"
 #include "runtime/text/utf8.h"
 
-std::string windowsUtf8(const char16_t* text) {
-  if (!text) return {};
-  char* utf8 = wstr_toUtf8(text);
-  std::string result = utf8 ? utf8 : "";
-  wstr_freeUtf8(utf8);
-  return result;
-}
+std::string windowsUtf8(const char16_t* text) { return wstr_toUtf8String(text); }
 
 int32_t themeFontSize(int32_t font) {
   const Font* f = themeFont(font);

@@ -66,3 +66,10 @@ char* wstr_toUtf8(const char16_t* s) {
 void wstr_freeUtf8(char* utf8) {
   if (utf8) pool_free(POOL_FTA_APPLICATION_ARRAY, utf8, static_cast<int32_t>(std::strlen(utf8)) + 1);
 }
+
+std::string wstr_toUtf8String(const char16_t* s) {
+  char* utf8 = wstr_toUtf8(s);
+  std::string text = utf8 ? utf8 : "";
+  wstr_freeUtf8(utf8);
+  return text;
+}

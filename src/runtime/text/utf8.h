@@ -11,6 +11,7 @@
 // the same value, so Latin-1 text survives. A NUL always ends the text: a sequence cut short by it
 // gives its lead byte as a Latin-1 unit.
 #include <cstdint>
+#include <string>
 
 // Decodes utf8 into dst (one unit per byte at most, so strlen + 1 units suffice) and terminates it.
 // A null utf8 gives an empty string. Returns dst.
@@ -19,3 +20,5 @@ char16_t* wstr_fromUtf8(const char* utf8, char16_t* dst);
 // gives an empty string. Null only when the pool refuses the block.
 char* wstr_toUtf8(const char16_t* s);
 void wstr_freeUtf8(char* utf8);
+// The same text as a string, its block already returned: empty for null, or when the pool refuses.
+std::string wstr_toUtf8String(const char16_t* s);

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/root.h"
-#include "store/config/config.h"
+#include "support/menu_language.h"
 #include "support/remote_test.h"
 
 namespace {
@@ -16,17 +15,6 @@ class ConfiguredReceiver : public RemoteTest {
  protected:
   ConfiguredReceiver() : RemoteTest({"resources.zip", "fonts.zip", "logo.zip"}) {}
   std::string dump() const { return read("config.json"); }
-  // Saves the menu language in the root's configuration, as the language setting does.
-  void saveMenuLanguage(uint16_t index) {
-    host_setRoot(root.string());
-    Configuration* c = configCopy();
-    ASSERT_NE(c, nullptr);
-    c->menuLanguage = index;
-    ASSERT_EQ(configStore(c), 1);
-    object_delete(c);
-    repositoryCloseAll();
-    host_setRoot(".");
-  }
 };
 
 TEST_F(ConfiguredReceiver, AConfigurationSavedInGermanIsStillGermanAfterARestart) {
@@ -38,7 +26,7 @@ TEST_F(ConfiguredReceiver, AConfigurationSavedInGermanIsStillGermanAfterARestart
       << dump();
   ASSERT_TRUE(fs::exists(root / "data/Configuration.dat")) << "made on the first start";
 
-  saveMenuLanguage(1);
+  saveMenuLanguage(root, 1);
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
     output.clear();

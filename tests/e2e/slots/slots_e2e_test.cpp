@@ -2,7 +2,6 @@
 // channels, and a recording on the second tuner leaves the channel watched on the first alone.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,13 +15,7 @@ class SlotsJourney : public RemoteTest {
  protected:
   void SetUp() override {
     RemoteTest::SetUp();
-    fs::path built = fs::path(ORB_BINARY_DIR) / "root";
-    for (const char* archive : {"default.zip", "preload.zip"}) {
-      std::string command =
-          "unzip -qo '" + (built / "data" / archive).string() + "' -d '" + (root / "data").string() + "'";
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    fs::create_directory_symlink(built / "streams", root / "streams");
+    addBuiltChannelsAndStreams();
     fs::create_directories(root / "pqn/kelvo/app/kelvo/flash/hdd/PVR");
   }
 };

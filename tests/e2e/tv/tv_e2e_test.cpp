@@ -3,7 +3,6 @@
 // survive a restart.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,14 +16,7 @@ class Zapping : public RemoteTest {
  protected:
   void SetUp() override {
     RemoteTest::SetUp();
-    fs::path built = fs::path(ORB_BINARY_DIR) / "root";
-    // The default database and the preloaded channels as record files; the stream set as it was built.
-    for (const char* archive : {"default.zip", "preload.zip"}) {
-      std::string command =
-          "unzip -qo '" + (built / "data" / archive).string() + "' -d '" + (root / "data").string() + "'";
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    fs::create_directory_symlink(built / "streams", root / "streams");
+    addBuiltChannelsAndStreams();
   }
 };
 

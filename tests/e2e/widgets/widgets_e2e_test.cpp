@@ -15,10 +15,8 @@
 #include "graphics/images/image.h"
 #include "graphics/screen/fb.h"
 #include "host/png_writer.h"
-#include "host/root.h"
-#include "store/config/config.h"
-#include "store/records/repository.h"
 #include "support/golden.h"
+#include "support/menu_language.h"
 #include "support/remote_test.h"
 
 namespace {
@@ -30,17 +28,6 @@ constexpr int32_t kFormX = 40, kFormY = 40, kFormWidth = 640, kFormHeight = 496;
 
 class WidgetForm : public RemoteTest {
  protected:
-  void saveMenuLanguage(uint16_t index) {
-    host_setRoot(root.string());
-    Configuration* c = configCopy();
-    ASSERT_NE(c, nullptr);
-    c->menuLanguage = index;
-    ASSERT_EQ(configStore(c), 1);
-    object_delete(c);
-    repositoryCloseAll();
-    host_setRoot(".");
-  }
-
   // The form's part of the screenshot against the reviewed picture of that name.
   void expectReviewedPicture(const std::string& name) {
     std::ifstream file(work / "form.png", std::ios::binary);
@@ -87,7 +74,7 @@ TEST_F(WidgetForm, EntriesShowInTheDumpAndOnTheScreenInEnglishAndGerman) {
                    {1, "24/Dez/2026", "Abbrechen", "Auswahl Esc-Cancel", "form_ge.png"}};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.picture);
-    saveMenuLanguage(language.index);
+    saveMenuLanguage(root, language.index);
     std::string output;
     ASSERT_EQ(run("widget_form.script", &output), 0) << output;
     const std::string dump = read("form.json");

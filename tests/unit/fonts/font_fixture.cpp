@@ -6,8 +6,6 @@
 #include "host/root.h"
 #include "runtime/process.h"
 
-std::string builtRoot() { return std::string(ORB_BINARY_DIR) + "/root"; }
-
 std::string builtFontFile(const char* name) { return std::string(ORB_BINARY_DIR) + "/tools/fontbuild/pfr/" + name; }
 
 std::vector<uint8_t> readBytes(const std::string& path) {

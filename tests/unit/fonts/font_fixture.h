@@ -8,9 +8,9 @@
 
 #include "graphics/fonts/font.h"
 #include "pfr_writer.h"
+#include "support/built_root.h"
 
-// The build's receiver root (with data/fonts.zip) and its loose PFR files.
-std::string builtRoot();
+// The build's loose PFR files (its receiver root: builtRoot).
 std::string builtFontFile(const char* name);  // e.g. "tires-b24_803.pfr"
 std::vector<uint8_t> readBytes(const std::string& path);
 

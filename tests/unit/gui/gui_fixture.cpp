@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "graphics/screen/fb.h"
-#include "host/display.h"
-#include "runtime/process.h"
 #include "store/containers/linked_list.h"
+#include "support/headless_screen.h"
 
 Journal& journal() {
   static Journal j;
@@ -30,24 +29,13 @@ int journalHandler(EventListener* self, const UiEvent* event) {
   return 0;
 }
 
-void GuiTest::SetUpTestSuite() {
-  static bool ready = [] {
-    process_init();
-    display_open(DisplayKind::Headless, 720, 576);
-    fb_open(720, 576);
-    fb_initPlanes();
-    static std::vector<uint32_t> video(720 * 576, kVideoFill);
-    fb_setVideoPlane(video.data());
-    return true;
-  }();
-  (void)ready;
-}
+void GuiTest::SetUpTestSuite() { openHeadlessScreen(); }
 
 void GuiTest::SetUp() {
   desktop = desktopGet();
   eventManagerHoldTask(true);
   journal() = Journal{};
-  std::fill_n(fb_osdPlane()->pixels, 720 * 576, kColourKey);
+  clearOsdPlane();
 }
 
 void GuiTest::TearDown() {

@@ -9,28 +9,14 @@
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
 #include "gui/theme/theme_paths.h"
-#include "host/display.h"
 #include "host/png_writer.h"
-#include "runtime/process.h"
+#include "support/headless_screen.h"
 
-std::string builtRoot() { return std::string(ORB_BINARY_DIR) + "/root"; }
-
-void LooksTest::SetUpTestSuite() {
-  static bool ready = [] {
-    process_init();
-    display_open(DisplayKind::Headless, 720, 576);
-    fb_open(720, 576);
-    fb_initPlanes();
-    static std::vector<uint32_t> video(720 * 576, kVideoFill);
-    fb_setVideoPlane(video.data());
-    return true;
-  }();
-  (void)ready;
-}
+void LooksTest::SetUpTestSuite() { openHeadlessScreen(); }
 
 void LooksTest::SetUp() {
   host_setRoot(builtRoot());
-  std::fill_n(fb_osdPlane()->pixels, 720 * 576, kColourKey);
+  clearOsdPlane();
 }
 
 void LooksTest::TearDown() {

@@ -12,10 +12,8 @@
 #include "graphics/draw/gc.h"
 #include "gui/core/rect.h"
 #include "gui/theme/colours.h"
+#include "support/built_root.h"
 #include "support/temp_root.h"
-
-// The receiver root this build prepared (fonts, resources, graphics).
-std::string builtRoot();
 
 class LooksTest : public ::testing::Test {
  protected:

@@ -44,6 +44,8 @@ TEST(Utf8Test, NullGivesEmptyStringAndBlocksAreReturned) {
   wstr_freeUtf8(utf8);
   utf8 = wstr_toUtf8(u"Ελληνικά €");
   wstr_freeUtf8(utf8);
+  EXPECT_EQ(wstr_toUtf8String(nullptr), "");
+  EXPECT_EQ(wstr_toUtf8String(u"\u20AC"), "\xE2\x82\xAC");
   EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_ARRAY).bytesInUse, before);
 }
 

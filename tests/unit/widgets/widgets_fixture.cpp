@@ -1,9 +1,7 @@
 #include "unit/widgets/widgets_fixture.h"
 
-#include <algorithm>
 #include <string>
 
-#include "graphics/screen/fb.h"
 #include "gui/core/event_listener.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/key_hook.h"
@@ -11,26 +9,15 @@
 #include "gui/theme/look_registry.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/theme.h"
-#include "host/display.h"
 #include "host/root.h"
-#include "runtime/process.h"
+#include "support/built_root.h"
+#include "support/headless_screen.h"
 
-void WidgetsTest::SetUpTestSuite() {
-  static bool ready = [] {
-    process_init();
-    display_open(DisplayKind::Headless, 720, 576);
-    fb_open(720, 576);
-    fb_initPlanes();
-    static std::vector<uint32_t> video(720 * 576, kVideoFill);
-    fb_setVideoPlane(video.data());
-    return true;
-  }();
-  (void)ready;
-}
+void WidgetsTest::SetUpTestSuite() { openHeadlessScreen(); }
 
 void WidgetsTest::SetUp() {
-  host_setRoot(std::string(ORB_BINARY_DIR) + "/root");
-  std::fill_n(fb_osdPlane()->pixels, 720 * 576, kColourKey);
+  host_setRoot(builtRoot());
+  clearOsdPlane();
   themeStart(0);
   resInit();
   desktop = desktopGet();

@@ -5,10 +5,11 @@
 #include "gui/theme/resources.h"
 #include "gui/theme/theme.h"
 #include "host/root.h"
+#include "support/built_root.h"
 
 void WindowsTest::SetUp() {
   GuiTest::SetUp();
-  host_setRoot(std::string(ORB_BINARY_DIR) + "/root");
+  host_setRoot(builtRoot());
   resInit();
   themeStart(0);
 }
