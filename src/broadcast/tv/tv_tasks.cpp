@@ -43,7 +43,7 @@ class Task {
     std::lock_guard guard(lock_);
     if (!thread_.joinable()) {
       running_ = true;
-      thread_ = std::thread([this] { loop(); });
+      thread_ = std::thread([this, generation = ++generation_] { loop(generation); });
     }
     queue_.push_back(std::move(r));
     wake_.notify_one();
@@ -60,17 +60,27 @@ class Task {
     queue_.pop_front();
     return true;
   }
+  // Ends the task's thread. A request posted meanwhile starts a fresh thread (a new generation) that
+  // the ending one never competes with; the ending thread is joined, or let go when it stops itself.
   void stop() {
+    std::thread ending;
     {
       std::lock_guard guard(lock_);
       running_ = false;
+      ++generation_;
+      ending = std::move(thread_);
       wake_.notify_all();
     }
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    if (ending.joinable()) {
+      if (ending.get_id() == std::this_thread::get_id())
+        ending.detach();
+      else
+        ending.join();
+    }
     std::lock_guard guard(lock_);
+    if (thread_.joinable()) return;  // posted to again while stopping: those requests stay queued
     for (Request& r : queue_) release(r);
     queue_.clear();
-    thread_ = std::thread();
   }
   bool running() {
     std::lock_guard guard(lock_);
@@ -89,13 +99,13 @@ class Task {
   }
 
  private:
-  void loop() {
+  void loop(uint64_t generation) {
     for (;;) {
       Request r;
       {
         std::unique_lock guard(lock_);
-        wake_.wait(guard, [this] { return !running_ || !queue_.empty(); });
-        if (!running_) return;
+        wake_.wait(guard, [&] { return !running_ || generation != generation_ || !queue_.empty(); });
+        if (!running_ || generation != generation_) return;
         r = std::move(queue_.front());
         queue_.pop_front();
       }
@@ -108,6 +118,7 @@ class Task {
   std::mutex lock_;
   std::condition_variable wake_;
   std::deque<Request> queue_;
+  uint64_t generation_ = 0;
   std::thread thread_;
   bool running_ = false;
 };
@@ -217,9 +228,10 @@ void tvFrontPanelText(const char* text) {
 
 void tvStopTasks() {
   tvEndDeepStandby();
+  // The tuner task posts to the others (watchdog, panel) and arms the refresh: it stops first.
+  tunerTask().stop();
   tvStopRefresh();
   watchdogTask().stop();
-  tunerTask().stop();
   panelTask().stop();
 }
 
