@@ -63,6 +63,10 @@ function(orb_test name)
   target_compile_definitions(${name} PRIVATE ORB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORB_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   orb_warnings(${name})
+  # The ThreadSanitizer step builds only the programs whose tests it runs.
+  if("tasks" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ORB_TASKS_TESTS ${name})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
@@ -96,6 +100,7 @@ function(orb_fuzz name)
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ORB_FUZZ_TARGETS fuzz_${name})
   set(corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/regression_${name})
   set(seeds "")
@@ -157,4 +162,19 @@ endfunction()
 # missing: it fails and names the package.
 function(orb_dvbpsi_missing_test name)
   add_test(NAME ${name} COMMAND sh -c "echo 'libdvbpsi not found (Debian package libdvbpsi-dev)'; exit 1")
+endfunction()
+
+# orb_step_targets() adds the targets the test command builds per step: `orb_tasks_tests` (the test
+# programs labelled tasks, for ThreadSanitizer) and `orb_fuzz_targets` (every fuzz target).
+function(orb_step_targets)
+  get_property(tasks GLOBAL PROPERTY ORB_TASKS_TESTS)
+  get_property(fuzz GLOBAL PROPERTY ORB_FUZZ_TARGETS)
+  add_custom_target(orb_tasks_tests)
+  add_custom_target(orb_fuzz_targets)
+  if(tasks)
+    add_dependencies(orb_tasks_tests ${tasks})
+  endif()
+  if(fuzz)
+    add_dependencies(orb_fuzz_targets ${fuzz})
+  endif()
 endfunction()
