@@ -149,6 +149,22 @@ inline Bytes cable(const std::string& frequency, int modulation, const std::stri
   add(b, rate);
   return desc(0x44, b);
 }
+// Satellite delivery: frequency (10 kHz units) and symbol rate (100 sym/s) as BCD digit strings, the
+// polarization code (0 H, 1 V, 2 L, 3 R) and the FEC_inner code.
+inline Bytes satelliteDelivery(const std::string& frequency, int polarization, const std::string& symbolRate, int fec) {
+  auto bcd = [](const std::string& digits) {
+    Bytes b;
+    for (size_t i = 0; i < digits.size(); i += 2)
+      b.push_back(static_cast<uint8_t>(((digits[i] - '0') << 4) | (i + 1 < digits.size() ? digits[i + 1] - '0' : 0)));
+    return b;
+  };
+  Bytes b = bcd(frequency);
+  b.insert(b.end(), {0x01, 0x92, static_cast<uint8_t>(0x80 | (polarization << 5) | 0x01)});  // 19.2E, QPSK
+  Bytes rate = bcd(symbolRate + "0");
+  rate.back() = static_cast<uint8_t>((rate.back() & 0xF0) | fec);
+  add(b, rate);
+  return desc(0x43, b);
+}
 inline Bytes terrestrial(uint32_t tenHertz, int bandwidth, int constellation, int hierarchy) {
   Bytes b = {static_cast<uint8_t>(tenHertz >> 24),
              static_cast<uint8_t>(tenHertz >> 16),
