@@ -6,7 +6,7 @@
                same file, the service types coming from libdvbpsi's SDT (si_ref_dump); for the
                generated streams it also finds the manifest's TV and radio services. With the LCN
                option on, the channels carry the logical channel numbers of libdvbpsi's NIT.
-  network:     a network scan of the cable and terrestrial stream sets files the transports their NITs
+  network:     a network scan of the satellite, cable and terrestrial stream sets files the transports their NITs
                announce (frequency, symbol rate, modulation codes), tunes each, and numbers the
                channels by the NIT's logical channel numbers when the LCN option is on (and not when
                it is off).
@@ -329,12 +329,14 @@ def network(args, fail):
     out, streams = generate(args)
     root = os.path.join(args.work, "root")
     checked = 0
-    for kind, sat in (("cable", 3700), ("terrestrial", 3600)):
+    # A satellite network's transports are filed on the one satellite of scan_dump's scratch database.
+    for kind, sat in (("cable", 3700), ("terrestrial", 3600), ("satellite", 1)):
         group = [(n, m) for n, _, m in streams if m["delivery"]["type"] == kind and m["nit"] is not None]
         if not fail.check(group, kind, "streams with a NIT"):
             continue
         start_name, start = group[0]
         nit = start["nit"]
+        group = [(n, m) for n, m in group if m["network_id"] == nit["network_id"]]
         announced = {t["transport_stream_id"]: t for t in nit["transports"]}
         lcn = {(t["transport_stream_id"], sid): n for t in nit["transports"] for sid, n in t["lcn"]}
         types = {(t["transport_stream_id"], sid): st for t in nit["transports"] for sid, st in t["services"]}
@@ -355,9 +357,16 @@ def network(args, fail):
                     continue
                 d = t["delivery"]
                 w = f"{where} ts {tsid:#06x}"
-                fail.eq((g["satellite"], g["frequency"], g["network_id"]), (sat, d["frequency_khz"],
-                                                                             t["original_network_id"]), w, "transport")
-                if kind == "cable":
+                unit = 1000 if kind == "satellite" else 1  # satellite transports are filed in MHz
+                fail.eq((g["satellite"], g["frequency"], g["network_id"]),
+                        (sat, d["frequency_khz"] // unit, t["original_network_id"]), w, "transport")
+                if kind == "satellite":
+                    fec = {"1/2": 1, "2/3": 2, "3/4": 4, "5/6": 8, "7/8": 16, "8/9": 32, "3/5": 64, "4/5": 128}
+                    polarisation = {"H": 1, "V": 0, "L": 2, "R": 3}[d["polarisation"]]
+                    fail.eq((g["symbol_rate"], g["fec"], g["hierarchy"]),
+                            (d["symbol_rate"], fec.get(d["fec"], 0x3FFF), polarisation), w,
+                            "symbol rate, FEC, polarisation")
+                elif kind == "cable":
                     qam = {1: 16, 2: 32, 3: 64, 4: 128, 5: 31}.get(d["modulation_code"], 0x3FFF)
                     fail.eq((g["symbol_rate"], g["fec"]), (d["symbol_rate"], qam), w, "symbol rate, QAM")
                 else:
@@ -367,15 +376,23 @@ def network(args, fail):
                     fail.eq((g["symbol_rate"], g["fec"], g["hierarchy"]), (bandwidth, constellation, hierarchy), w,
                             "bandwidth, constellation, hierarchy")
             # Tuning: each announced transport once after the start; those with a file lock.
+            unit = 1000 if kind == "satellite" else 1
             tuned = [(t["frequency"], t["tuned"]) for t in ours["tuned"][1:]]
-            fail.eq(sorted(f for f, _ in tuned), sorted(t["delivery"]["frequency_khz"] for t in announced.values()),
-                    where, "transports tuned")
-            fail.eq(sorted(f for f, ok in tuned if ok),
-                    sorted(t["delivery"]["frequency_khz"] for t in announced.values() if t["file"]), where,
-                    "transports locked")
-            # Channels: the services of the tuned multiplexes, numbered by LCN when the option is on.
+            fail.eq(sorted(f for f, _ in tuned),
+                    sorted(t["delivery"]["frequency_khz"] // unit for t in announced.values()), where,
+                    "transports tuned")
+            with_file = sorted(t["delivery"]["frequency_khz"] // unit for t in announced.values() if t["file"])
+            locked = sorted(f for f, ok in tuned if ok)
+            if kind == "satellite":
+                # Without an LNB the tone is unknown, so rows that need the 22 kHz tone off stay dark.
+                fail.check(locked and set(locked) <= set(with_file), where, f"transports locked {locked}")
+            else:
+                fail.eq(locked, with_file, where, "transports locked")
+            # Channels: the services of the multiplexes that locked, numbered by LCN when the option is on.
             want = set()
             for tsid, m in by_tsid.items():
+                if tsid not in announced or announced[tsid]["delivery"]["frequency_khz"] // unit not in locked:
+                    continue
                 tv, radio = manifest_lists(m)
                 for sid in tv | radio:
                     if types.get((tsid, sid)) in NETWORK_TYPES:
