@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
     fs::create_directory_symlink(from / "streams", fs::path(scratch) / "streams", ignored);
     fs::create_symlink(from / "data" / "resources.zip", fs::path(scratch) / "data" / "resources.zip", ignored);
   }
+  std::string given = root;
   root = scratch;
   struct Cleanup {
     std::string dir;
@@ -154,8 +155,11 @@ int main(int argc, char** argv) {
   host_setRoot(root);
   charset_setTableLoader(g_tables.empty() ? charset_loadFromResources : looseTables);
   if (!charset_isoTable()) {
+    std::string where = !g_tables.empty() ? g_tables
+                        : given.empty()   ? std::string("any root (no --root, and this build has none)")
+                                          : given + "/data/resources.zip";
     std::fprintf(stderr, "scan_dump: no character tables in %s: names cannot be decoded (give --tables DIR)\n",
-                 g_tables.empty() ? "the root's data/resources.zip" : g_tables.c_str());
+                 where.c_str());
     return 1;
   }
   Configuration* config = configCopy();

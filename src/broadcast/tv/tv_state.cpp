@@ -172,9 +172,10 @@ TvControl* tvControl() {
 }
 
 void tvShutdown() {
-  connectHooks(false);
   tvRegisterScanTuning(false);
   tvStopTasks();
+  // Once the tasks have stopped, nothing reads the hooks any more.
+  connectHooks(false);
   std::lock_guard guard(g_instanceLock);
   g_current = nullptr;
   if (g_tv) {
