@@ -29,14 +29,30 @@ namespace {
 
 const char kUsage[] =
     "usage: scan_dump --file STREAM.ts [--root ROOT] [--tables DIR] [--lcn 0|1]\n"
-    "       scan_dump --root ROOT --network cable|terrestrial --frequency KHZ [--tables DIR] [--lcn 0|1]\n"
+    "       scan_dump --root ROOT --network satellite|cable|terrestrial --frequency KHZ [--tables DIR]\n"
+    "                 [--lcn 0|1]\n"
     "\n"
     "The first form runs a transponder scan of a stream file; the second tunes the stream of the\n"
-    "frequency in the receiver root's stream table and runs a network scan from its NIT. Prints the\n"
-    "transports and the channels found as JSON. The scan works in a scratch root that borrows ROOT's\n"
-    "streams and resources, so ROOT is never changed. --tables names a folder with the character tables\n"
-    "(ISO8859.dat); otherwise they come from ROOT/data/resources.zip. --lcn sets the LCN option\n"
-    "(default 0 for a transponder scan, 1 for a network scan).\n";
+    "frequency in the receiver root's stream table and runs a network scan from its NIT (a satellite\n"
+    "network's transports are filed on one satellite of the scratch database). Prints the transports\n"
+    "and the channels found as JSON. The scan works in a scratch root that borrows ROOT's streams and\n"
+    "resources, so ROOT is never changed; without --root it borrows the root this tool was built\n"
+    "with. --tables names a folder with the character tables (ISO8859.dat); otherwise they come from\n"
+    "ROOT/data/resources.zip. Without character tables the names could not be decoded: scan_dump says\n"
+    "so and exits with 1. --lcn sets the LCN option (default 0 for a transponder scan, 1 for a network\n"
+    "scan).\n";
+
+// The satellite record a satellite network scan files its transports on.
+constexpr uint32_t kScanSatellite = 1;
+
+// The receiver root of the build this tool belongs to (build/<preset>/root beside tools/scan_dump).
+std::string builtRoot() {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  std::filesystem::path root = exe.parent_path().parent_path().parent_path() / "root";
+  return std::filesystem::exists(root / "data" / "resources.zip", error) ? root.string() : std::string();
+}
 
 std::string g_tables;
 
@@ -100,7 +116,9 @@ int main(int argc, char** argv) {
     }
   }
   bool networkScan = !network.empty();
-  if (networkScan ? (root.empty() || !frequency || (network != "cable" && network != "terrestrial")) : file.empty()) {
+  bool knownNetwork = network == "satellite" || network == "cable" || network == "terrestrial";
+  if (root.empty() && (networkScan || g_tables.empty())) root = builtRoot();
+  if (networkScan ? (root.empty() || !frequency || !knownNetwork) : file.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -123,6 +141,7 @@ int main(int argc, char** argv) {
     fs::create_directory_symlink(from / "streams", fs::path(scratch) / "streams", ignored);
     fs::create_symlink(from / "data" / "resources.zip", fs::path(scratch) / "data" / "resources.zip", ignored);
   }
+  std::string given = root;
   root = scratch;
   struct Cleanup {
     std::string dir;
@@ -135,6 +154,14 @@ int main(int argc, char** argv) {
   clock_setListener(quietClock);
   host_setRoot(root);
   charset_setTableLoader(g_tables.empty() ? charset_loadFromResources : looseTables);
+  if (!charset_isoTable()) {
+    std::string where = !g_tables.empty() ? g_tables
+                        : given.empty()   ? std::string("any root (no --root, and this build has none)")
+                                          : given + "/data/resources.zip";
+    std::fprintf(stderr, "scan_dump: no character tables in %s: names cannot be decoded (give --tables DIR)\n",
+                 where.c_str());
+    return 1;
+  }
   Configuration* config = configCopy();
   if (config) {
     config->useLcn = lcn >= 0 ? static_cast<uint32_t>(lcn) : networkScan ? 1 : 0;
@@ -160,6 +187,12 @@ int main(int argc, char** argv) {
   if (networkScan) {
     start->satelliteId = network == "cable" ? kSatelliteCable : kSatelliteTerrestrial;
     start->frequency = frequency;
+    if (network == "satellite") {
+      Satellite* satellite = recordNew<Satellite>(kScanSatellite);
+      if (!satellite || !Records<Satellite>::add(satellite)) return 1;
+      start->satelliteId = kScanSatellite;
+      start->frequency = frequency / 1000;  // MHz
+    }
     if (!tuneAndNote(start, &dump)) {
       std::fprintf(stderr, "scan_dump: nothing to tune at %u kHz in %s\n", frequency, root.c_str());
       return 1;

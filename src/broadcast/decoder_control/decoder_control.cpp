@@ -105,12 +105,24 @@ int DeviceDecoderControl::avOpenDecoders() {
 int DeviceDecoderControl::avStop(int output, bool blank, bool stopVideo) {
   if (output < 0 || output > 1) return -1;
   avWatch(output, false);
-  std::lock_guard guard(lock_);
+  bool teletextStopped = false;
+  {
+    std::lock_guard guard(lock_);
+    teletextStopped = stopLocked(output, blank, stopVideo);
+  }
+  // The on-screen manager hears of it once the decoders' lock is let go.
+  if (teletextStopped)
+    if (auto told = avHooks().teletextStopped) told();
+  return 0;
+}
+
+bool DeviceDecoderControl::stopLocked(int output, bool blank, bool stopVideo) {
+  bool teletextStopped = false;
   if (output == 0) {
     if (r_.dvbSubtitlesRunning || r_.teletextRunning || r_.teletextSubtitlesRunning) {
       r_.dvbSubtitlesRunning = false;
       stopTeletextLocked();
-      if (auto told = avHooks().teletextStopped) told();
+      teletextStopped = true;
     }
     if (r_.audioStarted) {
       audio_stop(r_.audio);
@@ -127,7 +139,7 @@ int DeviceDecoderControl::avStop(int output, bool blank, bool stopVideo) {
     r_.subtitleStarted = false;
   }
   if (stopVideo && blank && !r_.nonVideo[output]) r_.nonVideo[output] = true;
-  return 0;
+  return teletextStopped;
 }
 
 void DeviceDecoderControl::startAudioLocked(int pid, AvAudioCoding coding) {
@@ -137,49 +149,69 @@ void DeviceDecoderControl::startAudioLocked(int pid, AvAudioCoding coding) {
   setVolumeLocked(r_.volume, r_.mute, false);
 }
 
+bool DeviceDecoderControl::startTrackLocked(int input, const Channel& c, int track) {
+  if (c.audio.empty()) return true;
+  const Track& t = c.audio[track >= 0 && track < static_cast<int>(c.audio.size()) ? track : 0];
+  AvAudioCoding coding = avAudioCoding(t.kind);
+  startAudioLocked(t.pid, coding);
+  if (r_.pipState == 0) return true;
+  return primary_channel_change({t.pid, coding.kind, coding.sampleRate, c.videoPid, c.pcrPid, input, 0}) == 0;
+}
+
 int DeviceDecoderControl::avStartChannel(int output, int input, const Channel& c, int track) {
   if (output < 0 || output > 1) return 0;
   avStop(output, true, true);
-  std::lock_guard guard(lock_);
-  openLocked();
-  bool ok = true;
-  if (r_.pipState == 0) {
-    r_.videoSource[output] = input & 1;
-    if (output == 0) ok &= video_setSource(r_.video[0], r_.videoSource[0]) == 0;
+  bool ok = true, watch = false;
+  {
+    std::lock_guard guard(lock_);
+    openLocked();
+    if (r_.pipState == 0) {
+      r_.videoSource[output] = input & 1;
+      if (output == 0) ok &= video_setSource(r_.video[0], r_.videoSource[0]) == 0;
+      if (output == 0) {
+        r_.audioSource = r_.videoSource[0];
+        ok &= audio_setSource(r_.audio, r_.audioSource) == 0;
+      }
+    }
+    if (output == 0) showBackgroundLocked(c.radio);
+    if (!c.radio && c.videoPid != 0) {
+      if (output == 0) ok &= video_setPid(r_.video[0], c.videoPid) == 0 && video_start(r_.video[0]) == 0;
+      r_.videoStarted[output] = true;
+      watch = true;
+    }
+    r_.nonVideo[output] = c.radio;
     if (output == 0) {
-      r_.audioSource = r_.videoSource[0];
-      ok &= audio_setSource(r_.audio, r_.audioSource) == 0;
+      ok &= startTrackLocked(input, c, track);
+      r_.teletextPid = c.teletextPid;
     }
   }
-  if (output == 0) showBackgroundLocked(c.radio);
-  if (!c.radio && c.videoPid != 0) {
-    if (output == 0) ok &= video_setPid(r_.video[0], c.videoPid) == 0 && video_start(r_.video[0]) == 0;
-    r_.videoStarted[output] = true;
-    avWatch(output, true);
-  }
-  r_.nonVideo[output] = c.radio;
-  if (output != 0) return ok ? 1 : 0;
-  if (!c.audio.empty()) {
-    const Track& t = c.audio[track >= 0 && track < static_cast<int>(c.audio.size()) ? track : 0];
-    AvAudioCoding coding = avAudioCoding(t.kind);
-    startAudioLocked(t.pid, coding);
-    if (r_.pipState != 0) {
-      ok &= primary_channel_change({t.pid, coding.kind, coding.sampleRate, c.videoPid, c.pcrPid, input, 0}) == 0;
-    }
-  }
-  r_.teletextPid = c.teletextPid;
+  // The watchdog is told once the decoders' lock is let go.
+  if (watch) avWatch(output, true);
   return ok ? 1 : 0;
 }
 
-int DeviceDecoderControl::avRestartVideo(const Channel& c) {
+int DeviceDecoderControl::avRestartAudio(const Channel& c, int track) {
   std::lock_guard guard(lock_);
   openLocked();
-  if (r_.videoStarted[0]) video_stop(r_.video[0]);
-  r_.videoStarted[0] = false;
-  if (c.radio || c.videoPid == 0) return 0;
-  video_setPid(r_.video[0], c.videoPid);
-  video_start(r_.video[0]);
-  r_.videoStarted[0] = true;
+  if (r_.audioStarted) {
+    audio_stop(r_.audio);
+    r_.audioStarted = false;
+  }
+  int input = r_.audioSource >= 0 ? r_.audioSource : 0;
+  return startTrackLocked(input, c, track) ? 1 : 0;
+}
+
+int DeviceDecoderControl::avRestartVideo(const Channel& c) {
+  {
+    std::lock_guard guard(lock_);
+    openLocked();
+    if (r_.videoStarted[0]) video_stop(r_.video[0]);
+    r_.videoStarted[0] = false;
+    if (c.radio || c.videoPid == 0) return 0;
+    video_setPid(r_.video[0], c.videoPid);
+    video_start(r_.video[0]);
+    r_.videoStarted[0] = true;
+  }
   avWatch(0, true);
   return 0;
 }

@@ -44,6 +44,8 @@ class DecoderControl {
   // 1 when every device call succeeded.
   virtual int avStartChannel(int output, int input, const Channel& channel, int track) = 0;
   virtual int avRestartVideo(const Channel& channel) = 0;
+  // Stops audio (output 0) and starts it again on the channel's track; the picture keeps running.
+  virtual int avRestartAudio(const Channel& channel, int track) = 0;
   // Stores volume and mute and sets the output level; unless quiet, the level goes to the device.
   virtual int avSetVolume(int volume, bool mute, bool quiet) = 0;
   virtual int avReapplyVolume() = 0;
@@ -123,6 +125,7 @@ class DeviceDecoderControl : public DecoderControl {
   int avStop(int output, bool blank, bool stopVideo) override;
   int avStartChannel(int output, int input, const Channel& channel, int track) override;
   int avRestartVideo(const Channel& channel) override;
+  int avRestartAudio(const Channel& channel, int track) override;
   int avSetVolume(int volume, bool mute, bool quiet) override;
   int avReapplyVolume() override;
   int avFreeze(bool on, int track) override;
@@ -151,8 +154,13 @@ class DeviceDecoderControl : public DecoderControl {
 
  private:
   void openLocked();
+  // avStop's work; true when teletext or subtitles were stopped.
+  bool stopLocked(int output, bool blank, bool stopVideo);
   void stopTeletextLocked();
   void startAudioLocked(int pid, AvAudioCoding coding);
+  // Starts the channel's track on output 0 (the primary change follows while picture-in-picture is
+  // on); false when a device call failed.
+  bool startTrackLocked(int input, const Channel& channel, int track);
   int setVolumeLocked(int volume, bool mute, bool quiet);
   void showBackgroundLocked(bool radio);
 

@@ -1,6 +1,7 @@
 #include "broadcast/scan/nit_reader.h"
 
 #include "broadcast/si/si_section.h"
+#include "store/channels/records.h"
 
 namespace {
 
@@ -81,6 +82,19 @@ bool deliveryParams(const Descriptor& d, DeliveryParams& out) {
     out.frequency = bcdDigits(p, 8) / 10;  // 100 Hz units
     out.fec = cableModulation(p[6]);
     out.symbolRate = static_cast<uint16_t>(bcdDigits(p + 7, 7) / 10);  // 100 sym/s units
+    return true;
+  }
+  if (d.tag == 0x43 && d.body.size() >= 11) {
+    // FEC_inner codes 1/2, 2/3, 3/4, 5/6, 7/8, 8/9, 3/5, 4/5 as the channel database's FEC bits.
+    static constexpr uint16_t kFecBits[9] = {kFecAutomatic, 1, 2, 4, 8, 16, 32, 64, 128};
+    static constexpr uint8_t kPolarisation[4] = {1, 0, 2, 3};  // horizontal, vertical, left, right
+    out = {};
+    out.satelliteId = 0;                    // the satellite being scanned
+    out.frequency = bcdDigits(p, 8) / 100;  // 10 kHz units
+    out.polarisation = kPolarisation[(p[6] >> 5) & 3];
+    out.symbolRate = static_cast<uint16_t>(bcdDigits(p + 7, 7) / 10);  // 100 sym/s units
+    int fec = p[10] & 0x0F;
+    out.fec = fec < 9 ? kFecBits[fec] : kFecAutomatic;
     return true;
   }
   if (d.tag == 0x5A && d.body.size() >= 11) {

@@ -43,14 +43,14 @@ void lcnTableBuild(LcnTable& table, const SiTable* nit);
 // The LCN of the service, or -1.
 int lcnLookup(const LcnTable& table, uint16_t transportStreamId, uint16_t serviceId);
 
-// A transport as a cable (0x44) or terrestrial (0x5A) delivery descriptor gives it, in the units and
-// codes of the channel database.
+// A transport as a satellite (0x43), cable (0x44) or terrestrial (0x5A) delivery descriptor gives it,
+// in the units and codes of the channel database.
 struct DeliveryParams {
-  uint32_t satelliteId = 0;  // 3700 cable, 3600 terrestrial
-  uint32_t frequency = 0;    // kHz
+  uint32_t satelliteId = 0;  // 3700 cable, 3600 terrestrial; 0 satellite (the one being scanned)
+  uint32_t frequency = 0;    // kHz; satellite: MHz
   uint16_t symbolRate = 0;   // ksym/s; terrestrial: bandwidth code 0-3, else 4
-  uint16_t fec = 0;          // QAM order (256 gives 31) or constellation; automatic 0x3FFF
-  uint8_t polarisation = 0;  // terrestrial: hierarchy code
+  uint16_t fec = 0;          // FEC bits, QAM order (256 gives 31) or constellation; automatic 0x3FFF
+  uint8_t polarisation = 0;  // satellite: 0 V, 1 H, 2 L, 3 R; terrestrial: hierarchy code
 };
 // False for any other descriptor or one too short for its kind.
 bool deliveryParams(const Descriptor& d, DeliveryParams& out);

@@ -10,7 +10,8 @@ namespace {
 constexpr uint16_t kPmtFlags =
     kServiceCa | kServiceData | kServiceVps | kServiceH264 | kServiceNoPmt | kServiceNotOffered;
 
-bool isVideo(int type) { return type == 0x01 || type == 0x02 || type == 0x1B; }
+// MPEG-1/2, H.264 and HEVC video.
+bool isVideo(int type) { return type == 0x01 || type == 0x02 || type == 0x1B || type == 0x24; }
 
 // The audio kind of a stream, or -1 for a stream that carries no audio.
 int audioKind(int type, const SiBytes& info) {

@@ -1,4 +1,4 @@
-// The network scan: the NIT of a cable or terrestrial network gives the transports (filed in the
+// The network scan: the NIT of a satellite, cable or terrestrial network gives the transports (filed in the
 // channel database) and the services with their logical channel numbers; then every transport is
 // tuned and its services read from its PMTs and SDT.
 #include <new>
@@ -50,7 +50,9 @@ RecordRef<Transport> storedTransport(const DeliveryParams& d) {
   if (!probe) return {};
   setParams(probe, d);
   RecordRef<Transport> found;
-  if (d.satelliteId == kSatelliteCable) {
+  if (deliveryOf(d.satelliteId) == DeliverySystem::satellite) {
+    found = findStored(probe, transportCompareNear);
+  } else if (d.satelliteId == kSatelliteCable) {
     found = findStored(probe, transportCompareCable);
   } else {
     probe->fec = kFecAutomatic;
@@ -81,7 +83,15 @@ struct NetworkScan : ScanRun {
   UpdateService update;
   bool transportsChanged = false;
 
-  bool wanted(const DeliveryParams& d) const { return !satellite || satellite->serial == d.satelliteId; }
+  // A satellite delivery descriptor files its transport on the satellite being scanned (none: it is
+  // skipped); the others must name the scanned delivery system.
+  bool onScannedSatellite(DeliveryParams& d) const {
+    if (d.satelliteId == 0) {
+      if (!satellite || deliveryOf(satellite->serial) != DeliverySystem::satellite) return false;
+      d.satelliteId = satellite->serial;
+    }
+    return !satellite || satellite->serial == d.satelliteId;
+  }
 
   bool known(uint16_t onid, uint16_t tsid, uint16_t sid) const {
     for (const Channel* c : collected)
@@ -93,7 +103,9 @@ struct NetworkScan : ScanRun {
     for (const uint8_t* p = list.body.at; list.body.end - p >= 3; p += 3) {
       auto sid = static_cast<uint16_t>(si_u16(p));
       int type = p[2];
-      if (type != 0x01 && type != 0x02 && type != 0x11) continue;
+      // TV (MPEG-2, advanced-codec SD and HD, HEVC) and radio.
+      bool hd = type == 0x11 || type == 0x19 || type == 0x1F;
+      if (type != 0x01 && type != 0x02 && type != 0x16 && !hd) continue;
       if (known(entry.originalNetworkId, entry.transportStreamId, sid)) continue;
       auto* c = object_create<Channel>();
       if (!c) continue;
@@ -101,6 +113,7 @@ struct NetworkScan : ScanRun {
       c->originalNetworkId = entry.originalNetworkId;
       c->originalTransportStreamId = entry.transportStreamId;
       c->radio = type == 0x02;
+      if (hd) c->serviceFlags |= kServiceHd;
       c->number = c->firstNumber = 0xFFFF;
       int n = lcnLookup(lcn, entry.transportStreamId, sid);
       if (useLcn && n >= 0) c->number = c->firstNumber = static_cast<uint16_t>(n);
@@ -143,7 +156,7 @@ struct NetworkScan : ScanRun {
           DeliveryParams params;
           if (d.tag == 0x41)
             services(entry, d);
-          else if (deliveryParams(d, params) && wanted(params))
+          else if (deliveryParams(d, params) && onScannedSatellite(params))
             transport(entry, params);
         }
       }

@@ -144,6 +144,7 @@ Channel* findService(Candidates& collected, uint16_t serviceId, size_t* index) {
 struct TransponderScan : ScanRun {
   using ScanRun::ScanRun;
   Transport* transport = nullptr;
+  uint16_t patTsid = 0;     // the PAT's transport stream id
   LcnTable* lcn = nullptr;  // read once, at the first channel, when the LCN option is on
   bool lcnRead = false;
 
@@ -160,7 +161,7 @@ struct TransponderScan : ScanRun {
       }
       siFreeTable(nit);
     }
-    int n = lcn ? lcnLookup(*lcn, transport->transportStreamId, c->serviceId) : -1;
+    int n = lcn ? lcnLookup(*lcn, patTsid, c->serviceId) : -1;
     if (n >= 0) c->number = c->firstNumber = static_cast<uint16_t>(n);
   }
 
@@ -211,13 +212,16 @@ int scanTransport(DVBScanner* scanner, Transport* transport, ScanResult result, 
   SiTable* pat = scan.await(kPatTries, scan_pat);
   int found = 0;
   if (pat) {
+    // The PAT tells the multiplex's own id before the transport record has learnt it: the LCNs of the
+    // programs are looked up with it.
+    auto tsid = static_cast<uint16_t>(si_extension(siTable_section(pat, 0)));
+    scan.patTsid = tsid;
     for (int i = 0; i < siTable_count(pat) && !scan.stopped(); ++i) {
       const uint8_t* s = siTable_section(pat, i);
       SiBytes programs = si_payload(s);
       for (const uint8_t* p = programs.at; programs.end - p >= 4 && !scan.stopped(); p += 4)
         if (int program = si_u16(p)) scan.program(static_cast<uint16_t>(program));
     }
-    auto tsid = static_cast<uint16_t>(si_extension(siTable_section(pat, 0)));
     if (tsid != transport->transportStreamId) scan_learnIds(transport, transport->networkId, tsid);
     siFreeTable(pat);
     found = static_cast<int>(scan.collected.size());

@@ -94,7 +94,12 @@ bool sdtApply(Channel* c, const SdtService& service, uint16_t onid, uint16_t tsi
       tv = true;
       c->serviceFlags |= kServiceMosaic;
       break;
-    case 0x11:
+    case 0x16:  // advanced-codec SD
+      tv = true;
+      break;
+    case 0x11:  // MPEG-2 HD
+    case 0x19:  // advanced-codec HD
+    case 0x1F:  // HEVC
       tv = true;
       c->serviceFlags |= kServiceHd;
       break;

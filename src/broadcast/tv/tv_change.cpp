@@ -17,10 +17,6 @@ bool passesStep(TvControl& tv, const Channel& c, bool favouritesOnly) {
   return tvChannelAvailable(tv, c);
 }
 
-void notice(int n, int argument) {
-  if (auto post = tvHooks().notice) post(n, argument);
-}
-
 const char* configuredAudioLanguage() {
   RecordRef<Configuration> c = configGet();
   return c ? audioLanguageCode(c.get()) : "";
@@ -29,7 +25,7 @@ const char* configuredAudioLanguage() {
 // No channel: acquisition stops, the picture goes and the path is released.
 void changeToNothing(TvControl& tv) {
   TvDevices* dev = tvDevices();
-  dev->siMonitor(0, tv.mainInput);
+  tvMonitor(0, tv.mainInput);
   if (auto save = tvHooks().epgCacheSave) save(tv.mainInput);
   if (auto none = tvHooks().noChannel) none();
   avControl()->avStop(0, true, true);
@@ -42,14 +38,44 @@ void changeToNothing(TvControl& tv) {
   tvPanelRefresh(nullptr);
 }
 
+bool blankLanguage(const Channel& c) { return !c.audio.empty() && std::memcmp(c.audio[0].language, "   ", 3) == 0; }
+
 }  // namespace
 
-int tvChooseAudioTrack(const Channel& channel, const char* language, int tries) {
+void ChannelDelete::operator()(Channel* c) const { object_delete(c); }
+
+ChannelCopy tvChannelSnapshot(TvControl& tv, const Channel& c) {
+  ChannelCopy copy(object_create<Channel>());
+  if (!copy) return copy;
+  Channel& d = *copy;
+  std::lock_guard guard(tv.lock);
+  d.serial = c.serial;
+  d.name = c.name;
+  d.transportId = c.transportId;
+  d.number = c.number;
+  d.firstNumber = c.firstNumber;
+  d.pcrPid = c.pcrPid, d.videoPid = c.videoPid, d.teletextPid = c.teletextPid, d.subtitlePid = c.subtitlePid;
+  d.subtitleComposition = c.subtitleComposition, d.subtitleAncillary = c.subtitleAncillary;
+  d.serviceId = c.serviceId;
+  d.favourites = c.favourites;
+  d.teletextSubtitlePage = c.teletextSubtitlePage;
+  d.audio = c.audio;
+  d.subtitles = c.subtitles;
+  d.flag0 = c.flag0, d.scrambled = c.scrambled, d.skip = c.skip, d.radio = c.radio;
+  d.serviceFlags = c.serviceFlags;
+  d.originalNetworkId = c.originalNetworkId, d.originalTransportStreamId = c.originalTransportStreamId;
+  d.originalServiceId = c.originalServiceId;
+  return copy;
+}
+
+int tvChooseAudioTrack(const Channel& channel, const char* language, int tries, int input) {
   for (size_t i = 0; i < channel.audio.size(); ++i)
     if (channel.audio[i].kind & kTrackChosen) return static_cast<int>(i);
-  // The PMT may not have told the languages yet.
-  for (int i = 0; i < tries && !channel.audio.empty() && std::memcmp(channel.audio[0].language, "   ", 3) == 0; ++i)
+  // The PMT may not have told the languages yet; once it has, a blank language is what it says.
+  for (int i = 0; i < tries && blankLanguage(channel); ++i) {
+    if (input >= 0 && tvDevices()->pmtSeen(channel.serviceId, input)) break;
     tvSleep(100);
+  }
   if (language && std::strlen(language) >= 3)
     for (size_t i = 0; i < channel.audio.size(); ++i)
       if (std::strncmp(channel.audio[i].language, language, 3) == 0) return static_cast<int>(i);
@@ -68,11 +94,14 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
     if (main) changeToNothing(tv);
     return;
   }
-  const Channel& c = *channel.get();
+  // The tuner task works on a copy: the PMT monitor may rewrite the channel's tracks meanwhile.
+  ChannelCopy copy = tvChannelSnapshot(tv, *channel.get());
+  if (!copy) return;
+  const Channel& c = *copy;
   TvDevices* dev = tvDevices();
-  if (input < 0) input = tvChoosePath(tv, c);
+  if (input < 0) input = tvChoosePath(tv, c, !main);
   if (input < 0) {
-    notice(kTvNoticeCannotReceive, c.number);
+    tvNotice(kTvNoticeCannotReceive, c.number);
     return;
   }
   if (main && input != tv.mainInput)
@@ -80,8 +109,11 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
   TvPath& path = tv.paths[input];
   RecordRef<Transport> transport = transportById(c.transportId);
   bool ip = transport && deliveryOf(transport->satelliteId) == DeliverySystem::ip;
-  bool retune = path.channelId != c.serial || (main && input != tv.mainInput) || ip;
-  bool multiplexChanges = path.transportId != c.transportId;
+  bool retune = false, multiplexChanges = false;
+  tvLocked(tv, [&] {
+    retune = path.channelId != c.serial || (main && input != tv.mainInput) || ip;
+    multiplexChanges = path.transportId != c.transportId;
+  });
   if (multiplexChanges && main)
     if (auto save = tvHooks().epgCacheSave) save(input);
   if (auto starting = tvHooks().changeStarting) starting(multiplexChanges);
@@ -93,27 +125,31 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
       return;
     }
   }
+  // A stop that came while the tuner worked takes over: nothing more is started.
+  if (tv.busy) return;
   tvLocked(tv, [&] {
     if (main)
       tv.mainInput = input;
     else
       tv.pipInput = input, path.secondary = true;
   });
-  int track = tvChooseAudioTrack(c, configuredAudioLanguage(), kLanguageTries);
+  // The new multiplex's tables and the service's PMT are asked for before the audio track is chosen:
+  // the wait for the track languages ends as soon as the PMT is in.
+  if (multiplexChanges) dev->siStart(input);
+  // The service already monitored on the input (the channel on air selected again) stays monitored.
+  bool monitoredBefore = tvMonitoring(c.serviceId, input);
+  int monitored = monitoredBefore ? 0 : tvMonitor(c.serviceId, input);
+  int track = tvChooseAudioTrack(c, configuredAudioLanguage(), kLanguageTries, input);
   avControl()->avStartChannel(main ? 0 : 1, input, c, track);
   tvLocked(tv, [&] { path.channelId = c.serial; });
   if (main) {
-    if (!c.radio && c.videoPid) tvWatchVideo(c.serial);
     tvPanelRefresh(&c);
     // Written after the decoders start, so the file write never delays a picture.
     tvSave(tv);
   }
-  // The new multiplex's tables are collected once the picture is on its way.
-  if (multiplexChanges) dev->siStart(input);
-  int monitored = dev->siMonitor(c.serviceId, input);
-  if (main && monitored == 1) notice(kTvNoticeScrambled, c.serviceId);
-  if (main && monitored == 2) notice(kTvNoticeNotRunning, c.serviceId);
-  if (c.serviceFlags & kServiceHd) notice(kTvNoticeHd, c.serviceId);
+  if (main && monitored == 1) tvNotice(kTvNoticeScrambled, c.serviceId);
+  if (main && monitored == 2) tvNotice(kTvNoticeNotRunning, c.serviceId);
+  if (c.serviceFlags & kServiceHd) tvNotice(kTvNoticeHd, c.serviceId);
   if (multiplexChanges || !tv.epgStarted) {
     RecordRef<Satellite> sat = transport ? satelliteById(transport->satelliteId) : RecordRef<Satellite>();
     if (auto load = tvHooks().epgCacheLoad)
@@ -185,16 +221,20 @@ RecordRef<Channel> tvStepChannel(int direction, bool favouritesOnly, bool select
 
 void tvStop() {
   TvControl* tv = tvInstance();
-  if (!tv || tv->busy) return;
-  tv->busy = true;
+  if (!tv || tv->busy.exchange(true)) return;
+  // A change already under way stops short (it tests the busy flag) and is undone below: nothing
+  // brings its channel back once the stop has returned.
+  tvWaitChangeEnd();
   TvDevices* dev = tvDevices();
-  dev->siMonitor(0, tv->mainInput);
+  tvMonitor(0, tv->mainInput);
   if (auto save = tvHooks().epgCacheSave) save(tv->mainInput);
-  for (TvPath& path : tv->paths)
-    if (!path.busy()) {
-      dev->release(path.input);
-      tvLocked(*tv, [&] { path.channelId = path.transportId = 0; });
-    }
+  for (TvPath& path : tv->paths) {
+    bool busy = false;
+    tvLocked(*tv, [&] { busy = path.busy(); });
+    if (busy) continue;
+    dev->release(path.input);
+    tvLocked(*tv, [&] { path.channelId = path.transportId = 0; });
+  }
   avControl()->avStop(0, true, true);
   if (tvListSize(0) + tvListSize(1) == 0) tvPanelRefresh(nullptr);
 }
@@ -227,8 +267,11 @@ bool tvCurrentIsMosaic() {
 }
 
 int tvSetAudioMode(int track, int mode) {
+  TvControl* tv = tvInstance();
   RecordRef<Channel> c = tvCurrentChannel();
-  if (!c || track < 0 || track >= static_cast<int>(c->audio.size())) return 0;
+  if (!tv || !c) return 0;
+  std::lock_guard guard(tv->lock);
+  if (track < 0 || track >= static_cast<int>(c->audio.size())) return 0;
   uint8_t& kind = c->audio[track].kind;
   kind &= static_cast<uint8_t>(~0x60);
   if (mode == 3) kind |= 0x20;
@@ -239,17 +282,26 @@ int tvSetAudioMode(int track, int mode) {
 int tvSelectAudioTrack(int track, int mode) {
   TvControl* tv = tvInstance();
   RecordRef<Channel> c = tvCurrentChannel();
-  if (!tv || !c || track < 0 || track >= static_cast<int>(c->audio.size())) return 0;
-  for (auto& t : c->audio) t.kind &= static_cast<uint8_t>(~kTrackChosen);
-  c->audio[track].kind |= kTrackChosen;
-  tvSetAudioMode(track, mode);
-  avControl()->avStartChannel(0, tv->mainInput, *c.get(), track);
+  if (!tv || !c) return 0;
+  {
+    std::lock_guard guard(tv->lock);
+    if (track < 0 || track >= static_cast<int>(c->audio.size())) return 0;
+    for (auto& t : c->audio) t.kind &= static_cast<uint8_t>(~kTrackChosen);
+    c->audio[track].kind |= kTrackChosen;
+    tvSetAudioMode(track, mode);
+  }
+  // Only the sound changes: the picture keeps running.
+  ChannelCopy copy = tvChannelSnapshot(*tv, *c.get());
+  if (copy) avControl()->avRestartAudio(*copy, track);
   return 1;
 }
 
 int tvSelectSubtitleTrack(int track) {
+  TvControl* tv = tvInstance();
   RecordRef<Channel> c = tvCurrentChannel();
-  if (!c || track < 0 || track >= static_cast<int>(c->subtitles.size())) return 0;
+  if (!tv || !c) return 0;
+  std::lock_guard guard(tv->lock);
+  if (track < 0 || track >= static_cast<int>(c->subtitles.size())) return 0;
   for (auto& t : c->subtitles) t.kind &= static_cast<uint8_t>(~kTrackChosen);
   c->subtitles[track].kind |= kTrackChosen;
   c->subtitlePid = c->subtitles[track].pid;

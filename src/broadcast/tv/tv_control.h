@@ -6,8 +6,19 @@
 //
 // The persistent part (volume, mute, mode, favourite filter, the current numbers) is the record of
 // the repository "Tunning" ("data/Tunning.dat"), rewritten after every accepted change.
+//
+// Locking rule. TvControl::lock guards every field of the instance that is not atomic — the lists and
+// positions, mode, picture-in-picture channel, the paths with their slots, the present event and the
+// refresh delay — and the contents of the channels in the lists that a PMT refresh or a track choice
+// rewrites (PIDs, tracks, service flags). Every task reads and writes them with the lock held; the
+// tuner task works on a snapshot of the channel taken under it. Devices and decoders may be called
+// with the lock held. Hooks (TvHooks, the recorder's TvRecorder, the decoder control's AvHooks) are
+// never called with it held: a hook call made under the lock waits (tvAfterUnlock) until the thread
+// lets the lock go for the last time. Hooks are registered under a lock of their own and read as
+// copies, so they can be set while the tasks run.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +30,20 @@
 constexpr int kTvInputs = 2;
 constexpr int kTvAnyInput = 255;
 constexpr int kTvVolumeStep = 6;
+
+// TV control's lock (recursive). It takes the store lock first (the one order of the two), and a
+// thread that lets it go for the last time runs the hook calls it deferred meanwhile.
+class TvMutex {
+ public:
+  void lock();
+  void unlock();
+  bool try_lock();
+
+ private:
+  std::recursive_mutex lock_;
+};
+// Calls fn now when this thread holds no TvMutex, else once it has let the last one go.
+void tvAfterUnlock(std::function<void()> fn);
 
 // Request kinds of the tuner task.
 constexpr int kTvMain = 1, kTvPip = 2;
@@ -73,7 +98,7 @@ class TvControl : public Object {
   TvSaved saved;
 
   // In memory.
-  std::recursive_mutex lock;
+  TvMutex lock;
   bool freeze = false, epgStarted = false;
   std::atomic<bool> busy{false};
   ChannelList lists[2];
@@ -140,8 +165,9 @@ int tvSetAudioMode(int track, int mode);
 // Marks the subtitle track as chosen and makes its PID the channel's subtitle PID.
 int tvSelectSubtitleTrack(int track);
 // The track a channel change starts: the user's choice, else the first in the configured language,
-// else 0. Waits (100 ms steps, at most `tries`) while the first track's language is still unknown.
-int tvChooseAudioTrack(const Channel& channel, const char* audioLanguage, int tries);
+// else 0. Waits (100 ms steps, at most `tries`) while the first track's language is still blank and,
+// with an input, the input has not collected the service's PMT yet.
+int tvChooseAudioTrack(const Channel& channel, const char* audioLanguage, int tries, int input = -1);
 int tvRefreshMultiplex(uint32_t transportId);
 // 1 when the playing channel's programme is blocked; sets the refresh delay of the present event.
 int tvCheckParental();

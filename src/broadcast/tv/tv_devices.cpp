@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "broadcast/si/si_manager.h"
 #include "broadcast/tv/tv_internal.h"
@@ -13,6 +14,7 @@
 #include "devices/tuner/stream_table.h"
 #include "devices/tuner/tuner.h"
 #include "store/config/config.h"
+#include "store/records/repository.h"
 
 namespace {
 
@@ -49,6 +51,11 @@ class DeviceTv : public TvDevices {
   int siMonitor(int serviceId, int input) override {
     return siMonitorService(serviceId, tvMonitoredTableChanged, input);
   }
+  bool pmtSeen(int serviceId, int input) override {
+    SiTable* pmt = siGetPmt(serviceId, input);
+    siFreeTable(pmt);
+    return pmt != nullptr;
+  }
   void frontPanelChannel(int number, const char* name) override { fp_showChannel(number, name); }
   void frontPanelText(const char* text) override { fp_showText(text); }
   void frontPanelStop() override { fp_showStandby(0); }
@@ -81,7 +88,12 @@ class DeviceTv : public TvDevices {
 };
 
 std::atomic<TvDevices*> g_devices{nullptr};
+std::mutex g_hooksLock;
 TvHooks g_hooks;
+
+// How many TvMutex locks this thread holds, and the hook calls waiting for the last to go.
+thread_local int t_held = 0;
+thread_local std::vector<std::function<void()>> t_deferred;
 
 DeviceTv& deviceTv() {
   static DeviceTv devices;
@@ -101,5 +113,54 @@ TvDevices* tvDevices() {
   return d ? d : tvDefaultDevices();
 }
 
-void tvSetHooks(const TvHooks& hooks) { g_hooks = hooks; }
-const TvHooks& tvHooks() { return g_hooks; }
+void tvSetHooks(const TvHooks& hooks) {
+  std::lock_guard guard(g_hooksLock);
+  g_hooks = hooks;
+}
+
+TvHooks tvHooks() {
+  std::lock_guard guard(g_hooksLock);
+  return g_hooks;
+}
+
+// The store lock comes first: the channel database calls TV control (a transport leaving the live
+// lists) with it held, and TV control reads the database with its own lock held.
+void TvMutex::lock() {
+  storeLock();
+  lock_.lock();
+  ++t_held;
+}
+
+bool TvMutex::try_lock() {
+  if (!storeTryLock()) return false;
+  if (!lock_.try_lock()) {
+    storeUnlock();
+    return false;
+  }
+  ++t_held;
+  return true;
+}
+
+void TvMutex::unlock() {
+  lock_.unlock();
+  storeUnlock();
+  if (--t_held > 0) return;
+  while (!t_deferred.empty()) {
+    std::vector<std::function<void()>> calls = std::move(t_deferred);
+    t_deferred.clear();
+    for (auto& call : calls) call();
+  }
+}
+
+void tvAfterUnlock(std::function<void()> fn) {
+  if (t_held > 0)
+    t_deferred.push_back(std::move(fn));
+  else
+    fn();
+}
+
+void tvNotice(int notice, int argument) {
+  tvAfterUnlock([=] {
+    if (auto post = tvHooks().notice) post(notice, argument);
+  });
+}

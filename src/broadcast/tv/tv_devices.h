@@ -29,8 +29,10 @@ class TvDevices {
   virtual void release(int input) = 0;
   // Restarts SI acquisition on the input (PAT, SDT, NIT, CAT, present/following).
   virtual void siStart(int input) = 0;
-  // Monitors the service's PMT on the input (0 = none).
+  // Monitors the service's PMT on the input (0 = none). 1 scrambled, 2 not running or unchanged.
   virtual int siMonitor(int serviceId, int input) = 0;
+  // Whether the input has collected the service's PMT (its track languages are then known).
+  virtual bool pmtSeen(int serviceId, int input) = 0;
   virtual void frontPanelChannel(int number, const char* name) = 0;
   virtual void frontPanelText(const char* text) = 0;
   virtual void frontPanelStop() = 0;
@@ -79,5 +81,8 @@ struct TvHooks {
   // The receiver's clock (UTC seconds).
   int64_t (*now)() = nullptr;
 };
+// Safe while the tasks run: the hooks are copied in and out under a lock of their own.
 void tvSetHooks(const TvHooks& hooks);
-const TvHooks& tvHooks();
+TvHooks tvHooks();
+// Posts a notice through the hook, once this thread holds none of TV control's locks.
+void tvNotice(int notice, int argument);

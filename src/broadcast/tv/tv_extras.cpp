@@ -1,5 +1,6 @@
 // The parental check of the playing channel, picture-in-picture, standby and the settings passed on
 // to the tuner layer.
+#include <algorithm>
 #include <thread>
 
 #include "broadcast/decoder_control/decoder_control.h"
@@ -64,7 +65,8 @@ int tvCheckParental() {
       if (!tv->hasEvent || tv->eventChannel != c->serial || tv->event.eventId != running->eventId) tv->event = *running;
       tv->hasEvent = true;
       tv->eventChannel = c->serial;
-      tv->refreshDelayMs = static_cast<int>((running->start + running->duration - now) * 1000);
+      // In the event's last second (its end counts as running) the check comes back a second on.
+      tv->refreshDelayMs = static_cast<int>(std::max<int64_t>(running->start + running->duration - now, 1) * 1000);
     } else {
       tv->hasEvent = false;
       tv->refreshDelayMs = 200;
@@ -114,7 +116,9 @@ int tvPipNextCorner(uint16_t key) {
 int tvPipSwap() {
   TvControl* tv = tvInstance();
   if (!tv || tv->pipInput < 0) return 0;
-  RecordRef<Channel> secondary = channelById(tv->pipChannel);
+  uint32_t pipChannel = 0;
+  tvLocked(*tv, [&] { pipChannel = tv->pipChannel; });
+  RecordRef<Channel> secondary = channelById(pipChannel);
   RecordRef<Channel> main = tvCurrentChannel();
   if (!secondary || !main) return 0;
   {

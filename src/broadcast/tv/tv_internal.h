@@ -1,6 +1,8 @@
 #pragma once
 // Shared between TV control's files: the instance without creating it, the lock, waits, and the
 // pieces the tuner task runs.
+#include <memory>
+
 #include "broadcast/si/si_store.h"
 #include "broadcast/tv/tv_control.h"
 
@@ -23,8 +25,9 @@ void tvBuildList(bool radio, ChannelList& out);
 bool tvChannelAvailable(TvControl& tv, const Channel& channel);
 // The inputs whose LNB (or type) can receive the transport: bit i for input i; 0 none.
 uint32_t tvInputMask(const Transport& transport);
-// The path for the channel; -1 when no input can take it now.
-int tvChoosePath(TvControl& tv, const Channel& channel);
+// The path for the channel (picture-in-picture: never the main picture's); -1 when no input can take
+// it now.
+int tvChoosePath(TvControl& tv, const Channel& channel, bool pip = false);
 // Tunes the path's input to the transport (retried once for satellite); 0 done.
 int tvTunePath(TvControl& tv, int input, uint32_t transportId, bool wait);
 // The channel change on the tuner task (kind kTvMain or kTvPip, a path or -1).
@@ -38,8 +41,23 @@ void tvArmRefresh(TvControl& tv);
 void tvStopRefresh();
 // Channel changes carried out since the start (benchmarks and tests wait on it).
 int tvChangeCount();
-// Tells the watchdog that a change has started video on the main output.
+// The watchdog watches the main output's video for the channel (on) or stops watching (off). The
+// decoder control's watch hook.
 void tvWatchVideo(uint32_t channelId);
+void tvWatchOutput(int output, bool on);
+// Waits until no channel change is in progress (the toolkit lock let go meanwhile); returns at once on
+// the tuner task.
+void tvWaitChangeEnd();
+// Monitors the service's PMT through the devices; the service and input monitored are remembered.
+int tvMonitor(int serviceId, int input);
+// Whether the service is the one monitored on the input.
+bool tvMonitoring(int serviceId, int input);
+// A copy of the channel's fields taken under the instance's lock (null when out of memory).
+struct ChannelDelete {
+  void operator()(Channel* c) const;
+};
+using ChannelCopy = std::unique_ptr<Channel, ChannelDelete>;
+ChannelCopy tvChannelSnapshot(TvControl& tv, const Channel& channel);
 // Front panel: the channel on air.
 void tvPanelRefresh(const Channel* channel);
 bool tvInDeepStandby();

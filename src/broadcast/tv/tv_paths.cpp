@@ -85,6 +85,7 @@ bool tvChannelAvailable(TvControl& tv, const Channel& c) {
   uint32_t mask = t ? tvInputMask(*t.get()) : 0;
   if (mask == 0) return false;
   int config = tunerConfiguration();
+  std::lock_guard guard(tv.lock);
   if (config == 0 || config == 3) {
     bool pass = false;
     for (int type : {1, 2, 4, 8}) {
@@ -104,14 +105,18 @@ bool tvChannelAvailable(TvControl& tv, const Channel& c) {
   return std::any_of(std::begin(tv.paths), std::end(tv.paths), [&](const TvPath& p) { return canTake(p, mask); });
 }
 
-int tvChoosePath(TvControl& tv, const Channel& c) {
+int tvChoosePath(TvControl& tv, const Channel& c, bool pip) {
   RecordRef<Transport> t = transportById(c.transportId);
   uint32_t mask = t ? tvInputMask(*t.get()) : 0;
-  if (mask == kTvAnyInput) return tv.mainInput;
+  std::lock_guard guard(tv.lock);
+  int main = tv.mainInput;
+  if (mask == kTvAnyInput) return pip ? (main + 1) % kTvInputs : main;
+  // Picture-in-picture never takes the main picture's path.
+  auto serves = [&](const TvPath& p) { return (mask & (1u << p.input)) && !(pip && p.input == main); };
   for (const TvPath& p : tv.paths)
-    if ((mask & (1u << p.input)) && p.transportId == c.transportId && p.transportId != 0) return p.input;
+    if (serves(p) && p.transportId == c.transportId && p.transportId != 0) return p.input;
   for (const TvPath& p : tv.paths)
-    if (canTake(p, mask)) return p.input;
+    if (serves(p) && canTake(p, mask)) return p.input;
   return -1;
 }
 
@@ -122,14 +127,16 @@ int tvTunePath(TvControl& tv, int input, uint32_t transportId, bool wait) {
   RecordRef<Transport> t = transportById(transportId);
   if (!t) return -1;
   DeliverySystem d = deliveryOf(t->satelliteId);
-  if (path.transportId == transportId && d != DeliverySystem::ip) {
+  uint32_t onTransport = 0;
+  tvLocked(tv, [&] { onTransport = path.transportId; });
+  if (onTransport == transportId && d != DeliverySystem::ip) {
     if (input != tv.mainInput) dev->siStart(input);
     return 0;
   }
   auto fail = [&](int notice) {
     dev->release(input);
     tvLocked(tv, [&] { path.transportId = path.channelId = 0; });
-    if (auto post = tvHooks().notice) post(notice, input);
+    tvNotice(notice, input);
     return -1;
   };
   if (tunerInputType(input) != inputTypeOf(d)) return fail(kTvNoticeTuningFailed);
@@ -155,7 +162,7 @@ int tvTunePath(TvControl& tv, int input, uint32_t transportId, bool wait) {
       }
     }
     if (request.words[kSatPositioner] != 0 && dev->moveDish(input, request) != 0) {
-      if (auto post = tvHooks().notice) post(kTvNoticePositioner, input);
+      tvNotice(kTvNoticePositioner, input);
       (void)wait;  // the simulated positioner arrives at once
     }
     if (lnb && lnb->singleCable && (input > 2 || lnb->inputUserBand[input] == 0xFF)) return fail(kTvNoticeLnbError);

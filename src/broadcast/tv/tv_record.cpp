@@ -72,15 +72,14 @@ bool capacityAllows(TvRecording& r) {
   int32_t size = 0, rate = 0, free = 0;
   capacity("usb", &size, &rate, &free);
   if (size < 2 * rate) capacity("usb", &size, &rate, &free);  // asked once more: the store may have settled
-  auto notice = tvHooks().notice;
   if (size < 2 * rate) {
-    if (notice) notice(kTvNoticeNoCapacity, 0);
+    tvNotice(kTvNoticeNoCapacity, 0);
     return false;
   }
   if (free != 0 && free < r.duration) {
     r.duration = r.plannedDuration = free;
-    if (auto write = tvRecorder().writeMetadata) write(r);
-    if (notice) notice(kTvNoticeShortened, free);
+    tvWriteMetadata(r);
+    tvNotice(kTvNoticeShortened, free);
   }
   return true;
 }
@@ -126,16 +125,17 @@ bool slotStart(TvControl& tv, TvPath& path, const Channel& c, int mode, TvRecord
   }
 
   path.recordingChannelId = c.serial;
-  TvRecorder recorder = tvRecorder();
-  if (tvIsTimeshiftKind(kind) && recorder.playerTell) recorder.playerTell(r);
+  if (tvIsTimeshiftKind(kind))
+    tvAfterUnlock([copy = r] {
+      if (auto tell = tvRecorder().playerTell) tell(copy);
+    });
   if (kind == kRecTimer && mode != kModePath && onAir(c)) {
     kind = r.kind = kRecInstant;
-    if (recorder.writeMetadata) recorder.writeMetadata(r);
+    tvWriteMetadata(r);
   }
   *slot = TvSlot{kind, handle, r.id, c.serial, r.mediaPath, media, index};
   if (!path.held) tvUpdateRecordingFlag(tv, path, nullptr);  // the other paths of its group become held
 
-  TvDevices* dev = tvDevices();
   if (kind == kRecTimeshift || kind == kRecInstant) {
     if (path.recordingChannelId != 0) {
       path.recordingChannelId = 0;
@@ -143,7 +143,7 @@ bool slotStart(TvControl& tv, TvPath& path, const Channel& c, int mode, TvRecord
     }
   }
   if (dvr_command(handle, DVR_CMD_RECORD, captureArgument(kind)) == DVR_OK) {
-    dev->siMonitor(kind == kRecTimer ? c.serviceId : 0, path.input);
+    tvMonitor(kind == kRecTimer ? c.serviceId : 0, path.input);
     return true;
   }
   dvr_close(handle);

@@ -27,29 +27,40 @@ bool onAir(uint32_t channelId) {
 }
 
 void closeFiles(TvSlot& slot) {
-  auto close = tvRecorder().closeFile;
   for (int32_t handle : {slot.mediaHandle, slot.indexHandle}) {
     if (handle < 0) continue;
-    if (close)
-      close(handle);
-    else
-      storage_close(handle);
+    tvAfterUnlock([handle] {
+      if (auto close = tvRecorder().closeFile)
+        close(handle);
+      else
+        storage_close(handle);
+    });
   }
   slot.mediaHandle = slot.indexHandle = -1;
 }
 
 void deleteFiles(const TvRecording& r) {
-  if (auto remove = tvRecorder().deleteFiles) remove(r);
+  tvAfterUnlock([copy = r] {
+    if (auto remove = tvRecorder().deleteFiles) remove(copy);
+  });
 }
 
-// Leaves live viewing for a stop that concerns the main picture.
+void playerStop() {
+  tvAfterUnlock([] {
+    if (auto stop = tvRecorder().playerStop) stop();
+  });
+}
+
+// Leaves live viewing for a stop that concerns the main picture. The player stops before the
+// on-screen manager refreshes; both once the lock is let go.
 void leaveLive(TvControl& tv) {
-  TvRecorder recorder = tvRecorder();
-  if (recorder.playerStop) recorder.playerStop();
+  playerStop();
   tvDevices()->release(tv.mainInput);
   tv.paths[tv.mainInput].channelId = tv.paths[tv.mainInput].transportId = 0;
   avControl()->avRestoreSources();
-  if (recorder.refresh) recorder.refresh();
+  tvAfterUnlock([] {
+    if (auto refresh = tvRecorder().refresh) refresh();
+  });
 }
 
 // Stops the slot's session. The session is always marked closed once the device let it go, so a
@@ -68,7 +79,7 @@ bool pathStop(TvControl& tv, TvPath& path, TvSlot& slot, const TvRecording& r, b
     if (timeshift) deleteFiles(r);
     return false;
   }
-  if (!timeshift && (slot.kind == kRecTimer || !onAir(r.channelId))) tvDevices()->siMonitor(0, path.input);
+  if (!timeshift && (slot.kind == kRecTimer || !onAir(r.channelId))) tvMonitor(0, path.input);
   if (finish || slot.kind == kRecTimer) tvUpdateRecordingFlag(tv, path, &slot);
   if (dvr_close(slot.device) != DVR_OK) {
     tvFreeSlot(slot);
@@ -163,6 +174,9 @@ void tvDeviceEvent(int32_t handle) {
       recorder.stopRecording(slot.recordingId);
     }
   };
+  // The player is asked before the slots are locked: no hook runs under the lock.
+  bool playerHas = recorder.playerSession && recorder.playerSession() == handle;
+  uint32_t played = playerHas && recorder.playedRecordingId ? recorder.playedRecordingId() : 0;
   TvSlot deciding;
   bool found = false;
   {
@@ -170,11 +184,10 @@ void tvDeviceEvent(int32_t handle) {
     for (TvPath& p : tv->paths)
       for (TvSlot& s : p.slots)
         if (!found && s.kind != kRecFree && s.device == handle) deciding = s, found = true;
-    if (!found && recorder.playerSession && recorder.playerSession() == handle) {
-      uint32_t played = recorder.playedRecordingId ? recorder.playedRecordingId() : 0;
+    if (!found && playerHas) {
       Place at = played ? findSlot(*tv, played) : Place{};
       if (at.slot) deciding = *at.slot, found = true;
-      if (!at.slot && recorder.playerStop) recorder.playerStop();
+      if (!at.slot) playerStop();
     }
   }
   if (found) decide(deciding);
@@ -191,7 +204,7 @@ void tvPrepareStandby() {
     std::lock_guard guard(tvSlotLock());
     for (const TvPath& p : tv->paths) active = active || p.recording;
     if (active) {
-      if (recorder.playerStop) recorder.playerStop();
+      playerStop();
       avControl()->avRestoreSources();
       for (TvPath& p : tv->paths)
         for (TvSlot& s : p.slots) {
@@ -200,11 +213,11 @@ void tvPrepareStandby() {
             s.kind = kRecTimer;
             if (TvRecordingRef r = tvFindRecording(s)) {
               r->kind = kRecTimer;
-              if (recorder.writeMetadata) recorder.writeMetadata(*r);
+              tvWriteMetadata(*r);
             }
             dvr_command(s.device, DVR_CMD_RECORD, DVR_TIMER_RECORDING);
             RecordRef<Channel> c = channelById(s.channelId);
-            dev->siMonitor(c ? c->serviceId : 0, p.input);
+            tvMonitor(c ? c->serviceId : 0, p.input);
           } else if (s.kind == kRecUser) {
             TvRecordingRef r = tvFindRecording(s);
             if (r && r->finished) finishedUserRecordings.push_back(s.recordingId);
@@ -218,7 +231,7 @@ void tvPrepareStandby() {
     avControl()->avStop(0, true, true);
     return;
   }
-  dev->siMonitor(0, tv->mainInput);
+  tvMonitor(0, tv->mainInput);
   if (auto save = tvHooks().epgCacheSave) save(tv->mainInput);
   {
     std::lock_guard guard(tvSlotLock());

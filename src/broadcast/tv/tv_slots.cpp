@@ -8,7 +8,7 @@
 
 namespace {
 
-std::recursive_mutex g_slotLock;  // before TV control exists
+TvMutex g_slotLock;  // before TV control exists
 std::mutex g_recorderLock;
 TvRecorder g_recorder;
 
@@ -35,7 +35,7 @@ TvRecordingRef firstRecording(const std::function<bool(const TvSlot&)>& passes) 
 
 }  // namespace
 
-std::recursive_mutex& tvSlotLock() {
+TvMutex& tvSlotLock() {
   TvControl* tv = tvInstance();
   return tv ? tv->lock : g_slotLock;
 }
@@ -76,7 +76,15 @@ void tvUpdateRecordingFlag(TvControl& tv, TvPath& path, const TvSlot* stopping) 
   static bool indicated = false;
   if (any == indicated) return;
   indicated = any;
-  if (auto indication = tvRecorder().indication) indication(any);
+  tvAfterUnlock([any] {
+    if (auto indication = tvRecorder().indication) indication(any);
+  });
+}
+
+void tvWriteMetadata(const TvRecording& recording) {
+  tvAfterUnlock([copy = recording] {
+    if (auto write = tvRecorder().writeMetadata) write(copy);
+  });
 }
 
 TvRecordingRef tvFindRecording(const TvSlot& slot) {

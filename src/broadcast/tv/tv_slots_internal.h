@@ -7,7 +7,7 @@
 
 // Guards the slots and the path fields: the GUI, the scheduler, the recorder, the tuner task and the
 // DVR's end task all change them. It is TV control's own lock, which guards the paths elsewhere.
-std::recursive_mutex& tvSlotLock();
+TvMutex& tvSlotLock();
 // The slot with the number, or null when its input does not exist.
 TvSlot* tvSlotAt(TvControl& tv, int slot);
 void tvFreeSlot(TvSlot& slot);
@@ -17,4 +17,7 @@ void tvUpdateRecordingFlag(TvControl& tv, TvPath& path, const TvSlot* stopping);
 // The recording a slot holds, through the recorder's look-up (none for a free slot).
 TvRecordingRef tvFindRecording(const TvSlot& slot);
 bool tvIsTimeshiftKind(int kind);
+// Writes the recording's metadata through the recorder once this thread holds none of TV control's
+// locks (a copy of the recording is written).
+void tvWriteMetadata(const TvRecording& recording);
 bool tvIsRecordingKind(int kind);

@@ -13,6 +13,8 @@
 
 namespace {
 
+void connectHooks(bool on);
+
 constexpr uint32_t kTuningVersion = 1;
 
 Object* tuningRead(RecordIn& in) {
@@ -87,6 +89,26 @@ RecordRef<Channel> at(TvControl& tv, int mode, int position) {
   return RecordRef<Channel>(reference_new(list[position].reference()));
 }
 
+// Picture-in-picture ended or was taken over by the main picture: no path serves it any more.
+void secondaryEnded() {
+  TvControl* tv = tvInstance();
+  if (!tv) return;
+  std::lock_guard guard(tv->lock);
+  for (TvPath& path : tv->paths) path.secondary = false;
+}
+
+// The hooks TV control owns below it: the decoder control's video watch and end of
+// picture-in-picture, and the channel database's removal of a transport from the live lists.
+void connectHooks(bool on) {
+  AvHooks av = avHooks();
+  av.watch = on ? tvWatchOutput : nullptr;
+  av.secondaryEnded = on ? secondaryEnded : nullptr;
+  avSetHooks(av);
+  ChannelDbHooks db = channelDbHooks();
+  db.removeTransportFromLiveLists = on ? tvRemoveTransport : nullptr;
+  channelDbSetHooks(db);
+}
+
 }  // namespace
 
 template <>
@@ -145,12 +167,15 @@ TvControl* tvControl() {
   tvSave(tv);
   tvRegisterScanTuning(true);
   g_current = &tv;
+  connectHooks(true);
   return &tv;
 }
 
 void tvShutdown() {
   tvRegisterScanTuning(false);
   tvStopTasks();
+  // Once the tasks have stopped, nothing reads the hooks any more.
+  connectHooks(false);
   std::lock_guard guard(g_instanceLock);
   g_current = nullptr;
   if (g_tv) {
@@ -283,7 +308,7 @@ void tvRebuildKeepingPositions(TvControl& tv) {
 
 void tvRemoveTransport(uint32_t transportId) {
   TvControl* tv = tvInstance();
-  if (!tv) return;
+  if (!tv || transportId == 0) return;
   std::lock_guard guard(tv->lock);
   for (TvPath& path : tv->paths)
     if (path.transportId == transportId) {

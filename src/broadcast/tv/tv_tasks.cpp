@@ -28,6 +28,7 @@ struct Request {
   int input = -1;
   std::shared_ptr<Waiter> waiter;
   uint32_t channelId = 0;  // watchdog: the channel whose video is watched
+  uint32_t watch = 0;      // watchdog: the watch this request is (a newer one or a stop ends it)
   std::string text;        // front panel: a status text, or the channel's name with its number
   int number = -1;         // front panel: the channel number, -1 for a text
 };
@@ -125,6 +126,14 @@ class Task {
 
 std::atomic<uint32_t> g_changing{0};
 std::atomic<uint32_t> g_changeCount{0};
+// Waiters for the end of a change in progress.
+std::mutex g_changeLock;
+std::condition_variable g_changeEnded;
+// The current watch of the main output's video; a stop or a newer watch moves it on.
+std::atomic<uint32_t> g_watch{0};
+// The service monitored through TV control, and on which input (-1 none).
+std::mutex g_monitorLock;
+int g_monitoredService = 0, g_monitoredInput = -1;
 
 void tune(Task& task, Request& r) {
   // Only the last of a burst: a request without a waiter gives way to a newer one.
@@ -133,11 +142,16 @@ void tune(Task& task, Request& r) {
   TvControl* tv = tvInstance();
   if (!tv) return;
   RecordRef<Channel> current = tvCurrentChannel();
-  g_changing = current ? current->serial : 0xFFFFFFFFu;
+  {
+    std::lock_guard guard(g_changeLock);
+    g_changing = current ? current->serial : 0xFFFFFFFFu;
+  }
   if (auto close = tvHooks().closeChannelPopup) close();
   tvChangeChannel(*tv, r.kind, r.input);
   ++g_changeCount;
+  std::lock_guard guard(g_changeLock);
   g_changing = 0;
+  g_changeEnded.notify_all();
 }
 
 void showPanel(Task&, Request& r) {
@@ -156,11 +170,11 @@ Task& panelTask() {
   return task;
 }
 
+// Polls 30 times 100 ms; gives up when video starts, the output is stopped or watched anew.
 void watch(Task& task, Request& r) {
-  uint32_t changes = g_changeCount;
   for (int i = 0; i < 30; ++i) {
     tvSleep(100);
-    if (task.hasQueued() || !task.running() || g_changeCount != changes) return;  // a newer change came
+    if (task.hasQueued() || !task.running() || g_watch != r.watch) return;
     if (avControl()->avVideoStarted(0)) return;
   }
   RecordRef<Channel> current = tvCurrentChannel();
@@ -200,10 +214,45 @@ void tvQueueChange(int kind, int input, bool wait) {
 
 bool tvChanging() { return g_changing != 0; }
 
+void tvWaitChangeEnd() {
+  if (tunerTask().onTask()) return;
+  guiLockSuspend();
+  {
+    std::unique_lock guard(g_changeLock);
+    g_changeEnded.wait(guard, [] { return g_changing == 0; });
+  }
+  guiLockResume();
+}
+
 void tvWatchVideo(uint32_t channelId) {
   Request r;
   r.channelId = channelId;
+  r.watch = ++g_watch;
   watchdogTask().post(std::move(r));
+}
+
+void tvWatchOutput(int output, bool on) {
+  if (output != 0) return;
+  if (!on) {
+    ++g_watch;
+    return;
+  }
+  RecordRef<Channel> current = tvCurrentChannel();
+  if (current) tvWatchVideo(current->serial);
+}
+
+int tvMonitor(int serviceId, int input) {
+  {
+    std::lock_guard guard(g_monitorLock);
+    g_monitoredService = serviceId;
+    g_monitoredInput = serviceId ? input : -1;
+  }
+  return tvDevices()->siMonitor(serviceId, input);
+}
+
+bool tvMonitoring(int serviceId, int input) {
+  std::lock_guard guard(g_monitorLock);
+  return serviceId != 0 && g_monitoredService == serviceId && g_monitoredInput == input;
 }
 
 void tvPanelRefresh(const Channel* channel) {
@@ -228,6 +277,10 @@ void tvFrontPanelText(const char* text) {
 
 void tvStopTasks() {
   tvEndDeepStandby();
+  {
+    std::lock_guard guard(g_monitorLock);
+    g_monitoredService = 0, g_monitoredInput = -1;
+  }
   // The tuner task posts to the others (watchdog, panel) and arms the refresh: it stops first.
   tunerTask().stop();
   tvStopRefresh();

@@ -179,6 +179,7 @@ Object* recordOf(void* value) {
 
 void storeLock() { g_lock.lock(); }
 void storeUnlock() { g_lock.unlock(); }
+bool storeTryLock() { return g_lock.try_lock(); }
 
 int repositoryOpen(const char* name, RecordReader reader, RecordWriter writer, ClassId recordClass) {
   Guard guard(g_lock);

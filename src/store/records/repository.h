@@ -100,3 +100,4 @@ Object* recordOf(void* value);
 // The store lock (recursive): held by every repository operation; take it to make several one step.
 void storeLock();
 void storeUnlock();
+bool storeTryLock();

@@ -4,8 +4,9 @@
   transponder: a transponder scan (scan_dump) of every generated stream and every real capture
                finds the services, names, PIDs, audio languages and kinds that ffprobe lists for the
                same file, the service types coming from libdvbpsi's SDT (si_ref_dump); for the
-               generated streams it also finds the manifest's TV and radio services.
-  network:     a network scan of the cable and terrestrial stream sets files the transports their NITs
+               generated streams it also finds the manifest's TV and radio services. With the LCN
+               option on, the channels carry the logical channel numbers of libdvbpsi's NIT.
+  network:     a network scan of the satellite, cable and terrestrial stream sets files the transports their NITs
                announce (frequency, symbol rate, modulation codes), tunes each, and numbers the
                channels by the NIT's logical channel numbers when the LCN option is on (and not when
                it is off).
@@ -24,9 +25,9 @@ FIXED_TIME = "2013-03-26T12:00:00Z"
 
 # The differences the receiver's rules make, and why.
 REASONS = {
-    "rejected_type": "the SDT step accepts service types 1, 2, 6 and 0x11, and 0x80-0xFE only for radio "
-                     "with audio; any other type (0x19 H.264 HD, 0x1F, 0x0C data ...) rejects the service",
-    "no_av": "a program with neither an audio track nor a video PID (video: stream types 1, 2, 0x1B) "
+    "rejected_type": "the SDT step accepts service types 1, 2, 6, 0x11, 0x16, 0x19 and 0x1F, and 0x80-0xFE "
+                     "only for radio with audio; any other type (0x0C data ...) rejects the service",
+    "no_av": "a program with neither an audio track nor a video PID (video: stream types 1, 2, 0x1B, 0x24) "
              "is not collected",
     "no_pmt": "a program whose PMT does not arrive (never sent, or only with a bad CRC_32) is kept "
               "without PIDs, flagged 0x2 and 0x8 (not offered), when its service type is accepted",
@@ -42,7 +43,12 @@ REASONS = {
     "versions": "the file changes its tables in the middle of its loop: either version may be scanned",
 }
 
-VIDEO_TYPES = {0x01, 0x02, 0x1B}
+VIDEO_TYPES = {0x01, 0x02, 0x1B, 0x24}
+# The service types both scans take as TV or radio; the advanced-codec HD ones carry the HD flag.
+SCAN_TYPES = (0x01, 0x02, 0x06, 0x11, 0x16, 0x19, 0x1F)
+HD_TYPES = (0x11, 0x19, 0x1F)
+# The service list of a network scan: no mosaic.
+NETWORK_TYPES = (0x01, 0x02, 0x11, 0x16, 0x19, 0x1F)
 # The base letters each ISO 6937 non-spacing mark composes with in the receiver's DVB text decoding.
 COMPOSING = {0xC1: "aeiouAEIOU", 0xC2: "aeiouyAEIOUYdDlLtT", 0xC3: "aeiouAEIOU", 0xC4: "aoAO",
              0xC8: "aeiouAEIOU", 0xCA: "auAU", 0xCF: "cCdDeElLnNrRsStTzZ"}
@@ -95,7 +101,7 @@ def sdt_services(ref):
 
 
 def accepted(service_type, radio_with_audio):
-    if service_type is None or service_type in (0x01, 0x02, 0x06, 0x11):
+    if service_type is None or service_type in SCAN_TYPES:
         return True
     return 0x80 <= service_type <= 0xFE and radio_with_audio
 
@@ -189,6 +195,8 @@ def compare_stream(fail, name, ours, probe, types, supplementary, manifest):
         fail.check(c["video_pid"] in video if video else c["video_pid"] == 0, where,
                    f"video PID {c['video_pid']:#x} of {[hex(v) for v in video]}")
         fail.eq(c["radio"], 1 if service_type == 2 or radio else 0, where, "radio")
+        if service_type is not None:
+            fail.eq(bool(c["flags"] & 0x100), service_type in HD_TYPES, where, "HD flag 0x100")
         got_audio = {a["pid"]: (a["kind"] & 0x7F, a["language"]) for a in c["audio"]}
         if len(audio) > 32:
             fail.allow("track_cap", where)
@@ -270,6 +278,33 @@ def generate(args):
     return out, streams
 
 
+def nit_lcns(ref):
+    """(transport stream id, service id) -> LCN from libdvbpsi's NIT actual, and the PAT's ts id."""
+    lcn = {}
+    for t in ref.get("nit", []):
+        if t.get("table_id", 0x40) != 0x40:
+            continue
+        for ts in t["transports"]:
+            for d in ts["descriptors"]:
+                for sid, n in d.get("lcn", []) if d["tag"] == 0x83 else []:
+                    lcn.setdefault((ts["transport_stream_id"], sid), n)
+    pats = ref.get("pat", [])
+    return lcn, pats[0]["transport_stream_id"] if pats else None
+
+
+def compare_lcn(fail, name, path, args, ref):
+    """With the LCN option on, a transponder scan numbers each channel by the NIT's LCN of its service
+    on the multiplex the PAT names, and leaves the others unnumbered (0xFFFF)."""
+    lcn, tsid = nit_lcns(ref)
+    if not lcn or tsid is None:
+        return 0
+    ours = run_json([args.scan, "--file", path, "--tables", args.tables, "--lcn", "1"])
+    for c in ours["channels"]:
+        fail.eq(c["number"], lcn.get((tsid, c["service_id"]), 0xFFFF), f"{name} {c['service_id']:#06x}",
+                "number by LCN")
+    return len(ours["channels"])
+
+
 def transponder(args, fail):
     files = []
     if args.generator:
@@ -283,7 +318,8 @@ def transponder(args, fail):
         ours = run_json([args.scan, "--file", path, "--tables", args.tables])
         ref = run_json([args.ref, path], ok=(0, 1))  # 1: it reported damaged sections
         compare_stream(fail, name, ours, ffprobe(path), sdt_services(ref), supplementary_audio(ref), manifest)
-        print(f"{name}: {len(ours['channels'])} channels")
+        numbered = compare_lcn(fail, name, path, args, ref)
+        print(f"{name}: {len(ours['channels'])} channels" + (f", {numbered} numbered by LCN" if numbered else ""))
     return len(files)
 
 
@@ -293,12 +329,14 @@ def network(args, fail):
     out, streams = generate(args)
     root = os.path.join(args.work, "root")
     checked = 0
-    for kind, sat in (("cable", 3700), ("terrestrial", 3600)):
+    # A satellite network's transports are filed on the one satellite of scan_dump's scratch database.
+    for kind, sat in (("cable", 3700), ("terrestrial", 3600), ("satellite", 1)):
         group = [(n, m) for n, _, m in streams if m["delivery"]["type"] == kind and m["nit"] is not None]
         if not fail.check(group, kind, "streams with a NIT"):
             continue
         start_name, start = group[0]
         nit = start["nit"]
+        group = [(n, m) for n, m in group if m["network_id"] == nit["network_id"]]
         announced = {t["transport_stream_id"]: t for t in nit["transports"]}
         lcn = {(t["transport_stream_id"], sid): n for t in nit["transports"] for sid, n in t["lcn"]}
         types = {(t["transport_stream_id"], sid): st for t in nit["transports"] for sid, st in t["services"]}
@@ -319,9 +357,16 @@ def network(args, fail):
                     continue
                 d = t["delivery"]
                 w = f"{where} ts {tsid:#06x}"
-                fail.eq((g["satellite"], g["frequency"], g["network_id"]), (sat, d["frequency_khz"],
-                                                                             t["original_network_id"]), w, "transport")
-                if kind == "cable":
+                unit = 1000 if kind == "satellite" else 1  # satellite transports are filed in MHz
+                fail.eq((g["satellite"], g["frequency"], g["network_id"]),
+                        (sat, d["frequency_khz"] // unit, t["original_network_id"]), w, "transport")
+                if kind == "satellite":
+                    fec = {"1/2": 1, "2/3": 2, "3/4": 4, "5/6": 8, "7/8": 16, "8/9": 32, "3/5": 64, "4/5": 128}
+                    polarisation = {"H": 1, "V": 0, "L": 2, "R": 3}[d["polarisation"]]
+                    fail.eq((g["symbol_rate"], g["fec"], g["hierarchy"]),
+                            (d["symbol_rate"], fec.get(d["fec"], 0x3FFF), polarisation), w,
+                            "symbol rate, FEC, polarisation")
+                elif kind == "cable":
                     qam = {1: 16, 2: 32, 3: 64, 4: 128, 5: 31}.get(d["modulation_code"], 0x3FFF)
                     fail.eq((g["symbol_rate"], g["fec"]), (d["symbol_rate"], qam), w, "symbol rate, QAM")
                 else:
@@ -331,18 +376,26 @@ def network(args, fail):
                     fail.eq((g["symbol_rate"], g["fec"], g["hierarchy"]), (bandwidth, constellation, hierarchy), w,
                             "bandwidth, constellation, hierarchy")
             # Tuning: each announced transport once after the start; those with a file lock.
+            unit = 1000 if kind == "satellite" else 1
             tuned = [(t["frequency"], t["tuned"]) for t in ours["tuned"][1:]]
-            fail.eq(sorted(f for f, _ in tuned), sorted(t["delivery"]["frequency_khz"] for t in announced.values()),
-                    where, "transports tuned")
-            fail.eq(sorted(f for f, ok in tuned if ok),
-                    sorted(t["delivery"]["frequency_khz"] for t in announced.values() if t["file"]), where,
-                    "transports locked")
-            # Channels: the services of the tuned multiplexes, numbered by LCN when the option is on.
+            fail.eq(sorted(f for f, _ in tuned),
+                    sorted(t["delivery"]["frequency_khz"] // unit for t in announced.values()), where,
+                    "transports tuned")
+            with_file = sorted(t["delivery"]["frequency_khz"] // unit for t in announced.values() if t["file"])
+            locked = sorted(f for f, ok in tuned if ok)
+            if kind == "satellite":
+                # Without an LNB the tone is unknown, so rows that need the 22 kHz tone off stay dark.
+                fail.check(locked and set(locked) <= set(with_file), where, f"transports locked {locked}")
+            else:
+                fail.eq(locked, with_file, where, "transports locked")
+            # Channels: the services of the multiplexes that locked, numbered by LCN when the option is on.
             want = set()
             for tsid, m in by_tsid.items():
+                if tsid not in announced or announced[tsid]["delivery"]["frequency_khz"] // unit not in locked:
+                    continue
                 tv, radio = manifest_lists(m)
                 for sid in tv | radio:
-                    if types.get((tsid, sid)) in (0x01, 0x02, 0x11):
+                    if types.get((tsid, sid)) in NETWORK_TYPES:
                         want.add((tsid, sid))
             got_channels = {(c["transport_stream_id"], c["service_id"]): c for c in ours["channels"]}
             fail.eq(sorted(got_channels), sorted(want), where, "channels (ts id, service id)")

@@ -63,7 +63,7 @@ TEST(PmtChannel, StreamTypesAndDescriptors) {
       {"MPEG-1 video", {0x01, 0x100, {}}, 0x100, 0, 0, -1, "", 0, 0},
       {"MPEG-2 video", {0x02, 0x100, {}}, 0x100, 0, 0, -1, "", 0, 0},
       {"H.264 video", {0x1B, 0x100, {}}, 0x100, 0, 0, -1, "", kServiceH264, 0},
-      {"HEVC is no video here", {0x24, 0x100, {}}, 0, 0, 0, -1, "", 0, 0},
+      {"HEVC video", {0x24, 0x100, {}}, 0x100, 0, 0, -1, "", 0, 0},
       {"MPEG-1 audio", {0x03, 0x101, language("deu")}, 0, 0, 0, 0, "deu", 0, 0},
       {"MPEG-2 audio", {0x04, 0x101, language("eng")}, 0, 0, 0, 0, "eng", 0, 0},
       {"audio without language", {0x03, 0x101, {}}, 0, 0, 0, 0, "   ", 0, 0},
@@ -212,7 +212,10 @@ TEST(SdtStep, ServiceTypes) {
       {"radio", 0x02, false, true, true, true, 0},
       {"mosaic", 0x06, true, true, true, false, kServiceMosaic},
       {"MPEG-2 HD", 0x11, true, true, true, false, kServiceHd},
-      {"H.264 HD is rejected", 0x19, true, true, false, false, 0},
+      {"advanced-codec SD", 0x16, true, true, true, false, 0},
+      {"advanced-codec HD", 0x19, true, true, true, false, kServiceHd},
+      {"HEVC HD", 0x1F, true, true, true, false, kServiceHd},
+      {"advanced-codec HD without video becomes radio", 0x19, false, true, true, true, kServiceHd},
       {"data service is rejected", 0x0C, false, false, false, false, 0},
       {"user type for radio with audio", 0x88, false, true, true, true, 0},
       {"user type for TV", 0x88, true, true, false, false, 0},
@@ -319,6 +322,11 @@ TEST(NitReader, DeliveryDescriptors) {
       {terrestrial(47400000, 2, 0, 2), 3600, 474000, 2, 1, 1},
       {terrestrial(49000000, 3, 3, 3), 3600, 490000, 3, 0x3FFF, 3},
       {terrestrial(49800000, 6, 2, 5), 3600, 498000, 4, 64, 2},
+      // Satellite: on the satellite being scanned (0 here), MHz, polarisation 0 V / 1 H / 2 L / 3 R.
+      {satelliteDelivery("01074400", 0, "0220000", 4), 0, 10744, 22000, 8, 1},
+      {satelliteDelivery("01247600", 1, "0275000", 3), 0, 12476, 27500, 4, 0},
+      {satelliteDelivery("01160000", 2, "0300000", 7), 0, 11600, 30000, 64, 2},
+      {satelliteDelivery("01170000", 3, "0300000", 15), 0, 11700, 30000, 0x3FFF, 3},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.frequency);

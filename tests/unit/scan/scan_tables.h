@@ -135,19 +135,30 @@ inline Bytes lcns(std::vector<std::pair<int, int>> numbers) {
   for (auto [sid, lcn] : numbers) u16(b, sid), u16(b, 0xFC00 | lcn);
   return desc(0x83, b);
 }
+// A string of decimal digits as BCD, two to a byte (an odd last digit in the high nibble).
+inline Bytes bcd(const std::string& digits) {
+  Bytes b;
+  for (size_t i = 0; i < digits.size(); i += 2)
+    b.push_back(static_cast<uint8_t>(((digits[i] - '0') << 4) | (i + 1 < digits.size() ? digits[i + 1] - '0' : 0)));
+  return b;
+}
 // Cable delivery: frequency and symbol rate written as BCD digit strings ("04590000", "0069000").
 inline Bytes cable(const std::string& frequency, int modulation, const std::string& symbolRate) {
-  auto bcd = [](const std::string& digits) {
-    Bytes b;
-    for (size_t i = 0; i < digits.size(); i += 2)
-      b.push_back(static_cast<uint8_t>(((digits[i] - '0') << 4) | (i + 1 < digits.size() ? digits[i + 1] - '0' : 0)));
-    return b;
-  };
   Bytes b = bcd(frequency);
   b.insert(b.end(), {0xFF, 0xF2, static_cast<uint8_t>(modulation)});
   Bytes rate = bcd(symbolRate + "5");  // FEC inner 5 in the last nibble
   add(b, rate);
   return desc(0x44, b);
+}
+// Satellite delivery: frequency (10 kHz units) and symbol rate (100 sym/s) as BCD digit strings, the
+// polarization code (0 H, 1 V, 2 L, 3 R) and the FEC_inner code.
+inline Bytes satelliteDelivery(const std::string& frequency, int polarization, const std::string& symbolRate, int fec) {
+  Bytes b = bcd(frequency);
+  b.insert(b.end(), {0x01, 0x92, static_cast<uint8_t>(0x80 | (polarization << 5) | 0x01)});  // 19.2E, QPSK
+  Bytes rate = bcd(symbolRate + "0");
+  rate.back() = static_cast<uint8_t>((rate.back() & 0xF0) | fec);
+  add(b, rate);
+  return desc(0x43, b);
 }
 inline Bytes terrestrial(uint32_t tenHertz, int bandwidth, int constellation, int hierarchy) {
   Bytes b = {static_cast<uint8_t>(tenHertz >> 24),

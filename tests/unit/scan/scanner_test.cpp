@@ -155,15 +155,17 @@ TEST_F(ScanTest, TransponderScanHandsOutEveryServiceOnce) {
              {0x105, service(0x19, "H.264 HD")}})});
   EXPECT_EQ(scanTransport(scanner, t, collect, this), 5) << "0x104 has neither audio nor video";
   EXPECT_EQ(ends, 1);
-  EXPECT_EQ(serviceIds(), (std::vector<uint16_t>{0x101, 0x102, 0x103, 0x106}))
-      << "named in SDT order, 0x105 rejected, the unnamed one last";
+  EXPECT_EQ(serviceIds(), (std::vector<uint16_t>{0x101, 0x102, 0x103, 0x105, 0x106}))
+      << "named in SDT order, the unnamed one last";
+  EXPECT_EQ(found[3].flags & kServiceHd, kServiceHd) << "an advanced-codec HD service is HD TV";
+  EXPECT_FALSE(found[3].radio);
   EXPECT_EQ(found[0].name, "Erstes");
   EXPECT_FALSE(found[0].radio);
   EXPECT_TRUE(found[1].radio);
   EXPECT_EQ(found[2].flags & (kServiceNoPmt | kServiceNotOffered), kServiceNoPmt | kServiceNotOffered);
   EXPECT_FALSE(found[2].radio) << "a TV service without PMT stays TV";
   char* unnamed = wstr_toUtf8(resString(STR_UNNAMED_CHANNEL));
-  EXPECT_EQ(found[3].name, unnamed);
+  EXPECT_EQ(found[4].name, unnamed);
   wstr_freeUtf8(unnamed);
   for (const Found& f : found) {
     EXPECT_EQ(f.number, 0xFFFF);
@@ -198,8 +200,8 @@ TEST_F(ScanTest, TransponderScanWithoutTables) {
 }
 
 TEST_F(ScanTest, TransponderScanNumbersByLcnWhenTheOptionIsOn) {
+  // A transport never scanned before: its record does not know the multiplex's id, the PAT tells it.
   Transport* t = addTransport(192, 10744, 22000, 32);
-  t->transportStreamId = 0x0A01;
   std::vector<Bytes> tables = {pat(0x0A01, {{0x101, 0x100}, {0x102, 0x110}}), tvPmt(0x101, 0x101), tvPmt(0x102, 0x111),
                                sdt(0x0A01, 0xFF01, {{0x101, service(1, "A")}, {0x102, service(1, "B")}})};
   file(tables);
@@ -313,7 +315,7 @@ TEST_F(NetworkScanTest, FilesTheAnnouncedTransportsAndScansEach) {
   uint32_t knownId = known->serial;
   file(nitSections);  // the multiplex on air
   List* met = linkedListNew();
-  EXPECT_EQ(scanNetwork(scanner, satelliteById(kSatelliteCable).get(), collect, this, progress, met), 5);
+  EXPECT_EQ(scanNetwork(scanner, satelliteById(kSatelliteCable).get(), collect, this, progress, met), 6);
 
   // Transports in the units and codes of the database; the stored one found again, not doubled.
   Filter* cable = transportFilterSatellite(kSatelliteCable);
@@ -337,7 +339,8 @@ TEST_F(NetworkScanTest, FilesTheAnnouncedTransportsAndScansEach) {
   EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
 
   // Services: named as their SDT comes; numbered by LCN; 0x0D42 (in no SDT) passes the validity test at
-  // the end; 0x0D21 (its transport does not tune) and the type 0x19 service never come.
+  // the end; 0x0D21 (its transport does not tune) and the HD service 0x0D13 (no PMT in its multiplex)
+  // fail it.
   EXPECT_EQ(serviceIds(), (std::vector<uint16_t>{0x0D11, 0x0D12, 0x0D41, 0x0D42}));
   EXPECT_EQ(ends, 1);
   std::vector<uint16_t> numbers;
@@ -370,13 +373,58 @@ TEST_F(NetworkScanTest, LcnOptionOffProgressStopAndOtherSystems) {
   // A terrestrial scan takes nothing from a cable NIT; without NIT the scan gives up after 10 s.
   found.clear(), tuned.clear(), ends = 0;
   file(nitSections);
-  EXPECT_EQ(scanNetwork(scanner, satelliteById(kSatelliteTerrestrial).get(), collect, this, nullptr, nullptr), 5);
+  EXPECT_EQ(scanNetwork(scanner, satelliteById(kSatelliteTerrestrial).get(), collect, this, nullptr, nullptr), 6);
   EXPECT_TRUE(tuned.empty());
   EXPECT_TRUE(found.empty()) << "services without a transport have no PIDs";
   siStartInput(0, false);
   pauses = 0;
   EXPECT_EQ(scanNetwork(scanner, nullptr, collect, this, nullptr, nullptr), 0);
   EXPECT_EQ(pauses, 50);
+}
+
+TEST_F(NetworkScanTest, ASatelliteNitFilesItsTransportsOnTheScannedSatellite) {
+  setLcnOption(1);
+  Satellite* astra = recordNew<Satellite>(192);
+  ASSERT_EQ(Records<Satellite>::add(astra), 1);
+  Transport* known = addTransport(192, 10744, 22000, 8);  // 10744 H entered by hand
+  known->polarisation = 1;
+  uint32_t knownId = known->serial;
+  std::vector<Bytes> nitOnAir = {
+      nit(0xFF01, {{0x0A01, 0xFF01,
+                    satelliteDelivery("01074400", 0, "0220000", 4) +
+                        serviceList({{0x101, 0x01}, {0x102, 0x19}, {0x103, 0x1F}, {0x104, 0x16}, {0x105, 0x0C}})},
+                   {0x0A02, 0xFF01, satelliteDelivery("01247600", 1, "0275000", 3) + serviceList({{0x201, 1}})}})};
+  multiplexes[10744] = nitOnAir;
+  multiplexes[10744].insert(multiplexes[10744].end(),
+                            {pat(0x0A01, {{0x101, 0x100}, {0x102, 0x110}, {0x103, 0x120}, {0x104, 0x130}}),
+                             tvPmt(0x101, 0x101), pmt(0x102, 0x111, {{0x1B, 0x111, {}}}),
+                             pmt(0x103, 0x121, {{0x24, 0x121, {}}}), pmt(0x104, 0x131, {{0x1B, 0x131, {}}})});
+  file(nitOnAir);
+  List* met = linkedListNew();
+  // The advanced-codec services come from the service list; the data service does not.
+  EXPECT_EQ(scanNetwork(scanner, astra, collect, this, nullptr, met), 5);
+  std::vector<std::tuple<uint32_t, uint32_t, uint8_t, uint16_t, uint16_t>> transports;
+  for (ListPos p = firstPos(met); p; p = nextPos(met, p)) {
+    ListValue v;
+    valueAt(met, p, &v);
+    const Transport* t = listValueAs<Transport>(v);
+    transports.push_back({t->satelliteId, t->frequency, t->polarisation, t->symbolRate, t->fec});
+  }
+  clearAndDestroy(met), object_delete(met);
+  EXPECT_EQ(transports, (std::vector<std::tuple<uint32_t, uint32_t, uint8_t, uint16_t, uint16_t>>{
+                            {192, 10744, 1, 22000, 8}, {192, 12476, 0, 27500, 4}}));
+  EXPECT_EQ(transportById(knownId)->transportStreamId, 0x0A01) << "the stored transport is found again";
+  EXPECT_EQ(tuned, (std::vector<uint32_t>{10744, 12476}));
+  EXPECT_EQ(serviceIds(), (std::vector<uint16_t>{0x101, 0x102, 0x103, 0x104}));
+  std::vector<uint16_t> hd;
+  for (const Found& f : found) hd.push_back(f.flags & kServiceHd);
+  EXPECT_EQ(hd, (std::vector<uint16_t>{0, kServiceHd, kServiceHd, 0}));
+  EXPECT_EQ(found[2].videoPid, 0x121) << "HEVC video";
+  // Without a satellite to file them on, satellite transports are skipped.
+  found.clear(), tuned.clear();
+  file(nitOnAir);
+  scanNetwork(scanner, nullptr, collect, this, nullptr, nullptr);
+  EXPECT_TRUE(tuned.empty());
 }
 
 // ---------------------------------------------------------------------------------- change checks

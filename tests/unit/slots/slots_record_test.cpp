@@ -201,6 +201,8 @@ TEST_F(SlotsRecord, StandbyTurnsInstantRecordingsIntoTimerRecordings) {
   TvRecording& user = recording(2, 12, kRecUser);
   user.finished = true;
   ASSERT_EQ(tvRecordStart(user, false, kRecUser, nullptr), 1);
+  EXPECT_EQ(session(0).argument, DVR_IMPULSE_RECORDING);
+  EXPECT_EQ(session(1).argument, DVR_TIMESHIFT_RECORDING) << "a user recording is captured as a timeshift";
   calls.take();
   log.take();
   tvPrepareStandby();

@@ -51,4 +51,41 @@ TEST_F(SlotsTasks, TwoTasksStartAndStopRecordingsOnOnePath) {
   for (int32_t h = 0; h < kDvrSlots; ++h) EXPECT_FALSE(dvr_slot(h, &s));
 }
 
+// A hook of the recorder or the on-screen manager may take the toolkit lock, which a painting task
+// holds while it asks TV control: TV control never calls one with its own lock held.
+TEST_F(SlotsTasks, HooksAreCalledWithTheLockLetGo) {
+  watch(11);
+  static std::atomic<int> hookCalls{0}, underLock{0};
+  static auto check = [] {
+    ++hookCalls;
+    std::thread probe([] {
+      TvMutex& lock = tvInstance()->lock;
+      if (lock.try_lock())
+        lock.unlock();
+      else
+        ++underLock;
+    });
+    probe.join();
+  };
+  TvRecorder r = tvRecorder();
+  r.writeMetadata = [](const TvRecording&) { check(); };
+  r.indication = [](bool) { check(); };
+  r.playerStop = [] { check(); };
+  r.refresh = [] { check(); };
+  r.closeFile = [](int32_t) { check(); };
+  tvSetRecorder(r);
+  TvHooks hooks = tvHooks();
+  hooks.notice = [](int, int) { check(); };
+  tvSetHooks(hooks);
+  // In standby, a timer recording of the channel on air, shortened on the USB store: notice 18, its
+  // metadata written twice, the recording indication; then stopped with the main picture.
+  power = false;
+  TvRecording& rec = recording(1, 11, kRecTimer, std::string(kTvUsbRoot) + "/PVR/rec.ts");
+  rec.duration = rec.plannedDuration = 7200;
+  ASSERT_EQ(tvRecordStart(rec, false, kRecTimer, nullptr), 1);
+  ASSERT_EQ(tvRecordStop(&rec, false, true), 1);
+  EXPECT_GE(hookCalls, 7);
+  EXPECT_EQ(underLock, 0);
+}
+
 }  // namespace

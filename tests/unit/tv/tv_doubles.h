@@ -57,10 +57,14 @@ class RecordingDevices : public TvDevices {
   int lockedFec(int) override { return -1; }
   void release(int input) override { log_.add("release " + std::to_string(input)); }
   void siStart(int input) override { log_.add("si " + std::to_string(input)); }
+  std::atomic<int> monitorResult{0};  // what siMonitor answers
+  std::atomic<bool> pmtIn{true};      // whether the service's PMT has been collected
+
   int siMonitor(int serviceId, int input) override {
     log_.add("monitor " + std::to_string(serviceId) + " " + std::to_string(input));
-    return 0;
+    return serviceId ? monitorResult.load() : 0;
   }
+  bool pmtSeen(int, int) override { return pmtIn; }
   void frontPanelChannel(int number, const char*) override { log_.add("panel " + std::to_string(number)); }
   void frontPanelText(const char* text) override { log_.add(std::string("panel '") + text + "'"); }
   void frontPanelStop() override { log_.add("panel stop"); }
@@ -94,9 +98,14 @@ class RecordingDecoders : public DecoderControl {
   bool mute = false;
 
   int avOpenDecoders() override { return 0; }
+  std::atomic<bool> videoStarts{true};  // whether a started video decoder reports running
+
+  // Like the device-backed control, a stop ends the watch of the output and a start with video
+  // begins one.
   int avStop(int output, bool, bool stopVideo) override {
     log_.add("av stop " + std::to_string(output) + (stopVideo ? " video" : ""));
     started_ = false;
+    if (auto watch = avHooks().watch) watch(output, false);
     return 0;
   }
   int avStartChannel(int output, int input, const Channel& c, int track) override {
@@ -104,9 +113,16 @@ class RecordingDecoders : public DecoderControl {
     log_.add("av start " + std::to_string(output) + " input " + std::to_string(input) + " video " +
              std::to_string(c.videoPid) + " audio " + std::to_string(audio));
     started_ = true;
+    if (!c.radio && c.videoPid)
+      if (auto watch = avHooks().watch) watch(output, true);
     return 1;
   }
   int avRestartVideo(const Channel&) override { return 0; }
+  int avRestartAudio(const Channel& c, int track) override {
+    int audio = track >= 0 && track < static_cast<int>(c.audio.size()) ? c.audio[track].pid : 0;
+    log_.add("av audio " + std::to_string(audio));
+    return 1;
+  }
   int avSetVolume(int v, bool m, bool) override {
     volume = v, mute = m;
     return v;
@@ -116,7 +132,7 @@ class RecordingDecoders : public DecoderControl {
   int avPipActivate(const AvStreams&, const AvStreams&) override { return log_.add("av pip"), 0; }
   int avPipDeactivate(int) override { return 0; }
   int avVideoWindow(int scale, int, int) override { return scale; }
-  bool avVideoStarted(int) override { return started_; }
+  bool avVideoStarted(int) override { return started_ && videoStarts; }
 
  private:
   CallLog& log_;

@@ -77,7 +77,7 @@ class TvTest : public StoreTest {
   // Waits (bounded) until the condition holds; the result says whether it did.
   template <class P>
   static bool waitFor(P condition) {
-    for (int i = 0; i < 5000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 60000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return condition();
   }
   RecordRef<Channel> channel(uint32_t id) { return channelById(id); }

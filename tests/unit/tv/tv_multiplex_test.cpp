@@ -38,8 +38,10 @@ TEST_F(TvMultiplex, ServicesLeavingAndComingBack) {
   EXPECT_TRUE(channel(12)->serviceFlags & kServiceNotOffered);
   EXPECT_FALSE(channel(11)->serviceFlags & kServiceNotOffered);
   EXPECT_FALSE(channel(13)->serviceFlags & kServiceNotOffered);  // another multiplex: untouched
-  // Channel 2 was on air: it is selected again, and stepping passes over it.
+  // Channel 2 was on air: it is selected again, and stepping passes over it. A refresh is refused
+  // while a change runs, so the next one waits until the re-selection has ended.
   ASSERT_TRUE(waitFor([&] { return !log.with("av start").empty(); }));
+  tvWaitChangeEnd();
   EXPECT_EQ(tvStepChannel(-1, false, false)->number, 1);
   EXPECT_EQ(tvStepChannel(1, false, false)->number, 3);
 

@@ -2,6 +2,7 @@
 // codes, tuning request words and the audio track.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "broadcast/tv/tune_request.h"
@@ -86,6 +87,13 @@ TEST_F(TvParental, TheRunningEventBecomesCurrentAndSetsTheRefresh) {
   ASSERT_TRUE(tvPresentEvent(&e));
   EXPECT_EQ(e.eventId, 7);
   EXPECT_EQ(tv->refreshDelayMs, 70'000);
+  // In the event's last second its end still counts as running: the check comes back a second on,
+  // never with a delay of 0 that would arm nothing.
+  events = {TvEvent{8, kNow - 100, 100, 0}};
+  tvCheckParental();
+  ASSERT_TRUE(tvPresentEvent(&e));
+  EXPECT_EQ(e.eventId, 8);
+  EXPECT_EQ(tv->refreshDelayMs, 1000);
   events.clear();
   tvCheckParental();
   EXPECT_FALSE(tvPresentEvent(nullptr));
@@ -223,7 +231,18 @@ TEST_F(TvRules, AudioTrackChoice) {
   c->audio[0].kind = 0;
   std::memcpy(c->audio[0].language, "   ", 3);  // languages not yet known: waits, then takes track 0
   std::memcpy(c->audio[1].language, "   ", 3);
-  EXPECT_EQ(tvChooseAudioTrack(*c.get(), "eng", 3), 0);
+  static std::atomic<int> waits{0};
+  TvHooks hooks = tvHooks();
+  hooks.sleepMs = [](int) { ++waits; };
+  tvSetHooks(hooks);
+  devices.pmtIn = false;
+  EXPECT_EQ(tvChooseAudioTrack(*c.get(), "eng", 3, 0), 0);
+  EXPECT_EQ(waits, 3);
+  // Once the input has the service's PMT, a blank language is what the PMT says: no wait at all.
+  devices.pmtIn = true;
+  waits = 0;
+  EXPECT_EQ(tvChooseAudioTrack(*c.get(), "eng", 10, 0), 0);
+  EXPECT_EQ(waits, 0);
 }
 
 }  // namespace
