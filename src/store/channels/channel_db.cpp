@@ -1,12 +1,22 @@
 #include "store/channels/channel_db.h"
 
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 
+#include "store/channels/channel_index.h"
 #include "store/channels/filters.h"
 
 namespace {
 
 ChannelDbHooks g_hooks;
+
+// A cascade step whose owner has not registered its hook is said once, not passed over in silence.
+void reportMissingHook(std::atomic<bool>& said, const char* what) {
+  if (!said.exchange(true))
+    std::printf("\n\t[CHANNEL DB] no hook registered to %s: that step of the removal is left out\n", what);
+}
+std::atomic<bool> g_saidTimers{false}, g_saidLiveLists{false};
 
 int hookValue(int (*hook)(), int fallback) { return hook ? hook() : fallback; }
 
@@ -60,6 +70,7 @@ void renumber(bool radio) {
   uint16_t n = 0;
   forEachRecord<Channel>(list, [&](Channel* c) { c->number = c->firstNumber = ++n; });
   destroyList(list);
+  channelIndex().invalidate();
 }
 
 class StoreGuard {
@@ -98,24 +109,30 @@ RecordRef<Satellite> satelliteOfTransport(const Transport* transport) {
   return transport ? satelliteById(transport->satelliteId) : RecordRef<Satellite>();
 }
 
-RecordRef<Transport> transportById(uint32_t id) { return Records<Transport>::get(id); }
-RecordRef<Channel> channelById(uint32_t id) { return Records<Channel>::get(id); }
+RecordRef<Transport> transportById(uint32_t id) {
+  StoreGuard guard;
+  return RecordRef<Transport>(repositoryGetIn(transportHandle().repository(Records<Transport>::open), id));
+}
+
+RecordRef<Channel> channelById(uint32_t id) {
+  StoreGuard guard;
+  return RecordRef<Channel>(repositoryGetIn(channelIndex().repository(Records<Channel>::open), id));
+}
+
+RecordRef<Channel> channelByNumber(bool radio, uint16_t number) {
+  StoreGuard guard;
+  Reference* stored = channelIndex().byNumber(Records<Channel>::open, radio, number);
+  return RecordRef<Channel>(stored ? reference_new(stored) : nullptr);
+}
 
 RecordRef<Transport> transportOfChannel(const Channel* channel) {
   return channel ? transportById(channel->transportId) : RecordRef<Transport>();
 }
 
 RecordRef<Channel> channelByIds(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
-  CompositeFilter* all = compositeFilterNew();
-  Filter* parts[] = {channelFilterNetworkId(networkId), channelFilterTransportStreamId(transportStreamId),
-                     channelFilterServiceId(serviceId)};
-  RecordRef<Channel> found;
-  bool ok = all != nullptr;
-  for (Filter* f : parts) ok = ok && f && addFilter(all, f) == 0;
-  if (ok) found = Records<Channel>::findFirst(all);
-  object_delete(all);
-  for (Filter* f : parts) object_delete(f);
-  return found;
+  StoreGuard guard;
+  Reference* stored = channelIndex().byIds(Records<Channel>::open, networkId, transportStreamId, serviceId);
+  return RecordRef<Channel>(stored ? reference_new(stored) : nullptr);
 }
 
 List* channelsOfKind(bool radio, int asArray) {
@@ -149,14 +166,20 @@ int channelAdd(Channel* channel) {
 int channelRemove(Channel* channel) {
   if (!channel) return 0;
   StoreGuard guard;
-  if (g_hooks.removeTimersOfChannel) g_hooks.removeTimersOfChannel(channel->serial);
+  if (g_hooks.removeTimersOfChannel)
+    g_hooks.removeTimersOfChannel(channel->serial);
+  else
+    reportMissingHook(g_saidTimers, "remove the timers of a removed channel");
   return Records<Channel>::remove(channel);
 }
 
 int transportRemove(Transport* transport) {
   if (!transport) return 0;
   StoreGuard guard;
-  if (g_hooks.removeTransportFromLiveLists) g_hooks.removeTransportFromLiveLists(transport->serial);
+  if (g_hooks.removeTransportFromLiveLists)
+    g_hooks.removeTransportFromLiveLists(transport->serial);
+  else
+    reportMissingHook(g_saidLiveLists, "take a removed transport off the live channel lists");
   Filter* f = channelFilterTransport(transport->serial);
   List* channels = f ? Records<Channel>::list(f, 0) : nullptr;
   object_delete(f);
@@ -183,6 +206,8 @@ int channelSave(int renumberChannels) {
     renumber(false);
     renumber(true);
   }
+  // A save follows edits made in place through references: the lookups pick them up from here.
+  channelIndex().invalidate();
   return Records<Channel>::save();
 }
 

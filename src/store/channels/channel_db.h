@@ -23,7 +23,8 @@ template <>
 const RecordKind& kindOf<CalendarEntry>();
 
 // What the channel database asks of the parts above it. Unset hooks mean: tuner configuration 0,
-// renumber option off, variant 5, no timers, no live lists.
+// renumber option off, variant 5, no timers, no live lists; an unset removal hook is reported once
+// (a diagnostic line) when a removal needs it.
 struct ChannelDbHooks {
   int (*tunerConfiguration)() = nullptr;  // 2: one LNB feeds both tuner inputs
   int (*renumberOption)() = nullptr;
@@ -45,8 +46,11 @@ RecordRef<Satellite> satelliteOfTransport(const Transport* transport);
 RecordRef<Transport> transportById(uint32_t id);
 RecordRef<Channel> channelById(uint32_t id);
 RecordRef<Transport> transportOfChannel(const Channel* channel);
-// The first channel whose original network id, transport stream id and service id all match.
+// The first channel (lowest id) whose original network id, transport stream id and service id all
+// match. Constant time (see channel_index.h).
 RecordRef<Channel> channelByIds(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId);
+// The channel of the TV (or radio) list with that number (lowest id when several share it). Constant time.
+RecordRef<Channel> channelByNumber(bool radio, uint16_t number);
 List* channelsOfKind(bool radio, int asArray);
 RecordRef<Favourite> favouriteGroup(int n);  // 1..8
 
