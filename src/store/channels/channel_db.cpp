@@ -160,7 +160,18 @@ int channelAdd(Channel* channel) {
   if (Records<Channel>::add(channel)) return 1;
   channel->number = previous;
   channel->firstNumber = previousFirst;
+  std::printf("\n\t[CHANNEL DB] channelAdd: channel %u refused (its id is taken)\n", channel->serial);
   return 0;
+}
+
+int channelAddNew(Channel* channel, int number) {
+  if (!channel) return 0;
+  StoreGuard guard;
+  if (!Records<Channel>::open()) return 0;
+  channel->serial = repositoryNextId(kindOf<Channel>().name);
+  if (number < 0) return channelAdd(channel);
+  channel->number = channel->firstNumber = static_cast<uint16_t>(number);
+  return Records<Channel>::add(channel);
 }
 
 int channelRemove(Channel* channel) {

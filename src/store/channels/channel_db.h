@@ -56,6 +56,9 @@ RecordRef<Favourite> favouriteGroup(int n);  // 1..8
 
 // Adds the channel with the number one above the highest of its list (TV or radio), 1 in an empty one.
 int channelAdd(Channel* channel);
+// Adds a channel made in this run (its object serial may meet a stored id): it takes a new id of the
+// repository, and the number given, or with -1 the next of its list as channelAdd gives.
+int channelAddNew(Channel* channel, int number);
 // Removes the channel's timers first, then the channel.
 int channelRemove(Channel* channel);
 // Takes the transport off the live lists, removes its channels, then the transport.

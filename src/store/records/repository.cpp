@@ -448,7 +448,13 @@ int repositoryRestore(const char* archivePath, const char* name) {
       archiveMember(archive.data(), static_cast<int32_t>(archive.size()), std::string(name) + ".dat", entry) != 1)
     return 0;
   Guard guard(g_lock);
-  if (repositoryDecode(name, entry.data(), entry.size()) != 1) {
+  // The records must also meet the kind's check against what is stored (a channel's transport).
+  const RecordKindInfo* info = describedKind(name);
+  auto checked = [](const Object* record, void* check) {
+    return !check || reinterpret_cast<RecordCheck>(check)(record);
+  };
+  void* check = info ? reinterpret_cast<void*>(info->check) : nullptr;
+  if (repositoryDecode(name, entry.data(), entry.size(), checked, check) != 1) {
     printf("\n\t[REPOSITORY] %s: member %s.dat does not read soundly, %s left as it is\n", archivePath, name,
            repositoryPath(name).c_str());
     return 0;
