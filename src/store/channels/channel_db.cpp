@@ -119,20 +119,39 @@ RecordRef<Channel> channelById(uint32_t id) {
   return RecordRef<Channel>(repositoryGetIn(channelIndex().repository(Records<Channel>::open), id));
 }
 
-RecordRef<Channel> channelByNumber(bool radio, uint16_t number) {
-  StoreGuard guard;
-  Reference* stored = channelIndex().byNumber(Records<Channel>::open, radio, number);
-  return RecordRef<Channel>(stored ? reference_new(stored) : nullptr);
-}
-
 RecordRef<Transport> transportOfChannel(const Channel* channel) {
   return channel ? transportById(channel->transportId) : RecordRef<Transport>();
 }
 
+namespace {
+
+RecordRef<Channel> handOut(Reference* stored) { return RecordRef<Channel>(stored ? reference_new(stored) : nullptr); }
+Channel* recordIn(Reference* stored) { return stored ? static_cast<Channel*>(stored->target) : nullptr; }
+
+}  // namespace
+
+RecordRef<Channel> channelByNumber(bool radio, uint16_t number) {
+  StoreGuard guard;
+  return handOut(channelIndex().byNumber(Records<Channel>::open, radio, number));
+}
+
 RecordRef<Channel> channelByIds(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
   StoreGuard guard;
-  Reference* stored = channelIndex().byIds(Records<Channel>::open, networkId, transportStreamId, serviceId);
-  return RecordRef<Channel>(stored ? reference_new(stored) : nullptr);
+  return handOut(channelIndex().byIds(Records<Channel>::open, networkId, transportStreamId, serviceId));
+}
+
+// The caller holds the store lock: these take no lock of their own.
+Channel* channelByIdLocked(uint32_t id) {
+  Object* record = repositoryRecordIn(channelIndex().repository(Records<Channel>::open), id);
+  return static_cast<Channel*>(record);
+}
+
+Channel* channelByNumberLocked(bool radio, uint16_t number) {
+  return recordIn(channelIndex().byNumber(Records<Channel>::open, radio, number));
+}
+
+Channel* channelByIdsLocked(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
+  return recordIn(channelIndex().byIds(Records<Channel>::open, networkId, transportStreamId, serviceId));
 }
 
 List* channelsOfKind(bool radio, int asArray) {

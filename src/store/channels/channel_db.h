@@ -51,6 +51,12 @@ RecordRef<Transport> transportOfChannel(const Channel* channel);
 RecordRef<Channel> channelByIds(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId);
 // The channel of the TV (or radio) list with that number (lowest id when several share it). Constant time.
 RecordRef<Channel> channelByNumber(bool radio, uint16_t number);
+// The same three lookups for a caller that holds the store lock (storeLock) over many of them, a
+// screen filling its rows say: the record itself, valid until the caller releases the lock; no
+// handle is made, so a lookup costs about what a hash-map find does.
+Channel* channelByIdLocked(uint32_t id);
+Channel* channelByNumberLocked(bool radio, uint16_t number);
+Channel* channelByIdsLocked(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId);
 List* channelsOfKind(bool radio, int asArray);
 RecordRef<Favourite> favouriteGroup(int n);  // 1..8
 

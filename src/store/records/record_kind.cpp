@@ -28,6 +28,16 @@ int kindOpenAfterRestore(const RecordKind& kind, const char* archivePath) {
   return result;
 }
 
+int kindOpenWithBytes(const RecordKind& kind, const std::vector<uint8_t>& bytes) {
+  storeLock();
+  kindDescribe(kind);
+  repositoryClose(kind.name, 0);
+  int result = repositoryOpenWithBytes(kind.name, kind.versions, kind.reader, kind.writer, kind.classId, bytes);
+  if (result && kind.afterOpen) kind.afterOpen();
+  storeUnlock();
+  return result;
+}
+
 int kindClose(const RecordKind& kind, int deleteFile) { return repositoryClose(kind.name, deleteFile); }
 
 int kindSave(const RecordKind& kind) { return kindOpen(kind) && repositorySave(kind.name); }

@@ -23,6 +23,8 @@ void kindDescribe(const RecordKind& kind);
 
 int kindOpen(const RecordKind& kind);  // 1 when open (already, or now)
 int kindOpenAfterRestore(const RecordKind& kind, const char* archivePath);
+// Opens the kind (closed before) as if its file held `bytes`; see repositoryOpenWithBytes.
+int kindOpenWithBytes(const RecordKind& kind, const std::vector<uint8_t>& bytes);
 int kindClose(const RecordKind& kind, int deleteFile);
 int kindSave(const RecordKind& kind);
 

@@ -192,8 +192,9 @@ bool writeFresh(Repository* repo, const std::string& path) {
   return file_writeAll(path.c_str(), out.data().data(), static_cast<int32_t>(out.size())) == 1;
 }
 
-// Loads the record file into a fresh map. false only when memory runs out.
-bool loadFile(Repository* repo) {
+// Loads the record file (or, given `memory`, bytes that stand for it) into a fresh map. false when
+// memory runs out, or when bytes from memory are not a sound record file.
+bool loadFile(Repository* repo, const std::vector<uint8_t>* memory = nullptr) {
   if (repo->records)
     mapClearDestroy(repo->records);
   else if (!(repo->records = mapNew(&mapCompareInt)))
@@ -201,10 +202,13 @@ bool loadFile(Repository* repo) {
   indexReset(repo);
   repo->keepOriginal = false;
   std::string path = repositoryPath(repo->name.c_str());
-  recordFileRemoveStale(path);
-  std::vector<uint8_t> bytes;
-  bool exists;
-  bool readable = recordFileRead(path, bytes, exists);
+  std::vector<uint8_t> fileBytes;
+  bool exists = true, readable = true;
+  if (!memory) {
+    recordFileRemoveStale(path);
+    readable = recordFileRead(path, fileBytes, exists);
+  }
+  const std::vector<uint8_t>& bytes = memory ? *memory : fileBytes;
   if (repo->versions) repo->header[3] = repo->versions[0].version;
   RecordReader reader = repo->reader;
   const char* problem = nullptr;
@@ -220,6 +224,7 @@ bool loadFile(Repository* repo) {
     if (!repo->versions)
       for (int i = 0; i < 4; ++i) repo->header[i] = header[i];
   }
+  if (problem && memory) return false;
   if (problem) {
     // The fresh file is written only once the original is safe beside it.
     if (recordFileKeepAside(path, ".bad", problem).empty())
@@ -234,9 +239,9 @@ bool loadFile(Repository* repo) {
     return true;
   }
   Walk walk{bytes.data() + bytes.size(), reader, repo->recordClass, repo->check};
-  WalkResult result = walkRecords(walk, bytes.data() + kRecordHeaderSize, true,
+  WalkResult result = walkRecords(walk, bytes.data() + kRecordHeaderSize, !memory,
                                   [&](Object* record) { return insertRecord(repo, record); });
-  if (result.failed) return false;
+  if (result.failed || (memory && result.firstBad >= 0)) return false;
   if (result.firstBad >= 0) {
     char why[160];
     snprintf(why, sizeof why, "a record that cannot be right at offset %lld, %lld bytes dropped%s",
@@ -267,8 +272,8 @@ bool registerRepository(Repository* repo) {
   return mapInsert(g_registry, const_cast<char*>(repo->name.c_str()), repo) == 0;
 }
 
-int openWith(Repository* repo) {
-  if (!loadFile(repo) || !registerRepository(repo)) {
+int openWith(Repository* repo, const std::vector<uint8_t>* memory = nullptr) {
+  if (!loadFile(repo, memory) || !registerRepository(repo)) {
     object_delete(repo);
     return 0;
   }
@@ -346,6 +351,18 @@ int repositoryOpenVersioned(const char* name, const RecordVersion* versions, Rec
   repo->reader = versions[0].reader;
   repo->writer = writer;
   return openWith(repo);
+}
+
+int repositoryOpenWithBytes(const char* name, const RecordVersion* versions, RecordReader reader, RecordWriter writer,
+                            ClassId recordClass, const std::vector<uint8_t>& bytes) {
+  Guard guard(g_lock);
+  if (!validArgs(name, recordClass) || (!versions && !reader) || !writer || find(name)) return 0;
+  Repository* repo = create(name, recordClass);
+  if (!repo) return 0;
+  repo->versions = versions;
+  repo->reader = versions ? versions[0].reader : reader;
+  repo->writer = writer;
+  return openWith(repo, &bytes);
 }
 
 int repositoryOpenFromArchive(const char* archivePath, const char* name, RecordReader reader, ClassId recordClass) {
@@ -515,6 +532,17 @@ Reference* repositoryGetIn(Repository* repo, uint32_t id) {
   int32_t key = static_cast<int32_t>(id);
   MapNode* node = mapFind(repo->records, &key);
   return node ? reference_new(static_cast<Reference*>(node->value)) : nullptr;
+}
+
+Object* repositoryRecordIn(Repository* repo, uint32_t id) {
+  if (!repo) return nullptr;
+  if (repo->byId) {
+    auto it = repo->byId->refs.find(id);
+    return it == repo->byId->refs.end() ? nullptr : it->second->target;
+  }
+  int32_t key = static_cast<int32_t>(id);
+  MapNode* node = mapFind(repo->records, &key);
+  return node ? recordOf(node->value) : nullptr;
 }
 
 int repositoryHas(Repository* repo, uint32_t id) {

@@ -18,6 +18,7 @@
 // are new counted References: they stay valid after another task removes the record.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/object.h"
 #include "store/containers/filter.h"
@@ -98,6 +99,11 @@ std::string repositoryPath(const char* name);
 
 int repositoryOpen(const char* name, RecordReader reader, RecordWriter writer, ClassId recordClass);
 int repositoryOpenVersioned(const char* name, const RecordVersion* versions, RecordWriter writer, ClassId recordClass);
+// Opens the repository as if its record file held `bytes` (an entry of an update package, say); the
+// file is untouched until the next save. 0 when the bytes are not a sound record file (a bad record
+// refuses them all). `versions` or, without, `reader`.
+int repositoryOpenWithBytes(const char* name, const RecordVersion* versions, RecordReader reader, RecordWriter writer,
+                            ClassId recordClass, const std::vector<uint8_t>& bytes);
 // Opens "<name>.dat" of the archive (or of the archive nested in its first member) as a read-only
 // repository. A duplicate id fails the whole open.
 int repositoryOpenFromArchive(const char* archivePath, const char* name, RecordReader reader, ClassId recordClass);
@@ -124,6 +130,8 @@ int repositoryRemove(const char* name, Object* record);
 Reference* repositoryGet(const char* name, uint32_t id);
 // The same for a repository already found (see repositoryFind), without the name lookup.
 Reference* repositoryGetIn(Repository* repo, uint32_t id);
+// The stored record itself (no handle), for a caller that holds the store lock; null when absent.
+Object* repositoryRecordIn(Repository* repo, uint32_t id);
 // Whether the repository holds a record with that id. Constant time.
 int repositoryHas(Repository* repo, uint32_t id);
 // The open repository of that name, or null; valid while the store lock is held.
