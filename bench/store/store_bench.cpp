@@ -214,6 +214,9 @@ List* indexChannels(Map& index, KeyOf key) {
   return all;
 }
 
+// What a caller does with the channel found: it reads it (here its number), on both sides.
+uint16_t numberOf(const Channel* c) { return c ? c->number : 0; }
+
 template <class Key, class KeyOf, class Probe>
 void plainLookups(benchmark::State& state, KeyOf keyOf, Probe probe) {
   std::unordered_map<Key, Reference*> index;
@@ -224,12 +227,12 @@ void plainLookups(benchmark::State& state, KeyOf keyOf, Probe probe) {
     index[keyOf(*static_cast<Channel*>(recordOf(v)))] = static_cast<Reference*>(v);
   }
   // Like ours, a lookup answers the record itself.
-  auto find = [&](Key key) {
+  auto find = [&](Key key) -> const Channel* {
     auto it = index.find(key);
-    return it == index.end() ? nullptr : it->second->target;
+    return it == index.end() ? nullptr : static_cast<const Channel*>(it->second->target);
   };
   for (auto _ : state)
-    for (int i = 0; i < kProbes; ++i) benchmark::DoNotOptimize(find(probe(i)));
+    for (int i = 0; i < kProbes; ++i) benchmark::DoNotOptimize(numberOf(find(probe(i))));
   clearAndDestroy(all);
   object_delete(all);
 }
@@ -248,7 +251,7 @@ void lockedLookups(benchmark::State& state, Lookup lookup) {
   Records<Channel>::open();
   for (auto _ : state) {
     storeLock();
-    for (int i = 0; i < kProbes; ++i) benchmark::DoNotOptimize(lookup(i));
+    for (int i = 0; i < kProbes; ++i) benchmark::DoNotOptimize(numberOf(lookup(i)));
     storeUnlock();
   }
 }

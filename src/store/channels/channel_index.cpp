@@ -8,12 +8,6 @@ namespace {
 
 const Channel& channelOf(const Reference* stored) { return *static_cast<const Channel*>(stored->target); }
 
-uint64_t idsKey(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
-  return uint64_t{networkId} << 32 | uint64_t{transportStreamId} << 16 | serviceId;
-}
-
-uint64_t idsOf(const Channel& c) { return idsKey(c.originalNetworkId, c.originalTransportStreamId, c.serviceId); }
-
 // Keeps the entry with the lowest id under a key.
 template <class M, class K>
 void keepLowest(M& map, K key, Reference* stored) {
@@ -23,8 +17,10 @@ void keepLowest(M& map, K key, Reference* stored) {
 
 }  // namespace
 
-Repository* KindHandle::repository(int (*open)()) {
-  if (!stale_) return repo_;
+ChannelIndex g_channelIndex;
+KindHandle g_transportHandle("Transport");
+
+Repository* KindHandle::reopen(int (*open)()) {
   if (!open || !open()) return nullptr;
   repo_ = repositoryFind(name_);
   if (!repo_) return nullptr;
@@ -42,7 +38,7 @@ bool ChannelIndex::insert(Reference* stored) {
   const Channel& c = channelOf(stored);
   try {
     keepLowest(numbers_[c.radio ? 1 : 0], c.number, stored);
-    keepLowest(ids_, idsOf(c), stored);
+    keepLowest(ids_, ChannelIndex::idsOf(c), stored);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -71,28 +67,4 @@ void ChannelIndex::reset() {
   KindHandle::reset();
   for (auto& m : numbers_) m.clear();
   ids_.clear();
-}
-
-template <class K, class KeyOf>
-Reference* ChannelIndex::find(int (*open)(), RefMap<K>& map, K key, KeyOf keyOf) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!repository(open)) return nullptr;
-    auto it = map.find(key);
-    if (it == map.end()) return nullptr;
-    if (keyOf(channelOf(it->second)) == key) return it->second;
-    stale_ = true;  // changed in place since the index was built
-  }
-  return nullptr;
-}
-
-Reference* ChannelIndex::byNumber(int (*open)(), bool radio, uint16_t number) {
-  int list = radio ? 1 : 0;
-  // The list is part of the key: a channel moved to the other list is stale in this one.
-  return find(open, numbers_[list], number, [list](const Channel& c) -> uint16_t {
-    return (c.radio ? 1 : 0) == list ? c.number : static_cast<uint16_t>(c.number + 1);
-  });
-}
-
-Reference* ChannelIndex::byIds(int (*open)(), uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
-  return find(open, ids_, idsKey(networkId, transportStreamId, serviceId), idsOf);
 }

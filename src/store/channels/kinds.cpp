@@ -5,13 +5,10 @@
 
 namespace {
 
-ChannelIndex g_channels;
-KindHandle g_transports("Transport");
-
 // A channel names a stored transport. With no transport stored at all the channels are kept: then the
 // transport file, not every channel, is what was lost.
 bool channelCheck(const Object* record) {
-  Repository* transports = g_transports.repository(Records<Transport>::open);
+  Repository* transports = g_transportHandle.repository(Records<Transport>::open);
   if (!transports || mapCount(transports->records) == 0) return true;
   return repositoryHas(transports, static_cast<const Channel*>(record)->transportId) != 0;
 }
@@ -51,10 +48,10 @@ const RecordKind kSatelliteKind{"Satellite", Satellite::kClassId, nullptr, satel
                                 nullptr};
 const RecordKind kTransportKind{
     "Transport", Transport::kClassId, kTransportVersions, nullptr, transportWrite, clearTransportIds, nullptr,
-    nullptr,     &g_transports};
+    nullptr,     &g_transportHandle};
 const RecordKind kLnbKind{"LNB", LNB::kClassId, kLnbVersions, nullptr, lnbWrite, nullptr, nullptr};
-const RecordKind kChannelKind{"Channel", Channel::kClassId, kChannelVersions, nullptr,    channelWrite,
-                              nullptr,   nullptr,           channelCheck,     &g_channels};
+const RecordKind kChannelKind{"Channel", Channel::kClassId, kChannelVersions, nullptr,        channelWrite,
+                              nullptr,   nullptr,           channelCheck,     &g_channelIndex};
 const RecordKind kFavouriteKind{"Favourites", Favourite::kClassId, nullptr, favouriteRead, favouriteWrite, nullptr,
                                 nullptr};
 const RecordKind kNetworkKind{"Network",    Network::kClassId, kNetworkVersions,   nullptr,
@@ -63,9 +60,6 @@ const RecordKind kCalendarKind{
     "CalendarEntry", CalendarEntry::kClassId, nullptr, calendarEntryRead, calendarEntryWrite, nullptr, nullptr};
 
 }  // namespace
-
-ChannelIndex& channelIndex() { return g_channels; }
-KindHandle& transportHandle() { return g_transports; }
 
 template <>
 const RecordKind& kindOf<Satellite>() {
