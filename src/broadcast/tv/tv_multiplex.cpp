@@ -177,13 +177,7 @@ class MultiplexRefresh {
     uint16_t onid = 0, tsid = 0;
     bool keep = !sdtFind(sdt_, program, service, &onid, &tsid) || sdtApply(c, service, onid, tsid);
     keep = keep && (c->videoPid || !c->audio.empty());
-    int lcn = lcnOf(program);
-    if (keep && lcn >= 0) {
-      c->number = c->firstNumber = static_cast<uint16_t>(lcn);
-      keep = Records<Channel>::add(c) != 0;
-    } else if (keep) {
-      keep = channelAdd(c) != 0;
-    }
+    keep = keep && channelAddNew(c, lcnOf(program)) != 0;
     if (!keep) {
       object_delete(c);
       return;
@@ -219,7 +213,7 @@ int tvRefreshMultiplex(uint32_t transportId) {
   refresh.run();
   if (!refresh.changed()) return 0;
   while (tvChanging()) tvSleep(100);
-  channelSave(0);
+  channelSave(1);
   {
     std::lock_guard guard(tv->lock);
     tvRebuildKeepingPositions(*tv);

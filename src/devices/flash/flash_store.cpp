@@ -180,8 +180,12 @@ void saveTask(void*) {
   }
 }
 
-// Reads the image file into the image: the number of bytes read, or -1 when the image was formatted
-// instead (no file, an empty or unreadable one, or erased flash).
+constexpr int32_t kFormattedFresh = -1, kFormattedErased = -2;
+
+// Reads the image file into the image: the number of bytes read, or kFormattedFresh when the image was
+// formatted because there was nothing to read (no file, an empty or unreadable one, or erased flash:
+// every byte 0xFF), or kFormattedErased when a file that says erased flash in its first word holds
+// something else too (damaged: the caller keeps it aside).
 int32_t load() {
   std::memset(g.image, 0, static_cast<size_t>(g.kb) * 1024);
   int32_t handle = file_open(kFlashImagePath, kFileBinary, nullptr);
@@ -193,9 +197,14 @@ int32_t load() {
     }
     file_close(handle);
   }
-  if (have < 2 || g.fs->erased()) {
+  if (have == 0) {
     g.fs->format();
-    return -1;
+    return kFormattedFresh;
+  }
+  if (have >= 2 && g.fs->erased()) {
+    bool blank = std::all_of(g.image, g.image + have, [](uint8_t b) { return b == 0xFF; });
+    g.fs->format();
+    return blank ? kFormattedFresh : kFormattedErased;
   }
   return have;
 }
@@ -245,6 +254,7 @@ int32_t flash_init(int32_t sizeKb) {
   g.cwd = g.fs->root();
   for (OpenFile& f : g.files) f = OpenFile{};
   int32_t checked = 0;
+  if (have == kFormattedErased) setDamagedImageAside("its first word says erased flash, formatted");
   if (have >= 0) {
     // A short file: clusters it did not hold whole are lost, not zeros.
     const bool whole = have == sizeKb * 1024;

@@ -4,18 +4,31 @@
 
 namespace {
 
-// Every stored track is read so the next record stays in step; the first kMaxTracks are kept.
-void readTracks(RecordIn& in, Channel* c, int count) {
+constexpr uint16_t kMaxPid = 0x1FFF;
+
+// Every stored track is read so the next record stays in step; the first kMaxTracks are kept. False
+// when a track cannot be right: a PID beyond 13 bits, or the bytes always written as zero are not.
+bool readTracks(RecordIn& in, Channel* c, int count) {
   c->audio.clear();
   for (int i = 0; i < count && !in.failed(); ++i) {
     Track t;
+    uint8_t reserved = 0;
     in.bytes(t.language, 4);
-    t.language[3] = 0;
     in.u16(t.pid);
     in.u8(t.kind);
-    in.skip(1);
-    if (!in.failed() && i < kMaxTracks) c->audio.push_back(t);
+    in.u8(reserved);
+    if (in.failed()) return false;
+    if (t.language[3] != 0 || reserved != 0 || t.pid > kMaxPid) return false;
+    if (i < kMaxTracks) c->audio.push_back(t);
   }
+  return !in.failed();
+}
+
+// A record read whole can still not be right: id 0 is never given, PIDs have 13 bits, and the word
+// after the broadcast ids is always written as zero.
+bool plausible(const Channel* c, uint16_t zero) {
+  return c->serial != 0 && zero == 0 && c->pcrPid <= kMaxPid && c->videoPid <= kMaxPid && c->teletextPid <= kMaxPid &&
+         c->subtitlePid <= kMaxPid;
 }
 
 Object* read(RecordIn& in, bool withIds) {
@@ -29,11 +42,12 @@ Object* read(RecordIn& in, bool withIds) {
     in.u16(*v);
   uint32_t flags = 0;
   in.u32(flags);
+  uint16_t zero = 0;
   if (withIds) {
     in.u16(c->originalNetworkId);
     in.u16(c->originalTransportStreamId);
     in.u16(c->originalServiceId);
-    in.skip(2);
+    in.u16(zero);
   }
   in.text(c->name);
   c->flag0 = flags & 1;
@@ -43,7 +57,10 @@ Object* read(RecordIn& in, bool withIds) {
   c->serviceFlags = flags >> 4 & 0xFFF;
   c->favourites = static_cast<uint8_t>(flags >> 24);
   c->firstNumber = c->number;
-  readTracks(in, c, flags >> 16 & 0xFF);
+  if (!readTracks(in, c, flags >> 16 & 0xFF) || !plausible(c, zero)) {
+    object_delete(c);
+    return nullptr;
+  }
   return recordFinish(in, c);
 }
 

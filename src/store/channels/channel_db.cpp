@@ -1,12 +1,22 @@
 #include "store/channels/channel_db.h"
 
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 
+#include "store/channels/channel_index.h"
 #include "store/channels/filters.h"
 
 namespace {
 
 ChannelDbHooks g_hooks;
+
+// A cascade step whose owner has not registered its hook is said once, not passed over in silence.
+void reportMissingHook(std::atomic<bool>& said, const char* what) {
+  if (!said.exchange(true))
+    std::printf("\n\t[CHANNEL DB] no hook registered to %s: that step of the removal is left out\n", what);
+}
+std::atomic<bool> g_saidTimers{false}, g_saidLiveLists{false};
 
 int hookValue(int (*hook)(), int fallback) { return hook ? hook() : fallback; }
 
@@ -60,6 +70,7 @@ void renumber(bool radio) {
   uint16_t n = 0;
   forEachRecord<Channel>(list, [&](Channel* c) { c->number = c->firstNumber = ++n; });
   destroyList(list);
+  channelIndex().invalidate();
 }
 
 class StoreGuard {
@@ -98,24 +109,49 @@ RecordRef<Satellite> satelliteOfTransport(const Transport* transport) {
   return transport ? satelliteById(transport->satelliteId) : RecordRef<Satellite>();
 }
 
-RecordRef<Transport> transportById(uint32_t id) { return Records<Transport>::get(id); }
-RecordRef<Channel> channelById(uint32_t id) { return Records<Channel>::get(id); }
+RecordRef<Transport> transportById(uint32_t id) {
+  StoreGuard guard;
+  return RecordRef<Transport>(repositoryGetIn(transportHandle().repository(Records<Transport>::open), id));
+}
+
+RecordRef<Channel> channelById(uint32_t id) {
+  StoreGuard guard;
+  return RecordRef<Channel>(repositoryGetIn(channelIndex().repository(Records<Channel>::open), id));
+}
 
 RecordRef<Transport> transportOfChannel(const Channel* channel) {
   return channel ? transportById(channel->transportId) : RecordRef<Transport>();
 }
 
+namespace {
+
+RecordRef<Channel> handOut(Reference* stored) { return RecordRef<Channel>(stored ? reference_new(stored) : nullptr); }
+Channel* recordIn(Reference* stored) { return stored ? static_cast<Channel*>(stored->target) : nullptr; }
+
+}  // namespace
+
+RecordRef<Channel> channelByNumber(bool radio, uint16_t number) {
+  StoreGuard guard;
+  return handOut(channelIndex().byNumber(Records<Channel>::open, radio, number));
+}
+
 RecordRef<Channel> channelByIds(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
-  CompositeFilter* all = compositeFilterNew();
-  Filter* parts[] = {channelFilterNetworkId(networkId), channelFilterTransportStreamId(transportStreamId),
-                     channelFilterServiceId(serviceId)};
-  RecordRef<Channel> found;
-  bool ok = all != nullptr;
-  for (Filter* f : parts) ok = ok && f && addFilter(all, f) == 0;
-  if (ok) found = Records<Channel>::findFirst(all);
-  object_delete(all);
-  for (Filter* f : parts) object_delete(f);
-  return found;
+  StoreGuard guard;
+  return handOut(channelIndex().byIds(Records<Channel>::open, networkId, transportStreamId, serviceId));
+}
+
+// The caller holds the store lock: these take no lock of their own.
+Channel* channelByIdLocked(uint32_t id) {
+  Object* record = repositoryRecordIn(channelIndex().repository(Records<Channel>::open), id);
+  return static_cast<Channel*>(record);
+}
+
+Channel* channelByNumberLocked(bool radio, uint16_t number) {
+  return recordIn(channelIndex().byNumber(Records<Channel>::open, radio, number));
+}
+
+Channel* channelByIdsLocked(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
+  return recordIn(channelIndex().byIds(Records<Channel>::open, networkId, transportStreamId, serviceId));
 }
 
 List* channelsOfKind(bool radio, int asArray) {
@@ -143,20 +179,37 @@ int channelAdd(Channel* channel) {
   if (Records<Channel>::add(channel)) return 1;
   channel->number = previous;
   channel->firstNumber = previousFirst;
+  std::printf("\n\t[CHANNEL DB] channelAdd: channel %u refused (its id is taken)\n", channel->serial);
   return 0;
+}
+
+int channelAddNew(Channel* channel, int number) {
+  if (!channel) return 0;
+  StoreGuard guard;
+  if (!Records<Channel>::open()) return 0;
+  channel->serial = repositoryNextId(kindOf<Channel>().name);
+  if (number < 0) return channelAdd(channel);
+  channel->number = channel->firstNumber = static_cast<uint16_t>(number);
+  return Records<Channel>::add(channel);
 }
 
 int channelRemove(Channel* channel) {
   if (!channel) return 0;
   StoreGuard guard;
-  if (g_hooks.removeTimersOfChannel) g_hooks.removeTimersOfChannel(channel->serial);
+  if (g_hooks.removeTimersOfChannel)
+    g_hooks.removeTimersOfChannel(channel->serial);
+  else
+    reportMissingHook(g_saidTimers, "remove the timers of a removed channel");
   return Records<Channel>::remove(channel);
 }
 
 int transportRemove(Transport* transport) {
   if (!transport) return 0;
   StoreGuard guard;
-  if (g_hooks.removeTransportFromLiveLists) g_hooks.removeTransportFromLiveLists(transport->serial);
+  if (g_hooks.removeTransportFromLiveLists)
+    g_hooks.removeTransportFromLiveLists(transport->serial);
+  else
+    reportMissingHook(g_saidLiveLists, "take a removed transport off the live channel lists");
   Filter* f = channelFilterTransport(transport->serial);
   List* channels = f ? Records<Channel>::list(f, 0) : nullptr;
   object_delete(f);
@@ -183,6 +236,8 @@ int channelSave(int renumberChannels) {
     renumber(false);
     renumber(true);
   }
+  // A save follows edits made in place through references: the lookups pick them up from here.
+  channelIndex().invalidate();
   return Records<Channel>::save();
 }
 

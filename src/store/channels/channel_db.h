@@ -23,7 +23,8 @@ template <>
 const RecordKind& kindOf<CalendarEntry>();
 
 // What the channel database asks of the parts above it. Unset hooks mean: tuner configuration 0,
-// renumber option off, variant 5, no timers, no live lists.
+// renumber option off, variant 5, no timers, no live lists; an unset removal hook is reported once
+// (a diagnostic line) when a removal needs it.
 struct ChannelDbHooks {
   int (*tunerConfiguration)() = nullptr;  // 2: one LNB feeds both tuner inputs
   int (*renumberOption)() = nullptr;
@@ -45,13 +46,25 @@ RecordRef<Satellite> satelliteOfTransport(const Transport* transport);
 RecordRef<Transport> transportById(uint32_t id);
 RecordRef<Channel> channelById(uint32_t id);
 RecordRef<Transport> transportOfChannel(const Channel* channel);
-// The first channel whose original network id, transport stream id and service id all match.
+// The first channel (lowest id) whose original network id, transport stream id and service id all
+// match. Constant time (see channel_index.h).
 RecordRef<Channel> channelByIds(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId);
+// The channel of the TV (or radio) list with that number (lowest id when several share it). Constant time.
+RecordRef<Channel> channelByNumber(bool radio, uint16_t number);
+// The same three lookups for a caller that holds the store lock (storeLock) over many of them, a
+// screen filling its rows say: the record itself, valid until the caller releases the lock; no
+// handle is made, so a lookup costs about what a hash-map find does.
+Channel* channelByIdLocked(uint32_t id);
+Channel* channelByNumberLocked(bool radio, uint16_t number);
+Channel* channelByIdsLocked(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId);
 List* channelsOfKind(bool radio, int asArray);
 RecordRef<Favourite> favouriteGroup(int n);  // 1..8
 
 // Adds the channel with the number one above the highest of its list (TV or radio), 1 in an empty one.
 int channelAdd(Channel* channel);
+// Adds a channel made in this run (its object serial may meet a stored id): it takes a new id of the
+// repository, and the number given, or with -1 the next of its list as channelAdd gives.
+int channelAddNew(Channel* channel, int number);
 // Removes the channel's timers first, then the channel.
 int channelRemove(Channel* channel);
 // Takes the transport off the live lists, removes its channels, then the transport.

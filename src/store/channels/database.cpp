@@ -1,13 +1,16 @@
 #include "store/channels/database.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "graphics/files/file.h"
 #include "store/channels/channel_db.h"
+#include "store/config/config.h"
 #include "store/records/record_file.h"
 
 namespace {
@@ -45,11 +48,83 @@ void openKind(const std::string& name) {
   if (open) open();
 }
 
-// The members of the archive that a restore would use, inflated; false when the archive cannot be
-// loaded or a member is damaged.
-bool loadMembers(const char* archivePath, std::map<std::string, std::vector<uint8_t>>& members) {
+using Members = std::map<std::string, std::vector<uint8_t>>;
+
+// Tells the repositories the readers of every kind the store owns, so members can be checked.
+void describeKinds() {
+  for (const RecordKind* k :
+       {&kindOf<Satellite>(), &kindOf<Transport>(), &kindOf<LNB>(), &kindOf<Channel>(), &kindOf<Favourite>(),
+        &kindOf<Network>(), &kindOf<CalendarEntry>(), &kindOf<Configuration>()})
+    kindDescribe(*k);
+}
+
+bool collectId(const Object* record, void* ids) {
+  static_cast<std::vector<uint32_t>*>(ids)->push_back(record->serial);
+  return true;
+}
+
+// The transports a restored Channel member may name: those of the archive's Transport member, or,
+// without one, the stored ones.
+struct TransportIds {
+  std::vector<uint32_t> ids;
+};
+
+bool channelNamesKnownTransport(const Object* record, void* known) {
+  const auto& ids = static_cast<TransportIds*>(known)->ids;
+  uint32_t id = static_cast<const Channel*>(record)->transportId;
+  return ids.empty() || std::binary_search(ids.begin(), ids.end(), id);
+}
+
+// Whether the member reads soundly with its kind's readers. A kind whose readers nobody described
+// (its owner is not built in) is said once and its member left out.
+int checkMember(const char* archivePath, const char* name, const std::vector<uint8_t>& data, TransportIds& transports) {
+  bool (*each)(const Object*, void*) = nullptr;
+  void* user = nullptr;
+  if (std::string(name) == "Transport") {
+    transports.ids.clear();
+    each = collectId;
+    user = &transports.ids;
+  } else if (std::string(name) == "Channel") {
+    std::sort(transports.ids.begin(), transports.ids.end());
+    each = channelNamesKnownTransport;
+    user = &transports;
+  }
+  int sound = repositoryDecode(name, data.data(), data.size(), each, user);
+  if (sound < 0) {
+    static std::mutex saidLock;
+    static std::set<std::string> said;
+    std::lock_guard guard(saidLock);
+    if (said.insert(name).second)
+      printf("\n\t[REPOSITORY] %s: no reader is registered for %s.dat, so that member is not restored\n", archivePath,
+             name);
+  } else if (sound == 0) {
+    printf("\n\t[REPOSITORY] %s: member %s.dat does not read soundly, nothing restored\n", archivePath, name);
+  }
+  return sound;
+}
+
+// The members of the archive that a restore would use, inflated and read through their kinds'
+// readers, before anything is touched; false when the archive cannot be loaded or any member is
+// damaged or holds a record that cannot be right.
+bool loadMembers(const char* archivePath, Members& members, bool keepsStoredTransports) {
   std::vector<uint8_t> archive;
   if (!archivePath || !archiveLoad(archivePath, false, archive)) return false;
+  describeKinds();
+  TransportIds transports;
+  if (keepsStoredTransports) {
+    // Without a Transport member, restored channels must name the stored transports (of an open
+    // repository: the check opens nothing, so it writes nothing).
+    storeLock();
+    List* stored = repositoryIsOpen("Transport") ? Records<Transport>::list() : nullptr;
+    for (ListPos p = firstPos(stored); p; p = nextPos(stored, p)) {
+      ListValue v = nullptr;
+      valueAt(stored, p, &v);
+      transports.ids.push_back(recordOf(v)->serial);
+    }
+    clearAndDestroy(stored);
+    object_delete(stored);
+    storeUnlock();
+  }
   for (const char* name : kRestoreOrder) {
     std::vector<uint8_t> data;
     int found = archiveMember(archive.data(), static_cast<int32_t>(archive.size()), std::string(name) + ".dat", data);
@@ -57,9 +132,31 @@ bool loadMembers(const char* archivePath, std::map<std::string, std::vector<uint
       printf("\n\t[REPOSITORY] %s: member %s.dat is damaged, nothing restored\n", archivePath, name);
       return false;
     }
-    if (found) members[name] = std::move(data);
+    if (!found) continue;
+    int sound = checkMember(archivePath, name, data, transports);
+    if (sound == 0) return false;
+    if (sound > 0) members[name] = std::move(data);
   }
   return true;
+}
+
+// Writes each member over its record file and opens every kind, in the restore order. Kinds without a
+// member keep their file, or, with `emptyTheRest`, start empty.
+int writeMembers(const Members& members, bool emptyTheRest) {
+  int ok = 1;
+  for (const char* name : kRestoreOrder) {
+    auto it = members.find(name);
+    // An open kind is closed first so that its open reads the restored file.
+    repositoryClose(name, 0);
+    if (it != members.end()) {
+      const std::vector<uint8_t>& data = it->second;
+      if (!file_writeAll(repositoryPath(name).c_str(), data.data(), static_cast<int32_t>(data.size()))) ok = 0;
+    } else if (emptyTheRest) {
+      file_remove(repositoryPath(name).c_str());
+    }
+    openKind(name);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -78,25 +175,15 @@ void databaseCloseAll(int deleteFiles) {
 }
 
 int databaseArchiveCheck(const char* archivePath) {
-  std::map<std::string, std::vector<uint8_t>> members;
-  return loadMembers(archivePath, members) ? 1 : 0;
+  Members members;
+  return loadMembers(archivePath, members, true) ? 1 : 0;
 }
 
 int databaseRestoreAll(const char* archivePath) {
-  std::map<std::string, std::vector<uint8_t>> members;
-  if (!loadMembers(archivePath, members)) return 0;
+  Members members;
+  if (!loadMembers(archivePath, members, true)) return 0;
   storeLock();
-  int ok = 1;
-  for (const char* name : kRestoreOrder) {
-    auto it = members.find(name);
-    if (it != members.end()) {
-      // An open kind is closed first so that its open reads the restored file.
-      repositoryClose(name, 0);
-      const std::vector<uint8_t>& data = it->second;
-      if (!file_writeAll(repositoryPath(name).c_str(), data.data(), static_cast<int32_t>(data.size()))) ok = 0;
-    }
-    openKind(name);
-  }
+  int ok = writeMembers(members, false);
   storeUnlock();
   return ok;
 }
@@ -110,10 +197,21 @@ int databaseDefaultsNeeded() {
 }
 
 int databaseLoadDefaults(const char* archivePath) {
-  if (!databaseArchiveCheck(archivePath)) return 0;
+  Members members;
+  if (!loadMembers(archivePath, members, false)) return 0;
   storeLock();
-  databaseCloseAll(1);
-  int ok = databaseRestoreAll(archivePath);
+  // Every file that holds records is kept aside before the defaults replace it; when one cannot be,
+  // nothing is replaced (the copies already made are harmless).
+  for (const char* name : kCloseOrder) {
+    std::string path = repositoryPath(name);
+    if (file_size(path.c_str(), nullptr) > 16 &&
+        recordFileKeepAside(path, ".old", "replaced by the default database").empty()) {
+      storeUnlock();
+      return 0;
+    }
+  }
+  databaseCloseAll(0);
+  int ok = writeMembers(members, true);
   storeUnlock();
   return ok;
 }

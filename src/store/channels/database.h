@@ -2,8 +2,10 @@
 // The user database as a whole: closing every kind, restoring every kind from an archive (the
 // default database or a backup), and the check for a missing default database.
 //
-// A restore first inflates and checks every member it will use; a damaged or missing archive
-// changes nothing. Each restored file replaces the old one through a temporary file and a rename.
+// A restore first inflates every member it will use and reads it through its kind's readers (header
+// version and every record, channels naming transports of the archive or, without its Transport
+// member, the stored ones); a missing archive or one bad member changes nothing. Each restored file
+// replaces the old one through a temporary file and a rename.
 
 // Opens a kind that is not part of the channel database (configuration, timers): registered by its
 // owner, run by databaseRestoreAll after the kind's file was restored.
@@ -18,12 +20,14 @@ void databaseCloseAll(int deleteFiles);
 // its network and transport stream ids). "Tunning" is not restored. 0 and nothing changed when the
 // archive is missing or any member is damaged.
 int databaseRestoreAll(const char* archivePath);
-// Whether the archive loads and every database member in it inflates with its CRC.
+// Whether the archive loads and every database member in it inflates and reads soundly.
 int databaseArchiveCheck(const char* archivePath);
 // "data/default.zip".
 const char* defaultDatabasePath();
 // Whether Favourites, LNB, Satellite or Transport has no record file or one without records.
 int databaseDefaultsNeeded();
-// The default-database load of the installation start: checks the archive, then closes and deletes
-// every kind and restores all from it. 0 and nothing changed when the archive is not sound.
+// The default-database load of the installation start: reads and checks the archive once, keeps every
+// record file that holds records aside as "<file>.old" (then ".old1" .. ".old9"), closes every kind and
+// restores all from the archive (kinds without a member start empty). 0 and nothing changed when the
+// archive is not sound or a file cannot be kept aside.
 int databaseLoadDefaults(const char* archivePath);

@@ -1,8 +1,17 @@
 // The record kinds of the channel database and their repositories.
 #include "store/channels/channel_db.h"
+#include "store/channels/channel_index.h"
 #include "store/channels/codecs.h"
 
 namespace {
+
+// A channel names a stored transport. With no transport stored at all the channels are kept: then the
+// transport file, not every channel, is what was lost.
+bool channelCheck(const Object* record) {
+  Repository* transports = g_transportHandle.repository(Records<Transport>::open);
+  if (!transports || mapCount(transports->records) == 0) return true;
+  return repositoryHas(transports, static_cast<const Channel*>(record)->transportId) != 0;
+}
 
 const RecordVersion kTransportVersions[] = {{1, transportRead}, {0, transportReadV0}, {0, nullptr}};
 const RecordVersion kLnbVersions[] = {{3, lnbRead}, {0, nullptr}};
@@ -38,9 +47,11 @@ void ensureNetworkRecord() {
 const RecordKind kSatelliteKind{"Satellite", Satellite::kClassId, nullptr, satelliteRead, satelliteWrite, nullptr,
                                 nullptr};
 const RecordKind kTransportKind{
-    "Transport", Transport::kClassId, kTransportVersions, nullptr, transportWrite, clearTransportIds, nullptr};
+    "Transport", Transport::kClassId, kTransportVersions, nullptr, transportWrite, clearTransportIds, nullptr,
+    nullptr,     &g_transportHandle};
 const RecordKind kLnbKind{"LNB", LNB::kClassId, kLnbVersions, nullptr, lnbWrite, nullptr, nullptr};
-const RecordKind kChannelKind{"Channel", Channel::kClassId, kChannelVersions, nullptr, channelWrite, nullptr, nullptr};
+const RecordKind kChannelKind{"Channel", Channel::kClassId, kChannelVersions, nullptr,        channelWrite,
+                              nullptr,   nullptr,           channelCheck,     &g_channelIndex};
 const RecordKind kFavouriteKind{"Favourites", Favourite::kClassId, nullptr, favouriteRead, favouriteWrite, nullptr,
                                 nullptr};
 const RecordKind kNetworkKind{"Network",    Network::kClassId, kNetworkVersions,   nullptr,

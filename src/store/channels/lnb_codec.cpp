@@ -4,7 +4,7 @@
 
 Object* lnbRead(RecordIn& in) {
   uint32_t id;
-  if (!readImageHeader(in, LNB::kClassId, id)) return nullptr;
+  if (!readImageHeader(in, LNB::kClassId, id) || id == 0) return nullptr;
   auto* l = recordNew<LNB>(id);
   if (!l) return nullptr;
   for (uint32_t* v : {&l->creation, &l->type, &l->lowOscillator, &l->highOscillator, &l->voltage1, &l->voltage0})

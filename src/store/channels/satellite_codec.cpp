@@ -4,7 +4,7 @@
 
 Object* satelliteRead(RecordIn& in) {
   uint32_t id;
-  if (!readImageHeader(in, Satellite::kClassId, id)) return nullptr;
+  if (!readImageHeader(in, Satellite::kClassId, id) || id == 0) return nullptr;
   auto* s = recordNew<Satellite>(id);
   if (!s) return nullptr;
   in.skip(4);
@@ -44,7 +44,8 @@ int satelliteWrite(RecordOut& out, const Object* record) {
 
 Object* favouriteRead(RecordIn& in) {
   uint32_t id;
-  if (!readImageHeader(in, Favourite::kClassId, id)) return nullptr;
+  // The eight groups have ids 1 to 8.
+  if (!readImageHeader(in, Favourite::kClassId, id) || id < 1 || id > 8) return nullptr;
   auto* f = recordNew<Favourite>(id);
   if (!f) return nullptr;
   in.skip(4);
@@ -61,7 +62,7 @@ int favouriteWrite(RecordOut& out, const Object* record) {
 
 Object* calendarEntryRead(RecordIn& in) {
   uint32_t id;
-  if (!readImageHeader(in, CalendarEntry::kClassId, id)) return nullptr;
+  if (!readImageHeader(in, CalendarEntry::kClassId, id) || id == 0) return nullptr;
   auto* c = recordNew<CalendarEntry>(id);
   if (!c) return nullptr;
   in.skip(4);

@@ -10,7 +10,7 @@ uint32_t fecToByte(uint16_t fec) { return fec > 0xFF ? 0xFF : fec; }
 
 Transport* readCommon(RecordIn& in, uint32_t& word) {
   uint32_t id;
-  if (!in.u32(id)) return nullptr;
+  if (!in.u32(id) || id == 0) return nullptr;  // id 0 is never given
   auto* t = recordNew<Transport>(id);
   if (!t) return nullptr;
   in.u16(t->networkId);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 
+#include "graphics/files/file.h"
 #include "runtime/time/clock.h"
 #include "store/channels/records.h"
 #include "store/records/record_file.h"
@@ -24,11 +25,14 @@ ConfigHooks hooks() {
   return g_hooks;
 }
 
-// Opens the repository; one that cannot be opened has its file set aside and starts empty.
+// Opens the repository; one that cannot be opened has its file kept aside and starts empty (a file
+// that cannot be kept aside stays, and the open fails).
 bool open() {
   if (Records<Configuration>::open()) return true;
   kindClose(kKind, 0);
-  recordFileSetAside(repositoryPath(kName), "could not be opened");
+  std::string path = repositoryPath(kName);
+  if (recordFileKeepAside(path, ".bad", "could not be opened").empty()) return false;
+  file_remove(path.c_str());
   return Records<Configuration>::open();
 }
 

@@ -26,11 +26,24 @@ bool recordFileRead(const std::string& path, std::vector<uint8_t>& out, bool& ex
   return ok;
 }
 
-void recordFileSetAside(const std::string& path, const char* why) {
-  std::string host = host_mapPath(path);
-  std::string aside = host + ".bad";
-  bool moved = !host.empty() && std::rename(host.c_str(), aside.c_str()) == 0;
-  printf("\n\t[REPOSITORY] %s: %s, %s\n", path.c_str(), why, moved ? "set aside as .bad" : "could not be set aside");
+std::string recordFileKeepAside(const std::string& path, const char* suffix, const char* why) {
+  std::vector<uint8_t> original, earlier;
+  bool exists = false;
+  std::string kept;
+  if (recordFileRead(path, original, exists)) {
+    for (int n = 0; n < kKeptCopies && kept.empty(); ++n) {
+      std::string aside = path + suffix + (n ? std::to_string(n) : "");
+      int32_t copied = file_copyNew(path.c_str(), aside.c_str());
+      bool same = copied < 0 && recordFileRead(aside, earlier, exists) && earlier == original;
+      if (copied > 0 || same) kept = aside;
+      if (copied == 0) break;
+    }
+  }
+  if (kept.empty())
+    printf("\n\t[REPOSITORY] %s: %s; no copy of it could be kept, so it is left as it is\n", path.c_str(), why);
+  else
+    printf("\n\t[REPOSITORY] %s: %s; the original is kept as %s\n", path.c_str(), why, kept.c_str());
+  return kept;
 }
 
 int recordFileRemoveStale(const std::string& path) {
@@ -43,13 +56,6 @@ int recordFileRemoveStale(const std::string& path) {
     if (entry.path().filename().string().rfind(prefix, 0) == 0 && std::filesystem::remove(entry.path(), error))
       ++removed;
   return removed;
-}
-
-bool recordFileCopyAside(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  bool exists;
-  if (!recordFileRead(path, bytes, exists)) return !exists;
-  return file_writeAll((path + ".bad").c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) == 1;
 }
 
 int archiveMember(const uint8_t* archive, int32_t size, const std::string& member, std::vector<uint8_t>& out) {

@@ -7,13 +7,15 @@
 
 // The whole host file; false when it cannot be read (then `exists` tells whether it is there at all).
 bool recordFileRead(const std::string& path, std::vector<uint8_t>& out, bool& exists);
-// Renames the file to "<path>.bad", replacing an older one. Logs what happened.
-void recordFileSetAside(const std::string& path, const char* why);
+// Copies the file, byte for byte, under the first free name of "<path><suffix>", "<path><suffix>1" ..
+// "<path><suffix>9" (an earlier copy is never replaced; a copy already holding the same bytes serves
+// again). The name of the copy (receiver path), or empty when none could be made. Says what happened in
+// a diagnostic line.
+std::string recordFileKeepAside(const std::string& path, const char* suffix, const char* why);
+constexpr int kKeptCopies = 10;
 // Removes temporary files that a save killed halfway left beside the file ("<path>.tmp...").
 // Returns how many went.
 int recordFileRemoveStale(const std::string& path);
-// Copies the file to "<path>.bad" (temporary file and rename), keeping the original.
-bool recordFileCopyAside(const std::string& path);
 
 // The inflated content of the member named exactly `member` with a non-zero size in the archive
 // bytes (members of zero stored and unpacked size are skipped): 1 found, 0 no such member, -1 the

@@ -1,9 +1,14 @@
 #include "store/records/record_kind.h"
 
+void kindDescribe(const RecordKind& kind) {
+  repositoryDescribe(kind.name, {kind.versions, kind.reader, kind.classId, kind.check, kind.index});
+}
+
 int kindOpen(const RecordKind& kind) {
   storeLock();
   int result = repositoryIsOpen(kind.name);
   if (!result) {
+    kindDescribe(kind);
     result = kind.versions ? repositoryOpenVersioned(kind.name, kind.versions, kind.writer, kind.classId)
                            : repositoryOpen(kind.name, kind.reader, kind.writer, kind.classId);
     if (result && kind.afterOpen) kind.afterOpen();
@@ -14,10 +19,21 @@ int kindOpen(const RecordKind& kind) {
 
 int kindOpenAfterRestore(const RecordKind& kind, const char* archivePath) {
   storeLock();
+  kindDescribe(kind);
   repositoryClose(kind.name, 0);
   repositoryRestore(archivePath, kind.name);
   int result = kindOpen(kind);
   if (result && kind.afterRestore) kind.afterRestore();
+  storeUnlock();
+  return result;
+}
+
+int kindOpenWithBytes(const RecordKind& kind, const std::vector<uint8_t>& bytes) {
+  storeLock();
+  kindDescribe(kind);
+  repositoryClose(kind.name, 0);
+  int result = repositoryOpenWithBytes(kind.name, kind.versions, kind.reader, kind.writer, kind.classId, bytes);
+  if (result && kind.afterOpen) kind.afterOpen();
   storeUnlock();
   return result;
 }

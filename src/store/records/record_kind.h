@@ -12,12 +12,19 @@ struct RecordKind {
   const RecordVersion* versions;  // null: not versioned, read with `reader`
   RecordReader reader;
   RecordWriter writer;
-  void (*afterRestore)();  // run by kindOpenAfterRestore once the kind is open; may be null
-  void (*afterOpen)();     // run whenever the kind is opened; may be null
+  void (*afterRestore)();        // run by kindOpenAfterRestore once the kind is open; may be null
+  void (*afterOpen)();           // run whenever the kind is opened; may be null
+  RecordCheck check = nullptr;   // what the records must meet beyond their bytes; may be null
+  RecordIndex* index = nullptr;  // the kind's own lookups; may be null
 };
+
+// Tells the repositories the kind's readers, check and index (done by every open of the kind).
+void kindDescribe(const RecordKind& kind);
 
 int kindOpen(const RecordKind& kind);  // 1 when open (already, or now)
 int kindOpenAfterRestore(const RecordKind& kind, const char* archivePath);
+// Opens the kind (closed before) as if its file held `bytes`; see repositoryOpenWithBytes.
+int kindOpenWithBytes(const RecordKind& kind, const std::vector<uint8_t>& bytes);
 int kindClose(const RecordKind& kind, int deleteFile);
 int kindSave(const RecordKind& kind);
 

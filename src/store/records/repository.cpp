@@ -1,8 +1,10 @@
 #include "store/records/repository.h"
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "graphics/files/file.h"
 #include "store/containers/array.h"
@@ -16,6 +18,50 @@ std::recursive_mutex g_lock;
 Map* g_registry = nullptr;  // name -> Repository
 
 using Guard = std::lock_guard<std::recursive_mutex>;
+
+std::map<std::string, RecordKindInfo>& described() {
+  static std::map<std::string, RecordKindInfo> kinds;
+  return kinds;
+}
+
+const RecordKindInfo* describedKind(const char* name) {
+  auto it = described().find(name);
+  return it == described().end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+// Record id -> the stored Reference: gets answer in constant time beside the ordered map.
+struct IdIndex {
+  std::unordered_map<uint32_t, Reference*, std::hash<uint32_t>, std::equal_to<uint32_t>,
+                     PoolAllocator<std::pair<const uint32_t, Reference*>, POOL_FTA_APPLICATION>>
+      refs;
+};
+
+namespace {
+
+// Tells the id index and the kind's index of a record stored under its id.
+void indexAdded(Repository* repo, Reference* ref) {
+  if (repo->byId) {
+    try {
+      repo->byId->refs[ref->target->serial] = ref;
+    } catch (const std::bad_alloc&) {
+      delete repo->byId;  // gets fall back to the ordered map
+      repo->byId = nullptr;
+    }
+  }
+  if (const RecordKindInfo* info = describedKind(repo->name.c_str()); info && info->index) info->index->added(ref);
+}
+
+void indexRemoved(Repository* repo, Reference* ref) {
+  if (repo->byId) repo->byId->refs.erase(ref->target->serial);
+  if (const RecordKindInfo* info = describedKind(repo->name.c_str()); info && info->index) info->index->removed(ref);
+}
+
+void indexReset(Repository* repo) {
+  if (repo->byId) repo->byId->refs.clear();
+  if (const RecordKindInfo* info = describedKind(repo->name.c_str()); info && info->index) info->index->reset();
+}
 
 bool validArgs(const char* name, ClassId recordClass) {
   return name && *name && recordClass != 0 && recordClass != kNoClass;
@@ -40,30 +86,104 @@ int insertRecord(Repository* repo, Object* record) {
   }
   *cell = static_cast<int32_t>(record->serial);
   int result = mapInsert(repo->records, cell, ref);
-  if (result == 0) return 1;
+  if (result == 0) {
+    indexAdded(repo, ref);
+    return 1;
+  }
   keyCellRelease(cell);
   reference_release(ref);
   return result == 2 ? 0 : -1;
 }
 
-// A record from the reader, or null at a bad record; bad allocations count as bad records.
-Object* readRecord(Repository* repo, RecordReader reader, RecordIn& in) {
+// A walk over the records of a file's bytes after the header.
+struct Walk {
+  const uint8_t* end;
+  RecordReader reader;
+  ClassId recordClass;
+  RecordCheck check;
+};
+
+// The sound record that starts at `at` (read whole by the reader, of the class, passing the check),
+// with *next where it ends; null otherwise. Bad allocations count as bad records.
+Object* soundAt(const Walk& w, const uint8_t* at, const uint8_t** next) {
+  RecordIn in(at, w.end);
   Object* record = nullptr;
   try {
-    record = reader(in);
+    record = w.reader(in);
   } catch (const std::bad_alloc&) {
     record = nullptr;
   }
-  if (record && !object_isA(record, repo->recordClass)) {
+  if (record && (in.offset() == 0 || !object_isA(record, w.recordClass) || (w.check && !w.check(record)))) {
     object_delete(record);
     record = nullptr;
   }
+  if (record) *next = at + in.offset();
   return record;
+}
+
+// Whether records read soundly again from `at`: two in a row, or one that ends the data.
+bool soundAgainAt(const Walk& w, const uint8_t* at) {
+  const uint8_t *next = nullptr, *after = nullptr;
+  Object* first = soundAt(w, at, &next);
+  if (!first) return false;
+  object_delete(first);
+  if (next == w.end) return true;
+  Object* second = soundAt(w, next, &after);
+  object_delete(second);
+  return second != nullptr;
+}
+
+struct WalkResult {
+  int64_t firstBad = -1;  // offset of the first bad record in the walked bytes
+  int64_t skipped = 0;    // bytes dropped
+  bool stopped = false;   // no sound record after the last bad one
+  bool failed = false;    // `take` gave up
+};
+
+// Hands every sound record to take (1 taken, 0 refused and destroyed by it, -1 stop with failure).
+// After a bad record, with `resync`, the walk goes on at the next offset where records read soundly
+// again; without, it stops there.
+template <class Take>
+WalkResult walkRecords(const Walk& w, const uint8_t* begin, bool resync, Take take) {
+  WalkResult result;
+  const uint8_t* at = begin;
+  while (at < w.end) {
+    const uint8_t* next = nullptr;
+    if (Object* record = soundAt(w, at, &next)) {
+      if (take(record) < 0) {
+        result.failed = true;
+        return result;
+      }
+      at = next;
+      continue;
+    }
+    if (result.firstBad < 0) result.firstBad = at - begin;
+    const uint8_t* from = at;
+    at = nullptr;
+    for (const uint8_t* p = from + 1; resync && p < w.end && !at; ++p)
+      if (soundAgainAt(w, p)) at = p;
+    if (!at) {
+      result.skipped += w.end - from;
+      result.stopped = true;
+      break;
+    }
+    result.skipped += at - from;
+  }
+  return result;
 }
 
 void headerOf(const uint8_t* p, uint32_t header[4]) {
   RecordIn in(p, p + kRecordHeaderSize);
   for (int i = 0; i < 4; ++i) in.u32(header[i]);
+}
+
+// The reader for a file's header: the version table's entry, or the kind's only reader.
+RecordReader readerFor(const RecordVersion* versions, RecordReader reader, const uint32_t header[4]) {
+  if (!versions) return reader;
+  if (header[0] || header[1] || header[2]) return nullptr;
+  for (const RecordVersion* v = versions; v->reader; ++v)
+    if (v->version == header[3]) return v->reader;
+  return nullptr;
 }
 
 bool writeFresh(Repository* repo, const std::string& path) {
@@ -72,25 +192,23 @@ bool writeFresh(Repository* repo, const std::string& path) {
   return file_writeAll(path.c_str(), out.data().data(), static_cast<int32_t>(out.size())) == 1;
 }
 
-const RecordVersion* versionFor(const RecordVersion* table, const uint32_t header[4]) {
-  if (header[0] || header[1] || header[2]) return nullptr;
-  for (const RecordVersion* v = table; v->reader; ++v)
-    if (v->version == header[3]) return v;
-  return nullptr;
-}
-
-// Loads the record file into a fresh map. false only when memory runs out.
-bool loadFile(Repository* repo) {
+// Loads the record file (or, given `memory`, bytes that stand for it) into a fresh map. false when
+// memory runs out, or when bytes from memory are not a sound record file.
+bool loadFile(Repository* repo, const std::vector<uint8_t>* memory = nullptr) {
   if (repo->records)
     mapClearDestroy(repo->records);
   else if (!(repo->records = mapNew(&mapCompareInt)))
     return false;
+  indexReset(repo);
   repo->keepOriginal = false;
   std::string path = repositoryPath(repo->name.c_str());
-  recordFileRemoveStale(path);
-  std::vector<uint8_t> bytes;
-  bool exists;
-  bool readable = recordFileRead(path, bytes, exists);
+  std::vector<uint8_t> fileBytes;
+  bool exists = true, readable = true;
+  if (!memory) {
+    recordFileRemoveStale(path);
+    readable = recordFileRead(path, fileBytes, exists);
+  }
+  const std::vector<uint8_t>& bytes = memory ? *memory : fileBytes;
   if (repo->versions) repo->header[3] = repo->versions[0].version;
   RecordReader reader = repo->reader;
   const char* problem = nullptr;
@@ -101,33 +219,35 @@ bool loadFile(Repository* repo) {
   if (!problem && exists) {
     uint32_t header[4];
     headerOf(bytes.data(), header);
-    if (repo->versions) {
-      const RecordVersion* v = versionFor(repo->versions, header);
-      if (v)
-        reader = v->reader;
-      else
-        problem = "header of no known version";
-    } else {
+    reader = readerFor(repo->versions, repo->reader, header);
+    if (!reader) problem = "header of no known version";
+    if (!repo->versions)
       for (int i = 0; i < 4; ++i) repo->header[i] = header[i];
-    }
   }
-  if (problem) recordFileSetAside(path, problem);
-  if (problem || !exists) {
+  if (problem && memory) return false;
+  if (problem) {
+    // The fresh file is written only once the original is safe beside it.
+    if (recordFileKeepAside(path, ".bad", problem).empty())
+      repo->keepOriginal = true;
+    else
+      writeFresh(repo, path);
+    return true;
+  }
+  if (!exists) {
     // A fresh file says the current version, so the next start reads it with the right reader.
     writeFresh(repo, path);
     return true;
   }
-  RecordIn in(bytes.data() + kRecordHeaderSize, bytes.data() + bytes.size());
-  while (!in.atEnd()) {
-    int64_t at = in.offset() + kRecordHeaderSize;
-    Object* record = readRecord(repo, reader, in);
-    if (!record) {
-      printf("\n\t[REPOSITORY] %s: bad record at offset %lld, the rest is kept aside at the next save\n", path.c_str(),
-             static_cast<long long>(at));
-      repo->keepOriginal = true;
-      break;
-    }
-    if (insertRecord(repo, record) < 0) return false;
+  Walk walk{bytes.data() + bytes.size(), reader, repo->recordClass, repo->check};
+  WalkResult result = walkRecords(walk, bytes.data() + kRecordHeaderSize, !memory,
+                                  [&](Object* record) { return insertRecord(repo, record); });
+  if (result.failed || (memory && result.firstBad >= 0)) return false;
+  if (result.firstBad >= 0) {
+    char why[160];
+    snprintf(why, sizeof why, "a record that cannot be right at offset %lld, %lld bytes dropped%s",
+             static_cast<long long>(result.firstBad + kRecordHeaderSize), static_cast<long long>(result.skipped),
+             result.stopped ? " up to the end" : ", the records after them kept");
+    repo->keepOriginal = recordFileKeepAside(path, ".bad", why).empty();
   }
   return true;
 }
@@ -142,6 +262,8 @@ Repository* create(const char* name, ClassId recordClass) {
     return nullptr;
   }
   repo->recordClass = recordClass;
+  if (const RecordKindInfo* info = describedKind(name)) repo->check = info->check;
+  repo->byId = new (std::nothrow) IdIndex;
   return repo;
 }
 
@@ -150,8 +272,8 @@ bool registerRepository(Repository* repo) {
   return mapInsert(g_registry, const_cast<char*>(repo->name.c_str()), repo) == 0;
 }
 
-int openWith(Repository* repo) {
-  if (!loadFile(repo) || !registerRepository(repo)) {
+int openWith(Repository* repo, const std::vector<uint8_t>* memory = nullptr) {
+  if (!loadFile(repo, memory) || !registerRepository(repo)) {
     object_delete(repo);
     return 0;
   }
@@ -163,10 +285,40 @@ int openWith(Repository* repo) {
 void Repository::classDestroy(Object* self) {
   auto* repo = static_cast<Repository*>(self);
   if (repo->records) {
+    indexReset(repo);
     mapClearDestroy(repo->records);
     object_delete(repo->records);
     repo->records = nullptr;
   }
+  delete repo->byId;
+  repo->byId = nullptr;
+}
+
+void repositoryDescribe(const char* name, const RecordKindInfo& info) {
+  if (!name) return;
+  Guard guard(g_lock);
+  described()[name] = info;
+}
+
+int repositoryDecode(const char* name, const uint8_t* bytes, size_t size,
+                     bool (*each)(const Object* record, void* user), void* user) {
+  Guard guard(g_lock);
+  const RecordKindInfo* info = name ? describedKind(name) : nullptr;
+  if (!info || (!info->versions && !info->reader)) return -1;
+  if (!bytes || size < static_cast<size_t>(kRecordHeaderSize)) return 0;
+  uint32_t header[4];
+  headerOf(bytes, header);
+  RecordReader reader = readerFor(info->versions, info->reader, header);
+  if (!reader) return 0;
+  // The kind's check looks at the open repositories; a member is checked against its archive by `each`.
+  Walk walk{bytes + size, reader, info->recordClass, nullptr};
+  bool refused = false;
+  WalkResult result = walkRecords(walk, bytes + kRecordHeaderSize, false, [&](Object* record) {
+    refused = each && !each(record, user);
+    object_delete(record);
+    return refused ? -1 : 1;
+  });
+  return result.firstBad < 0 && !result.failed && !refused ? 1 : 0;
 }
 
 std::string repositoryPath(const char* name) { return std::string("data/") + (name ? name : "") + ".dat"; }
@@ -202,6 +354,18 @@ int repositoryOpenVersioned(const char* name, const RecordVersion* versions, Rec
   return openWith(repo);
 }
 
+int repositoryOpenWithBytes(const char* name, const RecordVersion* versions, RecordReader reader, RecordWriter writer,
+                            ClassId recordClass, const std::vector<uint8_t>& bytes) {
+  Guard guard(g_lock);
+  if (!validArgs(name, recordClass) || (!versions && !reader) || !writer || find(name)) return 0;
+  Repository* repo = create(name, recordClass);
+  if (!repo) return 0;
+  repo->versions = versions;
+  repo->reader = versions ? versions[0].reader : reader;
+  repo->writer = writer;
+  return openWith(repo, &bytes);
+}
+
 int repositoryOpenFromArchive(const char* archivePath, const char* name, RecordReader reader, ClassId recordClass) {
   Guard guard(g_lock);
   if (!archivePath || !validArgs(name, recordClass) || !reader || find(name)) return 0;
@@ -219,16 +383,11 @@ int repositoryOpenFromArchive(const char* archivePath, const char* name, RecordR
     object_delete(repo);
     return 0;
   }
-  RecordIn in(entry.data() + kRecordHeaderSize, entry.data() + entry.size());
-  while (!in.atEnd()) {
-    Object* record = readRecord(repo, reader, in);
-    if (!record) break;
-    if (insertRecord(repo, record) != 1) {
-      object_delete(repo);
-      return 0;
-    }
-  }
-  if (!registerRepository(repo)) {
+  // A bad record ends the table; a duplicate id fails the whole open.
+  Walk walk{entry.data() + entry.size(), reader, recordClass, nullptr};
+  WalkResult result = walkRecords(walk, entry.data() + kRecordHeaderSize, false,
+                                  [&](Object* record) { return insertRecord(repo, record) == 1 ? 1 : -1; });
+  if (result.failed || !registerRepository(repo)) {
     object_delete(repo);
     return 0;
   }
@@ -285,7 +444,8 @@ int repositorySave(const char* name) {
   if (!repositorySerialize(name, out)) return 0;
   std::string path = repositoryPath(name);
   if (repo->keepOriginal) {
-    if (!recordFileCopyAside(path)) return 0;
+    // The damaged original could not be copied aside at the load: without a copy it stays as it is.
+    if (recordFileKeepAside(path, ".bad", "damaged, about to be saved over").empty()) return 0;
     repo->keepOriginal = false;
   }
   return file_writeAll(path.c_str(), out.data().data(), static_cast<int32_t>(out.size()));
@@ -306,6 +466,17 @@ int repositoryRestore(const char* archivePath, const char* name) {
       archiveMember(archive.data(), static_cast<int32_t>(archive.size()), std::string(name) + ".dat", entry) != 1)
     return 0;
   Guard guard(g_lock);
+  // The records must also meet the kind's check against what is stored (a channel's transport).
+  const RecordKindInfo* info = describedKind(name);
+  auto checked = [](const Object* record, void* check) {
+    return !check || reinterpret_cast<RecordCheck>(check)(record);
+  };
+  void* check = info ? reinterpret_cast<void*>(info->check) : nullptr;
+  if (repositoryDecode(name, entry.data(), entry.size(), checked, check) != 1) {
+    printf("\n\t[REPOSITORY] %s: member %s.dat does not read soundly, %s left as it is\n", archivePath, name,
+           repositoryPath(name).c_str());
+    return 0;
+  }
   return file_writeAll(repositoryPath(name).c_str(), entry.data(), static_cast<int32_t>(entry.size()));
 }
 
@@ -321,7 +492,10 @@ int repositoryAdd(const char* name, Object* record) {
   Reference* ref = cell ? reference_new(record) : nullptr;
   if (ref) {
     *cell = key;
-    if (mapInsert(repo->records, cell, ref) == 0) return 1;
+    if (mapInsert(repo->records, cell, ref) == 0) {
+      indexAdded(repo, ref);
+      return 1;
+    }
     // Undo the reference without destroying the record: the caller keeps it.
     reference_detach(ref);
     reference_release(ref);
@@ -338,18 +512,51 @@ int repositoryRemove(const char* name, Object* record) {
   MapNode* node = mapFind(repo->records, &key);
   if (!node) return 0;
   auto* ref = static_cast<Reference*>(node->value);
+  indexRemoved(repo, ref);
   mapRemoveFreeKey(repo->records, node);
   reference_release(ref);
   return 1;
 }
 
-Reference* repositoryGet(const char* name, uint32_t id) {
+Repository* repositoryFind(const char* name) {
   Guard guard(g_lock);
-  Repository* repo = find(name);
+  return find(name);
+}
+
+Reference* repositoryGetIn(Repository* repo, uint32_t id) {
+  Guard guard(g_lock);
   if (!repo) return nullptr;
+  if (repo->byId) {
+    auto it = repo->byId->refs.find(id);
+    return it == repo->byId->refs.end() ? nullptr : reference_new(it->second);
+  }
   int32_t key = static_cast<int32_t>(id);
   MapNode* node = mapFind(repo->records, &key);
   return node ? reference_new(static_cast<Reference*>(node->value)) : nullptr;
+}
+
+Object* repositoryRecordIn(Repository* repo, uint32_t id) {
+  if (!repo) return nullptr;
+  if (repo->byId) {
+    auto it = repo->byId->refs.find(id);
+    return it == repo->byId->refs.end() ? nullptr : it->second->target;
+  }
+  int32_t key = static_cast<int32_t>(id);
+  MapNode* node = mapFind(repo->records, &key);
+  return node ? recordOf(node->value) : nullptr;
+}
+
+int repositoryHas(Repository* repo, uint32_t id) {
+  Guard guard(g_lock);
+  if (!repo) return 0;
+  if (repo->byId) return repo->byId->refs.count(id) ? 1 : 0;
+  int32_t key = static_cast<int32_t>(id);
+  return mapFind(repo->records, &key) ? 1 : 0;
+}
+
+Reference* repositoryGet(const char* name, uint32_t id) {
+  Guard guard(g_lock);
+  return repositoryGetIn(find(name), id);
 }
 
 int repositoryCount(const char* name) {

@@ -275,6 +275,29 @@ TEST_F(FlashTest, DamagedImagesStartWithTheirIntactFilesAndTheOriginalKeptAside)
   }
 }
 
+// An image whose first word says erased flash but that holds anything else is damaged like any other:
+// kept aside byte for byte before the store is formatted. Only a blank image (every byte 0xFF) is fresh.
+TEST_F(FlashTest, AnImageThatSaysErasedButHoldsDataIsKeptAside) {
+  std::string image = savedImage(root, {{"/data/a", pattern(5000, 1)}});
+  image[0] = image[1] = '\xFF';
+  root.write(kFlashImagePath, image);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(flash_init(1024), 0);
+  std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("the original is kept as " + damagedCopy(0)), std::string::npos) << said;
+  EXPECT_EQ(readFile("/data/a"), "<missing>");  // formatted
+  flash_shutdown();
+  EXPECT_TRUE(sameBytes(root.read(damagedCopy(0)), image));
+
+  root.write(kFlashImagePath, std::string(4096, '\xFF'));
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(flash_init(1024), 0);
+  said = testing::internal::GetCapturedStdout();
+  flash_shutdown();
+  EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+  EXPECT_FALSE(root.exists(damagedCopy(1)));
+}
+
 TEST_F(FlashTest, ADamagedImageThatCannotBeCopiedIsNeverWrittenOver) {
   const std::string image = savedImage(root, {{"/data/a", pattern(5000, 1)}});
   for (int n = 0; n < 10; ++n) root.write(damagedCopy(n), "earlier");  // every name for a copy is taken

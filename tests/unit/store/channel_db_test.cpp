@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "store/channels/codecs.h"
 #include "store/channels/filters.h"
 #include "store_fixture.h"
 
@@ -79,6 +80,61 @@ TEST_F(ChannelDbTest, LookupsFollowTheIdsDownAndUp) {
   EXPECT_FALSE(channelByIds(130, 1003, 10021));
   EXPECT_EQ(ids(channelsOfKind(true, 1)), (std::vector<uint32_t>{10012, 10022, 10032, 10042}));
   EXPECT_FALSE(transportById(4711));
+}
+
+// The constant-time lookups stay right through adds, removals, edits in place, renumbering and restores.
+TEST_F(ChannelDbTest, IndexedLookupsFollowEveryChange) {
+  populate();
+  auto numberOf = [](bool radio, uint16_t n) {
+    RecordRef<Channel> c = channelByNumber(radio, n);
+    return c ? c->serial : 0u;
+  };
+  EXPECT_EQ(numberOf(false, 1), 10010u);
+  EXPECT_EQ(numberOf(true, 1), 10012u);
+  EXPECT_EQ(numberOf(false, 9), 0u);
+  Channel* added = makeChannel(1, 1001, 0, u"New");
+  added->serviceId = 777;
+  ASSERT_EQ(channelAddNew(added, -1), 1);
+  EXPECT_EQ(numberOf(false, 9), added->serial);
+  EXPECT_EQ(channelByIds(0, 0, 777)->serial, added->serial);
+  ASSERT_EQ(channelRemove(channelById(10010).get()), 1);
+  EXPECT_EQ(numberOf(false, 1), 0u);
+  EXPECT_FALSE(channelById(10010));
+
+  // Edited in place: never found under the old number, found under the new one after the save.
+  channelById(10011)->number = 50;
+  EXPECT_EQ(numberOf(false, 2), 0u);
+  ASSERT_EQ(channelSave(0), 1);
+  EXPECT_EQ(numberOf(false, 50), 10011u);
+
+  channelDbSetHooks({.renumberOption = [] { return 1; }});
+  ASSERT_EQ(channelSave(1), 1);
+  List* tv = channelsOfKind(false, 0);
+  for (ListPos p = firstPos(tv); p; p = nextPos(tv, p)) {
+    ListValue v = nullptr;
+    valueAt(tv, p, &v);
+    auto* c = static_cast<Channel*>(recordOf(v));
+    EXPECT_EQ(numberOf(false, c->number), c->serial);
+    storeLock();
+    EXPECT_EQ(channelByNumberLocked(false, c->number), c);
+    EXPECT_EQ(channelByIdLocked(c->serial), c);
+    EXPECT_EQ(channelByIdsLocked(c->originalNetworkId, c->originalTransportStreamId, c->serviceId), c);
+    storeUnlock();
+  }
+  clearAndDestroy(tv);
+  object_delete(tv);
+
+  // A restore brings other channels: the lookups answer from them.
+  ASSERT_EQ(Records<Transport>::save(), 1);
+  RecordOut out;
+  Channel* restored = makeChannel(4242, 1001, 1, u"Restored");
+  ASSERT_TRUE(channelWrite(out, restored));
+  object_delete(restored);
+  writeArchive("data/backup.zip", {{"Channel.dat", header(1) + std::string(out.data().begin(), out.data().end())}});
+  ASSERT_EQ(databaseRestoreAll("data/backup.zip"), 1);
+  EXPECT_EQ(numberOf(false, 1), 4242u);
+  EXPECT_EQ(numberOf(false, 3), 0u);
+  EXPECT_FALSE(channelById(10011));
 }
 
 TEST_F(ChannelDbTest, OneSharedFeedCopiesTheFirstInputsLnb) {

@@ -86,7 +86,7 @@ TEST_F(RepositoryTest, AnOlderVersionIsReadAndSavedAsTheCurrentOne) {
   object_delete(t);
 }
 
-// Broken files load what they can, are set aside rather than lost, and never crash.
+// Broken files load what they can soundly read, are kept aside byte for byte at once, and never crash.
 TEST_F(RepositoryTest, BrokenFilesLoadWhatTheyCanAndAreSetAside) {
   std::string good = favourites(3);
   std::string flipped = good;
@@ -95,12 +95,13 @@ TEST_F(RepositoryTest, BrokenFilesLoadWhatTheyCanAndAreSetAside) {
     const char* what;
     std::string bytes;
     int loaded;
-    bool asideAtOpen;
+    bool aside;
   } cases[] = {
       {"empty", "", 0, true},
       {"shorter than the header", good.substr(0, 10), 0, true},
-      {"truncated in the third record", good.substr(0, good.size() - 3), 2, false},
-      {"bit flipped in the second record", flipped, 1, false},
+      {"truncated in the third record", good.substr(0, good.size() - 3), 2, true},
+      // The load goes on at the third record: only the damaged one is dropped.
+      {"bit flipped in the second record", flipped, 2, true},
       {"header only", good.substr(0, 16), 0, false},
   };
   for (const Case& c : cases) {
@@ -110,14 +111,13 @@ TEST_F(RepositoryTest, BrokenFilesLoadWhatTheyCanAndAreSetAside) {
     write("data/Favourites.dat", c.bytes);
     ASSERT_EQ(openFavourites(), 1);
     EXPECT_EQ(repositoryCount("Favourites"), c.loaded);
-    EXPECT_EQ(exists("data/Favourites.dat.bad"), c.asideAtOpen);
-    if (c.asideAtOpen) {
+    EXPECT_EQ(exists("data/Favourites.dat.bad"), c.aside);
+    if (c.aside) {
       EXPECT_EQ(read("data/Favourites.dat.bad"), c.bytes);
     }
     ASSERT_EQ(repositorySave("Favourites"), 1);
-    // A partial load keeps the original beside the rewritten file.
-    if (c.loaded && c.bytes != good.substr(0, 16 + 24 * c.loaded)) {
-      EXPECT_EQ(read("data/Favourites.dat.bad"), c.bytes);
+    if (c.aside) {
+      EXPECT_EQ(read("data/Favourites.dat.bad"), c.bytes) << "the copy stays untouched";
     }
   }
 }
@@ -223,6 +223,7 @@ TEST_F(RepositoryTest, NewIdsNeverMeetStoredOnes) {
 }
 
 TEST_F(RepositoryTest, RestoreReplacesOnlyFromASoundMember) {
+  kindDescribe(kindOf<Favourite>());
   write("data/Favourites.dat", favourites(1));
   writeArchive("data/other.zip", {{"Satellite.dat", header(0)}});
   EXPECT_EQ(repositoryRestore("data/other.zip", "Favourites"), 0);
@@ -235,6 +236,12 @@ TEST_F(RepositoryTest, RestoreReplacesOnlyFromASoundMember) {
   write("data/bad.zip", damaged);
   EXPECT_EQ(repositoryRestore("data/bad.zip", "Favourites"), 0);
   EXPECT_EQ(read("data/Favourites.dat"), favourites(1));
+  // Members that inflate with their CRC but do not read as records of the kind.
+  for (const std::string& unreadable : {favourites(2) + "junk", favourites(2).substr(0, 30)}) {
+    writeArchive("data/unreadable.zip", {{"Favourites.dat", unreadable}});
+    EXPECT_EQ(repositoryRestore("data/unreadable.zip", "Favourites"), 0);
+    EXPECT_EQ(read("data/Favourites.dat"), favourites(1));
+  }
   EXPECT_EQ(repositoryRestore("data/good.zip", "Favourites"), 1);
   EXPECT_EQ(read("data/Favourites.dat"), favourites(3));
 }
