@@ -61,11 +61,11 @@ void close(WidgetContainer* window) {
 int formHandler(EventListener* self, const UiEvent* event) {
   auto* window = static_cast<WidgetContainer*>(self);
   if (event->kind == kEventKey && event->p[1] == kKeyPressed) {
-    if (event->p[0] == 27) {
+    if (event->p[0] == kKeyExit) {
       close(window);
       return 1;
     }
-    if (event->p[0] == 10) {
+    if (event->p[0] == kKeyOk) {
       const int row = focusedRow();
       if (row < 0) return 0;
       desktopSetFocus(desktopGet(), live_findAs<Widget>(g_form.rows[(size_t(row) + 1) % g_form.rows.size()]));

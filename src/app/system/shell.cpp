@@ -11,7 +11,6 @@
 #include "app/system/system_init.h"
 #include "app/system/window_proc.h"
 #include "graphics/screen/fb.h"
-#include "gui/core/event_manager.h"
 #include "host/message_box.h"
 #include "runtime/input/remote_keys.h"
 
@@ -130,8 +129,6 @@ int shell_run(DisplayKind kind) {
   // The window goes whatever the answer; a builder that could not start gives the exit code.
   int exitCode = window_askResourceImage();
   g_running = false;
-  // The event task ends before the input and the planes it uses go.
-  eventManagerShutdown();
   system_shutdown();
   system_setWait(nullptr);
   setLoopDisplay(nullptr);

@@ -9,6 +9,7 @@
 #include "app/system/loading_screen.h"
 #include "app/system/resource_report.h"
 #include "app/system/system_fonts.h"
+#include "app/system/toolkit_startup.h"
 #include "app/system/tv_startup.h"
 #include "devices/decoder/video_still.h"
 #include "devices/flash/flash_store.h"
@@ -92,6 +93,8 @@ void system_init() {
   storage_init();
   step("configuration");
   config_startUp();
+  step("toolkit");
+  toolkit_startUp();
   step("tv control");
   tv_startUp();
   step("started");
@@ -108,6 +111,9 @@ void system_init() {
 }
 
 void system_shutdown() {
+  // The event task ends before the input and the planes it uses go.
+  step("shutdown toolkit");
+  toolkit_shutDown();
   step("shutdown input");
   input_setEnabled(false);
   input_stop();

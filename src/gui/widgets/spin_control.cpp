@@ -6,7 +6,7 @@
 #include "gui/core/look.h"
 #include "gui/theme/resources.h"
 #include "gui/widgets/help_bar.h"
-#include "gui/widgets/input_keys.h"
+#include "gui/core/keys.h"
 #include "gui/widgets/shown_text.h"
 #include "gui/widgets/spin_control_look.h"
 #include "gui/widgets/spin_group.h"

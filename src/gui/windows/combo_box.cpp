@@ -157,7 +157,7 @@ void comboSelect(ComboBox* c, int32_t index) {
   if (widgetTopLevel(c)) widgetRedraw(c);
 }
 
-int32_t comboIcon(const ComboBox* c) { return c && c->key == 10 ? kOkIcon : -1; }
+int32_t comboIcon(const ComboBox* c) { return c && c->key == kKeyOk ? kOkIcon : -1; }
 
 int ComboBoxLook::draw(Widget* w, GraphicsContext* gc) {
   auto* c = object_as<ComboBox>(w);

@@ -75,7 +75,7 @@ int dialogHandleEvent(EventListener* self, const UiEvent* event) {
       dialogClose(d, 1);
       return 1;
     }
-    if ((key == kKeyExit || key == kKeyExitRemote) && d->exitCloses) {
+    if (isExitKey(key) && d->exitCloses) {
       dialogClose(d, 0);
       return 1;
     }

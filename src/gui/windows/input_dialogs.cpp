@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kInputHeight = 32;
 constexpr int32_t kTimeDialogWidth = 224;
-constexpr intptr_t kKeyGreen = 404;
 
 bool (*g_postGate)() = nullptr;
 
@@ -50,7 +49,7 @@ TextInputDialog* textDialogNew(const TextInputRecord* r) {
 int textDialogHandleEvent(EventListener* self, const UiEvent* event) {
   auto* d = static_cast<TextInputDialog*>(self);
   const bool gained = event->kind == kEventFocus && event->p[0] == kFocusGained;
-  const bool green = event->kind == kEventKey && event->p[1] == kKeyPressed && event->p[0] == kKeyGreen;
+  const bool green = event->kind == kEventKey && event->p[1] == kKeyPressed && event->p[0] == kKeyColour2;
   if (gained || green || event->kind == kEventHelp) {
     helpBarSet(d->helpBar, d->help);
     if (event->kind == kEventHelp) return 1;
@@ -97,7 +96,7 @@ int timeDialogHandleEvent(EventListener* self, const UiEvent* event) {
     const intptr_t key = event->p[0];
     const int32_t kind = key == kKeyBack                              ? kEventWizardBack
                          : key == kKeyOk                              ? kEventWizardNext
-                         : (key == kKeyExit || key == kKeyExitRemote) ? kEventWizardEnd
+                         : isExitKey(key) ? kEventWizardEnd
                                                                       : 0;
     if (kind) eventPost(nullptr, kind, nullptr);
   }

@@ -8,7 +8,7 @@
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/theme.h"
-#include "gui/widgets/input_keys.h"
+#include "gui/core/keys.h"
 #include "gui/windows/partial_update.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/windows_text.h"
@@ -137,7 +137,7 @@ int menuHandleEvent(EventListener* self, const UiEvent* event) {
     if (menuSelectNumber(m, number) && live_find(serial) == m) callBack(m, m->activated);
     return 1;
   }
-  if (key == 10) {
+  if (key == kKeyOk) {
     callBack(m, m->activated);
     return 1;
   }

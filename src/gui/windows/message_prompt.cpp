@@ -18,10 +18,10 @@ constexpr int32_t kInset = 8;
 constexpr int32_t kTextExtra = 64;  // above and below the message: the button row and margins
 
 std::vector<PromptButton> buttonsOf(const PromptRecord& r) {
-  const PromptButton ok{resString(STR_ENTER_OK), -1, 10};
-  const PromptButton cancel{resString(STR_ESC_CANCEL), -1, 27};
-  const PromptButton yes{resString(STR_ENTER_YES), -1, 10};
-  const PromptButton no{resString(STR_ESC_NO), -1, 27};
+  const PromptButton ok{resString(STR_ENTER_OK), -1, kKeyOk};
+  const PromptButton cancel{resString(STR_ESC_CANCEL), -1, kKeyExit};
+  const PromptButton yes{resString(STR_ENTER_YES), -1, kKeyOk};
+  const PromptButton no{resString(STR_ESC_NO), -1, kKeyExit};
   switch (r.type) {
     case kPromptOk:
       return {ok};
@@ -30,7 +30,7 @@ std::vector<PromptButton> buttonsOf(const PromptRecord& r) {
     case kPromptYesNo:
       return {yes, no};
     case kPromptYesNoRed:
-      return {yes, no, {resString(STR_PROMPT_CANCEL), 72, 403}};
+      return {yes, no, {resString(STR_PROMPT_CANCEL), 72, kKeyColour1}};
     case kPromptCustom:
       if (r.buttons && r.buttonCount > 0) return {r.buttons, r.buttons + r.buttonCount};
       return {};

@@ -9,7 +9,7 @@
 #include "gui/theme/draw.h"
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
-#include "gui/widgets/input_keys.h"
+#include "gui/core/keys.h"
 #include "gui/windows/partial_update.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/windows_text.h"
@@ -109,7 +109,7 @@ int smenuHandleEvent(EventListener* self, const UiEvent* event) {
   if (isDownKey(key)) result = moveDown(m);
   if (result == 1) callBack(m, m->moved);
   if (result >= 0) return result;
-  if (key == 10) {
+  if (key == kKeyOk) {
     callBack(m, m->activated);
     return 1;
   }

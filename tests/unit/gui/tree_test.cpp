@@ -229,6 +229,36 @@ TEST_F(GuiTest, DestroyingAFocusedWidgetThatIsNotShownDropsTheFocus) {
   EXPECT_EQ(desktopFocus(desktop), other);
 }
 
+// A window that destroys itself in a handler run while it is shown or focused never becomes the focus.
+TEST_F(GuiTest, AWindowGoneInItsOwnHandlerIsNeverTheFocus) {
+  for (int kind : {kEventShown, kEventFocus}) {
+    SCOPED_TRACE(kind);
+    WidgetContainer* below = window("below", {10, 10, 100, 100}, kGrey);
+    desktopShowAndFocus(desktop, below);
+    WidgetContainer* w = window("w", {20, 20, 100, 100}, kRed);
+    const uint32_t serial = w->serial;
+    journal().actions[serial] = [w, kind](const UiEvent* event) {
+      if (event->kind == kind) widgetDestroy(w);
+    };
+    desktopShowAndFocus(desktop, w);
+    ASSERT_EQ(live_find(serial), nullptr);
+    EXPECT_NE(desktopFocus(desktop), static_cast<Widget*>(w));
+    // Losing the focus destroys the widget about to be focused.
+    WidgetContainer* next = window("next", {30, 30, 50, 50}, kBlue);
+    widgetShow(next);
+    const uint32_t nextSerial = next->serial;
+    journal().actions[below->serial] = [next](const UiEvent* event) {
+      if (event->kind == kEventFocus && event->p[0] == kFocusLost) widgetDestroy(next);
+    };
+    desktopSetFocus(desktop, below);
+    desktopSetFocus(desktop, next);
+    ASSERT_EQ(live_find(nextSerial), nullptr);
+    EXPECT_NE(desktopFocus(desktop), static_cast<Widget*>(next));
+    journal().actions.clear();
+    widgetDestroy(below);
+  }
+}
+
 TEST_F(GuiTest, DestroyingAContainerLetsItsChildrenGo) {
   WidgetContainer* w = window("w", {10, 10, 100, 100}, kGrey);
   Widget* c = control("c", w, {5, 5, 10, 10}, kRed);
