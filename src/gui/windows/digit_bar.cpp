@@ -104,6 +104,17 @@ void moveCursor(DigitBar* bar, int32_t by) {
   widgetRedraw(bar);
 }
 
+// Moves the view and the cursor a page on (by -1 or 1 pages), the view stopping at the ends of the list.
+void movePage(DigitBar* bar, int32_t pages) {
+  const int32_t n = int32_t(bar->results.size());
+  if (n == 0) return;
+  const int32_t lastFirst = std::max(0, n - kDigitBarResultRows);
+  bar->firstResult = std::clamp(bar->firstResult + pages * kDigitBarResultRows, 0, lastFirst);
+  bar->resultCursor = std::clamp(bar->resultCursor + pages * kDigitBarResultRows, bar->firstResult,
+                                 std::min(n, bar->firstResult + kDigitBarResultRows) - 1);
+  widgetRedraw(bar);
+}
+
 int searchKey(DigitBar* bar, intptr_t key, int64_t time) {
   if (mobileHasKey(bar->keyboard, int32_t(key)) && key != kKeyColour2) {
     const bool canReplace = !bar->search.empty();
@@ -131,12 +142,12 @@ int searchKey(DigitBar* bar, intptr_t key, int64_t time) {
     case kKeyLeft:
     case kKeyPageUp:
     case kRemoteLeft:
-      moveCursor(bar, -kDigitBarResultRows);
+      movePage(bar, -1);
       return 1;
     case kKeyRight:
     case kKeyPageDown:
     case kRemoteRight:
-      moveCursor(bar, kDigitBarResultRows);
+      movePage(bar, 1);
       return 1;
     case kKeyColour1:
       mobileForget(bar->keyboard);

@@ -129,6 +129,15 @@ int smenuSetEntries(ScrollableMenu* m, const MenuEntry* entries, int32_t n) {
   m->entries.assign(entries, entries + n);
   m->cursor = 0;
   m->firstShown = 0;
+  // Built already: the list takes the height of its rows, and what it no longer covers is drawn
+  // again by its window, so no row of the old entries stays on screen.
+  if (m->entryHeight > 0) {
+    m->Widget::resize(widgetRect(m).width, std::min(m->visibleRows, n) * m->entryHeight);
+    if (widgetTopLevel(m)) {
+      WidgetContainer* parent = widgetParent(m);
+      widgetRedraw(parent ? static_cast<Widget*>(parent) : m);
+    }
+  }
   return 1;
 }
 

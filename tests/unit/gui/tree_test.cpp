@@ -87,8 +87,10 @@ TEST_F(GuiTest, ShowPaintsHideRestoresWhatLayBeneath) {
   EXPECT_EQ(osdPixel(155, 125), kRed);
   EXPECT_EQ(osdPixel(165, 135), kGreen);
   EXPECT_EQ(osdPixel(305, 135), kColourKey);
-  (void)inside;
   (void)outside;
+  // A control hidden in the top window is painted over by its window.
+  widgetHide(inside);
+  EXPECT_EQ(osdPixel(165, 135), kRed);
   widgetHide(top);
   EXPECT_EQ(osdPixel(155, 125), kBlue);
   EXPECT_EQ(osdPixel(200, 210), kColourKey);
@@ -197,6 +199,12 @@ TEST_F(GuiTest, FocusPaths) {
   EXPECT_EQ(desktopTopWindow(desktop), a);
   EXPECT_EQ(takeLines(), (std::vector<std::string>{"b1 2 102", "b 5", "b1 5", "a 2 101", "a2 2 101"}));
   (void)a1;
+
+  // Focusing the focused widget again sends nothing.
+  desktopSetFocus(desktop, a2);
+  takeLines();
+  EXPECT_EQ(desktopSetFocus(desktop, a2), 0);
+  EXPECT_TRUE(takeLines().empty());
 
   // Show and focus: already focused and shown is a no-op.
   EXPECT_EQ(desktopShowAndFocus(desktop, a2), 1);
