@@ -68,6 +68,10 @@ int TimeInputDialog::classInit(Object* self, void* argument) {
   d->handleEvent = timeDialogHandleEvent;
   if (!(d->date = spinDate(timeDialogDateStyle(resMenuLanguage()))) || !(d->time = spinTimeHMS())) return 0;
   if (record.height == 0) dialogFitContent(d, record.width - 16, widgetRect(d->date).height + 4);
+  // Room for both groups with a margin inside the frame on each side, so no digit touches it.
+  constexpr int32_t kFrames = 16, kGaps = 4, kMargin = 12;
+  const int32_t needed = widgetRect(d->date).width + widgetRect(d->time).width + kGaps + kFrames + 2 * kMargin;
+  if (widgetRect(d).width < needed) widgetResize(d, needed, widgetRect(d).height);
   TableLayout* layout = layoutCreate(d);
   RowLayout* row = layoutAddRow(layout, kLayoutCentre, kLayoutStart);
   rowAddCell(row, d->date, kLayoutStart, kLayoutCentre);

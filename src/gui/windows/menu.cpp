@@ -68,9 +68,19 @@ void flagChanged(Menu* m, int32_t index, bool hidingChange) {
   }
 }
 
+// A list of rows is as tall as its visible entries, so a hidden entry leaves no blank row; what the
+// menu no longer covers is drawn again by its window.
+void fitRowsToVisible(Menu* m) {
+  if (m->layout != kMenuVertical && m->layout != kMenuAlternating) return;
+  const int32_t shown = int32_t(std::count(m->visible.begin(), m->visible.end(), 1));
+  m->Widget::resize(widgetRect(m).width, std::max(1, shown) * m->entryHeight);
+  if (widgetTopLevel(m) && widgetParent(m)) widgetRedraw(widgetParent(m));
+}
+
 void setFlag(Menu* m, std::vector<uint8_t> Menu::*flags, int32_t index, uint8_t value) {
   if (!m || index < 0 || index >= menuCount(m) || (m->*flags)[size_t(index)] == value) return;
   (m->*flags)[size_t(index)] = value;
+  if (flags == &Menu::visible) fitRowsToVisible(m);
   flagChanged(m, index, flags == &Menu::visible);
 }
 

@@ -185,6 +185,10 @@ TEST_F(Windows, TimeDialogReadsBackWhatWasSetAndLinksDateToTime) {
   // The date stands left of the time in one row inside the dialog, which grew to hold both.
   EXPECT_LT(widgetRect(d->date).x, widgetRect(d->time).x);
   EXPECT_GE(widgetRect(d).width, widgetRect(d->date).width + widgetRect(d->time).width);
+  // Neither group touches the frame: a margin inside it on both sides.
+  const Rect inner = dialogContentRect(d);
+  EXPECT_GE(widgetRect(d->date).x - inner.x, 8);
+  EXPECT_GE(inner.x + inner.width - (widgetRect(d->time).x + widgetRect(d->time).width), 8);
   EXPECT_EQ(widgetParent(desktopFocus(desktop)), d->date);
   for (int i = 0; i < 8; i++) press(39);
   EXPECT_EQ(widgetParent(desktopFocus(desktop)), d->time);
@@ -277,6 +281,9 @@ TEST_F(Windows, PinDialogChecksFourDigitsAndRetries) {
   press(10);
   EXPECT_EQ(live_find(second), nullptr);
   EXPECT_EQ(pinRequired(), 1);
+  ASSERT_TRUE(object_as<MessagePrompt>(desktopFocus(desktop)));
+  press(10);  // the message goes too
+  EXPECT_EQ(desktopTopWindow(desktop), nullptr);
   pinSetDefaultChecker(nullptr);
 }
 

@@ -195,6 +195,18 @@ TEST_F(Menus, ConstructionNeedsEntriesAndABuiltMenuDrawsOnlyInAWindow) {
   EXPECT_EQ(smenuNew(&s), nullptr);
 }
 
+// A hidden entry takes no row: the menu shrinks and the window shows where its last row was.
+TEST_F(Menus, AHiddenEntryLeavesNoBlankRow) {
+  Menu* m = open(4);
+  const Rect before = widgetRect(m);
+  menuSetHidden(m, 1);
+  EXPECT_EQ(widgetRect(m).height, 3 * m->entryHeight);
+  EXPECT_EQ(osdPixel(before.x + 5, before.y + 3 * m->entryHeight + m->entryHeight / 2), 0xFF203040u);
+  menuSetVisible(m, 1);
+  EXPECT_EQ(widgetRect(m).height, before.height);
+  EXPECT_NE(osdPixel(before.x + 5, before.y + 3 * m->entryHeight + m->entryHeight / 2), 0xFF203040u);
+}
+
 TEST_F(Menus, ScrollableMenuViewKeepsOneRowOfContext) {
   EXPECT_EQ(smenuInitialFirst(20, 8, 15), 9);
   EXPECT_EQ(smenuInitialFirst(20, 8, 19), 12);
