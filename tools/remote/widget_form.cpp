@@ -115,9 +115,9 @@ void switched(SwitchButton* button, int32_t, void*) {
 }
 
 bool build(WidgetContainer* form) {
-  const char16_t* captions[] = {resString(STR_NAME),  resString(STR_PIN),       resString(STR_TIME),
-                                resString(STR_DATE),  resString(STR_ANGLE),     resString(STR_FREQUENCY),
-                                resString(STR_MODE),  resString(STR_PROGRESS)};
+  const char16_t* captions[] = {resString(STR_NAME), resString(STR_PIN),     resString(STR_TIME),
+                                resString(STR_DATE), resString(STR_ANGLE),   resString(STR_FREQUENCY),
+                                resString(STR_MODE), resString(STR_PROGRESS)};
   for (int32_t row = 0; row < 8; row++)
     if (!caption(form, captions[row], row)) return false;
 

@@ -18,10 +18,10 @@
 #include "charset_gen.h"
 #include "colour_table.h"
 #include "graphics/images/image.h"
+#include "gui/theme/string_ids.h"
 #include "picture.h"
 #include "skin_frames.h"
 #include "text_bundles.h"
-#include "gui/theme/string_ids.h"
 #include "text_checks.h"
 #include "text_width.h"
 

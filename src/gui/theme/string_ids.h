@@ -40,7 +40,7 @@
   /* Help-bar texts beside the key caps of menus, pop-ups and prompts. */          \
   X(STR_HELP_SELECT, 2109)                                                         \
   X(STR_HELP_CONFIRM, 2114)                                                        \
-  /* Captions of the rows of a form of every basic widget (the remote's form). */   \
+  /* Captions of the rows of a form of every basic widget (the remote's form). */  \
   X(STR_NAME, 230)                                                                 \
   X(STR_DATE, 245)                                                                 \
   X(STR_TIME, 248)                                                                 \

@@ -5,18 +5,17 @@
 
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/core/look.h"
 #include "gui/theme/theme.h"
 #include "gui/widgets/help_bar.h"
-#include "gui/core/keys.h"
 #include "gui/widgets/inputbox_look.h"
 #include "gui/widgets/shown_text.h"
 #include "runtime/pool.h"
 #include "runtime/text/wstr.h"
 
 namespace {
-
 
 void refreshShown(InputboxPrivate* p) { p->shown = p->mask ? std::u16string(p->text.size(), p->mask) : p->text; }
 

@@ -98,10 +98,10 @@ TimeInputDialog* timeDialogNew(const DialogRecord* r) {
 int timeDialogHandleEvent(EventListener* self, const UiEvent* event) {
   if (event->kind == kEventKey && event->p[1] == kKeyPressed && g_postGate && g_postGate()) {
     const intptr_t key = event->p[0];
-    const int32_t kind = key == kKeyBack                              ? kEventWizardBack
-                         : key == kKeyOk                              ? kEventWizardNext
+    const int32_t kind = key == kKeyBack  ? kEventWizardBack
+                         : key == kKeyOk  ? kEventWizardNext
                          : isExitKey(key) ? kEventWizardEnd
-                                                                      : 0;
+                                          : 0;
     if (kind) eventPost(nullptr, kind, nullptr);
   }
   return dialogHandleEvent(self, event);

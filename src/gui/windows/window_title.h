@@ -20,7 +20,7 @@ class WindowTitle : public Widget {
   int32_t rightIcon = -1;
   int32_t font = 1;  // NORMAL
   int32_t titleId = 0;
-  bool band = true;  // false: a window without a title, whose title takes no room
+  bool band = true;          // false: a window without a title, whose title takes no room
   std::u16string titleText;  // shown instead of the id when not empty
   uint32_t focusColour = 0;
 };

@@ -65,11 +65,11 @@ TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBar) {
   const std::string menu = read("menu_settings.json");
   EXPECT_TRUE(has(menu, "\"class\": \"Menu\"")) << menu;
   EXPECT_TRUE(has(menu, "\"focus\": true, \"text\": \"Settings\"")) << menu;
-  EXPECT_TRUE(has(menu, "\"text\": \"Up/Down-Select | Enter-Confirm\"")) << menu;
+  EXPECT_TRUE(has(menu, "\"text\": \"Select | Confirm\"")) << menu;
   const std::string combo = read("combo_open.json");
   EXPECT_TRUE(has(combo, "\"class\": \"Dialog\"")) << combo;
   EXPECT_TRUE(has(combo, "\"focus\": true, \"text\": \"Horizontal\"")) << combo;
-  EXPECT_TRUE(has(combo, "Esc-Cancel")) << combo;
+  EXPECT_TRUE(has(combo, "Select | Confirm | Cancel")) << combo;
   const std::string after = read("combo_after.json");
   EXPECT_FALSE(has(after, "\"class\": \"Dialog\"")) << after;
   EXPECT_TRUE(has(after, "\"focus\": true, \"text\": \"English\"")) << after;

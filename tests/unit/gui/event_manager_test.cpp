@@ -141,8 +141,8 @@ TEST_F(GuiTest, PostsMergeAndFiveAreHandledPerCycle) {
 TEST_F(GuiTest, PostsOfAnotherKindOrTargetNeverMerge) {
   WidgetContainer* w = window("w", {10, 10, 100, 100}, kGrey);
   WidgetContainer* v = window("v", {10, 10, 100, 100}, kGrey);
-  journal().takes[w->serial] = {20, 22};
-  journal().takes[v->serial] = {20};
+  journal().takes[control("cw", w, {0, 0, 5, 5}, kGrey)->serial] = {20, 22};
+  journal().takes[control("cv", v, {0, 0, 5, 5}, kGrey)->serial] = {20};
   EventPayload payload;
   payload.word[0] = 1;
   eventPost(w, 20, &payload);
@@ -150,7 +150,7 @@ TEST_F(GuiTest, PostsOfAnotherKindOrTargetNeverMerge) {
   eventPost(v, 20, &payload);
   EXPECT_EQ(eventQueueLength(), 3);
   eventManagerRunCycle();
-  EXPECT_EQ(takeLines(), (std::vector<std::string>{"w 20", "w 22", "v 20"}));
+  EXPECT_EQ(takeLines(), (std::vector<std::string>{"cw 20", "cw 22", "cv 20"}));
 }
 
 TEST_F(GuiTest, PostedDestroyRequestsDestroyTheWindowOnceAndTolerateItsEnd) {

@@ -245,8 +245,9 @@ TEST_F(GuiTest, AWindowGoneInItsOwnHandlerIsNeverTheFocus) {
     desktopShowAndFocus(desktop, below);
     WidgetContainer* w = window("w", {20, 20, 100, 100}, kRed);
     const uint32_t serial = w->serial;
-    journal().actions[serial] = [w, kind](const UiEvent* event) {
-      if (event->kind == kind) widgetDestroy(w);
+    journal().actions[serial] = [w, kind, serial](const UiEvent* event) {
+      if (event->kind == kind && (kind != kEventFocus || event->p[0] == kFocusGained) && live_find(serial) == w)
+        widgetDestroy(w);
     };
     desktopShowAndFocus(desktop, w);
     ASSERT_EQ(live_find(serial), nullptr);
@@ -255,8 +256,8 @@ TEST_F(GuiTest, AWindowGoneInItsOwnHandlerIsNeverTheFocus) {
     WidgetContainer* next = window("next", {30, 30, 50, 50}, kBlue);
     widgetShow(next);
     const uint32_t nextSerial = next->serial;
-    journal().actions[below->serial] = [next](const UiEvent* event) {
-      if (event->kind == kEventFocus && event->p[0] == kFocusLost) widgetDestroy(next);
+    journal().actions[below->serial] = [next, nextSerial](const UiEvent* event) {
+      if (event->kind == kEventFocus && event->p[0] == kFocusLost && live_find(nextSerial) == next) widgetDestroy(next);
     };
     desktopSetFocus(desktop, below);
     desktopSetFocus(desktop, next);

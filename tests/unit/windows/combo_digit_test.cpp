@@ -74,6 +74,29 @@ TEST_F(Combo, PopUpChoosesAnOptionAndGivesBackFocusAndPixels) {
   EXPECT_EQ(osd(), before);
 }
 
+// The pop-up opens over the combo box where it fits, else moved back onto the screen; without a title
+// it has no title band: the options start just inside its frame.
+TEST_F(Combo, PopUpStaysOnTheScreenAndHasNoEmptyTitleBand) {
+  const Rect cases[] = {{100, 100}, {100, 378}, {560, 100}, {560, 520}};
+  for (const Rect& at : cases) {
+    SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+    widgetMove(host, at.x, at.y);
+    desktopSetFocus(desktop, combo);
+    ASSERT_EQ(press(10), 1);
+    ASSERT_NE(combo->popUp, nullptr);
+    const Rect popUp = widgetRect(combo->popUp), c = widgetRect(combo);
+    EXPECT_GE(popUp.x, 0);
+    EXPECT_GE(popUp.y, 0);
+    EXPECT_LE(popUp.x + popUp.width, kDesktopWidth);
+    EXPECT_LE(popUp.y + popUp.height, kDesktopHeight);
+    if (c.x - 8 + popUp.width <= kDesktopWidth) EXPECT_EQ(popUp.x, c.x - 8);
+    if (c.y - 8 + popUp.height <= kDesktopHeight) EXPECT_EQ(popUp.y, c.y - 8);
+    EXPECT_EQ(widgetRect(combo->popUpMenu).y - popUp.y, 8);
+    press(27);
+    EXPECT_EQ(combo->popUp, nullptr);
+  }
+}
+
 // TV control's side: a channel list and what was asked of it.
 class FakeChannels : public DigitBarChannels {
  public:

@@ -1,7 +1,9 @@
 // Application windows, dialogs, the layout of rows, and the text and time dialogs.
 #include "gui/windows/dialog.h"
 
+#include "graphics/draw/gc.h"
 #include "gui/core/live_objects.h"
+#include "gui/theme/theme.h"
 #include "gui/widgets/help_bar.h"
 #include "gui/widgets/spin_group.h"
 #include "gui/windows/app_window.h"
@@ -78,6 +80,16 @@ TEST_F(Windows, PinRequestSkipsWhenAcceptedElseAsksTheWindows) {
   EXPECT_EQ(takeLines(), std::vector<std::string>{"manager 16"});
   pinDialogGone();
   EXPECT_EQ(takeLines(), std::vector<std::string>{"manager 17"});
+}
+
+// A widget's context draws with the theme's NORMAL font until a look chooses another.
+TEST_F(Windows, WidgetContextCarriesTheNormalFont) {
+  WidgetContainer* w = window("w", {10, 10, 100, 100}, 0xFF000000);
+  GraphicsContext* gc = widgetContext(w);
+  ASSERT_NE(gc, nullptr);
+  EXPECT_NE(gc->font, nullptr);
+  EXPECT_EQ(gc->font, themeFont(kFontNormal));
+  gc_free(gc);
 }
 
 TEST_F(Windows, DialogClosesOnOkAndExitOrPassesExitOn) {

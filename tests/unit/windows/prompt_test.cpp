@@ -52,7 +52,7 @@ TEST_F(Prompts, AnswersByKeyAndByTimeOut) {
       {kPromptYesNoRed, 403, 0, 0, 1, {2}}, {kPromptYesNoRed, 0, 2, 2, 0, {403}},
       {kPromptOk, 10, 0, 0, 1, {0}},        {kPromptOk, 27, 0, 0, 0, {}},  // no button has EXIT
       {kPromptNotice, 10, 0, 0, 0, {}},     {kPromptCustom, 404, 0, 0, 1, {1}},
-      {kPromptCustom, 0, 1, 2, 0, {27}},    {99, 10, 0, 0, 0, {}},  // an unknown type has no buttons
+      {kPromptCustom, 0, 1, 2, 0, {27}},    {99, 10, 0, 0, 0, {}},              // an unknown type has no buttons
       {kPromptNotice, 0, 2, 0, 0, {0}},     {kPromptNotice, 0, 1, -1, 0, {0}},  // a notice times out too
   };
   for (const Case& c : cases) {
