@@ -166,9 +166,10 @@ int ComboBoxLook::draw(Widget* w, GraphicsContext* gc) {
   auto* c = object_as<ComboBox>(w);
   if (!c) return 0;
   const Rect r = widgetRect(c);
-  // Focused: the fill and text of a focused button.
+  // Focused: the fill and text of a focused button, and the focus ring.
   const bool focused = hasFocusWithin(c);
   drawFramedBox(gc, themeFrame(kSmallBorder), r, focused ? themeColour(8, 4) : themeColour(2, 1));
+  if (focused) drawFocusRing(gc, r, themeColour(2, 3));
   const int32_t iconId = comboIcon(c);
   const Image* icon = iconId > 0 ? themeIcon(iconId) : nullptr;
   const int32_t textWidth = icon ? r.width - 16 - icon->width : r.width - 46;

@@ -1,7 +1,7 @@
-// Every focusable widget shows that it holds the focus, in every skin that can be chosen: the colour
-// that fills most of it changes when it gains the focus, and the two stand apart.
+// Every focusable widget shows that it holds the focus, in every skin that can be chosen: gaining the
+// focus changes at least a ring's worth of its pixels to colours that stand apart from what was there.
 #include <functional>
-#include <map>
+#include <vector>
 
 #include "graphics/screen/fb.h"
 #include "gui/theme/colours.h"
@@ -17,19 +17,15 @@
 
 namespace {
 
-// Well below text contrast: the focus is a change of fill, not text on it.
-constexpr double kMinimumFocusContrast = 1.5;
+// What a viewer tells apart at a glance: the contrast of large text.
+constexpr double kMinimumFocusContrast = 3.0;
 
-uint32_t dominantColour(const Rect& r) {
-  std::map<uint32_t, int> counts;
+std::vector<uint32_t> pixelsOf(const Rect& r) {
+  std::vector<uint32_t> pixels;
   const GraphicsFB* osd = fb_osdPlane();
   for (int32_t y = r.y; y < r.y + r.height; y++)
-    for (int32_t x = r.x; x < r.x + r.width; x++) counts[osd->pixels[size_t(y) * 720 + size_t(x)]]++;
-  uint32_t best = 0;
-  int most = -1;
-  for (auto [colour, n] : counts)
-    if (n > most) best = colour, most = n;
-  return best;
+    for (int32_t x = r.x; x < r.x + r.width; x++) pixels.push_back(osd->pixels[size_t(y) * 720 + size_t(x)]);
+  return pixels;
 }
 
 using FocusShown = WidgetsTest;
@@ -87,11 +83,14 @@ TEST_F(FocusShown, EveryFocusableWidgetInEverySkin) {
       widgetShow(c);
       focus(w);
       widgetRedraw(w);
-      const uint32_t plain = dominantColour(widgetRect(c));
+      const Rect r = widgetRect(c);
+      const std::vector<uint32_t> plain = pixelsOf(r);
       focus(c);
-      const uint32_t focused = dominantColour(widgetRect(c));
-      EXPECT_GE(contrastRatio(plain, focused), kMinimumFocusContrast)
-          << std::hex << plain << " then " << focused << std::dec << " (" << contrastRatio(plain, focused) << ":1)";
+      const std::vector<uint32_t> focused = pixelsOf(r);
+      int32_t standOut = 0;
+      for (size_t i = 0; i < plain.size(); i++)
+        standOut += contrastRatio(plain[i], focused[i]) >= kMinimumFocusContrast;
+      EXPECT_GE(standOut, 2 * (r.width + r.height)) << "pixels changed with contrast";
       widgetDestroy(w);
     }
   }
