@@ -89,8 +89,12 @@ TEST_F(Combo, PopUpStaysOnTheScreenAndHasNoEmptyTitleBand) {
     EXPECT_GE(popUp.y, 0);
     EXPECT_LE(popUp.x + popUp.width, kDesktopWidth);
     EXPECT_LE(popUp.y + popUp.height, kDesktopHeight);
-    if (c.x - 8 + popUp.width <= kDesktopWidth) EXPECT_EQ(popUp.x, c.x - 8);
-    if (c.y - 8 + popUp.height <= kDesktopHeight) EXPECT_EQ(popUp.y, c.y - 8);
+    if (c.x - 8 + popUp.width <= kDesktopWidth) {
+      EXPECT_EQ(popUp.x, c.x - 8);
+    }
+    if (c.y - 8 + popUp.height <= kDesktopHeight) {
+      EXPECT_EQ(popUp.y, c.y - 8);
+    }
     EXPECT_EQ(widgetRect(combo->popUpMenu).y - popUp.y, 8);
     press(27);
     EXPECT_EQ(combo->popUp, nullptr);
