@@ -94,7 +94,10 @@ void system_init() {
   step("configuration");
   config_startUp();
   step("toolkit");
+  // Building the theme clears the screen: the loading texts are drawn again on it (the loading task
+  // runs on; it is not started twice).
   toolkit_startUp();
+  loading_show();
   step("tv control");
   tv_startUp();
   step("started");
