@@ -257,6 +257,7 @@ int checkPin(const char16_t* pin) { return std::u16string(pin) == u"1234"; }
 // A wrong PIN is told and, with retry, asked again; the right one runs the request and is not asked
 // again until an application window is built.
 TEST_F(Windows, PinDialogChecksFourDigitsAndRetries) {
+  g_granted = -1;
   pinSetDefaultChecker(checkPin);
   pinSetRequired(1);
   PinRequest request{grant, nullptr, 1, 1, 0, nullptr};
