@@ -14,16 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ProgramRun {
   int status = -1;
   std::string output;
 };
 
 // Runs the program in `folder` without a display; `whenSeen`, once that text has been printed, is
 // where the signal is sent (none: it runs to its end).
-Run runProgram(const fs::path& folder, const char* argument, const std::string& whenSeen = "", int signal = 0) {
+ProgramRun runProgram(const fs::path& folder, const char* argument, const std::string& whenSeen = "", int signal = 0) {
   int pipeFds[2];
-  Run run;
+  ProgramRun run;
   if (pipe(pipeFds) != 0) return run;
   pid_t pid = fork();
   if (pid == 0) {
@@ -63,7 +63,7 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, HelpTellsHowToRunItAndStartsNothing) {
-  Run run = runProgram(folder, "--help");
+  ProgramRun run = runProgram(folder, "--help");
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
   EXPECT_EQ(run.output.rfind("usage: orbiscope", 0), 0u) << run.output;
@@ -77,7 +77,7 @@ TEST_F(Program, SigtermShutsDownInOrderWithoutTheQuestion) {
   fs::create_directories(folder / "mhp");
   std::ofstream(folder / "mhp/fs_flash").close();  // an empty file: a fresh store, written back at the end
   // The key map is printed once the signals are watched, before start-up runs.
-  Run run = runProgram(folder, nullptr, "Keys (PC key", SIGTERM);
+  ProgramRun run = runProgram(folder, nullptr, "Keys (PC key", SIGTERM);
   ASSERT_TRUE(WIFEXITED(run.status)) << "killed by a signal:\n" << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
   EXPECT_NE(run.output.find("SIGTERM: shutting down"), std::string::npos) << run.output;
