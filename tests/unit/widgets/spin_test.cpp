@@ -277,7 +277,8 @@ TEST_F(Spins, ControlsShowTheirRowAndTheFocus) {
   auto fill = [](SpinControl* spin) {
     const Rect r = widgetRect(spin);
     widgetRedraw(spin);
-    return fb_osdPlane()->pixels[size_t(r.y + 1) * 720 + size_t(r.x + 1)] & 0xFFFFFF;
+    // Inside the focus ring.
+    return fb_osdPlane()->pixels[size_t(r.y + 3) * 720 + size_t(r.x + 3)] & 0xFFFFFF;
   };
   auto word = [](int32_t w) { return themeColour(8, w) & 0xFFFFFF; };
   focus(rows[2]);
