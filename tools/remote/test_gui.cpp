@@ -46,7 +46,7 @@ class TestScreen : public ApplicationWindow {
 };
 
 int screenHandler(EventListener* self, const UiEvent* event) {
-  if (event->kind == kEventKey && event->p[1] == kKeyPressed && (event->p[0] == 27 || event->p[0] == 3860)) {
+  if (event->kind == kEventKey && event->p[1] == kKeyPressed && isExitKey(event->p[0])) {
     EventPayload payload;
     payload.word[0] = reinterpret_cast<intptr_t>(self);
     eventPost(nullptr, kEventDestroyWindow, &payload);

@@ -52,7 +52,7 @@ int buttonHandler(EventListener* self, const UiEvent* event) {
 }
 
 int windowHandler(EventListener* self, const UiEvent* event) {
-  if (event->kind == kEventKey && event->p[0] == 27 && event->p[1] == kKeyPressed) {
+  if (event->kind == kEventKey && event->p[0] == kKeyExit && event->p[1] == kKeyPressed) {
     EventPayload payload;
     payload.word[0] = reinterpret_cast<intptr_t>(self);
     eventPost(nullptr, kEventDestroyWindow, &payload);

@@ -9,6 +9,7 @@
 #include "gui/core/live_objects.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/looks.h"
+#include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
 #include "gui/widgets/help_bar.h"
@@ -61,11 +62,11 @@ void close(WidgetContainer* window) {
 int formHandler(EventListener* self, const UiEvent* event) {
   auto* window = static_cast<WidgetContainer*>(self);
   if (event->kind == kEventKey && event->p[1] == kKeyPressed) {
-    if (event->p[0] == 27) {
+    if (event->p[0] == kKeyExit) {
       close(window);
       return 1;
     }
-    if (event->p[0] == 10) {
+    if (event->p[0] == kKeyOk) {
       const int row = focusedRow();
       if (row < 0) return 0;
       desktopSetFocus(desktopGet(), live_findAs<Widget>(g_form.rows[(size_t(row) + 1) % g_form.rows.size()]));
@@ -114,7 +115,9 @@ void switched(SwitchButton* button, int32_t, void*) {
 }
 
 bool build(WidgetContainer* form) {
-  const char16_t* captions[] = {u"Name", u"PIN", u"Time", u"Date", u"Angle", u"Frequency", u"Mode", u"Progress"};
+  const char16_t* captions[] = {resString(STR_NAME), resString(STR_PIN),     resString(STR_TIME),
+                                resString(STR_DATE), resString(STR_ANGLE),   resString(STR_FREQUENCY),
+                                resString(STR_MODE), resString(STR_PROGRESS)};
   for (int32_t row = 0; row < 8; row++)
     if (!caption(form, captions[row], row)) return false;
 
@@ -133,7 +136,7 @@ bool build(WidgetContainer* form) {
   if (!addGroup(form, spinFrequency(digits), 5, 474000)) return false;
 
   static const SwitchOptionRecord options[] = {
-      {{0, 0, STR_SAVE, 0, 1}}, {{0, 0, STR_PROMPT_CANCEL, 0, 2}}, {{0, 0, STR_SAVE_CHANGES, 0, 3}}};
+      {{0, 0, STR_OK, 0, 1}}, {{0, 0, STR_PROMPT_CANCEL, 0, 2}}, {{0, 0, STR_SAVE_CHANGES, 0, 3}}};
   SwitchButtonRecord record;
   record.count = 3;
   record.key = kSwitchKey;

@@ -18,6 +18,7 @@
 #include "charset_gen.h"
 #include "colour_table.h"
 #include "graphics/images/image.h"
+#include "gui/theme/string_ids.h"
 #include "picture.h"
 #include "skin_frames.h"
 #include "text_bundles.h"
@@ -34,18 +35,16 @@ struct Options {
   std::string out;
   std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   std::string ffmpeg = "ffmpeg";
-  std::string ids;  // the code's string-id header
   bool resources = true, graphics = true, logo = true;
 };
 
 void usage(FILE* f) {
   std::fprintf(f,
-               "usage: respack --assets DIR --out DIR [--ids HEADER] [--font TTF] [--ffmpeg PATH]\n"
+               "usage: respack --assets DIR --out DIR [--font TTF] [--ffmpeg PATH]\n"
                "               [--only resources|graphics|logo]\n"
                "Builds resources.zip, graphics.zip and logo.zip into the output folder (the receiver's data/)\n"
-               "from DIR/texts, DIR/colours, DIR/graphics and DIR/logo, then checks what it wrote.\n"
-               "  --ids     the code's string-id header: every id it names must have a text in every\n"
-               "            language of DIR/texts\n"
+               "from DIR/texts, DIR/colours, DIR/graphics and DIR/logo, then checks what it wrote: every\n"
+               "string id the receiver's code names must have a text in every language of DIR/texts.\n"
                "  --font    outline font for icon labels and text-width estimates (DejaVu Sans Bold)\n"
                "  --ffmpeg  the ffmpeg program that encodes the boot logo\n"
                "  --only    build one archive (may be repeated)\n");
@@ -113,14 +112,9 @@ int buildResources(const Options& o) {
   }
 
   // Every id the code names, in every complete language, and every text within its room.
-  std::vector<int32_t> codeIds;
-  std::string header;
-  if (o.ids.empty())
-    std::fprintf(stderr, "respack: warning: no --ids header, the ids the code names are not checked\n");
-  else if (readFile(o.ids, header))
-    codeIds = textIds_parse(header, errors);
-  else
-    errors.push_back(o.ids + " cannot be read");
+#define ORB_ID_OF(name, id, ...) id,
+  const std::vector<int32_t> codeIds = {ORB_BUNDLE_STRING_IDS(ORB_ID_OF)};
+#undef ORB_ID_OF
   std::string widths;
   std::vector<TextRoom> rooms;
   if (readFile(textDir + "widths.txt", widths)) rooms = textRooms_parse(widths, errors);
@@ -273,8 +267,6 @@ int main(int argc, char** argv) {
       o.out = value();
     } else if (a == "--font") {
       o.font = value();
-    } else if (a == "--ids") {
-      o.ids = value();
     } else if (a == "--ffmpeg") {
       o.ffmpeg = value();
     } else if (a == "--only") {

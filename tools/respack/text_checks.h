@@ -10,10 +10,6 @@
 #include "text_bundles.h"
 #include "text_width.h"
 
-// The ids of the X(NAME, id) entries of the ORB_BUNDLE_STRING_IDS list in the code's string-id
-// header; an error when the list is missing or empty.
-std::vector<int32_t> textIds_parse(const std::string& header, std::vector<std::string>& errors);
-
 // One fault per missing or overflowing text of the given languages (code, table); the first entry
 // is English, which the others are checked against. `measure` may be without a font only when
 // `rooms` is empty.

@@ -11,7 +11,6 @@
 #include "app/system/system_init.h"
 #include "app/system/window_proc.h"
 #include "graphics/screen/fb.h"
-#include "gui/core/event_manager.h"
 #include "host/message_box.h"
 #include "runtime/input/remote_keys.h"
 
@@ -20,6 +19,7 @@ namespace {
 std::atomic<RootBuilder> g_rootBuilder{nullptr};
 std::atomic<StartedHook> g_startedHook{nullptr};
 std::atomic<bool> g_closeRequested{false};
+std::atomic<bool> g_quitRequested{false};
 std::atomic<bool> g_running{false};
 std::mutex g_injectedLock;  // guards g_injected and g_loopDisplay
 std::deque<HostEvent> g_injected;
@@ -109,6 +109,10 @@ void shell_requestClose() {
   g_closeRequested = true;
   wakeLoop();
 }
+void shell_requestQuit() {
+  g_quitRequested = true;
+  shell_requestClose();
+}
 bool shell_isRunning() { return g_running.load(); }
 
 int shell_run(DisplayKind kind) {
@@ -119,7 +123,6 @@ int shell_run(DisplayKind kind) {
   }
   std::printf("%s", remote_keyMapText().c_str());
   std::fflush(stdout);
-  g_closeRequested = false;
   setLoopDisplay(display);
   system_setWait(pump);
   system_init();
@@ -128,10 +131,10 @@ int shell_run(DisplayKind kind) {
   if (StartedHook hook = g_startedHook.load()) hook();
   runLoop(display);
   // The window goes whatever the answer; a builder that could not start gives the exit code.
-  int exitCode = window_askResourceImage();
+  int exitCode = g_quitRequested.load() ? 0 : window_askResourceImage();
+  g_closeRequested = false;
+  g_quitRequested = false;
   g_running = false;
-  // The event task ends before the input and the planes it uses go.
-  eventManagerShutdown();
   system_shutdown();
   system_setWait(nullptr);
   setLoopDisplay(nullptr);

@@ -34,5 +34,8 @@ void shell_inject(const HostEvent& event);
 
 // The window's close button: the question is asked from the message loop.
 void shell_requestClose();
+// The program is told to end (Ctrl+C, SIGTERM): it shuts down in order without asking anything,
+// also when start-up is still running (the loop then ends as soon as it starts).
+void shell_requestQuit();
 // True once the message loop runs.
 bool shell_isRunning();

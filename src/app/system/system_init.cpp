@@ -9,6 +9,7 @@
 #include "app/system/loading_screen.h"
 #include "app/system/resource_report.h"
 #include "app/system/system_fonts.h"
+#include "app/system/toolkit_startup.h"
 #include "app/system/tv_startup.h"
 #include "devices/decoder/video_still.h"
 #include "devices/flash/flash_store.h"
@@ -92,6 +93,11 @@ void system_init() {
   storage_init();
   step("configuration");
   config_startUp();
+  step("toolkit");
+  // Building the theme clears the screen: the loading texts are drawn again on it (the loading task
+  // runs on; it is not started twice).
+  toolkit_startUp();
+  loading_show();
   step("tv control");
   tv_startUp();
   step("started");
@@ -108,6 +114,9 @@ void system_init() {
 }
 
 void system_shutdown() {
+  // The event task ends before the input and the planes it uses go.
+  step("shutdown toolkit");
+  toolkit_shutDown();
   step("shutdown input");
   input_setEnabled(false);
   input_stop();

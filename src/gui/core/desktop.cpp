@@ -128,9 +128,10 @@ int desktopSetFocus(Desktop* desktop, Widget* w) {
   if (!desktop) return 0;
   if (!w || w == desktop) w = desktopTopWindow(desktop);
   if (w && w == desktop->focus) return 0;
+  const uint32_t serial = w ? w->serial : kNoSerial;
   if (desktop->focus) desktopDropFocus(desktop);
-  if (!w) return 0;
-  uint32_t serial = w->serial;
+  // The focus-lost handlers may have destroyed w.
+  if (!w || live_find(serial) != w) return 0;
   desktop->focus = w;
   Widget* current = w;
   for (;;) {
@@ -152,8 +153,12 @@ int desktopSetFocus(Desktop* desktop, Widget* w) {
 int desktopShowAndFocus(Desktop* desktop, Widget* w) {
   if (!desktop || !w) return 0;
   if (desktop->focus == w && widgetIsShown(w)) return 1;
+  const uint32_t serial = w->serial;
   desktopDropFocus(desktop);
+  // Each handler on the way may destroy w: it is looked up again after each.
+  if (live_find(serial) != w) return 0;
   widgetShow(w);
+  if (live_find(serial) != w) return 0;
   desktopSetFocus(desktop, w);
   return 1;
 }

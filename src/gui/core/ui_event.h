@@ -3,6 +3,8 @@
 // pointer (help description, window).
 #include <cstdint>
 
+#include "gui/core/keys.h"
+
 constexpr uint32_t kNoSerial = 0xFFFFFFFF;  // "-1": no sender, or every receiver
 
 enum UiEventKind : int32_t {
@@ -22,14 +24,6 @@ enum UiEventKind : int32_t {
 
 constexpr intptr_t kFocusGained = 101;  // 'e'
 constexpr intptr_t kFocusLost = 102;    // 'f'
-constexpr intptr_t kKeyPressed = 401;
-constexpr intptr_t kKeyReleased = 402;
-
-// Arrow key codes as the focus-neighbour links are followed.
-constexpr intptr_t kKeyLeft = 37;
-constexpr intptr_t kKeyUp = 38;
-constexpr intptr_t kKeyRight = 39;
-constexpr intptr_t kKeyDown = 40;
 
 struct EventPayload {
   intptr_t word[5] = {};

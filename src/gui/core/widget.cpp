@@ -1,5 +1,7 @@
 #include "gui/core/widget.h"
 
+#include <atomic>
+
 #include "graphics/draw/gc.h"
 #include "gui/core/desktop.h"
 #include "gui/core/live_objects.h"
@@ -120,6 +122,12 @@ int lookDraw(Look* look, Widget* widget, GraphicsContext* gc) {
   return look->draw(widget, gc);
 }
 
+namespace {
+std::atomic<ContextFontSource> g_contextFont{nullptr};
+}  // namespace
+
+void widgetSetContextFontSource(ContextFontSource source) { g_contextFont = source; }
+
 GraphicsContext* widgetContext(Widget* w) {
   if (!w) return nullptr;
   Rect clip = widgetRect(w);
@@ -128,6 +136,7 @@ GraphicsContext* widgetContext(Widget* w) {
   if (!gc) return nullptr;
   // An empty intersection leaves an empty clip: the context draws nothing.
   gc_setClip(gc, clip.x, clip.y, rectIsEmpty(clip) ? 0 : clip.width, rectIsEmpty(clip) ? 0 : clip.height);
+  if (ContextFontSource font = g_contextFont.load()) gc_setFont(gc, font());
   return gc;
 }
 

@@ -12,6 +12,7 @@ class Look;
 struct LookChange;
 class WidgetContainer;
 struct GraphicsContext;
+struct Font;
 
 constexpr int32_t kDesktopWidth = 720;
 constexpr int32_t kDesktopHeight = 576;
@@ -74,8 +75,12 @@ int widgetIsShown(const Widget* w);
 Widget* widgetTopLevel(Widget* w);
 
 // Painting.
-// A context whose clip is the widget's rectangle narrowed by each ancestor's; the caller frees it.
+// A context whose clip is the widget's rectangle narrowed by each ancestor's, with the font the
+// context-font source gives (the theme's NORMAL font once the theme is built); the caller frees it.
 GraphicsContext* widgetContext(Widget* w);
+// The theme registers where contexts take their font from (null: no font); set at start-up only.
+using ContextFontSource = Font* (*)();
+void widgetSetContextFontSource(ContextFontSource source);
 // Paints the widget when it is shown and its rectangle meets the context's clip; the paint's result.
 int widgetPaintIn(Widget* w, GraphicsContext* gc);
 // Repaints the widget and brings the screen up to date around it; what widgetPaintIn gave.

@@ -33,6 +33,10 @@ void drawFrame(GraphicsContext* gc, const FrameSet* frame, Rect r);
 // Fills the inside of the frame with the colour and draws the frame; a set without all four edges
 // fills the whole rectangle and draws no frame.
 void drawFramedBox(GraphicsContext* gc, const FrameSet* frame, Rect r, uint32_t colour);
+// The focus mark of a control: a ring of kFocusRingWidth pixels just inside its rectangle, in the
+// focused-text colour of its group, so the focus stands out in every skin.
+constexpr int32_t kFocusRingWidth = 2;
+void drawFocusRing(GraphicsContext* gc, Rect r, uint32_t colour);
 void drawImageAligned(GraphicsContext* gc, const Image* image, Rect r, int32_t halign, int32_t valign);
 
 // The small key cap drawn for an icon without image (30 x 22, 15 x 22 for ids 53..60), placed in the

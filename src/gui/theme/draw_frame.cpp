@@ -57,3 +57,12 @@ void drawImageAligned(GraphicsContext* gc, const Image* image, Rect r, int32_t h
   int32_t x, y;
   if (gc && image && alignBox(r, image->width, image->height, halign, valign, x, y)) gc_drawImage(gc, image, x, y);
 }
+
+void drawFocusRing(GraphicsContext* gc, Rect r, uint32_t colour) {
+  constexpr int32_t w = kFocusRingWidth;
+  if (!gc || r.width <= 2 * w || r.height <= 2 * w) return;
+  gc_fillRect(gc, r.x, r.y, r.width, w, colour);
+  gc_fillRect(gc, r.x, r.y + r.height - w, r.width, w, colour);
+  gc_fillRect(gc, r.x, r.y + w, w, r.height - 2 * w, colour);
+  gc_fillRect(gc, r.x + r.width - w, r.y + w, w, r.height - 2 * w, colour);
+}

@@ -33,7 +33,22 @@
   X(STR_TAP_SHIFT_SECOND, 121)                                                     \
   /* Prompt answers and the question of a table with unsaved changes. */           \
   X(STR_PROMPT_CANCEL, 124)                                                        \
+  X(STR_YES, 125)                                                                  \
+  X(STR_NO, 126)                                                                   \
   X(STR_SAVE_CHANGES, 127)                                                         \
+  X(STR_OK, 2140)                                                                  \
+  /* Help-bar texts beside the key caps of menus, pop-ups and prompts. */          \
+  X(STR_HELP_SELECT, 2109)                                                         \
+  X(STR_HELP_CONFIRM, 2114)                                                        \
+  /* Captions of the rows of a form of every basic widget (the remote's form). */  \
+  X(STR_NAME, 230)                                                                 \
+  X(STR_DATE, 245)                                                                 \
+  X(STR_TIME, 248)                                                                 \
+  X(STR_FREQUENCY, 1007)                                                           \
+  X(STR_MODE, 1226)                                                                \
+  X(STR_PIN, 2141)                                                                 \
+  X(STR_ANGLE, 2142)                                                               \
+  X(STR_PROGRESS, 2143)                                                            \
   /* Month names of date spin controls: STR_MONTH_JAN - 1 + month. */              \
   X(STR_MONTH_JAN, 157)                                                            \
   X(STR_MONTH_FEB, 158)                                                            \

@@ -5,6 +5,7 @@
 #include "graphics/draw/gc.h"
 #include "graphics/fonts/font.h"
 #include "graphics/images/image.h"
+#include "gui/core/widget.h"
 #include "gui/theme/image_directory.h"
 #include "gui/theme/theme_colour.h"
 #include "store/config/config.h"
@@ -115,6 +116,7 @@ void ThemeManager::classDestroy(Object* self) {
 
 ThemeManager* themeStart(int32_t configuredSkin) {
   if (!g_theme) g_theme = object_create<ThemeManager>(&configuredSkin);
+  if (g_theme) widgetSetContextFontSource([] { return themeFont(kFontNormal); });
   return g_theme;
 }
 
@@ -130,6 +132,7 @@ ThemeManager* themePeek() { return g_theme; }
 void themeShutdown() {
   ThemeManager* t = g_theme;
   g_theme = nullptr;
+  widgetSetContextFontSource(nullptr);
   object_delete(t);
 }
 

@@ -10,9 +10,10 @@ namespace {
 constexpr HelpItem kInputboxItems[] = {{kHelpIcon, 66, 4},
                                        {kHelpIcon, 67, 4},
                                        {kHelpText, STR_INPUT_HELP, 20},
-                                       {kHelpText, STR_ESC_CANCEL, 8},
+                                       {kHelpIcon, 70, 5},
+                                       {kHelpText, STR_PROMPT_CANCEL, 8},
                                        {kHelpEnd, 0, 0}};
-constexpr HelpRow kInputboxRows[] = {{kInputboxItems, 4}};
+constexpr HelpRow kInputboxRows[] = {{kInputboxItems, 5}};
 
 }  // namespace
 

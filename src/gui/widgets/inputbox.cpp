@@ -5,21 +5,17 @@
 
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/core/look.h"
 #include "gui/theme/theme.h"
 #include "gui/widgets/help_bar.h"
-#include "gui/widgets/input_keys.h"
 #include "gui/widgets/inputbox_look.h"
 #include "gui/widgets/shown_text.h"
 #include "runtime/pool.h"
 #include "runtime/text/wstr.h"
 
 namespace {
-
-constexpr intptr_t kKeyBack = 8;
-constexpr intptr_t kKeyDeleteForward = 403;
-constexpr intptr_t kKeyHelpAgain = 404;
 
 void refreshShown(InputboxPrivate* p) { p->shown = p->mask ? std::u16string(p->text.size(), p->mask) : p->text; }
 
@@ -37,7 +33,7 @@ int keyEvent(Inputbox* b, const UiEvent* event) {
   if (!p->focused || event->p[1] != kKeyPressed) return 0;
   const intptr_t code = event->p[0];
   p->caretPhase = 1;
-  if (p->multiTap && ((code >= '0' && code <= '9') || code == kKeyHelpAgain) &&
+  if (p->multiTap && ((code >= '0' && code <= '9') || code == kKeyColour2) &&
       mobileHasKey(p->keyboard, int32_t(code))) {
     inputMultiTap(b, int32_t(code), event->time);
     redraw(b);
@@ -55,13 +51,13 @@ int keyEvent(Inputbox* b, const UiEvent* event) {
     redraw(b);
     return 0;  // a neighbour link may still take the focus
   }
-  if (code == kKeyDeleteForward || code == kKeyBack) {
+  if (code == kKeyColour1 || code == kKeyBack) {
     mobileForget(p->keyboard);
     code == kKeyBack ? inputBackspace(b) : inputDeleteForward(b);
     redraw(b);
     return 1;
   }
-  if (code == kKeyHelpAgain) widgetSetHelp(b, &kInputboxHelp);
+  if (code == kKeyColour2) widgetSetHelp(b, &kInputboxHelp);
   return 0;
 }
 

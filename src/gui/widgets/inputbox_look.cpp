@@ -13,6 +13,7 @@ int InputboxLook::draw(Widget* w, GraphicsContext* gc) {
   const uint32_t fill = p->colours[p->focused ? 2 : 0];
   const uint32_t ink = p->colours[p->focused ? 3 : 1];
   gc_fillRect(gc, r.x, r.y, r.width, r.height, fill);
+  if (p->focused) drawFocusRing(gc, r, ink);
   GcFontScope font(gc, p->font);
   const Rect text{r.x + kInputInset, r.y + kInputInset, r.width - 2 * kInputInset, r.height - 2 * kInputInset};
   drawText(gc, p->shown.c_str(), text, kAlignStart, kAlignEnd, ink);

@@ -2,11 +2,11 @@
 
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
+#include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/core/look.h"
 #include "gui/theme/resources.h"
 #include "gui/widgets/help_bar.h"
-#include "gui/widgets/input_keys.h"
 #include "gui/widgets/shown_text.h"
 #include "gui/widgets/spin_control_look.h"
 #include "gui/widgets/spin_group.h"

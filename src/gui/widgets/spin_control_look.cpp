@@ -25,6 +25,7 @@ int SpinControlLook::draw(Widget* w, GraphicsContext* gc) {
   const bool owned = owner != nullptr;
   const int32_t fillWord = highlighted ? 4 : owned && spin->row % 2 ? 2 : 1;
   gc_fillRect(gc, r.x, r.y, r.width, r.height, themeColour(8, fillWord));
+  if (hasFocusWithin(w)) drawFocusRing(gc, r, themeColour(8, 3));
   GcFontScope scope(gc, themeFont(font));
   const std::u16string text = spinText(spin);
   drawText(gc, text.c_str(), r, kAlignCentre, kAlignCentre, themeColour(8, highlighted ? 3 : 0));

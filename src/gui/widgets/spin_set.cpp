@@ -1,6 +1,8 @@
 // The set functions the toolkit's groups use. A value out of a field's range is refused, except by
 // the digit functions with the wrap flag set, which go round. Entering the value a field already
 // holds is accepted, so that typing the digits of a time moves on even where a digit stays the same.
+#include <algorithm>
+
 #include "gui/widgets/spin_control.h"
 #include "gui/widgets/spin_group.h"
 
@@ -24,14 +26,26 @@ int digitWithin(SpinControl* spin, int32_t value, int32_t max) {
   return store(spin, value);
 }
 
-// One half of a two-digit field whose value must lie in low..high.
+// One half of a two-digit field whose value must lie in low..high. A tens digit is taken whenever
+// some units digit completes it within the range, and the units are then brought into it: typing
+// 2 over hour 15 gives 23, typing 3 over day 25 gives 31, so the digits that follow land as typed.
 int pairWithin(SpinControl* spin, int32_t value, int32_t tensWord, int32_t low, int32_t high) {
   if (value < 0 || value > 9) return 0;
   int32_t* w = words(spin);
-  const bool tens = spin->word == w + tensWord;
-  const int32_t pair = tens ? value * 10 + w[tensWord + 1] : w[tensWord] * 10 + value;
-  if (pair < low || pair > high) return 0;
-  return store(spin, value);
+  if (spin->word != w + tensWord) {
+    const int32_t pair = w[tensWord] * 10 + value;
+    return pair < low || pair > high ? 0 : store(spin, value);
+  }
+  const int32_t unitsLow = std::max(0, low - value * 10), unitsHigh = std::min(9, high - value * 10);
+  if (unitsLow > unitsHigh) return 0;
+  int32_t& units = w[tensWord + 1];
+  const int32_t clamped = std::clamp(units, unitsLow, unitsHigh);
+  store(spin, value);
+  if (clamped != units) {
+    units = clamped;
+    if (auto* group = object_as<SpinGroup>(widgetParent(spin))) groupRedrawAll(group, kChangeValue);
+  }
+  return 1;
 }
 
 int signedDigit(SpinControl* spin, int32_t value) {

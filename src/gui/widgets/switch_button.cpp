@@ -35,6 +35,10 @@ SwitchButton* switchButtonNew(const SwitchButtonRecord& record) {
 
 int switchHandleEvent(EventListener* self, const UiEvent* event) {
   auto* button = static_cast<SwitchButton*>(self);
+  if (event->kind == kEventFocus) {
+    widgetRedraw(button);
+    return 0;
+  }
   if (event->kind != kEventKey || event->p[1] != kKeyPressed || event->p[0] != button->key) return 0;
   const int32_t count = int32_t(button->options.size());
   if (count < 1) return 1;

@@ -1,6 +1,7 @@
 #include "gui/widgets/switch_button_look.h"
 
 #include "graphics/images/image.h"
+#include "gui/core/desktop.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
@@ -17,8 +18,11 @@ int SwitchButtonLook::draw(Widget* w, GraphicsContext* gc) {
   auto* button = dynamic_cast<SwitchButton*>(w);
   if (!button) return 0;
   const Rect r = widgetRect(w);
-  drawFramedBox(gc, themeFrame(kSmallBorder), r, themeColour(2, 1));
-  const uint32_t ink = themeColour(2, 0);
+  // Focused: the fill and text of a focused button, and the focus ring.
+  const bool focused = hasFocusWithin(w);
+  drawFramedBox(gc, themeFrame(kSmallBorder), r, focused ? themeColour(8, 4) : themeColour(2, 1));
+  if (focused) drawFocusRing(gc, r, themeColour(2, 3));
+  const uint32_t ink = focused ? themeColour(2, 3) : themeColour(2, 0);
   const int32_t iconWidth = button->icon ? button->icon->width : kGlyphWidth;
   const Rect text{r.x + kInset, r.y, r.width - 2 * kInset - iconWidth, r.height};
   const int32_t index = button->index;

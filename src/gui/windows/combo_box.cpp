@@ -96,7 +96,10 @@ void open(ComboBox* c) {
   d->handleEvent = popUpHandleEvent;
   const Rect menuRect = widgetRect(menu);
   dialogFitContent(d, menuRect.width, menuRect.height);
-  widgetMove(d, r.x - 8, r.y - 8);
+  // Over the combo box where it fits, moved up or left as far as needed to stay on the screen.
+  const Rect size = widgetRect(d);
+  widgetMove(d, std::clamp(r.x - 8, 0, std::max(0, kDesktopWidth - size.width)),
+             std::clamp(r.y - 8, 0, std::max(0, kDesktopHeight - size.height)));
   const Rect inner = dialogInnerRect(d);
   containerAddChild(d, menu, inner.x, inner.y);
   containerSetFocusChild(d, menu);
@@ -157,19 +160,22 @@ void comboSelect(ComboBox* c, int32_t index) {
   if (widgetTopLevel(c)) widgetRedraw(c);
 }
 
-int32_t comboIcon(const ComboBox* c) { return c && c->key == 10 ? kOkIcon : -1; }
+int32_t comboIcon(const ComboBox* c) { return c && c->key == kKeyOk ? kOkIcon : -1; }
 
 int ComboBoxLook::draw(Widget* w, GraphicsContext* gc) {
   auto* c = object_as<ComboBox>(w);
   if (!c) return 0;
   const Rect r = widgetRect(c);
-  drawFramedBox(gc, themeFrame(kSmallBorder), r, themeColour(2, 1));
+  // Focused: the fill and text of a focused button, and the focus ring.
+  const bool focused = hasFocusWithin(c);
+  drawFramedBox(gc, themeFrame(kSmallBorder), r, focused ? themeColour(8, 4) : themeColour(2, 1));
+  if (focused) drawFocusRing(gc, r, themeColour(2, 3));
   const int32_t iconId = comboIcon(c);
   const Image* icon = iconId > 0 ? themeIcon(iconId) : nullptr;
   const int32_t textWidth = icon ? r.width - 16 - icon->width : r.width - 46;
   GcFontScope font(gc, themeFont(kFontNormal));
   drawText(gc, menuEntryCaption(c->options[size_t(c->selected)]), Rect{r.x + 8, r.y, textWidth, r.height}, kAlignStart,
-           kAlignCentre, themeColour(2, 0));
+           kAlignCentre, focused ? themeColour(2, 3) : themeColour(2, 0));
   const Rect iconCell{r.x, r.y, r.width - 8, r.height};
   if (icon)
     drawImageAligned(gc, icon, iconCell, kAlignEnd, kAlignCentre);

@@ -18,7 +18,7 @@ struct ComboRecord {
   int32_t unused = 0;
   int32_t width = 0;
   int32_t count = 0;
-  int32_t key = 10;  // the activation key
+  int32_t key = kKeyOk;  // the activation key
   int32_t titleId = 0;
   const MenuEntry* options = nullptr;
   ComboCallback selected = nullptr;
@@ -42,7 +42,7 @@ class ComboBox : public Widget {
   std::string shownText() const override;
 
   std::vector<MenuEntry> options;
-  int32_t key = 10;
+  int32_t key = kKeyOk;
   int32_t selected = 0;
   int32_t titleId = 0;
   ComboCallback callback = nullptr;

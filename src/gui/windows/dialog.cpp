@@ -9,6 +9,12 @@
 namespace {
 constexpr int32_t kFrame = 8;
 
+// The frame, the title band and the gap below it; a dialog without a title has the frame alone.
+int32_t topInset(const Dialog* d) {
+  const int32_t th = titleHeight(d->title);
+  return th ? th + 2 * kFrame : kFrame;
+}
+
 void placeBars(Dialog* d) {
   const Rect r = widgetRect(d);
   widgetSetBounds(d->title, r.x + kFrame, r.y + kFrame, r.width - 2 * kFrame, titleHeight(d->title));
@@ -30,9 +36,9 @@ int Dialog::classInit(Object* self, void* argument) {
   d->userData = record.userData;
   if (!(d->title = titleNew(record.titleId)) || !(d->helpBar = helpBarNew())) return 0;
   if (record.titleId == 0 && record.titleText) d->title->titleText = record.titleText;
-  const int32_t th = titleHeight(d->title);
+  d->title->band = record.titleId != 0 || record.titleText;
   d->insets[0] = d->insets[2] = kFrame;
-  d->insets[1] = th + 2 * kFrame;
+  d->insets[1] = topInset(d);
   d->insets[3] = record.helpHeight + 2 * kFrame;
   widgetSetLook(d, popUpLook());
   d->Widget::resize(record.width, record.height);
@@ -75,7 +81,7 @@ int dialogHandleEvent(EventListener* self, const UiEvent* event) {
       dialogClose(d, 1);
       return 1;
     }
-    if ((key == kKeyExit || key == kKeyExitRemote) && d->exitCloses) {
+    if (isExitKey(key) && d->exitCloses) {
       dialogClose(d, 0);
       return 1;
     }
@@ -86,8 +92,8 @@ int dialogHandleEvent(EventListener* self, const UiEvent* event) {
 Rect dialogInnerRect(const Dialog* d) {
   if (!d) return {};
   const Rect r = widgetRect(d);
-  const int32_t th = titleHeight(d->title);
-  return {kFrame, th + 2 * kFrame, r.width - 2 * kFrame, r.height - d->helpHeight - th - 4 * kFrame};
+  const int32_t top = topInset(d);
+  return {kFrame, top, r.width - 2 * kFrame, r.height - d->helpHeight - top - 2 * kFrame};
 }
 
 Rect dialogContentRect(const Dialog* d) {
@@ -100,5 +106,5 @@ Rect dialogContentRect(const Dialog* d) {
 
 void dialogFitContent(Dialog* d, int32_t width, int32_t height) {
   if (!d) return;
-  widgetResize(d, width + 2 * kFrame, titleHeight(d->title) + d->helpHeight + height + 4 * kFrame);
+  widgetResize(d, width + 2 * kFrame, topInset(d) + d->helpHeight + height + 2 * kFrame);
 }

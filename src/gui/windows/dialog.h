@@ -41,11 +41,6 @@ class Dialog : public WidgetContainer {
   void* userData = nullptr;
 };
 
-constexpr intptr_t kKeyOk = 10;
-constexpr intptr_t kKeyExit = 27;
-constexpr intptr_t kKeyExitRemote = 3860;
-constexpr intptr_t kKeyBack = 8;
-
 Dialog* dialogNew(const DialogRecord* record);
 // The default handling of every dialog: OK / EXIT close it when allowed, consumed; else the
 // container's handling (not consumed).

@@ -6,11 +6,11 @@
 #include "graphics/images/image.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/keys.h"
 #include "gui/theme/colours.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
-#include "gui/widgets/input_keys.h"
 #include "gui/widgets/mobile_keyboard.h"
 #include "gui/windows/partial_update.h"
 #include "gui/windows/windows_text.h"
@@ -19,8 +19,6 @@ namespace {
 
 DigitBarChannels* g_channels = nullptr;
 
-constexpr intptr_t kKeyExit = 27, kKeyExitRemote = 3860, kKeyRed = 403;
-constexpr intptr_t kPageUp = 33, kPageDown = 34;
 constexpr int32_t kSearchWidth = 400;
 
 void update(DigitBar* bar, int32_t code, intptr_t arg = 0) { partialUpdate(bar, code, arg); }
@@ -79,7 +77,7 @@ int numberKey(DigitBar* bar, intptr_t key) {
     return 1;
   }
   clear(bar);
-  return key == kKeyExit || key == kKeyExitRemote ? 1 : 0;
+  return isExitKey(key) ? 1 : 0;
 }
 
 void searchAgain(DigitBar* bar) {
@@ -106,8 +104,19 @@ void moveCursor(DigitBar* bar, int32_t by) {
   widgetRedraw(bar);
 }
 
+// Moves the view and the cursor a page on (by -1 or 1 pages), the view stopping at the ends of the list.
+void movePage(DigitBar* bar, int32_t pages) {
+  const int32_t n = int32_t(bar->results.size());
+  if (n == 0) return;
+  const int32_t lastFirst = std::max(0, n - kDigitBarResultRows);
+  bar->firstResult = std::clamp(bar->firstResult + pages * kDigitBarResultRows, 0, lastFirst);
+  bar->resultCursor = std::clamp(bar->resultCursor + pages * kDigitBarResultRows, bar->firstResult,
+                                 std::min(n, bar->firstResult + kDigitBarResultRows) - 1);
+  widgetRedraw(bar);
+}
+
 int searchKey(DigitBar* bar, intptr_t key, int64_t time) {
-  if (mobileHasKey(bar->keyboard, int32_t(key)) && key != 404) {
+  if (mobileHasKey(bar->keyboard, int32_t(key)) && key != kKeyColour2) {
     const bool canReplace = !bar->search.empty();
     TapAction action = mobileTap(bar->keyboard, int32_t(key), time, kInputAny, canReplace);
     if (action.kind == TapAction::kInsert && int32_t(bar->search.size()) < kDigitBarSearchChars)
@@ -131,16 +140,16 @@ int searchKey(DigitBar* bar, intptr_t key, int64_t time) {
       moveCursor(bar, 1);
       return 1;
     case kKeyLeft:
-    case kPageUp:
+    case kKeyPageUp:
     case kRemoteLeft:
-      moveCursor(bar, -kDigitBarResultRows);
+      movePage(bar, -1);
       return 1;
     case kKeyRight:
-    case kPageDown:
+    case kKeyPageDown:
     case kRemoteRight:
-      moveCursor(bar, kDigitBarResultRows);
+      movePage(bar, 1);
       return 1;
-    case kKeyRed:
+    case kKeyColour1:
       mobileForget(bar->keyboard);
       bar->search.pop_back();
       searchAgain(bar);
@@ -150,7 +159,7 @@ int searchKey(DigitBar* bar, intptr_t key, int64_t time) {
       return 1;
     default:
       clear(bar);
-      return key == kKeyExit || key == kKeyExitRemote ? 1 : 0;
+      return isExitKey(key) ? 1 : 0;
   }
 }
 

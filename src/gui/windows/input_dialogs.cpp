@@ -15,7 +15,6 @@ namespace {
 
 constexpr int32_t kInputHeight = 32;
 constexpr int32_t kTimeDialogWidth = 224;
-constexpr intptr_t kKeyGreen = 404;
 
 bool (*g_postGate)() = nullptr;
 
@@ -50,7 +49,7 @@ TextInputDialog* textDialogNew(const TextInputRecord* r) {
 int textDialogHandleEvent(EventListener* self, const UiEvent* event) {
   auto* d = static_cast<TextInputDialog*>(self);
   const bool gained = event->kind == kEventFocus && event->p[0] == kFocusGained;
-  const bool green = event->kind == kEventKey && event->p[1] == kKeyPressed && event->p[0] == kKeyGreen;
+  const bool green = event->kind == kEventKey && event->p[1] == kKeyPressed && event->p[0] == kKeyColour2;
   if (gained || green || event->kind == kEventHelp) {
     helpBarSet(d->helpBar, d->help);
     if (event->kind == kEventHelp) return 1;
@@ -69,6 +68,10 @@ int TimeInputDialog::classInit(Object* self, void* argument) {
   d->handleEvent = timeDialogHandleEvent;
   if (!(d->date = spinDate(timeDialogDateStyle(resMenuLanguage()))) || !(d->time = spinTimeHMS())) return 0;
   if (record.height == 0) dialogFitContent(d, record.width - 16, widgetRect(d->date).height + 4);
+  // Room for both groups with a margin inside the frame on each side, so no digit touches it.
+  constexpr int32_t kFrames = 16, kGaps = 4, kMargin = 12;
+  const int32_t needed = widgetRect(d->date).width + widgetRect(d->time).width + kGaps + kFrames + 2 * kMargin;
+  if (widgetRect(d).width < needed) widgetResize(d, needed, widgetRect(d).height);
   TableLayout* layout = layoutCreate(d);
   RowLayout* row = layoutAddRow(layout, kLayoutCentre, kLayoutStart);
   rowAddCell(row, d->date, kLayoutStart, kLayoutCentre);
@@ -95,10 +98,10 @@ TimeInputDialog* timeDialogNew(const DialogRecord* r) {
 int timeDialogHandleEvent(EventListener* self, const UiEvent* event) {
   if (event->kind == kEventKey && event->p[1] == kKeyPressed && g_postGate && g_postGate()) {
     const intptr_t key = event->p[0];
-    const int32_t kind = key == kKeyBack                              ? kEventWizardBack
-                         : key == kKeyOk                              ? kEventWizardNext
-                         : (key == kKeyExit || key == kKeyExitRemote) ? kEventWizardEnd
-                                                                      : 0;
+    const int32_t kind = key == kKeyBack  ? kEventWizardBack
+                         : key == kKeyOk  ? kEventWizardNext
+                         : isExitKey(key) ? kEventWizardEnd
+                                          : 0;
     if (kind) eventPost(nullptr, kind, nullptr);
   }
   return dialogHandleEvent(self, event);

@@ -5,10 +5,10 @@
 #include "graphics/images/image.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
+#include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/theme.h"
-#include "gui/widgets/input_keys.h"
 #include "gui/windows/partial_update.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/windows_text.h"
@@ -68,9 +68,19 @@ void flagChanged(Menu* m, int32_t index, bool hidingChange) {
   }
 }
 
+// A list of rows is as tall as its visible entries, so a hidden entry leaves no blank row; what the
+// menu no longer covers is drawn again by its window.
+void fitRowsToVisible(Menu* m) {
+  if (m->layout != kMenuVertical && m->layout != kMenuAlternating) return;
+  const int32_t shown = int32_t(std::count(m->visible.begin(), m->visible.end(), 1));
+  m->Widget::resize(widgetRect(m).width, std::max(1, shown) * m->entryHeight);
+  if (widgetTopLevel(m) && widgetParent(m)) widgetRedraw(widgetParent(m));
+}
+
 void setFlag(Menu* m, std::vector<uint8_t> Menu::*flags, int32_t index, uint8_t value) {
   if (!m || index < 0 || index >= menuCount(m) || (m->*flags)[size_t(index)] == value) return;
   (m->*flags)[size_t(index)] = value;
+  if (flags == &Menu::visible) fitRowsToVisible(m);
   flagChanged(m, index, flags == &Menu::visible);
 }
 
@@ -137,7 +147,7 @@ int menuHandleEvent(EventListener* self, const UiEvent* event) {
     if (menuSelectNumber(m, number) && live_find(serial) == m) callBack(m, m->activated);
     return 1;
   }
-  if (key == 10) {
+  if (key == kKeyOk) {
     callBack(m, m->activated);
     return 1;
   }

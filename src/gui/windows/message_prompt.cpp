@@ -1,5 +1,7 @@
 #include "gui/windows/message_prompt.h"
 
+#include <algorithm>
+
 #include "graphics/draw/gc.h"
 #include "graphics/fonts/font.h"
 #include "graphics/images/image.h"
@@ -18,10 +20,12 @@ constexpr int32_t kInset = 8;
 constexpr int32_t kTextExtra = 64;  // above and below the message: the button row and margins
 
 std::vector<PromptButton> buttonsOf(const PromptRecord& r) {
-  const PromptButton ok{resString(STR_ENTER_OK), -1, 10};
-  const PromptButton cancel{resString(STR_ESC_CANCEL), -1, 27};
-  const PromptButton yes{resString(STR_ENTER_YES), -1, 10};
-  const PromptButton no{resString(STR_ESC_NO), -1, 27};
+  // The key caps of OK (71) and EXIT (70) beside captions in the menu language.
+  constexpr int32_t kOkCap = 71, kExitCap = 70;
+  const PromptButton ok{resString(STR_OK), kOkCap, kKeyOk};
+  const PromptButton cancel{resString(STR_PROMPT_CANCEL), kExitCap, kKeyExit};
+  const PromptButton yes{resString(STR_YES), kOkCap, kKeyOk};
+  const PromptButton no{resString(STR_NO), kExitCap, kKeyExit};
   switch (r.type) {
     case kPromptOk:
       return {ok};
@@ -30,7 +34,7 @@ std::vector<PromptButton> buttonsOf(const PromptRecord& r) {
     case kPromptYesNo:
       return {yes, no};
     case kPromptYesNoRed:
-      return {yes, no, {resString(STR_PROMPT_CANCEL), 72, 403}};
+      return {yes, no, {resString(STR_PROMPT_CANCEL), 72, kKeyColour1}};
     case kPromptCustom:
       if (r.buttons && r.buttonCount > 0) return {r.buttons, r.buttons + r.buttonCount};
       return {};
@@ -44,8 +48,20 @@ int32_t cornerWidth(const FrameSet* frame, int piece) {
   return image ? image->width : 0;
 }
 
+// The width at which every button's icon and caption fit its equal share of the button row (the row
+// runs from 16 pixels inside the frame to 16 before its end), within the screen.
+int32_t widthForButtons(const MessagePrompt* p, int32_t width) {
+  if (p->buttons.empty()) return width;
+  constexpr int32_t kIconCell = 32, kGap = 8, kScreenMargin = 40;
+  int32_t widest = 0;
+  for (const PromptButton& b : p->buttons) widest = std::max(widest, textWidth(b.caption, themeFont(kFontSmall)));
+  const int32_t needed = 2 * kInset + 32 + int32_t(p->buttons.size()) * (kIconCell + widest + kGap);
+  return std::max(width, std::min(needed, kDesktopWidth - 2 * kScreenMargin));
+}
+
 // Lays the message out: NORMAL font, or SMALL when that would be taller than the screen allows.
 void layOut(MessagePrompt* p, int32_t width) {
+  width = widthForButtons(p, width);
   const FrameSet* frame = themePromptFrame(promptKind(p));
   const int32_t room = width - 2 * kInset - cornerWidth(frame, kPieceTL) - cornerWidth(frame, kPieceTR);
   p->font = kFontNormal;
@@ -156,7 +172,13 @@ int promptSetTimeout(MessagePrompt* p, int32_t seconds, int32_t buttonIndex) {
     ticksStop(p);
     return 1;
   }
-  if (buttonIndex < 0 || size_t(buttonIndex) >= p->buttons.size() || seconds < 0) return 0;
+  if (seconds < 0) return 0;
+  // A notice has no button to name: whatever the index, it closes with the answer 0.
+  if (p->buttons.empty()) {
+    p->timeoutAnswer = 0;
+    return ticksStartEvery(p, seconds * 1000);
+  }
+  if (buttonIndex < 0 || size_t(buttonIndex) >= p->buttons.size()) return 0;
   p->timeoutAnswer = p->buttons[size_t(buttonIndex)].key;
   return ticksStartEvery(p, seconds * 1000);
 }

@@ -5,11 +5,11 @@
 #include "graphics/draw/gc.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
+#include "gui/core/keys.h"
 #include "gui/theme/colours.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/look_registry.h"
 #include "gui/theme/theme.h"
-#include "gui/widgets/input_keys.h"
 #include "gui/windows/partial_update.h"
 #include "gui/windows/window_help.h"
 #include "gui/windows/windows_text.h"
@@ -109,7 +109,7 @@ int smenuHandleEvent(EventListener* self, const UiEvent* event) {
   if (isDownKey(key)) result = moveDown(m);
   if (result == 1) callBack(m, m->moved);
   if (result >= 0) return result;
-  if (key == 10) {
+  if (key == kKeyOk) {
     callBack(m, m->activated);
     return 1;
   }
@@ -129,6 +129,15 @@ int smenuSetEntries(ScrollableMenu* m, const MenuEntry* entries, int32_t n) {
   m->entries.assign(entries, entries + n);
   m->cursor = 0;
   m->firstShown = 0;
+  // Built already: the list takes the height of its rows, and what it no longer covers is drawn
+  // again by its window, so no row of the old entries stays on screen.
+  if (m->entryHeight > 0) {
+    m->Widget::resize(widgetRect(m).width, std::min(m->visibleRows, n) * m->entryHeight);
+    if (widgetTopLevel(m)) {
+      WidgetContainer* parent = widgetParent(m);
+      widgetRedraw(parent ? static_cast<Widget*>(parent) : m);
+    }
+  }
   return 1;
 }
 

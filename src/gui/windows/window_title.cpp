@@ -50,7 +50,10 @@ int WindowTitle::paint(GraphicsContext* gc) {
 
 WindowTitle* titleNew(int32_t titleId) { return object_create<WindowTitle>(&titleId); }
 
-int32_t titleHeight(const WindowTitle* title) { return themeFontSize(title ? title->font : kFontNormal) + 16; }
+int32_t titleHeight(const WindowTitle* title) {
+  if (title && !title->band) return 0;
+  return themeFontSize(title ? title->font : kFontNormal) + 16;
+}
 
 void titleSetId(WindowTitle* title, int32_t id) {
   if (!title) return;

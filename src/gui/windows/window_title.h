@@ -20,12 +20,13 @@ class WindowTitle : public Widget {
   int32_t rightIcon = -1;
   int32_t font = 1;  // NORMAL
   int32_t titleId = 0;
+  bool band = true;          // false: a window without a title, whose title takes no room
   std::u16string titleText;  // shown instead of the id when not empty
   uint32_t focusColour = 0;
 };
 
 WindowTitle* titleNew(int32_t titleId);
-int32_t titleHeight(const WindowTitle* title);  // font size + 16
+int32_t titleHeight(const WindowTitle* title);  // font size + 16; 0 without a band
 void titleSetId(WindowTitle* title, int32_t id);
 void titleSetText(WindowTitle* title, const char16_t* text);
 void titleSetIcons(WindowTitle* title, int32_t left, int32_t right);

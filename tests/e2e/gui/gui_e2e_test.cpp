@@ -60,4 +60,9 @@ TEST_F(Remote, ClosingTheTopWindowRestoresFocusAndPixels) {
   EXPECT_EQ(differences(work / "lower_alone.png", work / "lower_again.png", 100, 100, 400, 300), 0);
 }
 
+TEST_F(Remote, TheFirstThemedWindowLeavesTheWindowsBeneath) {
+  std::string output;
+  EXPECT_EQ(run("first_themed_window.script", &output), 0) << output;
+}
+
 }  // namespace

@@ -70,8 +70,8 @@ TEST_F(WidgetForm, EntriesShowInTheDumpAndOnTheScreenInEnglishAndGerman) {
     const char* mode;
     const char* help;
     const char* picture;
-  } languages[] = {{0, "24/Dec/2026", "Cancel", "Select Esc-Cancel", "form_en.png"},
-                   {1, "24/Dez/2026", "Abbrechen", "Auswahl Esc-Cancel", "form_ge.png"}};
+  } languages[] = {{0, "24/Dec/2026", "Cancel", "Select Cancel", "form_en.png"},
+                   {1, "24/Dez/2026", "Abbrechen", "Auswahl Abbrechen", "form_ge.png"}};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.picture);
     saveMenuLanguage(root, language.index);

@@ -11,6 +11,7 @@
 
 #include "graphics/images/image.h"
 #include "graphics/screen/fb.h"
+#include "support/menu_language.h"
 #include "support/remote_test.h"
 
 namespace {
@@ -47,60 +48,80 @@ long differing(const fs::path& a, const fs::path& b, int tolerance) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class Windows : public RemoteTest {};
+class Windows : public RemoteTest {
+ protected:
+  void checkRun(const char* menuHelp, const char* comboHelp, const char* date, const std::string& suffix) {
+    std::string output;
+    ASSERT_EQ(run("windows.script", &output), 0) << output;
+
+    // What each window answered.
+    for (const char* line : {"[test-gui] menu activated 5 value 6", "[test-gui] list activated 17 value 117",
+                             "[test-gui] combo Vertical value 1", "[test-gui] prompt answered 27",
+                             "[test-gui] prompt answered 0", "[test-gui] time dialog answered 1: 2027-12-24 20:15:00",
+                             "[test-gui] channel 12 selected", "[test-gui] channel 250 selected"})
+      EXPECT_TRUE(has(output, line)) << line << "\n" << output;
+    EXPECT_FALSE(has(output, "[test-gui] combo English")) << output;  // EXIT chose nothing
+
+    // The focus and texts the dumps show.
+    const std::string menu = read("menu_settings.json");
+    EXPECT_TRUE(has(menu, "\"class\": \"Menu\"")) << menu;
+    EXPECT_TRUE(has(menu, "\"focus\": true, \"text\": \"Settings\"")) << menu;
+    EXPECT_TRUE(has(menu, std::string("\"text\": \"") + menuHelp)) << menu;
+    const std::string combo = read("combo_open.json");
+    EXPECT_TRUE(has(combo, "\"class\": \"Dialog\"")) << combo;
+    EXPECT_TRUE(has(combo, "\"focus\": true, \"text\": \"Horizontal\"")) << combo;
+    EXPECT_TRUE(has(combo, comboHelp)) << combo;
+    const std::string after = read("combo_after.json");
+    EXPECT_FALSE(has(after, "\"class\": \"Dialog\"")) << after;
+    EXPECT_TRUE(has(after, "\"focus\": true, \"text\": \"English\"")) << after;
+    EXPECT_TRUE(has(after, "\"text\": \"Vertical\"")) << after;
+    const std::string prompt = read("prompt_timeout.json");
+    EXPECT_TRUE(has(prompt, "\"class\": \"MessagePrompt\"")) << prompt;
+    EXPECT_TRUE(has(prompt, "Keep recording?")) << prompt;
+    const std::string time = read("time.json");
+    EXPECT_TRUE(has(time, std::string("\"text\": \"") + date + "\"")) << time;
+    EXPECT_TRUE(has(time, "\"text\": \"Start time\"")) << time;
+    EXPECT_TRUE(has(time, "\"focus\": true, \"text\": \"2\"")) << time;
+    const std::string digits = read("digit_1.json");
+    EXPECT_TRUE(has(digits, "\"class\": \"DigitBar\", \"serial\"")) << digits;
+    EXPECT_TRUE(has(digits, "\"text\": \"1\"")) << digits;
+
+    // Closing each window gives the screen back exactly as it was before it opened.
+    for (const char* closed : {"menu_closed.png", "list_closed.png", "combo_closed.png", "prompt_timeout_gone.png",
+                               "prompt_ok_gone.png", "time_closed.png", "digit_closed.png"})
+      EXPECT_EQ(differing(work / "base.png", work / closed, 0), 0) << closed;
+    // So does closing a combo's pop-up, with the focus where it was.
+    EXPECT_EQ(differing(work / "combo_second.png", work / "combo_second_again.png", 0), 0);
+
+    // The reviewed pictures.
+    const bool update = std::getenv("ORB_UPDATE_GOLDEN") && std::string(std::getenv("ORB_UPDATE_GOLDEN")) == "1";
+    for (const char* shot :
+         {"menu.png", "menu_moved.png", "list.png", "list_moved.png", "combo_open.png", "combo_chosen.png",
+          "prompt_timeout.png", "prompt_ok.png", "time_edited.png", "digit_12.png"}) {
+      const std::string name = fs::path(shot).stem().string() + suffix + ".png";
+      const fs::path golden = fs::path(ORB_SCRIPTS) / "golden" / name;
+      if (update) fs::copy_file(work / shot, golden, fs::copy_options::overwrite_existing);
+      if (!fs::exists(golden)) ADD_FAILURE() << golden << " has not been reviewed yet";
+      // Anti-aliased text edges may shift by a shade between builds: a small tolerance.
+      EXPECT_EQ(differing(golden, work / shot, 8), 0) << shot << ": compare with " << golden;
+    }
+  }
+};
 
 TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBar) {
-  std::string output;
-  ASSERT_EQ(run("windows.script", &output), 0) << output;
-
-  // What each window answered.
-  for (const char* line : {"[test-gui] menu activated 5 value 6", "[test-gui] list activated 17 value 117",
-                           "[test-gui] combo Vertical value 1", "[test-gui] prompt answered 27",
-                           "[test-gui] prompt answered 0", "[test-gui] time dialog answered 1: 2027-12-24 20:15:00",
-                           "[test-gui] channel 12 selected", "[test-gui] channel 250 selected"})
-    EXPECT_TRUE(has(output, line)) << line << "\n" << output;
-  EXPECT_FALSE(has(output, "[test-gui] combo English")) << output;  // EXIT chose nothing
-
-  // The focus and texts the dumps show.
-  const std::string menu = read("menu_settings.json");
-  EXPECT_TRUE(has(menu, "\"class\": \"Menu\"")) << menu;
-  EXPECT_TRUE(has(menu, "\"focus\": true, \"text\": \"Settings\"")) << menu;
-  EXPECT_TRUE(has(menu, "\"text\": \"Up/Down-Select | Enter-Confirm\"")) << menu;
-  const std::string combo = read("combo_open.json");
-  EXPECT_TRUE(has(combo, "\"class\": \"Dialog\"")) << combo;
-  EXPECT_TRUE(has(combo, "\"focus\": true, \"text\": \"Horizontal\"")) << combo;
-  EXPECT_TRUE(has(combo, "Esc-Cancel")) << combo;
-  const std::string after = read("combo_after.json");
-  EXPECT_FALSE(has(after, "\"class\": \"Dialog\"")) << after;
-  EXPECT_TRUE(has(after, "\"focus\": true, \"text\": \"English\"")) << after;
-  EXPECT_TRUE(has(after, "\"text\": \"Vertical\"")) << after;
-  const std::string prompt = read("prompt_timeout.json");
-  EXPECT_TRUE(has(prompt, "\"class\": \"MessagePrompt\"")) << prompt;
-  EXPECT_TRUE(has(prompt, "Keep recording?")) << prompt;
-  const std::string time = read("time.json");
-  EXPECT_TRUE(has(time, "\"text\": \"24-Dec-2027\"")) << time;
-  EXPECT_TRUE(has(time, "\"text\": \"Start time\"")) << time;
-  EXPECT_TRUE(has(time, "\"focus\": true, \"text\": \"2\"")) << time;
-  const std::string digits = read("digit_1.json");
-  EXPECT_TRUE(has(digits, "\"class\": \"DigitBar\", \"serial\"")) << digits;
-  EXPECT_TRUE(has(digits, "\"text\": \"1\"")) << digits;
-
-  // Closing each window gives the screen back exactly as it was before it opened.
-  for (const char* closed : {"menu_closed.png", "list_closed.png", "combo_closed.png", "prompt_timeout_gone.png",
-                             "prompt_ok_gone.png", "time_closed.png", "digit_closed.png"})
-    EXPECT_EQ(differing(work / "base.png", work / closed, 0), 0) << closed;
-  // So does closing a combo's pop-up, with the focus where it was.
-  EXPECT_EQ(differing(work / "combo_second.png", work / "combo_second_again.png", 0), 0);
-
-  // The reviewed pictures.
-  const bool update = std::getenv("ORB_UPDATE_GOLDEN") && std::string(std::getenv("ORB_UPDATE_GOLDEN")) == "1";
-  for (const char* shot :
-       {"menu.png", "menu_moved.png", "list.png", "list_moved.png", "combo_open.png", "combo_chosen.png",
-        "prompt_timeout.png", "prompt_ok.png", "time_edited.png", "digit_12.png"}) {
-    const fs::path golden = fs::path(ORB_SCRIPTS) / "golden" / shot;
-    if (update) fs::copy_file(work / shot, golden, fs::copy_options::overwrite_existing);
-    // Anti-aliased text edges may shift by a shade between builds: a small tolerance.
-    EXPECT_EQ(differing(golden, work / shot, 8), 0) << shot << ": compare with " << golden;
+  // Each window in English and in German: every text a window shows comes from the menu language.
+  struct Language {
+    uint16_t index;
+    const char* menuHelp;
+    const char* comboHelp;
+    const char* date;
+    const char* suffix;  // of the reviewed pictures
+  } languages[] = {{0, "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027", ""},
+                   {1, "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "_ge"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.index);
+    saveMenuLanguage(root, language.index);
+    checkRun(language.menuHelp, language.comboHelp, language.date, language.suffix);
   }
 }
 

@@ -31,6 +31,24 @@ TEST_F(GuiTest, DeliveryAndOfferSkipWidgetsDestroyedOnTheWay) {
   (void)d;
 }
 
+// Only a child that consumes the event (1) ends the walk; any other result lets it go on.
+TEST_F(GuiTest, DeliveryGoesOnPastAResultThatIsNotOne) {
+  WidgetContainer* w = window("w", {10, 10, 100, 100}, kGrey);
+  Widget* two = control("two", w, {0, 0, 5, 5}, kGrey);
+  Widget* b = control("b", w, {0, 0, 5, 5}, kGrey);
+  two->handleEvent = [](EventListener* self, const UiEvent* event) {
+    journalHandler(self, event);
+    return 2;
+  };
+  eventSend(w, kEventChanged, nullptr);
+  EXPECT_EQ(takeLines(), (std::vector<std::string>{"w 9", "two 9", "b 9"}));
+  journal().takes[two->serial] = {kEventChanged};
+  two->handleEvent = journalHandler;
+  eventSend(w, kEventChanged, nullptr);
+  EXPECT_EQ(takeLines(), (std::vector<std::string>{"w 9", "two 9"}));
+  (void)b;
+}
+
 TEST_F(GuiTest, ObserversSeeEventsInConstructionOrderAndMayDetachEachOther) {
   WidgetContainer* w = window("w", {10, 10, 100, 100}, kGrey);
   std::vector<EventListener*> listeners;
@@ -117,6 +135,22 @@ TEST_F(GuiTest, PostsMergeAndFiveAreHandledPerCycle) {
   EXPECT_EQ(eventQueueLength(), 1);
   eventManagerRunCycle();
   EXPECT_EQ(takeLines(), std::vector<std::string>{"c 22"});
+}
+
+// The same first word merges only with a queued post of the same kind for the same target.
+TEST_F(GuiTest, PostsOfAnotherKindOrTargetNeverMerge) {
+  WidgetContainer* w = window("w", {10, 10, 100, 100}, kGrey);
+  WidgetContainer* v = window("v", {10, 10, 100, 100}, kGrey);
+  journal().takes[control("cw", w, {0, 0, 5, 5}, kGrey)->serial] = {20, 22};
+  journal().takes[control("cv", v, {0, 0, 5, 5}, kGrey)->serial] = {20};
+  EventPayload payload;
+  payload.word[0] = 1;
+  eventPost(w, 20, &payload);
+  eventPost(w, 22, &payload);
+  eventPost(v, 20, &payload);
+  EXPECT_EQ(eventQueueLength(), 3);
+  eventManagerRunCycle();
+  EXPECT_EQ(takeLines(), (std::vector<std::string>{"cw 20", "cw 22", "cv 20"}));
 }
 
 TEST_F(GuiTest, PostedDestroyRequestsDestroyTheWindowOnceAndTolerateItsEnd) {

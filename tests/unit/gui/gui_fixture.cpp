@@ -44,6 +44,12 @@ void GuiTest::TearDown() {
   // Widgets a test destroyed itself are no longer live: only their serial is read.
   for (auto [serial, w] : widgets)
     if (live_find(serial) == w) widgetDestroy(w);
+  // A window left on the Desktop would lie over the next test's windows: each test takes its own away.
+  for (uint32_t serial : containerChildSerials(desktop))
+    if (Widget* left = containerFindChild(desktop, serial)) {
+      ADD_FAILURE() << "a window was left on the desktop: " << left->shownText();
+      widgetDestroy(left);
+    }
   for (Look* l : looks) object_delete(l);
   desktop->focus = nullptr;
   desktop->focusChild = nullptr;

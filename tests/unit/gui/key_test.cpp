@@ -1,5 +1,7 @@
 // Keys: the hook on the input listener chain and the dispatch to the focused widget.
+#include "gui/core/keys.h"
 #include "runtime/input/input.h"
+#include "runtime/input/remote_keys.h"
 #include "unit/gui/gui_fixture.h"
 
 namespace {
@@ -22,6 +24,26 @@ class KeyTest : public GuiTest {
   Widget* left = nullptr;
   Widget* right = nullptr;
 };
+
+// The toolkit's key vocabulary names the codes the remote sends for those keys.
+TEST(KeyVocabulary, CodesAreTheRemoteKeys) {
+  const std::pair<intptr_t, const char*> keys[] = {
+      {kKeyBack, "KEY_BACK"},
+      {kKeyOk, "KEY_OK"},
+      {kKeyExit, "KEY_EXIT"},
+      {kKeyLeft, "KEY_LEFT"},
+      {kKeyUp, "KEY_UP"},
+      {kKeyRight, "KEY_RIGHT"},
+      {kKeyDown, "KEY_DOWN"},
+      {kKeyColour1, "KEY_COLOUR_1"},
+      {kKeyColour2, "KEY_COLOUR_2"},
+      {kKeyColour3, "KEY_COLOUR_3"},
+      {kKeyColour4, "KEY_COLOUR_4"},
+      {kKeyMenu, "KEY_MENU"},
+  };
+  for (const auto& [code, name] : keys) EXPECT_EQ(code, intptr_t(remote_keyCode(name))) << name;
+  EXPECT_TRUE(isExitKey(kKeyExit) && isExitKey(kKeyMenu) && !isExitKey(kKeyBack));
+}
 
 // Which key events reach the focus, and as what.
 TEST_F(KeyTest, HookTurnsKindsAndCodesIntoKeyEvents) {

@@ -87,8 +87,10 @@ TEST_F(GuiTest, ShowPaintsHideRestoresWhatLayBeneath) {
   EXPECT_EQ(osdPixel(155, 125), kRed);
   EXPECT_EQ(osdPixel(165, 135), kGreen);
   EXPECT_EQ(osdPixel(305, 135), kColourKey);
-  (void)inside;
   (void)outside;
+  // A control hidden in the top window is painted over by its window.
+  widgetHide(inside);
+  EXPECT_EQ(osdPixel(165, 135), kRed);
   widgetHide(top);
   EXPECT_EQ(osdPixel(155, 125), kBlue);
   EXPECT_EQ(osdPixel(200, 210), kColourKey);
@@ -198,6 +200,12 @@ TEST_F(GuiTest, FocusPaths) {
   EXPECT_EQ(takeLines(), (std::vector<std::string>{"b1 2 102", "b 5", "b1 5", "a 2 101", "a2 2 101"}));
   (void)a1;
 
+  // Focusing the focused widget again sends nothing.
+  desktopSetFocus(desktop, a2);
+  takeLines();
+  EXPECT_EQ(desktopSetFocus(desktop, a2), 0);
+  EXPECT_TRUE(takeLines().empty());
+
   // Show and focus: already focused and shown is a no-op.
   EXPECT_EQ(desktopShowAndFocus(desktop, a2), 1);
   EXPECT_TRUE(takeLines().empty());
@@ -227,6 +235,37 @@ TEST_F(GuiTest, DestroyingAFocusedWidgetThatIsNotShownDropsTheFocus) {
   widgetShow(other);
   desktopSetFocus(desktop, other);
   EXPECT_EQ(desktopFocus(desktop), other);
+}
+
+// A window that destroys itself in a handler run while it is shown or focused never becomes the focus.
+TEST_F(GuiTest, AWindowGoneInItsOwnHandlerIsNeverTheFocus) {
+  for (int kind : {kEventShown, kEventFocus}) {
+    SCOPED_TRACE(kind);
+    WidgetContainer* below = window("below", {10, 10, 100, 100}, kGrey);
+    desktopShowAndFocus(desktop, below);
+    WidgetContainer* w = window("w", {20, 20, 100, 100}, kRed);
+    const uint32_t serial = w->serial;
+    journal().actions[serial] = [w, kind, serial](const UiEvent* event) {
+      if (event->kind == kind && (kind != kEventFocus || event->p[0] == kFocusGained) && live_find(serial) == w)
+        widgetDestroy(w);
+    };
+    desktopShowAndFocus(desktop, w);
+    ASSERT_EQ(live_find(serial), nullptr);
+    EXPECT_NE(desktopFocus(desktop), static_cast<Widget*>(w));
+    // Losing the focus destroys the widget about to be focused.
+    WidgetContainer* next = window("next", {30, 30, 50, 50}, kBlue);
+    widgetShow(next);
+    const uint32_t nextSerial = next->serial;
+    journal().actions[below->serial] = [next, nextSerial](const UiEvent* event) {
+      if (event->kind == kEventFocus && event->p[0] == kFocusLost && live_find(nextSerial) == next) widgetDestroy(next);
+    };
+    desktopSetFocus(desktop, below);
+    desktopSetFocus(desktop, next);
+    ASSERT_EQ(live_find(nextSerial), nullptr);
+    EXPECT_NE(desktopFocus(desktop), static_cast<Widget*>(next));
+    journal().actions.clear();
+    widgetDestroy(below);
+  }
 }
 
 TEST_F(GuiTest, DestroyingAContainerLetsItsChildrenGo) {

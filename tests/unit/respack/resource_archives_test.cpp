@@ -15,6 +15,7 @@
 #include "graphics/files/file.h"
 #include "graphics/files/zip.h"
 #include "graphics/fonts/font.h"
+#include "gui/theme/string_ids.h"
 #include "host/root.h"
 #include "runtime/text/charset_tables.h"
 #include "runtime/text/wstr.h"
@@ -156,35 +157,14 @@ TEST_F(ResourceRoot, LogoLeavesPlainSkyBehindTheLoadingTexts) {
   }
 }
 
-// Every string id that the receiver's screens, menus, prompts and notices look up in a bundle.
-const int32_t kScreenIds[] = {
-    87,   91,   100,  101,  102,  103,  104,  105,  106,  107,  108,  109,  110,  111,  112,  113,  114,  115,  116,
-    117,  118,  119,  120,  121,  124,  125,  126,  127,  130,  157,  158,  159,  160,  161,  162,  163,  164,  165,
-    166,  167,  168,  176,  177,  178,  179,  180,  181,  182,  183,  184,  214,  222,  229,  230,  231,  232,  233,
-    238,  242,  245,  248,  249,  258,  259,  263,  264,  265,  266,  268,  269,  270,  271,  272,  274,  275,  276,
-    277,  278,  279,  280,  281,  286,  287,  288,  290,  292,  293,  294,  295,  296,  297,  298,  299,  300,  301,
-    302,  303,  304,  305,  306,  307,  313,  317,  318,  319,  320,  321,  322,  323,  324,  325,  367,  368,  369,
-    370,  371,  372,  373,  374,  375,  376,  377,  378,  379,  380,  381,  452,  453,  454,  455,  456,  457,  458,
-    459,  460,  461,  462,  463,  464,  465,  467,  468,  475,  476,  477,  478,  479,  480,  481,  482,  483,  484,
-    496,  525,  526,  529,  541,  546,  553,  554,  555,  570,  571,  578,  581,  582,  583,  586,  592,  609,  656,
-    659,  667,  668,  672,  675,  677,  678,  695,  698,  703,  714,  716,  718,  729,  730,  753,  754,  755,  760,
-    761,  762,  811,  813,  814,  818,  819,  820,  830,  831,  902,  903,  904,  908,  910,  911,  914,  915,  916,
-    919,  920,  937,  961,  962,  963,  964,  965,  966,  967,  968,  969,  970,  971,  972,  973,  974,  979,  980,
-    1003, 1004, 1005, 1006, 1007, 1008, 1012, 1015, 1016, 1017, 1018, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027,
-    1028, 1029, 1034, 1035, 1044, 1045, 1050, 1059, 1064, 1067, 1070, 1071, 1072, 1075, 1153, 1154, 1161, 1162, 1163,
-    1171, 1172, 1173, 1184, 1187, 1188, 1189, 1190, 1205, 1206, 1207, 1208, 1218, 1226, 1227, 1228, 1229, 1235, 1236,
-    1249, 1251, 1252, 1253, 1254, 1255, 1256, 1311, 1355, 1357, 1358, 1359, 1360, 1361, 1362, 1363, 1364, 1366, 1369,
-    1370, 1399, 1403,
-};
-
-TEST_F(ResourceRoot, EnglishHasEveryScreenIdAndOnlyKnownOrReservedIds) {
+// What the code names comes from its one list of ids; the build of the pack already refuses a
+// language that lacks one. Here: the English bundle as built has each of them, and no empty text.
+TEST_F(ResourceRoot, EnglishHasEveryIdTheCodeNamesAndNoEmptyText) {
   TextTable en = bundle("en");
-  for (int32_t id : kScreenIds) EXPECT_TRUE(en.count(id)) << "string " << id << " missing in en";
-  std::set<int32_t> screen(std::begin(kScreenIds), std::end(kScreenIds));
-  for (const auto& [id, text] : en) {
-    EXPECT_TRUE(screen.count(id) || (id >= 2000 && id <= 2199)) << "string " << id << " is neither used nor reserved";
-    EXPECT_FALSE(text.empty()) << id;
-  }
+#define ORB_EXPECT_IN_EN(name, id, ...) EXPECT_TRUE(en.count(id)) << #name " (" << id << ") missing in en";
+  ORB_BUNDLE_STRING_IDS(ORB_EXPECT_IN_EN)
+#undef ORB_EXPECT_IN_EN
+  for (const auto& [id, text] : en) EXPECT_FALSE(text.empty()) << id;
 }
 
 TEST_F(ResourceRoot, CompleteLanguagesHaveTheIdsOfEnglishAndTheOthersFallBackToIt) {

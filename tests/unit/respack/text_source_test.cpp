@@ -84,22 +84,6 @@ TEST(TextSource, BundleCheckFindsMalformedLines) {
   }
 }
 
-TEST(TextChecks, CodeIdsComeFromTheBundleList) {
-  const char* header =
-      "#define ORB_BUNDLE_STRING_IDS(X) \\\n"
-      "  /* Prompt answers. */        \\\n"
-      "  X(STR_PROMPT_CANCEL, 124)    \\\n"
-      "  X(STR_MONTH_JAN,157)\n"
-      "  X(STR_AFTER_THE_LIST, 999)\n"
-      "#define ORB_BUILTIN_STRING_IDS(X) X(STR_TSID, 961, u\"TSID\")\n";
-  std::vector<std::string> errors;
-  EXPECT_EQ(textIds_parse(header, errors), (std::vector<int32_t>{124, 157}));
-  EXPECT_TRUE(errors.empty());
-  textIds_parse("#define OTHER(X) X(A, 1)\n", errors);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("no ORB_BUNDLE_STRING_IDS"), std::string::npos);
-}
-
 // The build stops on these faults, so a screen never shows an empty or a cut text.
 TEST(TextChecks, RefuseMissingIdsAndTextsWiderThanTheirRoom) {
   TextMeasure measure("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");

@@ -46,7 +46,9 @@ TEST(SystemInit, RunsEveryStepInOrderAndShutsDownInOrder) {
         std::string("resources: system font of 36 pixels not loaded\n"),
         std::string("resources: system font of 24 pixels not loaded\n"),
         std::string("resources: system font of 18 pixels not loaded\n"),
-        std::string("resources: data/logo.zip is missing: no boot logo\n")})
+        std::string("resources: data/logo.zip is missing: no boot logo\n"),
+        std::string(
+            "resources: data/graphics.zip is missing: windows are drawn without frames, icons or digit images\n")})
     EXPECT_NE(output.find(line), std::string::npos) << line << "in:\n" << output;
   // The character tables are read from the resource archive once the program runs.
   EXPECT_EQ(charset_tableLoader(), charset_loadFromResources);
@@ -55,8 +57,8 @@ TEST(SystemInit, RunsEveryStepInOrderAndShutsDownInOrder) {
       (std::vector<std::string>{
           "tasks",       "identity",       "heap statistics", "clock",         "list store",    "character tables",
           "framebuffer", "flash store",    "planes",          "video decoder", "loading shift", "input",
-          "fonts",       "loading screen", "boot logo",       "mass storage",  "configuration", "tv control",
-          "started",     "network",        "loading stop",    "key input"}));
+          "fonts",       "loading screen", "boot logo",       "mass storage",  "configuration", "toolkit",
+          "tv control",  "started",        "network",         "loading stop",  "key input"}));
   EXPECT_TRUE(system_isStarted());
   EXPECT_TRUE(input_isEnabled());
   EXPECT_GE(input_taskIndex(), 0);
@@ -73,9 +75,9 @@ TEST(SystemInit, RunsEveryStepInOrderAndShutsDownInOrder) {
 
   system_shutdown();
   EXPECT_EQ(names(system_steps(), true),
-            (std::vector<std::string>{"shutdown input", "shutdown tv control", "shutdown mass storage",
-                                      "shutdown video decoder", "shutdown planes", "shutdown flash store",
-                                      "shutdown configuration", "shutdown list store"}));
+            (std::vector<std::string>{"shutdown toolkit", "shutdown input", "shutdown tv control",
+                                      "shutdown mass storage", "shutdown video decoder", "shutdown planes",
+                                      "shutdown flash store", "shutdown configuration", "shutdown list store"}));
   EXPECT_FALSE(input_isEnabled());
   EXPECT_EQ(input_taskIndex(), -1);
   EXPECT_EQ(fb_osdPlane(), nullptr);

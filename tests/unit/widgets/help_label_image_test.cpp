@@ -33,7 +33,7 @@ TEST_F(HelpBars, FollowTheFocusedControlOfTheirWindow) {
   EXPECT_EQ(bar->shownText(), "");
   focus(box);
   EXPECT_EQ(bar->help, &kInputboxHelp);
-  EXPECT_EQ(bar->shownText(), "Select Esc-Cancel");
+  EXPECT_EQ(bar->shownText(), "Select Cancel");
 
   UiEvent help;
   help.kind = kEventHelp;

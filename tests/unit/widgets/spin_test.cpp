@@ -43,7 +43,8 @@ TEST_F(Spins, EveryFieldTypeAcceptsOnlyItsRange) {
       {kSpinDigitFirst, {6, 0}, 1, -1, 1, 1, spinDigit2Set},
       // hours {tens, units, ...}: at most 23
       {kSpinHourTens, {1, 3}, 0, 2, 1, 2},
-      {kSpinHourTens, {1, 5}, 0, 2, 0, 1},
+      {kSpinHourTens, {1, 5}, 0, 2, 1, 2},  // the units become 3
+      {kSpinHourTens, {1, 5}, 0, 3, 0, 1},
       {kSpinHourTens, {1, 2}, 0, 1, 1, 1},  // the digit already there is taken
       {kSpinHourUnits, {2, 0}, 0, 4, 0, 0},
       {kSpinHourUnits, {2, 0}, 0, 3, 1, 3},
@@ -55,9 +56,10 @@ TEST_F(Spins, EveryFieldTypeAcceptsOnlyItsRange) {
       {kSpinSecondTens, {0, 0, 0, 0, 2, 0}, 0, 5, 1, 5},
       {kSpinSecondUnits, {0, 0, 0, 0, 5, 9}, 0, -1, 0, 9},
       // days {tens, units, month, year}: 1-31, the tens checked with the units
-      {kSpinDayTens, {1, 5}, 0, 3, 0, 1},
+      {kSpinDayTens, {1, 5}, 0, 3, 1, 3},  // the units become 1
       {kSpinDayTens, {1, 1}, 0, 3, 1, 3},
-      {kSpinDayTens, {1, 0}, 0, 0, 0, 1},
+      {kSpinDayTens, {1, 0}, 0, 0, 1, 0},  // the units become 1
+      {kSpinDayTens, {1, 0}, 0, 4, 0, 1},
       {kSpinDayUnits, {0, 1}, 0, 0, 0, 1},
       {kSpinDayUnits, {3, 0}, 0, 2, 0, 0},
       {kSpinDayUnits, {3, 0}, 0, 1, 1, 1},
@@ -147,6 +149,34 @@ TEST_F(Spins, DigitsTypedIntoATimeMoveOnEvenWhereADigitStaysTheSame) {
   key('9');
   EXPECT_EQ(g->shownText(), "12:39:00");
   EXPECT_EQ(desktopFocus(desktop), groupSpin(g, 4));
+}
+
+// Typing over a value takes every digit as typed: a tens digit that does not fit the units there
+// brings the units into range, and the units typed next replace them.
+TEST_F(Spins, DigitsTypedOverAValueGiveThatValue) {
+  struct Case {
+    SpinGroup* group;
+    int32_t start;
+    const char* typed;
+    const char* shown;
+  };
+  const int32_t day25 = date_toMjd(25, 12, 2026);
+  const Case cases[] = {
+      {own(spinTimeHMS()), 15 * 3600 + 30 * 60, "201500", "20:15:00"},
+      {own(spinTimeHMS()), 15 * 3600 + 30 * 60, "2", "23:30:00"},
+      {own(spinTimeHMS()), 9 * 3600 + 59 * 60 + 59, "235959", "23:59:59"},
+      {own(spinDate(0)), day25, "31", "31/Dec/2026"},
+      {own(spinDate(0)), day25, "3", "31/Dec/2026"},
+      {own(spinDate(0)), day25, "0", "05/Dec/2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " gives " + c.shown);
+    ASSERT_NE(c.group, nullptr);
+    groupSetValue(c.group, c.start);
+    focus(groupSpin(c.group, 0));
+    for (const char* digit = c.typed; *digit; ++digit) key(*digit);
+    EXPECT_EQ(c.group->shownText(), c.shown);
+  }
 }
 
 TEST_F(Spins, DateGroupsInEveryStyle) {
@@ -247,7 +277,8 @@ TEST_F(Spins, ControlsShowTheirRowAndTheFocus) {
   auto fill = [](SpinControl* spin) {
     const Rect r = widgetRect(spin);
     widgetRedraw(spin);
-    return fb_osdPlane()->pixels[size_t(r.y + 1) * 720 + size_t(r.x + 1)] & 0xFFFFFF;
+    // Inside the focus ring.
+    return fb_osdPlane()->pixels[size_t(r.y + 3) * 720 + size_t(r.x + 3)] & 0xFFFFFF;
   };
   auto word = [](int32_t w) { return themeColour(8, w) & 0xFFFFFF; };
   focus(rows[2]);

@@ -74,6 +74,33 @@ TEST_F(Combo, PopUpChoosesAnOptionAndGivesBackFocusAndPixels) {
   EXPECT_EQ(osd(), before);
 }
 
+// The pop-up opens over the combo box where it fits, else moved back onto the screen; without a title
+// it has no title band: the options start just inside its frame.
+TEST_F(Combo, PopUpStaysOnTheScreenAndHasNoEmptyTitleBand) {
+  const Rect cases[] = {{100, 100}, {100, 378}, {560, 100}, {560, 520}};
+  for (const Rect& at : cases) {
+    SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+    widgetMove(host, at.x, at.y);
+    desktopSetFocus(desktop, combo);
+    ASSERT_EQ(press(10), 1);
+    ASSERT_NE(combo->popUp, nullptr);
+    const Rect popUp = widgetRect(combo->popUp), c = widgetRect(combo);
+    EXPECT_GE(popUp.x, 0);
+    EXPECT_GE(popUp.y, 0);
+    EXPECT_LE(popUp.x + popUp.width, kDesktopWidth);
+    EXPECT_LE(popUp.y + popUp.height, kDesktopHeight);
+    if (c.x - 8 + popUp.width <= kDesktopWidth) {
+      EXPECT_EQ(popUp.x, c.x - 8);
+    }
+    if (c.y - 8 + popUp.height <= kDesktopHeight) {
+      EXPECT_EQ(popUp.y, c.y - 8);
+    }
+    EXPECT_EQ(widgetRect(combo->popUpMenu).y - popUp.y, 8);
+    press(27);
+    EXPECT_EQ(combo->popUp, nullptr);
+  }
+}
+
 // TV control's side: a channel list and what was asked of it.
 class FakeChannels : public DigitBarChannels {
  public:
@@ -134,6 +161,9 @@ TEST_F(Digits, NumberEntryEndsByTimeOutLimitUniquePrefixOrOk) {
       {"EXIT cancels", 3, {12, 120}, "1\x1b", 30, {}, 0},
       {"the digit count ends it", 2, {12, 123}, "12", 0, {"select 12"}, 0},
   };
+  // Posted events reach the Desktop's windows: this one writes down each it hears.
+  WidgetContainer* tv = window("tv", {0, 0, 10, 10}, 0xFF000000);
+  widgetShow(tv);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     channels.numbers = c.numbers;
@@ -141,21 +171,35 @@ TEST_F(Digits, NumberEntryEndsByTimeOutLimitUniquePrefixOrOk) {
     DigitBar* bar = keep(digitBarNew(c.digitCount));
     ASSERT_NE(bar, nullptr);
     for (char k : c.keys) EXPECT_EQ(key(bar, k == '\n' ? 10 : k == '\x1b' ? 27 : k), 1);
-    while (eventQueueLength() > 0) eventManagerRunCycle();
     takeLines();
     cycles(c.waitCycles);
+    while (eventQueueLength() > 0) eventManagerRunCycle();
     EXPECT_EQ(channels.calls, c.calls);
-    EXPECT_EQ(eventQueueLength(), 0);
+    const std::vector<std::string> lines = takeLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "tv 15"), c.posted);
     if (c.calls.empty() && c.waitCycles < 20) {
       EXPECT_TRUE(widgetIsShown(bar));
       EXPECT_EQ(bar->shownText(), "12");
     } else {
       EXPECT_FALSE(widgetIsShown(bar));
     }
-    (void)c.posted;
     widgetDestroy(bar);
   }
   EXPECT_EQ(digitBarNew(0), nullptr);
+}
+
+// Each digit gives the viewer another two seconds: the wait runs from the last digit, not the first.
+TEST_F(Digits, EachDigitRestartsTheWait) {
+  channels.numbers = {12, 120, 121};
+  DigitBar* bar = keep(digitBarNew(3));
+  key(bar, '1');
+  cycles(15);
+  key(bar, '2');
+  cycles(15);
+  EXPECT_TRUE(channels.calls.empty());
+  EXPECT_TRUE(widgetIsShown(bar));
+  cycles(5);
+  EXPECT_EQ(channels.calls, std::vector<std::string>{"select 12"});
 }
 
 TEST_F(Digits, NoSuchChannelIsPostedAndTheScreenUnderneathComesBack) {
@@ -192,6 +236,35 @@ TEST_F(Digits, NameSearchFindsAndSelectsByMultiTap) {
   key(bar, 40);
   key(bar, 10);
   EXPECT_EQ(channels.calls, std::vector<std::string>{"channel 1"});
+  EXPECT_FALSE(widgetIsShown(bar));
+}
+
+// Twenty results, eight rows shown: page keys move the view and the cursor a page, stopping at the
+// ends; ten seconds without a key select the channel under the cursor, and each key restarts them.
+TEST_F(Digits, NameSearchPagesAndTimesOut) {
+  channels.names.clear();
+  for (int i = 0; i < 20; i++) channels.names.push_back(u"T" + std::u16string(1, char16_t(u'a' + i)));
+  DigitBar* bar = keep(digitBarNew());
+  digitBarSetMode(bar, 1);
+  key(bar, '8');
+  ASSERT_EQ(bar->results.size(), 20u);
+  struct Step {
+    intptr_t key;
+    int32_t first, cursor;
+  } steps[] = {{34, 8, 8}, {39, 12, 16}, {34, 12, 19}, {33, 4, 11}, {37, 0, 3}, {3922, 0, 0}, {3921, 8, 8}, {40, 8, 9}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    EXPECT_EQ(key(bar, step.key), 1);
+    EXPECT_EQ(bar->firstResult, step.first);
+    EXPECT_EQ(bar->resultCursor, step.cursor);
+  }
+  cycles(60);
+  key(bar, 38);  // the cursor to 8; the ten seconds start again
+  cycles(99);
+  EXPECT_TRUE(channels.calls.empty());
+  EXPECT_TRUE(widgetIsShown(bar));
+  cycles(1);
+  EXPECT_EQ(channels.calls, std::vector<std::string>{"channel 8"});
   EXPECT_FALSE(widgetIsShown(bar));
 }
 

@@ -1,7 +1,9 @@
 // Application windows, dialogs, the layout of rows, and the text and time dialogs.
 #include "gui/windows/dialog.h"
 
+#include "graphics/draw/gc.h"
 #include "gui/core/live_objects.h"
+#include "gui/theme/theme.h"
 #include "gui/widgets/help_bar.h"
 #include "gui/widgets/spin_group.h"
 #include "gui/windows/app_window.h"
@@ -78,6 +80,16 @@ TEST_F(Windows, PinRequestSkipsWhenAcceptedElseAsksTheWindows) {
   EXPECT_EQ(takeLines(), std::vector<std::string>{"manager 16"});
   pinDialogGone();
   EXPECT_EQ(takeLines(), std::vector<std::string>{"manager 17"});
+}
+
+// A widget's context draws with the theme's NORMAL font until a look chooses another.
+TEST_F(Windows, WidgetContextCarriesTheNormalFont) {
+  WidgetContainer* w = window("w", {10, 10, 100, 100}, 0xFF000000);
+  GraphicsContext* gc = widgetContext(w);
+  ASSERT_NE(gc, nullptr);
+  EXPECT_NE(gc->font, nullptr);
+  EXPECT_EQ(gc->font, themeFont(kFontNormal));
+  gc_free(gc);
 }
 
 TEST_F(Windows, DialogClosesOnOkAndExitOrPassesExitOn) {
@@ -185,6 +197,10 @@ TEST_F(Windows, TimeDialogReadsBackWhatWasSetAndLinksDateToTime) {
   // The date stands left of the time in one row inside the dialog, which grew to hold both.
   EXPECT_LT(widgetRect(d->date).x, widgetRect(d->time).x);
   EXPECT_GE(widgetRect(d).width, widgetRect(d->date).width + widgetRect(d->time).width);
+  // Neither group touches the frame: a margin inside it on both sides.
+  const Rect inner = dialogContentRect(d);
+  EXPECT_GE(widgetRect(d->date).x - inner.x, 8);
+  EXPECT_GE(inner.x + inner.width - (widgetRect(d->time).x + widgetRect(d->time).width), 8);
   EXPECT_EQ(widgetParent(desktopFocus(desktop)), d->date);
   for (int i = 0; i < 8; i++) press(39);
   EXPECT_EQ(widgetParent(desktopFocus(desktop)), d->time);
@@ -241,6 +257,7 @@ int checkPin(const char16_t* pin) { return std::u16string(pin) == u"1234"; }
 // A wrong PIN is told and, with retry, asked again; the right one runs the request and is not asked
 // again until an application window is built.
 TEST_F(Windows, PinDialogChecksFourDigitsAndRetries) {
+  g_granted = -1;
   pinSetDefaultChecker(checkPin);
   pinSetRequired(1);
   PinRequest request{grant, nullptr, 1, 1, 0, nullptr};
@@ -277,6 +294,9 @@ TEST_F(Windows, PinDialogChecksFourDigitsAndRetries) {
   press(10);
   EXPECT_EQ(live_find(second), nullptr);
   EXPECT_EQ(pinRequired(), 1);
+  ASSERT_TRUE(object_as<MessagePrompt>(desktopFocus(desktop)));
+  press(10);  // the message goes too
+  EXPECT_EQ(desktopTopWindow(desktop), nullptr);
   pinSetDefaultChecker(nullptr);
 }
 

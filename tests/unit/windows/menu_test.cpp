@@ -195,6 +195,18 @@ TEST_F(Menus, ConstructionNeedsEntriesAndABuiltMenuDrawsOnlyInAWindow) {
   EXPECT_EQ(smenuNew(&s), nullptr);
 }
 
+// A hidden entry takes no row: the menu shrinks and the window shows where its last row was.
+TEST_F(Menus, AHiddenEntryLeavesNoBlankRow) {
+  Menu* m = open(4);
+  const Rect before = widgetRect(m);
+  menuSetHidden(m, 1);
+  EXPECT_EQ(widgetRect(m).height, 3 * m->entryHeight);
+  EXPECT_EQ(osdPixel(before.x + 5, before.y + 3 * m->entryHeight + m->entryHeight / 2), 0xFF203040u);
+  menuSetVisible(m, 1);
+  EXPECT_EQ(widgetRect(m).height, before.height);
+  EXPECT_NE(osdPixel(before.x + 5, before.y + 3 * m->entryHeight + m->entryHeight / 2), 0xFF203040u);
+}
+
 TEST_F(Menus, ScrollableMenuViewKeepsOneRowOfContext) {
   EXPECT_EQ(smenuInitialFirst(20, 8, 15), 9);
   EXPECT_EQ(smenuInitialFirst(20, 8, 19), 12);
@@ -229,6 +241,36 @@ TEST_F(Menus, ScrollableMenuViewKeepsOneRowOfContext) {
   for (int i = 0; i < 6; i++) press(38);
   EXPECT_EQ(m->cursor, 1);
   EXPECT_EQ(m->firstShown, 0);
+  // Down to the last entry: the view stops with the last entry on the last row, never past it.
+  for (int i = 0; i < 18; i++) {
+    press(40);
+    EXPECT_LE(m->firstShown, 12) << "cursor " << m->cursor;
+  }
+  EXPECT_EQ(m->cursor, 19);
+  EXPECT_EQ(m->firstShown, 12);
+}
+
+// Fewer entries: the list shrinks to them and the rows it held before show the window again.
+TEST_F(Menus, FewerEntriesLeaveNoOldRowsOnScreen) {
+  const std::vector<MenuEntry> e = entries(10);
+  ScrollableMenuRecord r;
+  r.count = 10;
+  r.width = 300;
+  r.entries = e.data();
+  r.visibleRows = 8;
+  const uint32_t windowFill = 0xFF203040;
+  WidgetContainer* w = window("list", {100, 60, 400, 400}, windowFill);
+  ScrollableMenu* m = keep(smenuNew(&r));
+  containerAddChild(w, m, 10, 10);
+  containerSetFocusChild(w, m);
+  desktopShowAndFocus(desktop, w);
+  const Rect before = widgetRect(m);
+  ASSERT_EQ(smenuSetEntries(m, e.data(), 3), 1);
+  EXPECT_EQ(widgetRect(m).height, 3 * m->entryHeight);
+  for (int32_t row : {3, 5, 7})
+    EXPECT_EQ(osdPixel(before.x + before.width / 2, before.y + row * m->entryHeight + m->entryHeight / 2), windowFill)
+        << "row " << row;
+  EXPECT_NE(osdPixel(before.x + 3, before.y + m->entryHeight / 2), windowFill);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // in; the pixels beneath coming back when a prompt goes.
 #include "graphics/fonts/font.h"
 #include "gui/core/live_objects.h"
+#include "gui/theme/draw.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/windows_text.h"
@@ -49,7 +52,8 @@ TEST_F(Prompts, AnswersByKeyAndByTimeOut) {
       {kPromptYesNoRed, 403, 0, 0, 1, {2}}, {kPromptYesNoRed, 0, 2, 2, 0, {403}},
       {kPromptOk, 10, 0, 0, 1, {0}},        {kPromptOk, 27, 0, 0, 0, {}},  // no button has EXIT
       {kPromptNotice, 10, 0, 0, 0, {}},     {kPromptCustom, 404, 0, 0, 1, {1}},
-      {kPromptCustom, 0, 1, 2, 0, {27}},    {99, 10, 0, 0, 0, {}},  // an unknown type has no buttons
+      {kPromptCustom, 0, 1, 2, 0, {27}},    {99, 10, 0, 0, 0, {}},              // an unknown type has no buttons
+      {kPromptNotice, 0, 2, 0, 0, {0}},     {kPromptNotice, 0, 1, -1, 0, {0}},  // a notice times out too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type) + " key " + std::to_string(c.key));
@@ -124,6 +128,24 @@ TEST_F(Prompts, LongMessageTakesTheSmallFont) {
   EXPECT_GT(normalHeight + font_lineHeight(themeFont(kFontNormal)), kPromptMaxHeight);
   EXPECT_LE(widgetRect(p).height, kPromptMaxHeight);
   EXPECT_EQ((widgetRect(p).height - 64) % font_lineHeight(themeFont(kFontSmall)), 0);
+}
+
+// Every button's icon cell and caption fit its share of the button row, up to four buttons.
+TEST_F(Prompts, ButtonCaptionsFitTheirCells) {
+  const PromptButton four[] = {{resString(STR_ENTER_YES), -1, 10},
+                               {resString(STR_ESC_NO), -1, 27},
+                               {resString(STR_PROMPT_CANCEL), 72, 403},
+                               {resString(STR_ENTER_OK), 73, 404}};
+  for (int32_t type : {kPromptOk, kPromptOkCancel, kPromptYesNo, kPromptYesNoRed, kPromptCustom}) {
+    SCOPED_TRACE(type);
+    MessagePrompt* p = type == kPromptCustom ? open(type, four, 4) : open(type);
+    const Rect r = widgetRect(p);
+    EXPECT_LE(r.x + r.width, kDesktopWidth);
+    const int32_t each = (r.width - p->insets[0] - p->insets[2] - 32) / int32_t(p->buttons.size());
+    for (const PromptButton& b : p->buttons)
+      EXPECT_LE(32 + textWidth(b.caption, themeFont(kFontSmall)), each) << windowsUtf8(b.caption);
+    press(p->buttons[0].key);
+  }
 }
 
 TEST_F(Prompts, ClosingGivesBackThePixelsBeneath) {
