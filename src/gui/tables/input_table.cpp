@@ -106,6 +106,7 @@ void enterRow(InputTable* f) {
     f->input->mode = row.textData.mode;
     inputSetMask(f->input, row.textData.mask);
     inputSetText(f->input, row.text.c_str());
+    inputSetCaret(f->input, int32_t(row.text.size()));
     widgetSetBounds(f->input, r.x + f->valueX, r.y + f->current * f->rowHeight, r.width - f->valueX, f->rowHeight);
     widgetShow(f->input);
     focusSend(f->input, kFocusGained);

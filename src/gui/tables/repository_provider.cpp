@@ -50,15 +50,9 @@ void removeStored(const char* name, uint32_t id) {
   }
 }
 
-// Stores a record that others hold too: the repository takes a reference of its own, sharing the
-// count of the holder's reference.
-int addShared(const char* name, Reference* held) {
-  Reference* ref = reference_new(held);
-  if (!ref) return 0;
-  if (repositoryAdd(name, ref)) return 1;
-  reference_release(ref);
-  return 0;
-}
+// Stores a record that others hold too: the repository makes a reference of its own that shares
+// the holder's count.
+int addShared(const char* name, Reference* held) { return repositoryAdd(name, held); }
 
 }  // namespace
 
@@ -70,7 +64,8 @@ int RepositoryTableProvider::commitChange(uint32_t id, Object* record, int32_t t
   const char* name = kind->name;
   Reference* held = object_as<Reference>(record);
   Reference* before = repositoryGet(name, id);
-  if ((type != kChangeAdded) != (before != nullptr) || !held || recordOf(held)->serial != id) {
+  const bool needsRecord = type != kChangeDeleted;
+  if ((type != kChangeAdded) != (before != nullptr) || (needsRecord && (!held || recordOf(held)->serial != id))) {
     reference_release(before);
     return 0;
   }

@@ -95,9 +95,9 @@ int tableDeleteRow(Table* t, int32_t row) {
     // Never stored: nothing to delete in the store, and the record goes with its row.
     providerDropChange(p, id);
   } else {
-    Reference* held = earlier ? share(earlier->record) : nullptr;
-    if (!held) held = reference_new(record);
-    if (!held || !(change = tableChangeNew(held, id, kChangeDeleted))) {
+    // The change keeps the record (the copy, when it was edited) for the store to be told about.
+    Reference* held = earlier ? share(earlier->record) : p->shareRecord(pos, 0);
+    if (!(change = tableChangeNew(held, id, kChangeDeleted))) {
       reference_release(held);
       return 0;
     }

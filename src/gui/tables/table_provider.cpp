@@ -153,3 +153,11 @@ int ListTableProvider::remove(TablePos pos, int32_t offset) {
   object_delete(static_cast<Object*>(value));
   return 1;
 }
+
+Reference* ListTableProvider::shareRecord(TablePos pos, int32_t offset) {
+  pos = providerStep(this, pos, offset);
+  ListValue value = nullptr;
+  if (!pos || valueAt(rows, listPos(pos), &value) != 0) return nullptr;
+  Reference* held = object_as<Reference>(static_cast<Object*>(value));
+  return held ? reference_new(held) : nullptr;
+}

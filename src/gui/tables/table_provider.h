@@ -21,7 +21,7 @@ class TableDataChange : public Object {
   ORB_CLASS(TableDataChange, 72, Object)
   static void classDestroy(Object* self);
 
-  Reference* record = nullptr;
+  Reference* record = nullptr;  // null only for a deleted record whose row held no Reference
   int32_t type = kChangeModified;
 };
 // The change takes over `record` (a Reference); its serial word becomes the id.
@@ -56,6 +56,9 @@ class TableDataProvider : public Object {
   virtual int insert(TablePos, int32_t /*offset*/, Reference* /*record*/) { return 0; }
   // Removes the row `offset` rows after the position and releases its reference.
   virtual int remove(TablePos, int32_t /*offset*/) { return 0; }
+  // A new counted Reference sharing the row's hold on its record (the deleted-change keeps the record
+  // alive with it); null when the row holds no Reference.
+  virtual Reference* shareRecord(TablePos, int32_t /*offset*/) { return nullptr; }
   // After the commitChange calls of one commit (ok: every one succeeded): a store provider saves
   // here, or undoes what it applied; the commit's result.
   virtual int commitFinish(int ok) { return ok; }
@@ -97,6 +100,7 @@ class ListTableProvider : public TableDataProvider {
   TablePos prev(TablePos pos) override;
   int insert(TablePos pos, int32_t offset, Reference* record) override;
   int remove(TablePos pos, int32_t offset) override;
+  Reference* shareRecord(TablePos pos, int32_t offset) override;
 
   List* rows = nullptr;
 };
