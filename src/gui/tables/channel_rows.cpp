@@ -2,12 +2,17 @@
 
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
+#include "store/records/record_kind.h"
 
-int ChannelRowsProvider::classInit(Object* self, void*) {
-  return object_initAsParent(self, const_cast<RecordKind*>(&kindOf<Channel>()), kClassId);
+int ChannelRowsProvider::classInit(Object* self, void* argument) {
+  const RecordKind* kind = argument ? static_cast<const RecordKind*>(argument) : &kindOf<Channel>();
+  if (kind->classId != Channel::kClassId) return 0;
+  return object_initAsParent(self, const_cast<RecordKind*>(kind), kClassId);
 }
 
-ChannelRowsProvider* channelRowsNew() { return object_create<ChannelRowsProvider>(); }
+ChannelRowsProvider* channelRowsNew(const RecordKind* kind) {
+  return object_create<ChannelRowsProvider>(const_cast<RecordKind*>(kind));
+}
 
 namespace {
 const Channel* channelAt(TableDataProvider* p, TablePos pos, int32_t offset) {

@@ -9,10 +9,12 @@ enum ChannelRowsColumn : int32_t { kChannelColumnNumber = 0, kChannelColumnName 
 class ChannelRowsProvider : public RepositoryTableProvider {
  public:
   ORB_CLASS(ChannelRowsProvider, 248, RepositoryTableProvider)
-  static int classInit(Object* self, void* argument);  // lists the Channel repository
+  // Lists the repository of the kind the argument points to (a kind of Channel records), or the
+  // Channel repository without one.
+  static int classInit(Object* self, void* argument);
 
   int getValue(TablePos pos, int32_t offset, int32_t column, const void** out) override;
   int getNumber(TablePos pos, int32_t offset, int32_t column, int32_t* out) override;
 };
 
-ChannelRowsProvider* channelRowsNew();
+ChannelRowsProvider* channelRowsNew(const RecordKind* kind = nullptr);
