@@ -84,14 +84,16 @@ struct BenchTable {
   void draw() { lookInstance<TableLook>()->draw(table, world().gc); }
 };
 
-// Drawing one page of rows straight from the names: alternate fills, the number and the name.
+// Drawing one page of rows straight from the names: alternate fills, the column separator, the
+// number and the name (rows past `count` are filled only, as the table leaves them empty).
 void drawTexts(int32_t first, int32_t count) {
   GraphicsContext* gc = world().gc;
-  gc_fillRect(gc, kArea.x, kArea.y, kArea.width, kArea.height, themeColour(3, 1));
   GcFontScope font(gc, themeFont(kFontNormal));
-  for (int32_t row = 0; row < count && first + row < kRows; row++) {
+  for (int32_t row = 0; row < kPerPage; row++) {
     const int32_t y = kArea.y + row * kRowHeight;
     gc_fillRect(gc, kArea.x + 12, y, kArea.width - 24, kRowHeight, themeColour(8, 1 + row % 2));
+    if (row >= count || first + row >= kRows) continue;
+    gc_fillRect(gc, kArea.x + 92, y, 1, kRowHeight, themeColour(8, 5));
     drawNumber(gc, uint32_t(first + row + 1), {kArea.x + 14, y + 2, 76, kRowHeight - 4}, kAlignEnd, kAlignCentre,
                themeColour(8, 0));
     drawText(gc, world().names[size_t(first + row)].c_str(), {kArea.x + 94, y + 2, 416, kRowHeight - 4}, kAlignStart,
