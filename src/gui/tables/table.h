@@ -69,6 +69,9 @@ class Table : public Widget {
   MobileKeyboard* keyboard = nullptr;
   uint32_t focusColour = 0;  // the look's cursor fill while focused; 0: the theme's
   bool hideArrows = false;
+  // The screen's continuation while the question on closing is open (tableConfirmSave).
+  void (*saveDone)(Table* table, int saved, void* userData) = nullptr;
+  void* saveUserData = nullptr;
 };
 
 Table* tableNew(int32_t columnCount, const TableColumn* columns, int32_t rowsPerPage, int32_t rowHeight);

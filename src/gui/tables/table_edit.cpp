@@ -1,7 +1,6 @@
 #include "gui/tables/table_edit.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
@@ -150,14 +149,9 @@ void tableReapplyChanges(TableDataProvider* p) {
 
 namespace {
 
-struct SaveQuestion {
-  uint32_t tableSerial;
-  TableSaveDone done;
-  void* userData;
-};
-
-void closeWindow(Table* t, int saved, const SaveQuestion& q) {
-  if (q.done) q.done(t, saved, q.userData);
+void closeWindow(Table* t, int saved) {
+  if (t->saveDone) t->saveDone(t, saved, t->saveUserData);
+  t->saveDone = nullptr;
   if (Widget* window = widgetTopLevel(t)) {
     EventPayload payload;
     payload.word[0] = reinterpret_cast<intptr_t>(window);
@@ -165,20 +159,18 @@ void closeWindow(Table* t, int saved, const SaveQuestion& q) {
   }
 }
 
+// The prompt's user data is the table's serial, so a table gone meanwhile is never touched.
 void saveAnswered(MessagePrompt*, int32_t answer, void* userData) {
-  auto* q = static_cast<SaveQuestion*>(userData);
-  const SaveQuestion question = *q;
-  delete q;
-  auto* t = live_findAs<Table>(question.tableSerial);
+  auto* t = live_findAs<Table>(uint32_t(reinterpret_cast<uintptr_t>(userData)));
   if (!t) return;
   // A key answers with the button index: 0 is yes.
   if (answer != 0) {
     providerDiscardChanges(t->provider);
-    closeWindow(t, 0, question);
+    closeWindow(t, 0);
     return;
   }
   if (tableCommit(t)) {
-    closeWindow(t, 1, question);
+    closeWindow(t, 1);
     return;
   }
   PromptRecord r;
@@ -191,13 +183,10 @@ void saveAnswered(MessagePrompt*, int32_t answer, void* userData) {
 
 void tableConfirmSave(Table* t, const char16_t* text, TableSaveDone done, void* userData) {
   if (!t) return;
-  SaveQuestion question{t->serial, done, userData};
-  if (providerChangeCount(t->provider) == 0) return closeWindow(t, 0, question);
-  auto* q = new SaveQuestion(question);
-  Prompt* prompt = promptYesNo(text ? text : resString(STR_SAVE_CHANGES), saveAnswered, q);
-  if (!prompt) {
-    delete q;
-    return;
-  }
-  desktopShowAndFocus(desktopGet(), prompt);
+  t->saveDone = done;
+  t->saveUserData = userData;
+  if (providerChangeCount(t->provider) == 0) return closeWindow(t, 0);
+  void* serial = reinterpret_cast<void*>(uintptr_t(t->serial));
+  if (Prompt* prompt = promptYesNo(text ? text : resString(STR_SAVE_CHANGES), saveAnswered, serial))
+    desktopShowAndFocus(desktopGet(), prompt);
 }
