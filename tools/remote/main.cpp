@@ -17,6 +17,7 @@
 #include "observer.h"
 #include "script.h"
 #include "slots_probe.h"
+#include "test_table.h"
 #include "text_probe.h"
 #include "tv_probe.h"
 #include "widget_probe.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   configProbe_register();
   tvProbe_register();
   slotsProbe_register();
+  testTable_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

@@ -283,7 +283,8 @@ const std::map<std::string, Command>& commands() {
         "closes it)",
         testWindowStep}},
       {"test-gui",
-       {"test-gui KIND       open a toolkit window: menu, list, combo, prompt-timeout, prompt-ok, time or digit-bar "
+       {"test-gui KIND       open a toolkit window: menu, list, combo, prompt-timeout, prompt-ok, time, digit-bar or "
+        "table "
         "(KEY_EXIT closes the screens)",
         testGuiStep}},
       {"widget-form",

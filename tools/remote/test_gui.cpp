@@ -21,6 +21,7 @@
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/scrollable_menu.h"
 #include "runtime/time/mjd.h"
+#include "test_table.h"
 
 namespace {
 
@@ -243,10 +244,10 @@ bool openDigitBar() {
 
 }  // namespace
 
-const char* testGui_names() { return "menu, list, combo, prompt-timeout, prompt-ok, time, digit-bar"; }
+const char* testGui_names() { return "menu, list, combo, prompt-timeout, prompt-ok, time, digit-bar, table"; }
 
 bool testGui_knows(const std::string& what) {
-  for (const char* name : {"menu", "list", "combo", "prompt-timeout", "prompt-ok", "time", "digit-bar"})
+  for (const char* name : {"menu", "list", "combo", "prompt-timeout", "prompt-ok", "time", "digit-bar", "table"})
     if (what == name) return true;
   return false;
 }
@@ -261,5 +262,6 @@ bool testGui_open(const std::string& what) {
   if (what == "time") return openTime();
   if (what == "list") return openList();
   if (what == "digit-bar") return openDigitBar();
+  if (what == "table") return testTable_open();
   return false;
 }

@@ -4,8 +4,8 @@
 // output ("[test-gui] ...") and shown in the dump.
 #include <string>
 
-// "menu", "list", "combo", "prompt-timeout", "prompt-ok", "time", "digit-bar". False for another name or when
-// the window cannot be made.
+// "menu", "list", "combo", "prompt-timeout", "prompt-ok", "time", "digit-bar", "table" (test_table.h). False for
+// another name or when the window cannot be made.
 bool testGui_open(const std::string& what);
 // The names testGui_open knows, for the help text.
 const char* testGui_names();

@@ -68,7 +68,17 @@
   X(STR_ENTER_PIN, 222)                                                            \
   X(STR_WRONG_PIN, 831)                                                            \
   /* The name of a channel that the broadcast leaves unnamed. */                   \
-  X(STR_UNNAMED_CHANNEL, 2064)
+  X(STR_UNNAMED_CHANNEL, 2064)                                                     \
+  /* Tables and forms: column headers, help-bar texts, a commit that failed. */    \
+  X(STR_HEADER_NUMBER, 229)                                                        \
+  X(STR_HEADER_NAME, 230)                                                          \
+  X(STR_HELP_PAGE, 2102)                                                           \
+  X(STR_HELP_EDIT, 2103)                                                           \
+  X(STR_HELP_CONFIRM, 2114)                                                        \
+  X(STR_HELP_CHANGE, 2117)                                                         \
+  X(STR_HELP_DIGITS, 2118)                                                         \
+  X(STR_HELP_SEARCH, 2119)                                                         \
+  X(STR_SAVE_FAILED, 2160)
 
 // Ids built into the receiver, never looked up in a bundle: X(name, id, text).
 #define ORB_BUILTIN_STRING_IDS(X)                   \
