@@ -6,20 +6,24 @@
 
 #include "broadcast/tv/tv_control.h"
 #include "gui/windows/channel_entry_hook.h"
+#include "runtime/text/charset_tables.h"
 
 namespace {
 
-// Case folding for the name search: ASCII and the Latin-1 letters, which is what channel names use.
-char16_t folded(char16_t c) {
+// The name search compares on the receiver's folding table (every script it has letters for); without
+// the table it falls back to ASCII and the Latin-1 letters.
+char16_t folded(const char16_t* upper, char16_t c) {
+  if (upper) return charset_fold(upper, c);
   if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<char16_t>(c + 32);
   return c;
 }
 
 bool containsFolded(const RecordText& name, const std::u16string& text) {
   if (text.empty()) return true;
+  const char16_t* upper = charset_uppercaseTable();
   for (size_t at = 0; at + text.size() <= name.size(); ++at) {
     size_t i = 0;
-    while (i < text.size() && folded(name[at + i]) == folded(text[i])) ++i;
+    while (i < text.size() && folded(upper, name[at + i]) == folded(upper, text[i])) ++i;
     if (i == text.size()) return true;
   }
   return false;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/files/charset_loader.h"
+#include "host/root.h"
 #include "gui/windows/channel_entry_hook.h"
+#include "runtime/text/charset_tables.h"
+#include "support/built_root.h"
 #include "tv_fixture.h"
 
 namespace {
@@ -33,6 +37,23 @@ TEST_F(TvDigitBar, NumbersAndNamesComeFromTheListOnScreen) {
   tvModeToggle();                                       // the radio list is on screen now
   EXPECT_EQ(bar().numbersBeginningWith("1"), (std::vector<int32_t>{1}));
   EXPECT_TRUE(bar().namesContaining(u"kanal").empty());
+}
+
+TEST_F(TvDigitBar, NamesFoldInEveryScriptOfTheTable) {
+  ASSERT_TRUE(tvControl());
+  channel(15)->name = u"ΕΡΤ Ελλάδα";
+  // The built root's folding table, so the search folds every script the receiver has letters for.
+  std::string previousRoot = host_root();
+  host_setRoot(builtRoot());
+  charset_unloadTables();
+  charset_useResourceArchive();
+  ASSERT_EQ(charset_loadTables(), 1);
+  host_setRoot(previousRoot);
+  std::vector<DigitBarChannels::Found> found = bar().namesContaining(u"ερτ");
+  charset_unloadTables();
+  charset_setTableLoader(nullptr);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].id, 15u);
 }
 
 TEST_F(TvDigitBar, SelectingTunesTheChosenChannel) {
