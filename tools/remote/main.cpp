@@ -19,6 +19,7 @@
 #include "slots_probe.h"
 #include "text_probe.h"
 #include "tv_probe.h"
+#include "video_probe.h"
 #include "widget_probe.h"
 
 namespace {
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   configProbe_register();
   tvProbe_register();
   slotsProbe_register();
+  videoProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;
