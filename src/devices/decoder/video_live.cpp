@@ -79,6 +79,8 @@ void draw(const Live& l, const MpegFrame& f) {
   if (w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
     colour_convertFrame(table, f, plane, kMaxPictureWidth, kMaxPictureHeight);
   } else {
+    int columns[kMaxPictureWidth];  // source column of each plane column
+    for (int x = x0; x < x1; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x - w.x) * f.width / w.width);
     for (int y = y0; y < y1; ++y) {
       int sy = static_cast<int>(static_cast<int64_t>(y - w.y) * f.height / w.height);
       const uint8_t* ys = f.y + sy * f.yStride;
@@ -86,7 +88,7 @@ void draw(const Live& l, const MpegFrame& f) {
       const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
       uint32_t* out = plane + y * kMaxPictureWidth;
       for (int x = x0; x < x1; ++x) {
-        int sx = static_cast<int>(static_cast<int64_t>(x - w.x) * f.width / w.width);
+        int sx = columns[x];
         out[x] = table[ys[sx] * 256 + (cbs[sx / 2] & 0xF0) + (crs[sx / 2] >> 4)];
       }
     }

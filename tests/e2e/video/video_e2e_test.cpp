@@ -24,7 +24,8 @@ TEST_F(LivePicture, ZappingShowsEachChannelsPictures) {
     std::string text = read(dump);
     SCOPED_TRACE(dump);
     EXPECT_NE(text.find("\"video\": {\"outputs\": [{\"output\": 0, \"started\": 1"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"codec\": \"mpeg2video\", \"width\": 720, \"height\": 576"), std::string::npos) << text;
+    // The stream set's test cards: 352 x 288 MPEG-2, scaled to the screen.
+    EXPECT_NE(text.find("\"codec\": \"mpeg2video\", \"width\": 352, \"height\": 288"), std::string::npos) << text;
   }
 }
 
