@@ -39,7 +39,9 @@ int64_t AvClock::resolve(int64_t pts, int period90k, int64_t nowUs) {
 FrameDue AvClock::frame(int64_t pts, int period90k, int64_t nowUs, int64_t* waitUs) {
   *waitUs = 0;
   if (period90k <= 0) period90k = 3600;
-  bool ptsJump = lastPts_ != INT64_MIN && (pts < lastPts_ - kSecond90k || pts > lastPts_ + kFarAhead90k);
+  // In display order time stamps only grow: a step back (a looped file without a PCR) or a leap
+  // ahead is a new time base.
+  bool ptsJump = lastPts_ != INT64_MIN && (pts < lastPts_ - period90k || pts > lastPts_ + kFarAhead90k);
   lastPts_ = pts;
   if (!anchored_) {
     anchor(pts, nowUs);

@@ -136,6 +136,7 @@ TEST(AvClock, TimeBaseBreaksRebaseWithoutAGap) {
       {"PCR steps back (the file wrapped)", false, 90000, 90000 + 27000},
       {"PCR jumps ahead by minutes", false, 90000000, 90000000 + 27000},
       {"time stamp far from the clock, no PCR break", false, -1, 90000000},
+      {"time stamp a little under a second back, no PCR (a one-second loop)", false, -1, 900000 - 86400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -30,6 +30,9 @@ testing::Environment* const kProcessEnvironment = testing::AddGlobalTestEnvironm
 
 constexpr int kVideoPid = 0x200, kPipPid = 0x300;
 constexpr int64_t kStart = 900000;  // 10 s on the stream's clock
+// Pictures this far apart each start a new time base, so they show one after the other however slow
+// the machine is; the clock's exact waits and drops are checked apart, with the time passed in.
+constexpr int64_t kStep = 4 * 90000;
 
 uint32_t colourOf(int y) {
   std::vector<uint32_t> table(kColourTableSize);
@@ -86,32 +89,29 @@ class VideoLive : public testing::Test {
 TEST_F(VideoLive, PicturesReachThePlaneInTimeStampOrderAndLateOnesAreDropped) {
   startMain();
   int cc = 0;
-  sendPcr(kVideoPid, kStart);
+  // A second behind the PCR: late, dropped.
+  sendPcr(kVideoPid, kStart + 90000);
+  sendPicture(kVideoPid, 200, kStart, cc);
+  sendPicture(kVideoPid, 210, kStart + 3600, cc);
+  sendEnd(kVideoPid, cc);
+  // A new time base: the pictures after it show in turn.
+  demux_processPacket(0, pcrPacket(kVideoPid, kStart, true, 0).data());
   const int lumas[] = {40, 80, 120, 160};
-  for (int i = 0; i < 4; ++i) sendPicture(kVideoPid, lumas[i], kStart + 9000 + i * 3600, cc);
+  for (int i = 0; i < 4; ++i) sendPicture(kVideoPid, lumas[i], kStart + 9000 + i * kStep, cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 4; }))
       << video_liveStats(0).shown << " shown, " << video_liveStats(0).decoded << " decoded, "
-      << video_liveStats(0).damaged << " damaged, " << video_liveStats(0).dropped << " dropped, started "
-      << video_liveStats(0).started;
+      << video_liveStats(0).damaged << " damaged, " << video_liveStats(0).dropped << " dropped";
   VideoLiveStats s = video_liveStats(0);
   EXPECT_TRUE(s.started);
-  EXPECT_EQ(s.decoded, 4);
-  EXPECT_EQ(s.dropped, 0);
-  EXPECT_EQ(s.lastPts, kStart + 9000 + 3 * 3600);
+  EXPECT_EQ(s.decoded, 6);
+  EXPECT_EQ(s.dropped, 2);
+  EXPECT_EQ(s.lastPts, kStart + 9000 + 3 * kStep);
   EXPECT_EQ(s.width, 64);
   EXPECT_STREQ(s.codec, "mpeg2video");
   // The 64 x 32 picture is scaled to the whole screen.
   EXPECT_EQ(pixel(0, 0), colourOf(160));
   EXPECT_EQ(pixel(719, 575), colourOf(160));
-
-  // Pictures far behind the clock (but not far enough to be a new time base) are dropped.
-  sendPicture(kVideoPid, 200, kStart - 20000, cc);
-  sendPicture(kVideoPid, 210, kStart - 16400, cc);
-  sendEnd(kVideoPid, cc);
-  ASSERT_TRUE(eventually([] { return video_liveStats(0).dropped == 2; }));
-  EXPECT_EQ(video_liveStats(0).shown, 4);
-  EXPECT_EQ(pixel(0, 0), colourOf(160));
 }
 
 TEST_F(VideoLive, DecoderStatesAndMessagesStayWithDecodingOn) {
@@ -137,23 +137,22 @@ TEST_F(VideoLive, DecoderStatesAndMessagesStayWithDecodingOn) {
 TEST_F(VideoLive, FreezeHoldsThePictureAndStopEndsDecoding) {
   startMain();
   int cc = 0;
-  sendPcr(kVideoPid, kStart);
   sendPicture(kVideoPid, 60, kStart, cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1; }));
   video_pause();
-  sendPicture(kVideoPid, 150, kStart + 3600, cc);
+  sendPicture(kVideoPid, 150, kStart + kStep, cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(100, 100), colourOf(60));  // decoded and timed, not drawn
   video_resume();
-  sendPicture(kVideoPid, 180, kStart + 7200, cc);
+  sendPicture(kVideoPid, 180, kStart + 2 * kStep, cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 3; }));
   EXPECT_EQ(pixel(100, 100), colourOf(180));
 
   video_stop(handle_);
-  sendPicture(kVideoPid, 30, kStart + 14400, cc);
+  sendPicture(kVideoPid, 30, kStart + 3 * kStep, cc);
   sendEnd(kVideoPid, cc);
   EXPECT_FALSE(video_liveStats(0).started);
   EXPECT_EQ(pixel(100, 100), colourOf(180));
@@ -165,8 +164,6 @@ TEST_F(VideoLive, WindowAndPictureInPictureScaleTheirPictures) {
   VideoStreams main{0, 0, 0, kVideoPid, kVideoPid, 0, 0}, small{0, 0, 0, kPipPid, kPipPid, 0, 0};
   video_activatePIP(main, small);
   int cc = 0, pipCc = 0;
-  sendPcr(kVideoPid, kStart);
-  sendPcr(kPipPid, kStart);
   sendPicture(kVideoPid, 70, kStart, cc);
   sendPicture(kPipPid, 200, kStart, pipCc);
   sendEnd(kVideoPid, cc);
@@ -187,7 +184,6 @@ TEST_F(VideoLive, WindowAndPictureInPictureScaleTheirPictures) {
 TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
   startMain();
   int cc = 0;
-  sendPcr(kVideoPid, kStart);
   // Garbage in PES packets, a lost packet, and a picture cut in half.
   uint32_t noise = 7;
   for (int i = 0; i < 20; ++i) {
@@ -201,10 +197,10 @@ TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
   s.width = 64, s.height = 32, s.y = 99, s.sequenceEnd = false;
   Bytes half = makeStill(s);
   half.resize(half.size() / 2);
-  for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, half, kStart + 72000, -1, false), cc))
+  for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, half, kStart + kStep, -1, false), cc))
     demux_processPacket(0, p.data());
   // A good picture afterwards still shows.
-  sendPicture(kVideoPid, 120, kStart + 75600, cc);
+  sendPicture(kVideoPid, 120, kStart + 2 * kStep, cc);
   sendEnd(kVideoPid, cc);
   testing::internal::CaptureStdout();
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown >= 1; }));
