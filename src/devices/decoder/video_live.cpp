@@ -53,6 +53,8 @@ struct Live {
   PesAssembler* pes = nullptr;
   AvClock clock;
   int seenEpoch = -1;
+  // What the stream carries, found from its start codes: 0 not known yet, else a Codec.
+  std::atomic<int> codec{0};
   // Statistics, written by the task.
   std::atomic<int> width{0}, height{0};
   std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1};
@@ -62,6 +64,25 @@ struct Live {
 Live g_live[kLiveOutputs];
 std::mutex g_tapLock;  // installs the taps once
 bool g_tapsSet = false;
+
+enum Codec { kCodecUnknown = 0, kCodecMpeg2 = 1, kCodecH264 = 2, kCodecHevc = 3 };
+const char* const kCodecNames[] = {"none", "mpeg2video", "h264", "hevc"};
+
+// The coding of an elementary stream from the start codes of one PES payload: MPEG video has picture
+// start codes (00 00 01 00, which H.264 and HEVC never hold) and sequence headers; failing those, an
+// H.264 sequence parameter set or an HEVC video parameter set names the others. kCodecUnknown when the
+// payload shows none of them.
+int codecOf(const uint8_t* p, size_t n) {
+  int other = kCodecUnknown;
+  for (size_t i = 0; i + 4 < n; ++i) {
+    if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
+    uint8_t code = p[i + 3];
+    if (code == 0x00 || code == 0xB3) return kCodecMpeg2;
+    if (code == 0x27 || code == 0x47 || code == 0x67) other = kCodecH264;  // sequence parameter set
+    if (code == 0x40 && p[i + 4] == 0x01) other = kCodecHevc;              // video parameter set
+  }
+  return other;
+}
 
 bool epochChanged(const Live& l) { return l.epoch.load() != l.seenEpoch || !l.running.load(); }
 
@@ -125,6 +146,14 @@ void onFrame(const MpegFrame& f, void* context) {
 void onPes(const PesPacket& pes, void* context) {
   Live& l = *static_cast<Live*>(context);
   if ((pes.streamId & 0xF0) != 0xE0) return;  // not a video stream
+  if (l.codec.load() == kCodecUnknown) {
+    int codec = codecOf(pes.payload, pes.size);
+    l.codec.store(codec);
+    if (codec == kCodecH264 || codec == kCodecHevc)
+      std::printf("\n\t[VIDEO API ERROR] video PID %d carries %s video, which this decoder does not decode\n",
+                  l.pid.load(), kCodecNames[codec]);
+  }
+  if (l.codec.load() != kCodecMpeg2) return;
   l.decoder->tagNextPicture(pes.pts);
   l.decoder->feed(pes.payload, pes.size);
   // A sequence end closes the stream for now (as a still or an edited stream ends): its last
@@ -261,6 +290,7 @@ int video_liveStart(int output, int source, int pid, int pcrPid) {
   l.source.store(source);
   l.decoded.store(0), l.shown.store(0), l.dropped.store(0), l.damaged.store(0), l.lastPts.store(-1);
   l.width.store(0), l.height.store(0);
+  l.codec.store(kCodecUnknown);
   l.startHead.store(l.head.load());
   l.epoch.fetch_add(1);
   l.active.store(true);
@@ -296,7 +326,7 @@ VideoLiveStats video_liveStats(int output) {
   s.source = l.source.load();
   s.width = l.width.load();
   s.height = l.height.load();
-  s.codec = s.width > 0 ? "mpeg2video" : "none";
+  s.codec = kCodecNames[l.codec.load()];
   s.decoded = l.decoded.load();
   s.shown = l.shown.load();
   s.dropped = l.dropped.load();

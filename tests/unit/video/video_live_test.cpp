@@ -209,4 +209,28 @@ TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
   EXPECT_GT(video_liveStats(0).damaged, 0);
 }
 
+TEST_F(VideoLive, VideoThatIsNotMpegIsNamedOnceAndLeavesThePlane) {
+  struct Case {
+    const char* codec;
+    Bytes parameterSet;
+  };
+  const Case cases[] = {{"h264", {0, 0, 0, 1, 0x67, 0x64, 0, 0x28}}, {"hevc", {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0x01}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codec);
+    testing::internal::CaptureStdout();
+    startMain();
+    int cc = 0;
+    for (int i = 0; i < 3; ++i)
+      for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, c.parameterSet, kStart + i * 3600), cc))
+        demux_processPacket(0, p.data());
+    ASSERT_TRUE(eventually([&] { return std::string(video_liveStats(0).codec) == c.codec; }));
+    video_stop(handle_);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\t[VIDEO API ERROR] video PID 512 carries " +
+                                                          std::string(c.codec) +
+                                                          " video, which this decoder does not decode\n");
+    EXPECT_EQ(video_liveStats(0).decoded, 0);
+    EXPECT_EQ(pixel(0, 0), kVideoFill);
+  }
+}
+
 }  // namespace
