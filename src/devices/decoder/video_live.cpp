@@ -125,9 +125,11 @@ void onFrame(const MpegFrame& f, void* context) {
   l.height.store(f.height);
   int period = l.decoder->framePeriod90k();
   int64_t pts = l.clock.resolve(f.tag, period, nowUs());
-  for (;;) {
+  for (bool waited = false;; waited = true) {
     int64_t waitUs = 0;
     FrameDue due = l.clock.frame(pts, period, nowUs(), &waitUs);
+    // Only a picture decoded too late is dropped; one that waited its turn and woke late is shown.
+    if (due == FrameDue::Drop && waited) due = FrameDue::Show;
     if (due == FrameDue::Drop) {
       l.dropped.fetch_add(1);
       return;
