@@ -20,6 +20,7 @@
 #include "test_table.h"
 #include "text_probe.h"
 #include "tv_probe.h"
+#include "video_probe.h"
 #include "widget_probe.h"
 
 namespace {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   tvProbe_register();
   slotsProbe_register();
   testTable_register();
+  videoProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

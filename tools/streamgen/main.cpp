@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "generate.h"
+#include "test_card.h"
 
 namespace fs = std::filesystem;
 using namespace streamgen;
@@ -15,7 +16,7 @@ using namespace streamgen;
 namespace {
 
 const char* kHelp =
-    "usage: streamgen --fixture FILE --out DIR [--time TIME] [--only FILE]\n"
+    "usage: streamgen --fixture FILE --out DIR [--time TIME] [--only FILE] [--cards DIR]\n"
     "\n"
     "Writes one MPEG-2 transport stream per transport of the fixture that names a file, under DIR\n"
     "(e.g. DIR/sat/astra_10744.ts), a manifest beside each (DIR/sat/astra_10744.json) and an index of\n"
@@ -26,6 +27,8 @@ const char* kHelp =
     "  --time TIME     broadcast time: YYYY-MM-DDTHH:MM:SSZ (UTC), or 'today' for the current hour\n"
     "                  (default 2013-03-26T12:00:00Z)\n"
     "  --only FILE     write only this stream (as named in the fixture, e.g. sat/astra_10744.ts)\n"
+    "  --cards DIR     MPEG-2 video as moving test cards made with ffmpeg, kept in DIR between runs\n"
+    "                  (without it: a still grey picture)\n"
     "  --help          this text\n";
 
 // Writes through a temporary file and a rename, and only when the content differs.
@@ -68,7 +71,11 @@ int main(int argc, char** argv) {
       value(timeText);
     else if (a == "--only")
       value(only);
-    else {
+    else if (a == "--cards") {
+      std::string folder;
+      value(folder);
+      setTestCardFolder(folder);
+    } else {
       std::fprintf(stderr, "streamgen: unknown argument %s (see --help)\n", a.c_str());
       return 2;
     }

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdio>
 
+#include "devices/decoder/video_live.h"
+#include "devices/decoder/video_still.h"
+
 namespace {
 
 struct Decoder {
@@ -59,6 +62,19 @@ Decoder g_video{"\n\n\t[VIDEO API ERROR] VIDEO IS STARTED, MUST STOP FIRST !!!\n
                 "\n\n\t[VIDEO API ERROR] VIDEO IS STARTED !!!\n\n", "\n\n\t[VIDEO API ERROR] VIDEO IS STOPPED !!!\n\n",
                 0x12340000u};
 
+// Live decoding of the main picture: its tuner (the source) and PCR PID. The DVR source (2) plays
+// recordings, which do not come through a tuner's stream.
+std::atomic<int> g_videoSource{0};
+std::atomic<int> g_mainPcrPid{0};
+
+int outputOf(uint32_t handle) { return (handle & 0xFF) == 1 ? 1 : 0; }
+
+void startLive() {
+  int source = g_videoSource.load();
+  if (video_decoderRunning() && (source == 0 || source == 1) && g_video.pid.load() > 0)
+    video_liveStart(0, source, g_video.pid.load(), g_mainPcrPid.load());
+}
+
 }  // namespace
 
 uint32_t audio_open(int index) { return g_audio.open(index); }
@@ -77,19 +93,56 @@ int audio_setOutput(uint32_t, int) { return 0; }
 uint32_t video_open(int index) { return g_video.open(index); }
 int video_status(int* pid) { return g_video.status(pid); }
 int video_setPid(uint32_t, int pid) { return g_video.setPid(pid); }
-int video_setSource(uint32_t, int) { return g_video.setSource(); }
-int video_start(uint32_t) { return g_video.start(); }
-int video_pause() { return g_video.pause(); }
-int video_resume() { return g_video.resume(); }
-int video_stop(uint32_t) { return g_video.stop(); }
-int video_setWindow(uint32_t, int, int, int, int) { return 0; }
+int video_setSource(uint32_t handle, int source) {
+  if (outputOf(handle) == 0) g_videoSource.store(source);
+  return g_video.setSource();
+}
+int video_start(uint32_t) {
+  g_video.start();
+  startLive();
+  return 0;
+}
+int video_pause() {
+  video_livePause(0, true);
+  return g_video.pause();
+}
+int video_resume() {
+  video_livePause(0, false);
+  return g_video.resume();
+}
+int video_stop(uint32_t) {
+  video_liveStop(0);
+  video_livePause(0, false);
+  return g_video.stop();
+}
+int video_setWindow(uint32_t handle, int x, int y, int width, int height) {
+  video_liveSetWindow(outputOf(handle), x, y, width, height);
+  return 0;
+}
 int video_setFormat(uint32_t, int) { return 0; }
-int video_activatePIP(uint32_t, int, int, int, int) { return 0; }
-int video_deactivatePIP(uint32_t) { return 0; }
-int video_activatePIP(const VideoStreams&, const VideoStreams&) { return 0; }
-int primary_channel_change(const VideoStreams&) { return 0; }
+int video_activatePIP(uint32_t, int x, int y, int width, int height) {
+  video_liveSetWindow(1, x, y, width, height);
+  return 0;
+}
+int video_deactivatePIP(uint32_t) {
+  video_liveStop(1);
+  return 0;
+}
+int video_activatePIP(const VideoStreams& main, const VideoStreams& secondary) {
+  g_mainPcrPid.store(main.pcrPid);
+  if (video_decoderRunning() && secondary.videoPid > 0)
+    video_liveStart(1, secondary.input & 1, secondary.videoPid, secondary.pcrPid);
+  return 0;
+}
+int primary_channel_change(const VideoStreams& main) {
+  g_mainPcrPid.store(main.pcrPid);
+  return 0;
+}
 
 void av_reset() {
+  video_liveReset();
+  g_videoSource.store(0);
+  g_mainPcrPid.store(0);
   g_audio.reset();
   g_video.reset();
 }

@@ -99,6 +99,14 @@ void MpegDecoder::finish() {
   warnedSync_ = false;
 }
 
+void MpegDecoder::reset() {
+  pending_.clear();
+  head_ = scanFrom_ = 0;
+  nextTag_ = pictureTag_ = kNoTag;
+  warnedSync_ = false;
+  resetDefaults();
+}
+
 void MpegDecoder::processUnits(bool final) {
   const uint8_t* data = pending_.data();
   size_t size = pending_.size();
@@ -179,7 +187,12 @@ void MpegDecoder::sequenceHeader(const uint8_t* data, size_t size) {
   BitReader bits(data, size);
   int width = static_cast<int>(bits.get(12));
   int height = static_cast<int>(bits.get(12));
-  bits.skip(4 + 4 + 18 + 1 + 10 + 1);  // aspect, frame rate, bit rate, marker, buffer size, constrained
+  bits.skip(4);  // aspect
+  int rateCode = static_cast<int>(bits.get(4));
+  bits.skip(18 + 1 + 10 + 1);  // bit rate, marker, buffer size, constrained
+  // 90 kHz ticks per frame of the frame-rate codes 1..8 (23.976 .. 60 Hz).
+  static constexpr int kPeriods[9] = {0, 3754, 3750, 3600, 3003, 3000, 1800, 1502, 1500};
+  if (rateCode >= 1 && rateCode <= 8) framePeriod90k_ = kPeriods[rateCode];
   std::memcpy(p_.intraMatrix, kDefaultIntraMatrix, 64);
   std::memcpy(p_.nonIntraMatrix, kDefaultNonIntraMatrix, 64);
   if (bits.bit()) readMatrix(bits, p_.intraMatrix);
@@ -293,6 +306,8 @@ void MpegDecoder::pictureHeader(const uint8_t* data, size_t size) {
   }
   p_.inPicture = true;
   p_.pictureOk = true;
+  pictureTag_ = nextTag_;
+  nextTag_ = kNoTag;
   warnedPicture_ = false;
   current_ = nullptr;
 }
@@ -316,6 +331,8 @@ bool MpegDecoder::beginPicture() {
   target->valid = false;
   target->width = p_.width;
   target->height = p_.height;
+  target->tag = pictureTag_;
+  target->codingType = p_.codingType;
   current_ = target;
   try {
     mbDone_.assign(static_cast<size_t>(p_.mbWidth * p_.mbHeight), 0);
@@ -348,7 +365,8 @@ void MpegDecoder::endPicture() {
 
 void MpegDecoder::output(Frame& frame) {
   if (&frame == backward_) backwardShown_ = true;
-  MpegFrame out{frame.width, frame.height, frame.y, frame.cb, frame.cr, kYStride, kCStride};
+  MpegFrame out{frame.width, frame.height, frame.y,   frame.cb,        frame.cr,
+                kYStride,    kCStride,     frame.tag, frame.codingType};
   ++framesOut_;
   if (sink_) sink_(out, context_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // An MPEG-1 / MPEG-2 video elementary-stream decoder for 4:2:0 frame pictures up to 720 x 576.
 // Bytes come in any chunks; finished frames leave in display order through a sink.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,10 @@ struct MpegFrame {
   const uint8_t* cb;
   const uint8_t* cr;
   int yStride, cStride;
+  int64_t tag;     // the tag of the picture (kNoTag when none was set), see MpegDecoder::tagNextPicture
+  int codingType;  // 1 I, 2 P, 3 B
 };
+constexpr int64_t kNoTag = INT64_MIN;
 using MpegFrameSink = void (*)(const MpegFrame& frame, void* context);
 
 class MpegDecoder {
@@ -32,7 +36,13 @@ class MpegDecoder {
   // End of data: decodes what is pending, outputs the last complete frame and returns to the
   // defaults, ready for an unrelated stream.
   void finish();
+  // Drops everything pending and every reference without showing anything: a new stream begins.
+  void reset();
   int framesOut() const { return framesOut_; }
+  // The next picture header fed takes this tag (a presentation time); pictures without one get kNoTag.
+  void tagNextPicture(int64_t tag) { nextTag_ = tag; }
+  // Frame period of the last sequence header in 90 kHz ticks (3600 at 25 Hz); 0 before any.
+  int framePeriod90k() const { return framePeriod90k_; }
 
  private:
   struct Frame {
@@ -41,6 +51,8 @@ class MpegDecoder {
     uint8_t* cr = nullptr;
     int width = 0, height = 0;  // displayed size of the picture it holds
     bool valid = false;
+    int64_t tag = kNoTag;
+    int codingType = 0;
   };
   static constexpr int kYStride = kMaxPictureWidth;
   static constexpr int kCStride = kMaxPictureWidth / 2;
@@ -74,6 +86,9 @@ class MpegDecoder {
   size_t head_ = 0;      // first unconsumed byte of pending_
   size_t scanFrom_ = 0;  // where the search for the end of the unit at head_ goes on
   int framesOut_ = 0;
+  int64_t nextTag_ = kNoTag;
+  int64_t pictureTag_ = kNoTag;  // tag of the picture being decoded
+  int framePeriod90k_ = 0;
   bool warnedSync_ = false;
   bool warnedPicture_ = false;  // one slice diagnostic per picture
 

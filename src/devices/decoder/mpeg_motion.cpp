@@ -2,24 +2,82 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-template <bool Average, int W>
-void predictInside(const uint8_t* s, int ss, bool fx, bool fy, int h, uint8_t* d, int ds) {
+// One kind of half-pel position per instance, so the inner loop has no branch.
+template <bool Average, int W, bool FX, bool FY>
+void predictInside(const uint8_t* __restrict s, int ss, int h, uint8_t* __restrict d, int ds) {
+#ifdef __SSE2__
+  // The rounded average of two rows of bytes is what _mm_avg_epu8 computes; only the four-sample
+  // average (both half-pel) is done one sample at a time.
+  if constexpr (!(FX && FY)) {
+    auto load = [](const uint8_t* p) {
+      if constexpr (W == 16)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      else
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    };
+    for (int y = 0; y < h; ++y, s += ss, d += ds) {
+      __m128i v = load(s);
+      if constexpr (FX) v = _mm_avg_epu8(v, load(s + 1));
+      if constexpr (FY) v = _mm_avg_epu8(v, load(s + ss));
+      if constexpr (Average) v = _mm_avg_epu8(v, load(d));
+      if constexpr (W == 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+      else
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+    }
+    return;
+  } else {
+    // Four samples summed in 16 bits, eight at a time.
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    auto eight = [&](const uint8_t* p) {
+      auto at = [&](const uint8_t* q) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+      };
+      __m128i sum = _mm_add_epi16(_mm_add_epi16(at(p), at(p + 1)), _mm_add_epi16(at(p + ss), at(p + ss + 1)));
+      return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+    };
+    for (int y = 0; y < h; ++y, s += ss, d += ds) {
+      for (int x = 0; x < W; x += 8) {
+        __m128i v = _mm_packus_epi16(eight(s + x), zero);
+        if constexpr (Average) v = _mm_avg_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + x)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), v);
+      }
+    }
+    return;
+  }
+#endif
   for (int y = 0; y < h; ++y, s += ss, d += ds) {
     for (int x = 0; x < W; ++x) {
       int v;
-      if (fx && fy)
+      if constexpr (FX && FY)
         v = (s[x] + s[x + 1] + s[x + ss] + s[x + ss + 1] + 2) >> 2;
-      else if (fx)
+      else if constexpr (FX)
         v = (s[x] + s[x + 1] + 1) >> 1;
-      else if (fy)
+      else if constexpr (FY)
         v = (s[x] + s[x + ss] + 1) >> 1;
       else
         v = s[x];
       d[x] = static_cast<uint8_t>(Average ? (d[x] + v + 1) >> 1 : v);
     }
   }
+}
+
+template <bool Average, int W>
+void predictInside(const uint8_t* s, int ss, bool fx, bool fy, int h, uint8_t* d, int ds) {
+  if (fx && fy)
+    predictInside<Average, W, true, true>(s, ss, h, d, ds);
+  else if (fx)
+    predictInside<Average, W, true, false>(s, ss, h, d, ds);
+  else if (fy)
+    predictInside<Average, W, false, true>(s, ss, h, d, ds);
+  else
+    predictInside<Average, W, false, false>(s, ss, h, d, ds);
 }
 
 template <bool Average>

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devices/decoder/colour_table.h"
+#include "devices/decoder/video_live.h"
 #include "graphics/draw/gc.h"
 #include "graphics/screen/fb.h"
 #include "runtime/pool.h"
@@ -162,6 +163,8 @@ int video_startDecoder() {
 }
 
 void video_stopDecoder() {
+  if (!g.running.load()) return;
+  video_liveShutdown();  // the live pictures go before the plane they are drawn into
   if (!g.running.exchange(false)) return;
   process_mutex_unlock(g.blockReady);  // wake the task if it waits for a block
   process_mutex_lock(g.taskEnded);
@@ -218,6 +221,10 @@ void video_clearStill() {
   }
   g_bootLogoAllowed.store(true);
 }
+
+bool video_decoderRunning() { return g.running.load(); }
+
+const uint32_t* video_colourTable() { return g.running.load() ? g.table : nullptr; }
 
 bool video_takeBootLogoTurn() { return g_bootLogoAllowed.exchange(false); }
 

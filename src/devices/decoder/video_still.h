@@ -18,6 +18,10 @@ void video_stopDecoder();
 // picture was shown, -1 when the still held no complete picture (the plane is then unchanged).
 // Without data (null or size 0): fills the video plane with the fill colour.
 int video_showStill(const uint8_t* data, int32_t size);
+// Whether the decoder task runs (between start-up and shutdown).
+bool video_decoderRunning();
+// The colour table the decoder task built, null while it does not run.
+const uint32_t* video_colourTable();
 // Fills the video plane with the fill colour, flushes the whole screen and lets the boot logo be
 // shown again.
 void video_clearStill();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "devices/demux/demux_internal.h"
+#include "devices/demux/demux_tap.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ void demux_resetAssembly(DemuxFilter& f) {
 
 void demux_processPacket(int tuner, const uint8_t* p) {
   if (!p || p[0] != 0x47 || (p[1] & 0x80)) return;  // no sync, or flagged damaged by the front end
+  demux_tapPacket(tuner, p);
   uint16_t pid = static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]);
   DemuxTable& t = demux_table();
   Walk w{tuner, demux_elapsedMs()};

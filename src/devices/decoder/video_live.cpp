@@ -1,0 +1,364 @@
+#include "devices/decoder/video_live.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "devices/decoder/av_clock.h"
+#include "devices/decoder/colour_table.h"
+#include "devices/decoder/mpeg_decoder.h"
+#include "devices/decoder/pes_assembler.h"
+#include "devices/decoder/video_still.h"
+#include "devices/demux/demux.h"
+#include "devices/demux/demux_tap.h"
+#include "graphics/screen/fb.h"
+#include "runtime/pool.h"
+#include "runtime/process.h"
+
+namespace {
+
+constexpr uint32_t kRingPackets = 8192;  // 1.5 MB: over a second of SD video with its PCR
+constexpr int32_t kRingBytes = static_cast<int32_t>(kRingPackets * 188);
+constexpr int kTapPatienceMs = 2000;  // a full ring holds the reader this long before it drops
+
+int64_t nowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct Window {
+  int x, y, width, height;
+};
+
+struct Live {
+  int output = 0;
+  std::mutex control;  // start, stop and shutdown of this output
+  // Settings read by the tap and the task.
+  std::atomic<int> epoch{0};  // changes at every start and stop
+  std::atomic<bool> active{false};
+  std::atomic<bool> paused{false};
+  std::atomic<int> pid{-1}, pcrPid{-1}, source{-1};
+  std::atomic<int> winX{0}, winY{0}, winW{0}, winH{0};
+  // The ring: the tap writes at head, the task reads at tail.
+  uint8_t* ring = nullptr;
+  std::atomic<uint32_t> head{0}, tail{0};
+  std::atomic<uint32_t> startHead{0};  // where the packets of the latest start begin
+  // The task.
+  std::atomic<bool> running{false};
+  int ended = -1;  // unlocked by the task as its last step
+  MpegDecoder* decoder = nullptr;
+  PesAssembler* pes = nullptr;
+  AvClock clock;
+  int seenEpoch = -1;
+  // What the stream carries, found from its start codes: 0 not known yet, else a Codec.
+  std::atomic<int> codec{0};
+  // Statistics, written by the task.
+  std::atomic<int> width{0}, height{0};
+  std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1};
+  std::atomic<int64_t> damaged{0};
+};
+
+Live g_live[kLiveOutputs];
+std::mutex g_tapLock;  // installs the taps once
+bool g_tapsSet = false;
+
+enum Codec { kCodecUnknown = 0, kCodecMpeg2 = 1, kCodecH264 = 2, kCodecHevc = 3 };
+const char* const kCodecNames[] = {"none", "mpeg2video", "h264", "hevc"};
+
+// The coding of an elementary stream from the start codes of one PES payload: MPEG video has picture
+// start codes (00 00 01 00, which H.264 and HEVC never hold) and sequence headers; failing those, an
+// H.264 sequence parameter set or an HEVC video parameter set names the others. kCodecUnknown when the
+// payload shows none of them.
+int codecOf(const uint8_t* p, size_t n) {
+  int other = kCodecUnknown;
+  for (size_t i = 0; i + 4 < n; ++i) {
+    if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
+    uint8_t code = p[i + 3];
+    if (code == 0x00 || code == 0xB3) return kCodecMpeg2;
+    if (code == 0x27 || code == 0x47 || code == 0x67) other = kCodecH264;  // sequence parameter set
+    if (code == 0x40 && p[i + 4] == 0x01) other = kCodecHevc;              // video parameter set
+  }
+  return other;
+}
+
+bool epochChanged(const Live& l) { return l.epoch.load() != l.seenEpoch || !l.running.load(); }
+
+// Nearest-neighbour scaling of the frame into the window, clipped to the plane.
+void draw(const Live& l, const MpegFrame& f) {
+  uint32_t* plane = fb_videoPlane();
+  const uint32_t* table = video_colourTable();
+  if (!plane || !table) return;
+  Window w{l.winX.load(), l.winY.load(), l.winW.load(), l.winH.load()};
+  if (w.width <= 0 || w.height <= 0) return;
+  int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
+  int x1 = std::min(w.x + w.width, static_cast<int>(kMaxPictureWidth));
+  int y1 = std::min(w.y + w.height, static_cast<int>(kMaxPictureHeight));
+  if (x0 >= x1 || y0 >= y1) return;
+  if (w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
+    colour_convertFrame(table, f, plane, kMaxPictureWidth, kMaxPictureHeight);
+  } else {
+    int columns[kMaxPictureWidth];  // source column of each plane column
+    for (int x = x0; x < x1; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x - w.x) * f.width / w.width);
+    for (int y = y0; y < y1; ++y) {
+      int sy = static_cast<int>(static_cast<int64_t>(y - w.y) * f.height / w.height);
+      const uint8_t* ys = f.y + sy * f.yStride;
+      const uint8_t* cbs = f.cb + (sy / 2) * f.cStride;
+      const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
+      uint32_t* out = plane + y * kMaxPictureWidth;
+      for (int x = x0; x < x1; ++x) {
+        int sx = columns[x];
+        out[x] = table[ys[sx] * 256 + (cbs[sx / 2] & 0xF0) + (crs[sx / 2] >> 4)];
+      }
+    }
+  }
+  if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, x0, y0, x1 - x0, y1 - y0);
+}
+
+void onFrame(const MpegFrame& f, void* context) {
+  Live& l = *static_cast<Live*>(context);
+  if (epochChanged(l)) return;
+  l.decoded.fetch_add(1);
+  l.width.store(f.width);
+  l.height.store(f.height);
+  int period = l.decoder->framePeriod90k();
+  int64_t pts = l.clock.resolve(f.tag, period, nowUs());
+  for (bool waited = false;; waited = true) {
+    int64_t waitUs = 0;
+    FrameDue due = l.clock.frame(pts, period, nowUs(), &waitUs);
+    // Only a picture decoded too late is dropped; one that waited its turn and woke late is shown.
+    if (due == FrameDue::Drop && waited) due = FrameDue::Show;
+    if (due == FrameDue::Drop) {
+      l.dropped.fetch_add(1);
+      return;
+    }
+    if (due == FrameDue::Show) break;
+    // Wait in short steps, so a stop or a zap is taken at once.
+    process_sleep(static_cast<int>(std::clamp<int64_t>(waitUs / 1000, 1, 10)));
+    if (epochChanged(l)) return;
+  }
+  if (!l.paused.load()) draw(l, f);
+  l.clock.shown(nowUs());
+  l.lastPts.store(pts & 0x1FFFFFFFFLL);
+  l.shown.fetch_add(1);
+}
+
+void onPes(const PesPacket& pes, void* context) {
+  Live& l = *static_cast<Live*>(context);
+  if ((pes.streamId & 0xF0) != 0xE0) return;  // not a video stream
+  if (l.codec.load() == kCodecUnknown) {
+    int codec = codecOf(pes.payload, pes.size);
+    l.codec.store(codec);
+    if (codec == kCodecH264 || codec == kCodecHevc)
+      std::printf("\n\t[VIDEO API ERROR] video PID %d carries %s video, which this decoder does not decode\n",
+                  l.pid.load(), kCodecNames[codec]);
+  }
+  if (l.codec.load() != kCodecMpeg2) return;
+  l.decoder->tagNextPicture(pes.pts);
+  l.decoder->feed(pes.payload, pes.size);
+  // A sequence end closes the stream for now (as a still or an edited stream ends): its last
+  // picture is shown without waiting for another.
+  static constexpr uint8_t kEnd[4] = {0, 0, 1, 0xB7};
+  if (pes.size >= 4 && std::memcmp(pes.payload + pes.size - 4, kEnd, 4) == 0) l.decoder->finish();
+}
+
+void beginStream(Live& l) {
+  l.seenEpoch = l.epoch.load();
+  l.decoder->reset();
+  l.pes->reset();
+  l.clock.reset();
+  // Packets queued before the start belong to the stream before it.
+  uint32_t from = l.startHead.load(), tail = l.tail.load();
+  if (static_cast<int32_t>(from - tail) > 0) l.tail.store(from);
+  l.damagedBase.store(l.pes->damaged());
+}
+
+void takePacket(Live& l, const uint8_t* p) {
+  int pid = ((p[1] & 0x1F) << 8) | p[2];
+  int pcrPid = l.pcrPid.load();
+  if (pid == (pcrPid > 0 ? pcrPid : l.pid.load())) {
+    bool discontinuity = false;
+    int64_t pcr = ts_pcr90k(p, &discontinuity);
+    if (pcr != kNoTimestamp) l.clock.onPcr(pcr, discontinuity, nowUs());
+  }
+  if (pid == l.pid.load()) {
+    l.pes->push(p);
+    l.damaged.store(l.pes->damaged() - l.damagedBase.load());
+  }
+}
+
+void liveTask(void* argument) {
+  Live& l = *static_cast<Live*>(argument);
+  while (l.running.load()) {
+    if (l.epoch.load() != l.seenEpoch) beginStream(l);
+    uint32_t tail = l.tail.load(), head = l.head.load(std::memory_order_acquire);
+    if (!l.active.load() || tail == head) {
+      process_sleep(2);
+      continue;
+    }
+    takePacket(l, l.ring + static_cast<size_t>(tail % kRingPackets) * 188);
+    if (l.epoch.load() == l.seenEpoch) l.tail.store(tail + 1, std::memory_order_release);
+  }
+  int ended = l.ended;
+  process_exit();
+  process_mutex_unlock(ended);
+}
+
+// The tap of both tuners: the packets of each started output's PIDs go into its ring.
+void tap(int tuner, const uint8_t* p, void*) {
+  int pid = ((p[1] & 0x1F) << 8) | p[2];
+  for (Live& l : g_live) {
+    if (!l.active.load(std::memory_order_relaxed) || l.source.load() != tuner) continue;
+    if (pid != l.pid.load() && pid != l.pcrPid.load()) continue;
+    int epoch = l.epoch.load();
+    uint32_t head = l.head.load();
+    for (int waited = 0; head - l.tail.load(std::memory_order_acquire) >= kRingPackets; ++waited) {
+      if (waited >= kTapPatienceMs || l.epoch.load() != epoch || !l.active.load()) break;
+      process_sleep(1);
+    }
+    if (head - l.tail.load(std::memory_order_acquire) >= kRingPackets || l.epoch.load() != epoch) continue;
+    std::memcpy(l.ring + static_cast<size_t>(head % kRingPackets) * 188, p, 188);
+    l.head.store(head + 1, std::memory_order_release);
+  }
+}
+
+void freeOutput(Live& l) {
+  delete l.decoder;
+  delete l.pes;
+  l.decoder = nullptr;
+  l.pes = nullptr;
+  if (l.ring) pool_free(POOL_IFRAME, l.ring, kRingBytes);
+  l.ring = nullptr;
+  if (l.ended >= 0) process_mutex_destroy(l.ended);
+  l.ended = -1;
+}
+
+// The output's memory and task, made on its first start (control mutex held).
+bool prepare(Live& l) {
+  if (l.running.load()) return true;
+  l.ring = static_cast<uint8_t*>(pool_alloc(POOL_IFRAME, kRingBytes));
+  l.decoder = MpegDecoder::create(onFrame, &l);
+  l.pes = new (std::nothrow) PesAssembler(onPes, &l);
+  l.ended = process_mutex_create();
+  if (l.ended >= 0) process_mutex_drain(l.ended);
+  l.head.store(0);
+  l.tail.store(0);
+  l.startHead.store(0);
+  l.seenEpoch = -1;
+  l.running.store(true);
+  char name[16];
+  std::snprintf(name, sizeof name, "video_live%d", l.output);
+  if (!l.ring || !l.decoder || !l.pes || l.ended < 0 || process_create(liveTask, &l, 0, 16384, name) < 0) {
+    std::printf("memory allocation failed\n");
+    l.running.store(false);
+    freeOutput(l);
+    return false;
+  }
+  std::lock_guard guard(g_tapLock);
+  if (!g_tapsSet) {
+    for (int t = 0; t < kDemuxStreams; ++t) demux_setTap(t, tap, nullptr);
+    g_tapsSet = true;
+  }
+  return true;
+}
+
+bool validOutput(int output) { return output >= 0 && output < kLiveOutputs; }
+
+// The main picture fills the screen; the small picture sits in the top right corner.
+void defaultWindows() {
+  video_liveSetWindow(0, 0, 0, kMaxPictureWidth, kMaxPictureHeight);
+  video_liveSetWindow(1, 504, 48, 180, 144);
+}
+
+struct Defaults {
+  Defaults() {
+    for (int i = 0; i < kLiveOutputs; ++i) g_live[i].output = i;
+    defaultWindows();
+  }
+} g_defaults;
+
+}  // namespace
+
+int video_liveStart(int output, int source, int pid, int pcrPid) {
+  if (!validOutput(output) || source < 0 || source >= kDemuxStreams || pid <= 0 || pid >= 0x1FFF) return -1;
+  Live& l = g_live[output];
+  std::lock_guard guard(l.control);
+  if (!prepare(l)) return -1;
+  l.active.store(false);
+  l.pid.store(pid);
+  l.pcrPid.store(pcrPid > 0 && pcrPid < 0x1FFF ? pcrPid : 0);
+  l.source.store(source);
+  l.decoded.store(0), l.shown.store(0), l.dropped.store(0), l.damaged.store(0), l.lastPts.store(-1);
+  l.width.store(0), l.height.store(0);
+  l.codec.store(kCodecUnknown);
+  l.startHead.store(l.head.load());
+  l.epoch.fetch_add(1);
+  l.active.store(true);
+  return 0;
+}
+
+void video_liveStop(int output) {
+  if (!validOutput(output)) return;
+  Live& l = g_live[output];
+  std::lock_guard guard(l.control);
+  l.active.store(false);
+  l.startHead.store(l.head.load());
+  l.epoch.fetch_add(1);
+}
+
+void video_livePause(int output, bool paused) {
+  if (validOutput(output)) g_live[output].paused.store(paused);
+}
+
+void video_liveSetWindow(int output, int x, int y, int width, int height) {
+  if (!validOutput(output)) return;
+  Live& l = g_live[output];
+  l.winX.store(x), l.winY.store(y), l.winW.store(width), l.winH.store(height);
+}
+
+VideoLiveStats video_liveStats(int output) {
+  VideoLiveStats s;
+  if (!validOutput(output)) return s;
+  const Live& l = g_live[output];
+  s.started = l.active.load();
+  s.paused = l.paused.load();
+  s.pid = l.pid.load();
+  s.source = l.source.load();
+  s.width = l.width.load();
+  s.height = l.height.load();
+  s.codec = kCodecNames[l.codec.load()];
+  s.decoded = l.decoded.load();
+  s.shown = l.shown.load();
+  s.dropped = l.dropped.load();
+  s.damaged = l.damaged.load();
+  s.lastPts = l.lastPts.load();
+  return s;
+}
+
+void video_liveReset() {
+  for (int i = 0; i < kLiveOutputs; ++i) {
+    video_liveStop(i);
+    video_livePause(i, false);
+  }
+  defaultWindows();
+}
+
+void video_liveShutdown() {
+  {
+    std::lock_guard guard(g_tapLock);
+    if (g_tapsSet)
+      for (int t = 0; t < kDemuxStreams; ++t) demux_setTap(t, nullptr, nullptr);
+    g_tapsSet = false;
+  }
+  for (Live& l : g_live) {
+    std::lock_guard guard(l.control);
+    l.active.store(false);
+    l.paused.store(false);
+    l.epoch.fetch_add(1);
+    if (!l.running.exchange(false)) continue;
+    process_mutex_lock(l.ended);
+    freeOutput(l);
+  }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Live video: the decoder of each output (0 the main picture, 1 picture-in-picture) takes the packets
+// of its PID from its tuner's stream through the demultiplexer's tap, assembles them into PES
+// packets, decodes the MPEG video and writes each picture into its window of the video plane when
+// the picture's time stamp falls due on the clock that the stream's PCR keeps. When the packet ring
+// is full the tap waits, so a watched stream is read at its own rate.
+//
+// Locking: the control calls may come from any task; they take the output's control mutex and never
+// call out with it held. The tap (on the demultiplexer's reader task) is the ring's one producer and
+// the output's task its one consumer; they share only the ring indices and atomic settings. The
+// decoder, PES assembler and clock belong to the output's task.
+#include <cstdint>
+
+constexpr int kLiveOutputs = 2;
+
+struct VideoLiveStats {
+  bool started = false;  // decoding a PID
+  bool paused = false;   // decoding on, the picture held
+  int pid = -1, source = -1;
+  int width = 0, height = 0;  // of the last picture decoded, 0 before one
+  // "mpeg2video", or "h264" or "hevc" (found, not decoded: one diagnostic says so), "none" before the
+  // stream shows which.
+  const char* codec = "none";
+  int64_t decoded = 0;   // pictures decoded since the last start
+  int64_t shown = 0;     // of those, written into the video plane
+  int64_t dropped = 0;   // late pictures not shown
+  int64_t damaged = 0;   // PES packets dropped as damaged or cut short
+  int64_t lastPts = -1;  // 90 kHz time stamp of the last picture shown, -1 before one
+};
+
+// Starts (or restarts) decoding `pid` of tuner `source`'s stream on the output; the PCR is taken from
+// pcrPid, or from the video PID itself when pcrPid is 0. -1 for a bad output or source, or when the
+// decoder's memory cannot be had (then "memory allocation failed" is printed).
+int video_liveStart(int output, int source, int pid, int pcrPid);
+void video_liveStop(int output);
+// Paused: pictures are still decoded and timed, the plane keeps the last one shown.
+void video_livePause(int output, bool paused);
+// The window the output's pictures are scaled into (the screen for output 0 until set).
+void video_liveSetWindow(int output, int x, int y, int width, int height);
+VideoLiveStats video_liveStats(int output);
+// Stops both outputs, unpaused, with their default windows (for tests).
+void video_liveReset();
+// Stops every output and ends their tasks, freeing their memory (decoder shutdown).
+void video_liveShutdown();

@@ -1,0 +1,32 @@
+// The headless receiver decodes the live picture of the channel on air: zapping starts the new
+// channel's pictures, which reach the screen under the channel bar.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/remote_test.h"
+
+namespace {
+
+class LivePicture : public RemoteTest {
+ protected:
+  void SetUp() override {
+    RemoteTest::SetUp();
+    addBuiltChannelsAndStreams();
+  }
+};
+
+TEST_F(LivePicture, ZappingShowsEachChannelsPictures) {
+  std::string output;
+  ASSERT_EQ(run("zap_pictures.script", &output), 0) << output;
+  for (const char* dump : {"channel1.json", "channel8.json"}) {
+    std::string text = read(dump);
+    SCOPED_TRACE(dump);
+    EXPECT_NE(text.find("\"video\": {\"outputs\": [{\"output\": 0, \"started\": 1"), std::string::npos) << text;
+    // The stream set's test cards: 352 x 288 MPEG-2, scaled to the screen.
+    EXPECT_NE(text.find("\"codec\": \"mpeg2video\", \"width\": 352, \"height\": 288"), std::string::npos) << text;
+  }
+}
+
+}  // namespace

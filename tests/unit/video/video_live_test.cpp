@@ -1,0 +1,236 @@
+// The live picture: packets of the started PID go through the demultiplexer's tap, are decoded and
+// reach the video plane when their time stamps fall due; the decoder interface keeps its states and
+// messages while this runs, and freeze, windows and picture-in-picture act on the live picture.
+#include "devices/decoder/video_live.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/decoder/av_control.h"
+#include "devices/decoder/colour_table.h"
+#include "devices/decoder/video_still.h"
+#include "devices/demux/demux.h"
+#include "graphics/screen/fb.h"
+#include "runtime/pool.h"
+#include "runtime/process.h"
+#include "still_writer.h"
+#include "ts_build.h"
+
+namespace {
+
+class ProcessEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { ASSERT_EQ(process_init(), 0); }
+};
+testing::Environment* const kProcessEnvironment = testing::AddGlobalTestEnvironment(new ProcessEnvironment);
+
+constexpr int kVideoPid = 0x200, kPipPid = 0x300;
+constexpr int64_t kStart = 900000;  // 10 s on the stream's clock
+// Pictures this far apart each start a new time base, so they show one after the other however slow
+// the machine is; the clock's exact waits and drops are checked apart, with the time passed in.
+constexpr int64_t kStep = 4 * 90000;
+
+uint32_t colourOf(int y) {
+  std::vector<uint32_t> table(kColourTableSize);
+  colour_buildTable(table.data());
+  return table[static_cast<size_t>(colour_index(y, 128, 128))];
+}
+
+// Waits (a generous bound, not a timing check) until the condition holds.
+template <class F>
+bool eventually(F condition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+class VideoLive : public testing::Test {
+ protected:
+  void SetUp() override {
+    av_reset();
+    poolInUse_ = pool_stats(POOL_IFRAME).bytesInUse;
+    ASSERT_EQ(video_startDecoder(), 0);
+    handle_ = video_open(0);
+  }
+  void TearDown() override {
+    av_reset();
+    video_stopDecoder();
+    EXPECT_EQ(pool_stats(POOL_IFRAME).bytesInUse, poolInUse_);
+  }
+  // A flat 64 x 32 intra picture of luma y, in a PES with that time stamp.
+  void sendPicture(int pid, int y, int64_t pts, int& cc) {
+    StillShape s;
+    s.width = 64, s.height = 32, s.y = static_cast<uint8_t>(y), s.sequenceEnd = false;
+    for (const Bytes& p : packetize(pid, pesPacket(0xE0, makeStill(s), pts, -1, false), cc))
+      demux_processPacket(0, p.data());
+  }
+  void sendPcr(int pid, int64_t pcr) { demux_processPacket(0, pcrPacket(pid, pcr, false, 0).data()); }
+  // Ends the last unbounded PES, as the next one would, and the sequence, so its last picture shows.
+  void sendEnd(int pid, int& cc) {
+    for (const Bytes& p : packetize(pid, pesPacket(0xE0, {0, 0, 1, 0xB7}, -1), cc)) demux_processPacket(0, p.data());
+  }
+  void startMain() {
+    video_setSource(handle_, 0);
+    video_setPid(handle_, kVideoPid);
+    video_start(handle_);
+  }
+  static uint32_t pixel(int x, int y) { return fb_videoPlane()[y * 720 + x]; }
+
+  int64_t poolInUse_ = 0;
+  uint32_t handle_ = 0;
+};
+
+TEST_F(VideoLive, PicturesReachThePlaneInTimeStampOrderAndLateOnesAreDropped) {
+  startMain();
+  int cc = 0;
+  // A second behind the PCR: late, dropped.
+  sendPcr(kVideoPid, kStart + 90000);
+  sendPicture(kVideoPid, 200, kStart, cc);
+  sendPicture(kVideoPid, 210, kStart + 3600, cc);
+  sendEnd(kVideoPid, cc);
+  // A new time base: the pictures after it show in turn.
+  demux_processPacket(0, pcrPacket(kVideoPid, kStart, true, 0).data());
+  const int lumas[] = {40, 80, 120, 160};
+  for (int i = 0; i < 4; ++i) sendPicture(kVideoPid, lumas[i], kStart + 9000 + i * kStep, cc);
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 4; }))
+      << video_liveStats(0).shown << " shown, " << video_liveStats(0).decoded << " decoded, "
+      << video_liveStats(0).damaged << " damaged, " << video_liveStats(0).dropped << " dropped";
+  VideoLiveStats s = video_liveStats(0);
+  EXPECT_TRUE(s.started);
+  EXPECT_EQ(s.decoded, 6);
+  EXPECT_EQ(s.dropped, 2);
+  EXPECT_EQ(s.lastPts, kStart + 9000 + 3 * kStep);
+  EXPECT_EQ(s.width, 64);
+  EXPECT_STREQ(s.codec, "mpeg2video");
+  // The 64 x 32 picture is scaled to the whole screen.
+  EXPECT_EQ(pixel(0, 0), colourOf(160));
+  EXPECT_EQ(pixel(719, 575), colourOf(160));
+}
+
+TEST_F(VideoLive, DecoderStatesAndMessagesStayWithDecodingOn) {
+  testing::internal::CaptureStdout();
+  startMain();
+  video_start(handle_);
+  video_setPid(handle_, kVideoPid);
+  int pid = 0;
+  EXPECT_EQ(video_status(&pid), kDecoderStarted);
+  EXPECT_EQ(pid, kVideoPid);
+  video_pause();
+  EXPECT_EQ(video_status(nullptr), kDecoderPaused);
+  video_stop(handle_);
+  video_stop(handle_);
+  EXPECT_EQ(video_status(nullptr), kDecoderStopped);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n\n\t[VIDEO API ERROR] VIDEO IS STARTED !!!\n\n"
+            "\n\n\t[VIDEO API ERROR] VIDEO IS STARTED, MUST STOP FIRST !!!\n\n"
+            "\n\n\t[VIDEO API ERROR] VIDEO IS STOPPED !!!\n\n");
+  EXPECT_FALSE(video_liveStats(0).started);
+}
+
+TEST_F(VideoLive, FreezeHoldsThePictureAndStopEndsDecoding) {
+  startMain();
+  int cc = 0;
+  sendPicture(kVideoPid, 60, kStart, cc);
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1; }));
+  video_pause();
+  sendPicture(kVideoPid, 150, kStart + kStep, cc);
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
+  EXPECT_EQ(pixel(100, 100), colourOf(60));  // decoded and timed, not drawn
+  video_resume();
+  sendPicture(kVideoPid, 180, kStart + 2 * kStep, cc);
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 3; }));
+  EXPECT_EQ(pixel(100, 100), colourOf(180));
+
+  video_stop(handle_);
+  sendPicture(kVideoPid, 30, kStart + 3 * kStep, cc);
+  sendEnd(kVideoPid, cc);
+  EXPECT_FALSE(video_liveStats(0).started);
+  EXPECT_EQ(pixel(100, 100), colourOf(180));
+}
+
+TEST_F(VideoLive, WindowAndPictureInPictureScaleTheirPictures) {
+  video_setWindow(handle_, 0, 0, 360, 288);  // the zoomed-out main picture
+  startMain();
+  VideoStreams main{0, 0, 0, kVideoPid, kVideoPid, 0, 0}, small{0, 0, 0, kPipPid, kPipPid, 0, 0};
+  video_activatePIP(main, small);
+  int cc = 0, pipCc = 0;
+  sendPicture(kVideoPid, 70, kStart, cc);
+  sendPicture(kPipPid, 200, kStart, pipCc);
+  sendEnd(kVideoPid, cc);
+  sendEnd(kPipPid, pipCc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1 && video_liveStats(1).shown == 1; }))
+      << video_liveStats(0).decoded << " " << video_liveStats(1).decoded << " " << video_liveStats(1).started;
+  EXPECT_EQ(pixel(0, 0), colourOf(70));
+  EXPECT_EQ(pixel(359, 287), colourOf(70));
+  EXPECT_EQ(pixel(360, 288), kVideoFill);
+  EXPECT_EQ(pixel(504, 48), colourOf(200));  // the small picture's corner
+  EXPECT_EQ(pixel(683, 191), colourOf(200));
+  EXPECT_EQ(pixel(684, 192), kVideoFill);
+  video_deactivatePIP(handle_);
+  EXPECT_FALSE(video_liveStats(1).started);
+  EXPECT_TRUE(video_liveStats(0).started);
+}
+
+TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
+  startMain();
+  int cc = 0;
+  // Garbage in PES packets, a lost packet, and a picture cut in half.
+  uint32_t noise = 7;
+  for (int i = 0; i < 20; ++i) {
+    Bytes junk(700);
+    for (uint8_t& b : junk) b = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 24);
+    std::vector<Bytes> ps = packetize(kVideoPid, pesPacket(0xE0, junk, kStart + i * 3600, -1, false), cc);
+    if (i % 3 == 0) ps.erase(ps.begin() + 1);
+    for (const Bytes& p : ps) demux_processPacket(0, p.data());
+  }
+  StillShape s;
+  s.width = 64, s.height = 32, s.y = 99, s.sequenceEnd = false;
+  Bytes half = makeStill(s);
+  half.resize(half.size() / 2);
+  for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, half, kStart + kStep, -1, false), cc))
+    demux_processPacket(0, p.data());
+  // A good picture afterwards still shows.
+  sendPicture(kVideoPid, 120, kStart + 2 * kStep, cc);
+  sendEnd(kVideoPid, cc);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown >= 1; }));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pixel(10, 10), colourOf(120));
+  EXPECT_GT(video_liveStats(0).damaged, 0);
+}
+
+TEST_F(VideoLive, VideoThatIsNotMpegIsNamedOnceAndLeavesThePlane) {
+  struct Case {
+    const char* codec;
+    Bytes parameterSet;
+  };
+  const Case cases[] = {{"h264", {0, 0, 0, 1, 0x67, 0x64, 0, 0x28}}, {"hevc", {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0x01}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codec);
+    testing::internal::CaptureStdout();
+    startMain();
+    int cc = 0;
+    for (int i = 0; i < 3; ++i)
+      for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, c.parameterSet, kStart + i * 3600), cc))
+        demux_processPacket(0, p.data());
+    ASSERT_TRUE(eventually([&] { return std::string(video_liveStats(0).codec) == c.codec; }));
+    video_stop(handle_);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\t[VIDEO API ERROR] video PID 512 carries " +
+                                                          std::string(c.codec) +
+                                                          " video, which this decoder does not decode\n");
+    EXPECT_EQ(video_liveStats(0).decoded, 0);
+    EXPECT_EQ(pixel(0, 0), kVideoFill);
+  }
+}
+
+}  // namespace

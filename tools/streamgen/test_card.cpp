@@ -1,0 +1,116 @@
+#include "test_card.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "elementary.h"
+
+namespace fs = std::filesystem;
+
+namespace streamgen {
+
+namespace {
+
+std::string g_folder;
+
+constexpr unsigned kFrameMs = 40;
+constexpr unsigned kCardKbps = 200;  // about what a card takes: its pattern at half resolution, fixed quantiser
+constexpr unsigned kPresentationDelayMs = 700;  // as the still pictures: sent 0.7 s before they show
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
+
+Bytes readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Encodes the card (or finds it encoded); empty on failure.
+Bytes card(const std::string& name, unsigned durationMs, unsigned kbps) {
+  std::string key = name + "|" + std::to_string(durationMs) + "|" + std::to_string(kbps) + "|5";
+  char id[32];
+  std::snprintf(id, sizeof id, "%016zx", std::hash<std::string>{}(key));
+  fs::path folder = g_folder, es = folder / (std::string(id) + ".m2v"), text = folder / (std::string(id) + ".txt"),
+           script = folder / (std::string(id) + ".filter");
+  if (fs::exists(es)) return readAll(es);
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  std::ofstream(text, std::ios::binary) << name;
+  std::string frames = std::to_string(durationMs / kFrameMs);
+  std::string filter = "drawtext=fontfile=" + std::string(kFont) + ":textfile=" + text.string() +
+                       ":fontsize=24:fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=6:x=(w-tw)/2:y=60,"
+                       "drawtext=fontfile=" +
+                       std::string(kFont) +
+                       ":text='%{pts\\:hms}':fontsize=26:fontcolor=yellow:box=1:boxcolor=black@0.7:boxborderw=5:"
+                       "x=(w-tw)/2:y=200";
+  std::ofstream(script, std::ios::binary) << filter;
+  fs::path partial = folder / (std::string(id) + ".part.m2v");
+  std::string command = "ffmpeg -v fatal -nostdin -y -f lavfi -i testsrc=s=352x288:r=25 -frames:v " + frames +
+                        " -filter_script:v " + shellQuoted(script.string()) +
+                        " -c:v mpeg2video -threads 1 -g 25 -bf 0 -q:v 16 -f mpeg2video " +
+                        shellQuoted(partial.string());
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "streamgen: ffmpeg could not make the test card of %s; grey pictures instead\n", name.c_str());
+    return {};
+  }
+  fs::rename(partial, es, ignored);
+  return readAll(es);
+}
+
+}  // namespace
+
+void setTestCardFolder(const std::string& folder) { g_folder = folder; }
+bool testCardsOn() { return !g_folder.empty(); }
+
+unsigned testCardKbps(const Transport& t) {
+  unsigned cards = 0;
+  for (const Service& s : t.services)
+    if (!s.pmtMissing)
+      for (const ElementaryStream& e : s.streams) cards += e.kind == EsKind::mpeg2video;
+  unsigned kbps = cards ? t.bitrateKbps * 40 / 100 / cards : 0;
+  return kbps < kCardKbps ? 0 : kCardKbps;
+}
+
+std::vector<Bytes> splitPictures(const Bytes& es) {
+  std::vector<Bytes> out;
+  Bytes current;
+  bool hasPicture = false;
+  for (size_t i = 0; i < es.size(); ++i) {
+    bool start = i + 3 < es.size() && es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 1;
+    if (start) {
+      uint8_t code = es[i + 3];
+      if ((code == 0x00 || code == 0xB3 || code == 0xB8) && hasPicture) {
+        out.push_back(std::move(current));
+        current.clear();
+        hasPicture = false;
+      }
+      if (code == 0x00) hasPicture = true;
+    }
+    current.push_back(es[i]);
+  }
+  if (hasPicture) out.push_back(std::move(current));
+  return out;
+}
+
+std::vector<PesUnit> testCardUnits(const Service& s, const ElementaryStream& e, const Transport& t, unsigned kbps) {
+  std::vector<PesUnit> units;
+  if (!testCardsOn() || kbps == 0) return units;
+  std::vector<Bytes> pictures = splitPictures(card(s.name.utf8, t.durationMs, kbps));
+  size_t bytes = 0;
+  for (const Bytes& p : pictures) bytes += p.size();
+  if (bytes * 8 > static_cast<size_t>(kbps) * t.durationMs * 3 / 2) return units;  // it would crowd the tables out
+  // Sent a little faster than they show, so the last one is out before the loop ends; the pictures
+  // of all services do not fall due together.
+  unsigned offset = e.pid * 37 % (kFrameMs / 2);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    unsigned ms = static_cast<unsigned>(i) * kFrameMs * 7 / 8 + offset;
+    uint64_t pts = static_cast<uint64_t>(1000 + kPresentationDelayMs + i * kFrameMs) * 90;
+    units.push_back({e.pid, ms, pesPacket(0xE0, pictures[i], pts), s.scramble});
+  }
+  return units;
+}
+
+}  // namespace streamgen
