@@ -74,7 +74,6 @@
   X(STR_HEADER_NAME, 230)                                                          \
   X(STR_HELP_PAGE, 2102)                                                           \
   X(STR_HELP_EDIT, 2103)                                                           \
-  X(STR_HELP_CONFIRM, 2114)                                                        \
   X(STR_HELP_CHANGE, 2117)                                                         \
   X(STR_HELP_DIGITS, 2118)                                                         \
   X(STR_HELP_SEARCH, 2119)                                                         \
