@@ -61,3 +61,7 @@ int demux_readPayload(int filter, uint8_t* buffer, int n);
 // One 188-byte packet of the tuner's stream through the filters, as the reader does (benchmarks and
 // fuzzing drive the filters without a file this way).
 void demux_processPacket(int tuner, const uint8_t* packet);
+// The clock of the time-outs, in milliseconds (null: the time since the process started). A replay
+// that must do the same work on every run holds it still.
+using DemuxClock = int64_t (*)();
+void demux_setClock(DemuxClock clock);

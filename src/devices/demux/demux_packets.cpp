@@ -130,17 +130,21 @@ void takePayload(Lock& lock, DemuxFilter& f, const uint8_t* p) {
   const uint8_t* data;
   int n;
   if (!f.buffer || !payloadOf(p, &data, &n)) return;
-  if (f.type != DEMUX_PAYLOAD_DECODER) {
-    // Give a slow client up to 100 ms to make room, then drop what it did not read.
+  if (f.type == DEMUX_PAYLOAD_DECODER) {
+    // The decoder input (an empty sink) takes 2048 bytes whenever the ring cannot hold the packet.
+    while (f.pending + n > kDemuxBufferSize) f.pending -= 2048;
+  } else {
+    // A ring that cannot take the packet waits for its slow client first: up to 100 ms for it to make
+    // room, and only then drops what it did not read.
     uint32_t generation = f.generation;
-    for (int i = 0; i < 100 && f.pending >= kDemuxBufferSize; ++i) {
+    for (int i = 0; i < 100 && f.pending + n > kDemuxBufferSize; ++i) {
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       lock.lock();
       if (f.generation != generation || !f.buffer) return;
     }
+    if (f.pending + n > kDemuxBufferSize) f.writePos = f.pending = 0;
   }
-  if (f.pending + n > kDemuxBufferSize) f.writePos = f.pending = 0;
   int scrambling = p[3] >> 6;
   for (int i = 0; i < n; ++i) {
     uint8_t b = data[i];
@@ -149,7 +153,6 @@ void takePayload(Lock& lock, DemuxFilter& f, const uint8_t* p) {
     f.writePos = (f.writePos + 1) % kDemuxBufferSize;
   }
   f.pending += n;
-  if (f.type == DEMUX_PAYLOAD_DECODER && f.pending >= kDemuxBufferSize) f.pending -= 2048;  // the decoder sink
 }
 
 }  // namespace
