@@ -383,7 +383,7 @@ TEST_F(SiManager, TheTimeZoneCodeOfTheLocalTimeOffset) {
     }
     send(0, 0x0014, {c.section});
     EXPECT_TRUE(eventually([] { return g_clockReason != -1; }));
-    EXPECT_EQ(g_clockReason, c.code) << +c.section[6];
+    EXPECT_EQ(g_clockReason, c.code) << "case " << (&c - cases);
   }
 }
 
