@@ -58,9 +58,7 @@ void setUp() {
   (void)ready;
 }
 
-void feed(const std::vector<uint8_t>& data) {
-  for (size_t at = 0; at + 188 <= data.size(); at += 188) demux_processPacket(0, data.data() + at);
-}
+void feed(const std::vector<uint8_t>& data) { demux_processPackets(0, data.data(), data.size() / 188); }
 
 void BM_SiCapture_Ours(benchmark::State& state) {
   setUp();

@@ -86,12 +86,13 @@ void readerLoop(int tuner) {
 
 }  // namespace
 
+// Called for every packet: the static's guard is one load once it is set up.
 DemuxTable& demux_table() {
-  static DemuxTable* const table = new DemuxTable;
-  static std::once_flag started;
-  std::call_once(started, [] {
+  static DemuxTable* const table = [] {
+    auto* made = new DemuxTable;
     for (int i = 0; i < kDemuxStreams; ++i) std::thread(readerLoop, i).detach();
-  });
+    return made;
+  }();
   return *table;
 }
 

@@ -197,7 +197,8 @@ TEST_F(Demux, OwnerReleaseTimeoutAndBadArguments) {
 
 TEST_F(Demux, AContinuousTimeOutIsReportedOncePerPeriod) {
   int f = sectionFilter(0, 0x15, 0x70, DEMUX_CONTINUOUS, 500);  // reported after twice the time: 1 s
-  Bytes other = Packetizer{0x20}.packets({makeSection(0x42, 1, 0, 0, 0)}, false)[0];
+  // Packets of the filter's PID that it declines: each one makes the demultiplexer look at the clock.
+  Bytes other = Packetizer{0x15}.packets({makeSection(0x42, 1, 0, 0, 0)}, false)[0];
   ASSERT_TRUE(eventually([&] {
     demux_processPacket(0, other.data());
     return g_received.count(f) > 0;
