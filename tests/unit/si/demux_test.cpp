@@ -27,7 +27,7 @@ struct Received {
     return sections[f];
   }
 };
-Received g_received;
+Received& g_received = *new Received;  // the readers may still call back while the program exits
 
 void record(int filter, const uint8_t* section, int length) {
   std::lock_guard l(g_received.lock);
