@@ -59,6 +59,15 @@ class Demux : public ::testing::Test {
     demux_start(f);
     return f;
   }
+  static int payloadFilter(uint16_t type, uint16_t pid) {
+    SectionFilterSettings settings;
+    settings.type = type;
+    settings.pid = pid;
+    int f = demux_allocFilter(0);
+    demux_setFilter(f, &settings);
+    demux_start(f);
+    return f;
+  }
   static void feed(int tuner, const std::vector<Bytes>& packets) {
     for (const Bytes& p : packets) demux_processPacket(tuner, p.data());
   }
@@ -225,12 +234,7 @@ bool counting(const uint8_t* bytes, int n) {
 }
 
 TEST_F(Demux, AFullPayloadRingWaitsForItsClientAndTheDecoderRingDrains) {
-  SectionFilterSettings settings;
-  settings.type = DEMUX_PAYLOAD_CLIENT;
-  settings.pid = 0x300;
-  int client = demux_allocFilter(0);
-  demux_setFilter(client, &settings);
-  demux_start(client);
+  int client = payloadFilter(DEMUX_PAYLOAD_CLIENT, 0x300);
   // 44 packets fill the ring to 8096 bytes: the next does not fit until the client reads.
   for (int k = 0; k < 44; ++k) demux_processPacket(0, countingPacket(0x300, k).data());
   std::thread feeder([] {
@@ -245,11 +249,7 @@ TEST_F(Demux, AFullPayloadRingWaitsForItsClientAndTheDecoderRingDrains) {
   EXPECT_TRUE(counting(out, 64 * 184));  // nothing dropped
 
   // The decoder's ring hands 2048 bytes to the decoder whenever it is full, and keeps the newest.
-  settings.type = DEMUX_PAYLOAD_DECODER;
-  settings.pid = 0x301;
-  int decoder = demux_allocFilter(0);
-  demux_setFilter(decoder, &settings);
-  demux_start(decoder);
+  int decoder = payloadFilter(DEMUX_PAYLOAD_DECODER, 0x301);
   for (int k = 0; k < 100; ++k) demux_processPacket(0, countingPacket(0x301, k).data());
   uint8_t kept[kDemuxBufferSize - 2048];
   ASSERT_EQ(demux_readPayload(decoder, kept, sizeof kept), static_cast<int>(sizeof kept));
