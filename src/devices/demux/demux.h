@@ -35,7 +35,7 @@ using DemuxCallback = void (*)(int filter, const uint8_t* section, int length);
 // Whether a table id passes a selector (matchByte is match[0], used by kSelectAnyButMatch).
 bool demux_selectorAccepts(uint16_t selector, uint8_t tableId, uint8_t matchByte);
 
-int demux_setStream(const char* path);  // tuner 0's stream
+int demux_setStream(const char* path);  // tuner 0's stream; the first stream request starts the readers
 // Closes the tuner's stream and opens path (binary, read only) when not null: a non-negative handle,
 // or -1 (always -1 for a null path or a bad tuner).
 int demux_setStreamOf(int tuner, const char* path);

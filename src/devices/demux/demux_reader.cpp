@@ -88,13 +88,24 @@ void readerLoop(int tuner) {
 
 // Called for every packet: the static's guard is one load once it is set up.
 DemuxTable& demux_table() {
-  static DemuxTable* const table = [] {
-    auto* made = new DemuxTable;
-    for (int i = 0; i < kDemuxStreams; ++i) std::thread(readerLoop, i).detach();
-    return made;
-  }();
+  static DemuxTable* const table = new DemuxTable;
   return *table;
 }
+
+namespace {
+
+// The readers start with the first stream request: a program that only hands packets in itself
+// (benchmarks, fuzzing) runs no thread besides its own.
+void startReaders() {
+  static const bool started = [] {
+    demux_table();
+    for (int i = 0; i < kDemuxStreams; ++i) std::thread(readerLoop, i).detach();
+    return true;
+  }();
+  (void)started;
+}
+
+}  // namespace
 
 std::atomic<DemuxClock> g_clock{nullptr};
 
@@ -120,7 +131,7 @@ int demux_setStream(const char* path) { return demux_setStreamOf(0, path); }
 
 int demux_setStreamOf(int tuner, const char* path) {
   if (tuner < 0 || tuner >= kDemuxStreams) return -1;
-  demux_table();
+  startReaders();
   DemuxStream& s = g_streams[tuner];
   std::lock_guard lock(s.lock);
   if (s.file) std::fclose(s.file);
