@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,19 @@ namespace {
 
 const char* const kCaptures[] = {"rai-dtt-italy.ts", "france2-dtt.ts", "animal-planet-hd.ts"};
 
+// The captures' folder: $ORB_CAPTURES_DIR when set, else the one the build was configured with.
+std::string capturesDir() {
+  const char* dir = std::getenv("ORB_CAPTURES_DIR");
+  return dir && *dir ? dir : ORB_CAPTURES_DIR;
+}
+
+std::string capturePath(int index) { return capturesDir() + "/" + kCaptures[index]; }
+
 const std::vector<uint8_t>& capture(int index) {
   static std::vector<uint8_t> files[3];
   std::vector<uint8_t>& data = files[index];
   if (data.empty()) {
-    std::string path = std::string(ORB_CAPTURES_DIR) + "/" + kCaptures[index];
+    std::string path = capturePath(index);
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
       uint8_t buffer[65536];
       size_t n;
@@ -31,6 +40,11 @@ const std::vector<uint8_t>& capture(int index) {
     }
   }
   return data;
+}
+
+void notFound(benchmark::State& state, int index) {
+  std::string message = "capture not found: " + capturePath(index) + " (set ORB_CAPTURES_DIR to its folder)";
+  state.SkipWithError(message.c_str());
 }
 
 void quietClock(int) {}
@@ -44,14 +58,12 @@ void setUp() {
   (void)ready;
 }
 
-void feed(const std::vector<uint8_t>& data) {
-  for (size_t at = 0; at + 188 <= data.size(); at += 188) demux_processPacket(0, data.data() + at);
-}
+void feed(const std::vector<uint8_t>& data) { demux_processPackets(0, data.data(), data.size() / 188); }
 
 void BM_SiCapture_Ours(benchmark::State& state) {
   setUp();
   const auto& data = capture(static_cast<int>(state.range(0)));
-  if (data.empty()) return state.SkipWithError("capture not found");
+  if (data.empty()) return notFound(state, static_cast<int>(state.range(0)));
   state.SetLabel(kCaptures[state.range(0)]);
   for (auto _ : state) {
     siStartInput(0, true);
@@ -66,7 +78,7 @@ void BM_SiCapture_Ours(benchmark::State& state) {
 
 void BM_SiCapture_Libdvbpsi(benchmark::State& state) {
   const auto& data = capture(static_cast<int>(state.range(0)));
-  if (data.empty()) return state.SkipWithError("capture not found");
+  if (data.empty()) return notFound(state, static_cast<int>(state.range(0)));
   state.SetLabel(kCaptures[state.range(0)]);
   for (auto _ : state) benchmark::DoNotOptimize(dvbpsi_ref_decode(data.data(), data.size()));
 }
@@ -75,7 +87,7 @@ void BM_SiCapture_Libdvbpsi(benchmark::State& state) {
 void BM_Demux_Packets(benchmark::State& state) {
   setUp();
   const auto& data = capture(0);
-  if (data.empty()) return state.SkipWithError("capture not found");
+  if (data.empty()) return notFound(state, 0);
   siStartInput(0, true);
   for (auto _ : state) feed(data);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.size() / 188));

@@ -13,8 +13,10 @@
 #include "devices/demux/demux.h"
 #include "devices/tuner/tuner.h"
 #include "events_json.h"
+#include "graphics/files/charset_loader.h"
 #include "host/root.h"
 #include "runtime/process.h"
+#include "runtime/text/charset_tables.h"
 #include "runtime/time/clock.h"
 #include "si_json.h"
 
@@ -99,13 +101,28 @@ void printList(std::string& doc, const char* name, const std::vector<std::string
   doc += last ? "\n" : ",\n";
 }
 
+// Event texts decode through the character tables: those of --charsets, else those of the receiver
+// root (the one given, or this build's). Without them every name would come out empty.
+bool eventTextsReady(const DumpRequest& request) {
+  if (!request.charsets.empty()) {
+    json_useCharsetFolder(request.charsets);
+  } else {
+    host_setRoot(request.root.empty() ? ORB_DEFAULT_ROOT : request.root);
+    charset_useResourceArchive();
+  }
+  if (charset_loadTables() == 1) return true;
+  std::fprintf(stderr, "si_dump: no character tables in %s: event texts cannot be decoded (give --charsets DIR)\n",
+               request.charsets.empty() ? (host_root() + "/" + kCharsetArchive).c_str() : request.charsets.c_str());
+  return false;
+}
+
 }  // namespace
 
 std::string si_dumpStream(const DumpRequest& request) {
   process_init();
   clock_setListener(quietClock);
   siSetAcceptHook(keepTime);
-  if (!request.charsets.empty()) json_useCharsetFolder(request.charsets);
+  if (request.events && !eventTextsReady(request)) return {};
   siStartInput(0, false);
   if (!request.file.empty()) {
     if (demux_setStream(request.file.c_str()) < 0) {

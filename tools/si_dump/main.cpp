@@ -14,8 +14,9 @@ namespace {
 const char kUsage[] =
     "usage: si_dump --file STREAM.ts [--seconds N]\n"
     "       si_dump --root ROOT --frequency F [--selector S] [--front-end T] [--seconds N]\n"
-    "       (either form with --events: also the programme events, texts decoded, with --charsets DIR\n"
-    "       holding the character tables ISO8859.dat and uppercase.dat)\n"
+    "       (either form with --events: also the programme events, texts decoded through the character\n"
+    "       tables of --charsets DIR (ISO8859.dat and uppercase.dat), else of the receiver root's\n"
+    "       data/resources.zip (ROOT, or this build's root); without tables it stops with status 1)\n"
     "\n"
     "Tunes a stream (a file directly, or a frequency of the stream table inside a receiver root) through\n"
     "the tuner, demultiplexer and SI manager, waits until the collected tables stop changing (at most N\n"

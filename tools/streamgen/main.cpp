@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "generate.h"
@@ -22,7 +24,8 @@ const char* kHelp =
     "(e.g. DIR/sat/astra_10744.ts), a manifest beside each (DIR/sat/astra_10744.json) and an index of\n"
     "all of them (DIR/index.json). Files whose content is unchanged are not rewritten.\n"
     "\n"
-    "  --fixture FILE  the fixture description (assets/streams/broadcast.txt)\n"
+    "  --fixture FILE  the fixture description (assets/streams/broadcast.txt); given again, the files\n"
+    "                  are read as one description, in order\n"
     "  --out DIR       where the stream tree goes\n"
     "  --time TIME     broadcast time: YYYY-MM-DDTHH:MM:SSZ (UTC), or 'today' for the current hour\n"
     "                  (default 2013-03-26T12:00:00Z)\n"
@@ -50,7 +53,8 @@ bool writeIfChanged(const fs::path& p, const std::string& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string fixturePath, outDir, timeText = "2013-03-26T12:00:00Z", only;
+  std::vector<std::string> fixturePaths;
+  std::string outDir, timeText = "2013-03-26T12:00:00Z", only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& dst) {
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     } else if (a == "--fixture")
-      value(fixturePath);
+      value(fixturePaths.emplace_back());
     else if (a == "--out")
       value(outDir);
     else if (a == "--time")
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (fixturePath.empty() || outDir.empty()) {
+  if (fixturePaths.empty() || outDir.empty()) {
     std::fputs(kHelp, stderr);
     return 2;
   }
@@ -93,13 +97,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string text, error;
-  if (!readFile(fixturePath, text)) {
-    std::fprintf(stderr, "streamgen: cannot read %s\n", fixturePath.c_str());
-    return 1;
+  for (const std::string& path : fixturePaths) {
+    std::string part;
+    if (!readFile(path, part)) {
+      std::fprintf(stderr, "streamgen: cannot read %s\n", path.c_str());
+      return 1;
+    }
+    text += part + "\n";
   }
   Fixture fixture;
   if (!parseFixture(text, fixture, error)) {
-    std::fprintf(stderr, "%s: %s\n", fixturePath.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", fixturePaths.back().c_str(), error.c_str());
     return 1;
   }
   Json index = Json::object();

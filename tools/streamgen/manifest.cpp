@@ -350,10 +350,10 @@ Json manifestOf(const Fixture& f, const Transport& full, int64_t base, const Mux
     tot.set("time", isoTime(base));
     tot.set("country", t.totCountry);
     tot.set("region", t.totRegion);
-    tot.set("offset_minutes", t.totOffsetMinutes);
-    const DaylightChange change = nextDaylightChange(base);
-    tot.set("time_of_change", isoTime(change.at));
-    tot.set("next_offset_minutes", t.totOffsetMinutes + change.minutes);
+    const LocalOffsets offsets = seasonalOffsets(t.totOffsetMinutes, base);
+    tot.set("offset_minutes", offsets.current);
+    tot.set("time_of_change", isoTime(offsets.changeAt));
+    tot.set("next_offset_minutes", offsets.next);
   }
   m.set("tot", tot);
   m.set("second_half", full.changes ? secondHalfJson(full) : Json());

@@ -245,17 +245,15 @@ Bytes parentalRating(const std::string& country, unsigned rating) {
 Bytes localTimeOffset(const std::string& country, unsigned region, int minutes, int64_t now) {
   ByteWriter w;
   appendLang(w, country);
-  w.u8((region << 2) | 0x02 | (minutes < 0 ? 1 : 0));
+  const LocalOffsets o = seasonalOffsets(minutes, now);
+  w.u8((region << 2) | 0x02 | (o.current < 0 ? 1 : 0));
   auto offset = [&](int m) {
     unsigned a = static_cast<unsigned>(m < 0 ? -m : m);
     w.u16((toBcd(a / 60) << 8) | toBcd(a % 60));
   };
-  offset(minutes);
-  // The next European clock change: the last Sunday of March or October at 01:00 UTC, an hour
-  // forward in spring and back in autumn.
-  const DaylightChange change = nextDaylightChange(now);
-  putUtcTime(w, change.at);
-  offset(minutes + change.minutes);
+  offset(o.current);
+  putUtcTime(w, o.changeAt);
+  offset(o.next);
   return make(0x58, w.data());
 }
 
@@ -284,6 +282,12 @@ DaylightChange nextDaylightChange(int64_t now) {
     if (lastSundayAt1(year, 3) > now) return {lastSundayAt1(year, 3), 60};
     if (lastSundayAt1(year, 10) > now) return {lastSundayAt1(year, 10), -60};
   }
+}
+
+LocalOffsets seasonalOffsets(int standardMinutes, int64_t now) {
+  const DaylightChange change = nextDaylightChange(now);
+  const int current = change.minutes < 0 ? standardMinutes + 60 : standardMinutes;  // summer before autumn
+  return {current, change.at, current + change.minutes};
 }
 
 unsigned fecCode(const std::string& fec) {

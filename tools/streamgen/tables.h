@@ -47,6 +47,16 @@ struct DaylightChange {
 };
 DaylightChange nextDaylightChange(int64_t now);
 
+// The local time offsets a TOT announces at `now` for a region whose standard (winter) offset is
+// `standardMinutes`: an hour more between the last Sundays of March and October (01:00 UTC), and the
+// offset after the next change.
+struct LocalOffsets {
+  int current = 0;
+  int64_t changeAt = 0;
+  int next = 0;
+};
+LocalOffsets seasonalOffsets(int standardMinutes, int64_t now);
+
 // Satellite / cable / terrestrial field codes written into the delivery descriptors.
 unsigned fecCode(const std::string& fec);                   // 0 undefined, 1 = 1/2 ... 15 none
 unsigned cableModulationCode(const std::string&);           // 1 = 16QAM ... 5 = 256QAM

@@ -2,6 +2,7 @@
 // The SI manager's state, shared by its files.
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "broadcast/si/si_manager.h"
 #include "devices/demux/demux.h"
@@ -12,6 +13,10 @@ struct SiPmtGroup {
   int count = 0;
   int timeouts = 0;
   uint16_t programs[kSiPmtGroupPrograms] = {};
+};
+
+struct SiPmtProgram {
+  uint16_t program, pid;
 };
 
 struct SiInput {
@@ -26,7 +31,12 @@ struct SiInput {
   SiStore multi;           // the "MUL" sections of a siReadAll in progress
   int epgCacheState = 0;   // 0 saved, 1 paused, 2 loaded (the EPG cache's)
   int pat = -1, sdt = -1, nit = -1, cat = -1, eitPf = -1, schedule = -1, tot = -1;
+  // The PMTs of the monitored main and picture-in-picture programs, filtered while they are monitored.
+  int watchPmt = -1, watchPipPmt = -1;
   SiPmtGroup groups[kSiPmtGroups];
+  // Programs of the PAT whose PMT is still to be read and that found no free group: each group that
+  // is released takes the next of them, until every program's PMT has been read.
+  std::vector<SiPmtProgram> pmtQueue;
 };
 
 struct SiMonitored {
@@ -61,8 +71,16 @@ SiTable* si_copyTable(int input, SiNameOf nameOf, const void* key);
 void si_postMonitor(int type);  // to the monitor task, when it runs
 void si_postPip();              // PMT changed, to the picture-in-picture monitor
 
-// PMT groups (lock held).
+// Whether the input carries the monitored main service: its PAT, SDT and PMT are then kept filtered
+// (and the picture-in-picture program's PMT on its input).
+bool si_watched(int input);
+// Starts whichever of the watched filters is missing (lock held).
+void si_watchMonitored(int input, SiInput& in);
+void si_freeFilter(int& filter);
+
+// PMT groups (lock held). Groups released take queued programs; si_startPmtFilters starts the filters
+// of groups that have none yet.
 void si_addPmtProgram(SiInput& in, int program, int pid);
 void si_startPmtFilters(int input, SiInput& in);
-void si_strikePmtProgram(SiInput& in, int filter, int program);
-void si_pmtTimeout(SiInput& in, int filter);
+void si_strikePmtProgram(int input, SiInput& in, int filter, int program);
+void si_pmtTimeout(int input, SiInput& in, int filter);

@@ -19,6 +19,32 @@ SiState& si_state() {
 
 bool si_diskPresent() { return si_state().diskPresent && si_state().diskPresent(); }
 
+void si_freeFilter(int& filter) {
+  if (filter >= 0) demux_free(filter);
+  filter = -1;
+}
+
+bool si_watched(int input) {
+  const SiState& st = si_state();
+  return st.main.program > 0 && st.main.input == input;
+}
+
+void si_watchMonitored(int input, SiInput& in) {
+  const SiState& st = si_state();
+  if (in.restarting) return;
+  // A PMT filter is refused (-2) while a PMT group still reads that PID: taken up again once the group
+  // is released.
+  auto watchPmt = [&](const SiMonitored& m, int& filter) {
+    if (m.program > 0 && m.input == input && m.pmtPid >= 0 && filter < 0)
+      filter = si_startFilter(input, static_cast<uint16_t>(m.pmtPid), 0x02, m.program, 1000, DEMUX_CONTINUOUS);
+  };
+  watchPmt(st.pip, in.watchPipPmt);
+  if (!si_watched(input)) return;
+  if (in.pat < 0) in.pat = si_startFilter(input, 0x0000, 0x00, -1, 1000, DEMUX_CONTINUOUS);
+  if (in.sdt < 0) in.sdt = si_startFilter(input, 0x0011, 0x42, -1, 1000, DEMUX_CONTINUOUS);
+  watchPmt(st.main, in.watchPmt);
+}
+
 namespace {
 
 int bcd(uint8_t v) { return (v >> 4) * 10 + (v & 15); }
@@ -33,11 +59,6 @@ void pmtName(int n, const void* key, char* name, int size) {
 }
 
 bool complete(const SiStore* store, SiNameOf nameOf, const void* key) { return siStore_isComplete(store, nameOf, key); }
-
-void freeFilter(int& filter) {
-  if (filter >= 0) demux_free(filter);
-  filter = -1;
-}
 
 struct ClockSetting {
   int year = -1, month, day, hour, minute, second, code;
@@ -71,19 +92,19 @@ ClockSetting onTimeSection(SiInput& in, const uint8_t* s, int length) {
   int year = date.year;
   if ((st.variant == 0 || st.variant == 4 || st.variant == 8) && year < 2008) year = 2008;
   in.clockSet = true;  // once per tuning: the looping file would otherwise hold the clock still
-  freeFilter(in.tot);
+  si_freeFilter(in.tot);
   return {year - 1900, date.month - 1, date.day, bcd(s[5]), bcd(s[6]), bcd(s[7]), code};
 }
 
 void onPat(int input, SiInput& in, const uint8_t* s, const char* name) {
-  SiState& st = si_state();
   in.patSeen = true;
   in.patTimeouts = 0;
   int oldVersion = -1;
-  if (siStore_put(&in.store, name, s, &oldVersion) == SiPut::Replaced && st.main.program > 0 && st.main.input == input)
-    si_postMonitor(SI_PAT_CHANGED);
+  SiPut put = siStore_put(&in.store, name, s, &oldVersion);
+  if (put == SiPut::Replaced && si_watched(input)) si_postMonitor(SI_PAT_CHANGED);
   if (!complete(&in.store, patName, nullptr)) return;
-  freeFilter(in.pat);
+  if (!si_watched(input)) si_freeFilter(in.pat);
+  if (put == SiPut::Same) return;  // the programs of this PAT are arranged already
   SiTable* pat = siStore_copyComplete(&in.store, patName, nullptr);
   for (int i = 0; i < siTable_count(pat); ++i) {
     const uint8_t* p = siTable_section(pat, i);
@@ -113,7 +134,7 @@ void onPmt(int input, SiInput& in, int filter, const uint8_t* s, const char* nam
       if (pip) si_postPip();
     }
   }
-  if (complete(&in.store, pmtName, &program)) si_strikePmtProgram(in, filter, program);
+  if (complete(&in.store, pmtName, &program)) si_strikePmtProgram(input, in, filter, program);
 }
 
 // The TOT filter once the SDT is complete, retried at the next section while no filter is free.
@@ -132,7 +153,7 @@ void onWholeTable(int input, SiInput& in, int& filter, const uint8_t* s, const c
     si_postMonitor(message);
   }
   if (!complete(&in.store, nameOf, nullptr)) return;
-  freeFilter(filter);
+  if (message != SI_SDT_CHANGED || !si_watched(input)) si_freeFilter(filter);
   if (message == SI_SDT_CHANGED) {
     in.sdtComplete = true;
     askForTime(input, in);
@@ -142,10 +163,10 @@ void onWholeTable(int input, SiInput& in, int& filter, const uint8_t* s, const c
 void onTimeout(int input, SiInput& in, int filter) {
   if (filter == in.pat && ++in.patTimeouts >= 3) in.patSeen = false;
   if (filter == in.tot) {
-    freeFilter(in.tot);
+    si_freeFilter(in.tot);
     if (!in.clockSet) in.tot = si_startFilter(input, 0x14, 0x70, -1, 30000, DEMUX_ONE_SHOT);
   }
-  si_pmtTimeout(in, filter);
+  si_pmtTimeout(input, in, filter);
 }
 
 void storeSection(int input, SiInput& in, int filter, const uint8_t* s);
@@ -223,6 +244,7 @@ void siSectionArrived(int filter, const uint8_t* s, int length) {
     SiInput& in = st.inputs[input];
     if (in.restarting) return;
     si_startPmtFilters(input, in);  // groups still waiting for a free filter
+    si_watchMonitored(input, in);
     askForTime(input, in);
     if (!s) return onTimeout(input, in, filter);
     if (!si_sectionValid(s, length)) return;
@@ -314,8 +336,8 @@ int siSetScheduleWanted(bool on, int input, bool force) {
   if (!force && si_diskPresent()) return 0;
   SiInput& in = st.inputs[input];
   in.scheduleWanted = on;
-  freeFilter(in.eitPf);
-  freeFilter(in.schedule);
+  si_freeFilter(in.eitPf);
+  si_freeFilter(in.schedule);
   if (on)
     in.schedule = si_startFilter(input, 0x0012, si_diskPresent() ? kSelectEitPfSchedActual : kSelectSchedActual, -1,
                                  1000, DEMUX_CONTINUOUS);

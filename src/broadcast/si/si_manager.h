@@ -1,7 +1,10 @@
 #pragma once
 // The service-information manager: collects PAT, CAT, PMT, NIT, SDT, EIT and TDT/TOT of each tuner
 // input into that input's section store, keeps a section until its version changes, and tells the
-// monitored service's owner when a table it depends on changes.
+// monitored service's owner when a table it depends on changes. Tables are read once per tuning and
+// their filters freed, except those of the monitored service (PAT, SDT, its PMT; the picture-in-picture
+// program's PMT), which stay filtered while it is monitored. One lock guards all of it; callbacks and
+// hooks are called without it.
 #include <cstdint>
 
 #include "broadcast/si/si_store.h"

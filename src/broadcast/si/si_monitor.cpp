@@ -26,16 +26,15 @@ void tell(SiTableCallback first, SiTableCallback second, int type, SiTable* tabl
   siFreeTable(table);
 }
 
-void restartFilters(int input, bool withPat) {
+// A restart or a refresh: the monitored service's PAT, SDT and PMT filters and the CAT filter run again
+// where they stopped.
+void restartFilters(int input) {
   SiState& st = si_state();
   std::lock_guard lock(st.lock);
   if (input < 0 || input >= kSiInputs) return;
   SiInput& in = st.inputs[input];
-  if (st.main.pmtPid >= 0)
-    si_startFilter(input, static_cast<uint16_t>(st.main.pmtPid), 0x02, st.main.program, 1000, DEMUX_CONTINUOUS);
-  if (in.sdt < 0) in.sdt = si_startFilter(input, 0x0011, 0x42, -1, 1000, DEMUX_CONTINUOUS);
-  if (withPat && in.pat < 0) in.pat = si_startFilter(input, 0x0000, 0x00, -1, 1000, DEMUX_CONTINUOUS);
   if (in.cat < 0) in.cat = si_startFilter(input, 0x0001, 0x01, -1, 1000, DEMUX_CONTINUOUS);
+  si_watchMonitored(input, in);
 }
 
 void monitorProcess(void*) {
@@ -58,7 +57,7 @@ void monitorProcess(void*) {
         std::lock_guard lock(st.lock);
         restart = st.restartInput >= 0 && st.restartProgram == program ? st.restartInput : -1;
       }
-      if (restart >= 0) restartFilters(restart, true);
+      if (restart >= 0) restartFilters(restart);
       continue;
     }
     if (m.data) pool_free(POOL_CORE_PROCESS, m.data, m.size);
@@ -81,7 +80,7 @@ void monitorProcess(void*) {
           std::lock_guard lock(st.lock);
           st.restartInput = named, st.restartProgram = program;
         }
-        restartFilters(named, false);
+        restartFilters(named);
       }
     }
   }
@@ -147,6 +146,8 @@ int monitor(SiMonitored SiState::*which, int program, SiTableCallback callback, 
     SiMonitored& m = st.*which;
     if (program != 0 && program == m.program) return 2;
     if (which == &SiState::main && m.callback && m.callback != callback) st.secondary = m.callback;
+    SiInput& was = st.inputs[m.input];
+    si_freeFilter(which == &SiState::main ? was.watchPmt : was.watchPipPmt);  // another program now
     m.callback = callback;
     m.program = program > 0 ? program : 0;
     m.input = input;
@@ -159,6 +160,10 @@ int monitor(SiMonitored SiState::*which, int program, SiTableCallback callback, 
   {
     std::lock_guard lock(st.lock);
     (st.*which).pmtPid = pid;
+    // Watched from now on; the main service is also refreshed after every quiet period, as after a
+    // restart of its input.
+    if (which == &SiState::main) st.restartInput = input, st.restartProgram = program;
+    si_watchMonitored(input, st.inputs[input]);
     if (which == &SiState::main && st.monitorTask < 0)
       st.monitorTask = process_create(monitorProcess, nullptr, 0, 8192, "monitor_process");
     if (which == &SiState::pip && st.pipTask < 0)

@@ -2,6 +2,7 @@
 // The demultiplexer: one reader per tuner loops over that tuner's stream file and hands sections and
 // payload to the filters of the shared filter table. A filter reads the stream of its owner's tuner
 // (owners 0 and 1 are the tuner inputs; any other owner reads tuner 0's stream).
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kDemuxFilters = 128;
@@ -34,7 +35,7 @@ using DemuxCallback = void (*)(int filter, const uint8_t* section, int length);
 // Whether a table id passes a selector (matchByte is match[0], used by kSelectAnyButMatch).
 bool demux_selectorAccepts(uint16_t selector, uint8_t tableId, uint8_t matchByte);
 
-int demux_setStream(const char* path);  // tuner 0's stream
+int demux_setStream(const char* path);  // tuner 0's stream; the first stream request starts the readers
 // Closes the tuner's stream and opens path (binary, read only) when not null: a non-negative handle,
 // or -1 (always -1 for a null path or a bad tuner).
 int demux_setStreamOf(int tuner, const char* path);
@@ -61,3 +62,9 @@ int demux_readPayload(int filter, uint8_t* buffer, int n);
 // One 188-byte packet of the tuner's stream through the filters, as the reader does (benchmarks and
 // fuzzing drive the filters without a file this way).
 void demux_processPacket(int tuner, const uint8_t* packet);
+// `count` packets back to back, each as demux_processPacket takes it.
+void demux_processPackets(int tuner, const uint8_t* packets, size_t count);
+// The clock of the time-outs, in milliseconds (null: the time since the process started). A replay
+// that must do the same work on every run holds it still.
+using DemuxClock = int64_t (*)();
+void demux_setClock(DemuxClock clock);

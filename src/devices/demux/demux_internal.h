@@ -52,7 +52,7 @@ inline void demux_changePid(DemuxTable& t, DemuxFilter& f, uint16_t pid) {
   if (f.pid < 8192) t.filtersOnPid[f.pid].fetch_add(1, std::memory_order_relaxed);
 }
 
-DemuxTable& demux_table();  // also starts the readers on first use
+DemuxTable& demux_table();  // the readers start with the first demux_setStreamOf
 int64_t demux_elapsedMs();  // since the process started
 int demux_streamOfOwner(int32_t owner);
 void demux_resetAssembly(DemuxFilter& f);

@@ -18,11 +18,15 @@ struct Expired {
   DemuxCallback callback;
 };
 
+// Built for every packet that reaches the filters: the list of expired filters is left
+// uninitialised (only its first expiredCount entries are ever read), as zeroing it would cost more
+// than the whole walk.
 struct Walk {
+  Walk(int t, int64_t n) : tuner(t), now(n) {}
   int tuner;
   int64_t now;
-  Expired expired[kDemuxFilters];
   int expiredCount = 0;
+  Expired expired[kDemuxFilters];
 };
 
 void checkTimeout(Walk& w, int index, DemuxFilter& f) {
@@ -131,17 +135,21 @@ void takePayload(Lock& lock, DemuxFilter& f, const uint8_t* p) {
   const uint8_t* data;
   int n;
   if (!f.buffer || !payloadOf(p, &data, &n)) return;
-  if (f.type != DEMUX_PAYLOAD_DECODER) {
-    // Give a slow client up to 100 ms to make room, then drop what it did not read.
+  if (f.type == DEMUX_PAYLOAD_DECODER) {
+    // The decoder input (an empty sink) takes 2048 bytes whenever the ring cannot hold the packet.
+    while (f.pending + n > kDemuxBufferSize) f.pending -= 2048;
+  } else {
+    // A ring that cannot take the packet waits for its slow client first: up to 100 ms for it to make
+    // room, and only then drops what it did not read.
     uint32_t generation = f.generation;
-    for (int i = 0; i < 100 && f.pending >= kDemuxBufferSize; ++i) {
+    for (int i = 0; i < 100 && f.pending + n > kDemuxBufferSize; ++i) {
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       lock.lock();
       if (f.generation != generation || !f.buffer) return;
     }
+    if (f.pending + n > kDemuxBufferSize) f.writePos = f.pending = 0;
   }
-  if (f.pending + n > kDemuxBufferSize) f.writePos = f.pending = 0;
   int scrambling = p[3] >> 6;
   for (int i = 0; i < n; ++i) {
     uint8_t b = data[i];
@@ -150,7 +158,6 @@ void takePayload(Lock& lock, DemuxFilter& f, const uint8_t* p) {
     f.writePos = (f.writePos + 1) % kDemuxBufferSize;
   }
   f.pending += n;
-  if (f.type == DEMUX_PAYLOAD_DECODER && f.pending >= kDemuxBufferSize) f.pending -= 2048;  // the decoder sink
 }
 
 }  // namespace
@@ -160,15 +167,12 @@ void demux_resetAssembly(DemuxFilter& f) {
   f.inProgress = false;
 }
 
-void demux_processPacket(int tuner, const uint8_t* p) {
-  if (!p || p[0] != 0x47 || (p[1] & 0x80)) return;  // no sync, or flagged damaged by the front end
-  demux_tapPacket(tuner, p);
-  uint16_t pid = static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]);
-  DemuxTable& t = demux_table();
-  Walk w{tuner, demux_elapsedMs()};
-  // Time-outs are in milliseconds: one look per millisecond at every filter of the stream is enough.
-  bool check = w.now != t.lastTimeoutCheck[tuner].load(std::memory_order_relaxed);
-  if (!check && t.filtersOnPid[pid].load(std::memory_order_relaxed) == 0) return;
+namespace {
+
+// The filters' part of a packet (table locked inside): the time-out look when due, then the first
+// running filter of the PID that takes the packet.
+[[gnu::noinline]] void walkFilters(DemuxTable& t, int tuner, uint16_t pid, const uint8_t* p, int64_t now, bool check) {
+  Walk w(tuner, now);
   {
     Lock lock(t.lock);
     if (check) {
@@ -191,9 +195,40 @@ void demux_processPacket(int tuner, const uint8_t* p) {
   reportExpired(w);
 }
 
+}  // namespace
+
+namespace {
+
+// Most packets of a multiplex are on PIDs nobody filters: for those the clock is read only every 16th
+// packet (a reader passes hundreds of packets a millisecond), which is enough for time-outs.
+inline void processOne(DemuxTable& t, int tuner, const uint8_t* p) {
+  if (p[0] != 0x47 || (p[1] & 0x80)) return;  // no sync, or flagged damaged by the front end
+  demux_tapPacket(tuner, p);
+  uint16_t pid = static_cast<uint16_t>(((p[1] & 0x1F) << 8) | p[2]);
+  bool filtered = t.filtersOnPid[pid].load(std::memory_order_relaxed) != 0;
+  thread_local unsigned unfiltered = 0;
+  if (!filtered && (++unfiltered & 15) != 0) return;
+  int64_t now = demux_elapsedMs();
+  // Time-outs are in milliseconds: one look per millisecond at every filter of the stream is enough.
+  bool check = now != t.lastTimeoutCheck[tuner].load(std::memory_order_relaxed);
+  if (check || filtered) walkFilters(t, tuner, pid, p, now, check);
+}
+
+}  // namespace
+
+void demux_processPacket(int tuner, const uint8_t* p) {
+  if (p) processOne(demux_table(), tuner, p);
+}
+
+void demux_processPackets(int tuner, const uint8_t* packets, size_t count) {
+  if (!packets) return;
+  DemuxTable& t = demux_table();
+  for (size_t i = 0; i < count; ++i) processOne(t, tuner, packets + i * 188);
+}
+
 void demux_checkTimeouts(int tuner) {
   DemuxTable& t = demux_table();
-  Walk w{tuner, demux_elapsedMs()};
+  Walk w(tuner, demux_elapsedMs());
   {
     Lock lock(t.lock);
     for (int i = 0; i < kDemuxFilters; ++i)

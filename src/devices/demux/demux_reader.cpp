@@ -1,5 +1,7 @@
 // The readers: one task per tuner loops over that tuner's stream file for ever, unpaced, with a short
-// sleep every 256 packets so that it leaves the rest of the machine some room.
+// sleep every 256 packets so that it leaves the rest of the machine some room. The time sections of
+// each loop after the first are moved on by the loop's length, so the stream's time never goes back.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +10,7 @@
 #include <thread>
 
 #include "devices/demux/demux_internal.h"
+#include "devices/demux/loop_clock.h"
 
 namespace {
 
@@ -16,6 +19,7 @@ struct DemuxStream {
   FILE* file = nullptr;
   std::string path;
   bool changed = false;
+  LoopClock clock;
 };
 
 // The readers run until the process ends: their state is never destroyed under them.
@@ -47,15 +51,19 @@ Read nextPacket(int tuner, uint8_t* packet) {
     demux_resetStreamFilters(tuner);
   }
   if (std::fread(packet, 1, 188, s.file) == 188) {
-    if (packet[0] == 0x47) return Read::Packet;
-    std::fseek(s.file, -187, SEEK_CUR);
-    if (resync(s.file, packet)) return Read::Packet;
+    if (packet[0] == 0x47 || (std::fseek(s.file, -187, SEEK_CUR), resync(s.file, packet))) {
+      s.clock.onPacket(packet);
+      return Read::Packet;
+    }
   }
   // End of the file (or a torn last packet): start over. Sections in progress end here too, so no
   // section is ever completed with bytes from the start of the file.
   std::fseek(s.file, 0, SEEK_SET);
   demux_resetStreamFilters(tuner);
-  return resync(s.file, packet) ? Read::Wrapped : Read::None;
+  if (!resync(s.file, packet)) return Read::None;
+  s.clock.onWrap();
+  s.clock.onPacket(packet);
+  return Read::Wrapped;
 }
 
 void readerLoop(int tuner) {
@@ -78,18 +86,35 @@ void readerLoop(int tuner) {
 
 }  // namespace
 
+// Called for every packet: the static's guard is one load once it is set up.
 DemuxTable& demux_table() {
   static DemuxTable* const table = new DemuxTable;
-  static std::once_flag started;
-  std::call_once(started, [] {
-    for (int i = 0; i < kDemuxStreams; ++i) std::thread(readerLoop, i).detach();
-  });
   return *table;
 }
+
+namespace {
+
+// The readers start with the first stream request: a program that only hands packets in itself
+// (benchmarks, fuzzing) runs no thread besides its own.
+void startReaders() {
+  static const bool started = [] {
+    demux_table();
+    for (int i = 0; i < kDemuxStreams; ++i) std::thread(readerLoop, i).detach();
+    return true;
+  }();
+  (void)started;
+}
+
+}  // namespace
+
+std::atomic<DemuxClock> g_clock{nullptr};
+
+void demux_setClock(DemuxClock clock) { g_clock = clock; }
 
 // The coarse monotonic clock: millisecond time-outs need no more, and it costs a fraction of the
 // precise one on every packet.
 int64_t demux_elapsedMs() {
+  if (DemuxClock clock = g_clock.load(std::memory_order_relaxed)) return clock();
   static const int64_t start = [] {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
@@ -106,7 +131,7 @@ int demux_setStream(const char* path) { return demux_setStreamOf(0, path); }
 
 int demux_setStreamOf(int tuner, const char* path) {
   if (tuner < 0 || tuner >= kDemuxStreams) return -1;
-  demux_table();
+  startReaders();
   DemuxStream& s = g_streams[tuner];
   std::lock_guard lock(s.lock);
   if (s.file) std::fclose(s.file);
@@ -116,5 +141,6 @@ int demux_setStreamOf(int tuner, const char* path) {
   if (!s.file) return -1;
   s.path = path;
   s.changed = true;
+  s.clock = LoopClock{};
   return fileno(s.file);
 }

@@ -20,6 +20,7 @@ constexpr StreamRow kRows[] = {
     {10801000, kAnyFrontEnd, kAnySelector, "\\streams\\test\\no_sdt.ts"},
     {10802000, kAnyFrontEnd, kAnySelector, "\\streams\\test\\defects.ts"},
     {10803000, kAnyFrontEnd, kAnySelector, "\\streams\\test\\packed_psi.ts"},
+    {10804000, kAnyFrontEnd, kAnySelector, "\\streams\\test\\big_transponder.ts"},
     {11811000, kAnyFrontEnd, kAnySelector, "\\streams\\sat\\hispasat_11811.ts"},
     {12476000, kAnyFrontEnd, 0, "\\streams\\sat\\astra_12480.ts"},
     {12476000, kAnyFrontEnd, 1, "\\streams\\sat\\hotbird_12480.ts"},

@@ -14,6 +14,7 @@
 namespace {
 
 void quietClock(int) {}
+int64_t stillTime() { return 0; }
 
 SectionList sectionsOf(const SiTable* t) {
   SectionList list;
@@ -62,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
     process_init();
     clock_setListener(quietClock);
+    // No time passes: time-outs, which the wall clock would make fire at random points of a replay,
+    // never do, so every run of the corpus does the same work.
+    demux_setClock(stillTime);
     return true;
   }();
   (void)ready;

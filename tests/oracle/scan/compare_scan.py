@@ -73,6 +73,11 @@ class Failures:
         self.used.setdefault(reason, []).append(where)
 
 
+def fixtures(args):
+    """The generator's --fixture arguments: every fixture given, in order."""
+    return [a for f in args.fixture for a in ("--fixture", f)]
+
+
 def run_json(cmd, ok=(0,)):
     run = subprocess.run(cmd, capture_output=True, text=True)
     if run.returncode not in ok:
@@ -267,7 +272,7 @@ def compare_manifest(fail, name, channels, m, two_halves):
 def generate(args):
     out = os.path.join(args.work, "streams")
     shutil.rmtree(out, ignore_errors=True)
-    subprocess.run([args.generator, "--fixture", args.fixture, "--out", out, "--time", FIXED_TIME], check=True,
+    subprocess.run([args.generator, *fixtures(args), "--out", out, "--time", FIXED_TIME], check=True,
                    stdout=subprocess.DEVNULL)
     with open(os.path.join(out, "index.json")) as f:
         index = json.load(f)
@@ -415,7 +420,7 @@ def main():
     ap.add_argument("--ref", help="si_ref_dump (libdvbpsi)")
     ap.add_argument("--tables", required=True, help="folder with ISO8859.dat")
     ap.add_argument("--generator")
-    ap.add_argument("--fixture")
+    ap.add_argument("--fixture", action="append", default=[], help="fixture files, read as one, in order")
     ap.add_argument("--captures")
     ap.add_argument("--work", default="scan-work")
     args = ap.parse_args()

@@ -18,6 +18,11 @@ import sys
 FIXED_TIME = "2013-03-26T12:00:00Z"
 
 
+def fixtures(args):
+    """The generator's --fixture arguments: every fixture given, in order."""
+    return [a for f in args.fixture for a in ("--fixture", f)]
+
+
 def collected(kind, table):
     if kind == "nit":
         return table["table_id"] == 0x40
@@ -74,7 +79,7 @@ def main():
     ap.add_argument("--dump", required=True, help="si_dump")
     ap.add_argument("--ref", required=True, help="si_ref_dump")
     ap.add_argument("--generator")
-    ap.add_argument("--fixture")
+    ap.add_argument("--fixture", action="append", default=[], help="fixture files, read as one, in order")
     ap.add_argument("--captures")
     ap.add_argument("--work", default="si-oracle-work")
     args = ap.parse_args()
@@ -83,7 +88,7 @@ def main():
     generated = set()
     if args.generator:
         shutil.rmtree(args.work, ignore_errors=True)
-        subprocess.run([args.generator, "--fixture", args.fixture, "--out", args.work, "--time", FIXED_TIME],
+        subprocess.run([args.generator, *fixtures(args), "--out", args.work, "--time", FIXED_TIME],
                        check=True, stdout=subprocess.DEVNULL)
         with open(os.path.join(args.work, "index.json")) as f:
             files += [os.path.join(args.work, n) for n in json.load(f)["files"]]

@@ -35,9 +35,14 @@ class Failures:
         return self.check(got == want, where, f"{what}: got {got!r}, want {want!r}")
 
 
+def fixtures(args):
+    """The generator's --fixture arguments: every fixture given, in order."""
+    return [a for f in args.fixture for a in ("--fixture", f)]
+
+
 def generate(args, out, when=FIXED_TIME):
     shutil.rmtree(out, ignore_errors=True)
-    subprocess.run([args.generator, "--fixture", args.fixture, "--out", out, "--time", when], check=True)
+    subprocess.run([args.generator, *fixtures(args), "--out", out, "--time", when], check=True)
     with open(os.path.join(out, "index.json")) as f:
         index = json.load(f)
     streams = []
@@ -467,7 +472,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("check", choices=["tables", "ffprobe", "captures", "timing"])
     ap.add_argument("--generator")
-    ap.add_argument("--fixture")
+    ap.add_argument("--fixture", action="append", default=[], help="fixture files, read as one, in order")
     ap.add_argument("--dump")
     ap.add_argument("--work", default="streams-work")
     ap.add_argument("--captures")

@@ -7,7 +7,9 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 
+#include "devices/demux/section_crc.h"
 #include "support/tasks.h"
 #include "ts_build.h"
 
@@ -25,7 +27,7 @@ struct Received {
     return sections[f];
   }
 };
-Received g_received;
+Received& g_received = *new Received;  // the readers may still call back while the program exits
 
 void record(int filter, const uint8_t* section, int length) {
   std::lock_guard l(g_received.lock);
@@ -54,6 +56,15 @@ class Demux : public ::testing::Test {
     settings.timeout = timeout;
     EXPECT_EQ(demux_setFilter(f, &settings), 0);
     demux_setCallback(f, record);
+    demux_start(f);
+    return f;
+  }
+  static int payloadFilter(uint16_t type, uint16_t pid) {
+    SectionFilterSettings settings;
+    settings.type = type;
+    settings.pid = pid;
+    int f = demux_allocFilter(0);
+    demux_setFilter(f, &settings);
     demux_start(f);
     return f;
   }
@@ -103,6 +114,21 @@ TEST_F(Demux, AssemblesPackedAndPaddedSectionsWhole) {
       clearReceived();
     }
   }
+}
+
+TEST_F(Demux, ASectionCutShortByTheNextOneIsDropped) {
+  int f = sectionFilter(0, 0x11, 0x42);
+  Packetizer p{0x11};
+  Bytes first = p.packets({makeSection(0x42, 1, 0, 0, 0, Bytes(400, 0x66))}, false)[0];
+  // The next packet ends the long section after 10 bytes (pointer field 10) and starts another one.
+  Bytes next = makeSection(0x42, 2, 0, 0, 0, Bytes(20, 0x77));
+  Bytes cut = p.header(true);
+  cut.push_back(10);
+  cut.insert(cut.end(), 10, 0x66);
+  cut.insert(cut.end(), next.begin(), next.end());
+  cut.resize(188, 0xFF);
+  feed(0, {first, cut});
+  EXPECT_EQ(g_received.of(f), std::vector<Bytes>{next});
 }
 
 TEST_F(Demux, FilterRules) {
@@ -178,6 +204,58 @@ TEST_F(Demux, OwnerReleaseTimeoutAndBadArguments) {
   EXPECT_EQ(demux_readPayload(pf, buffer, 10), -1);
 }
 
+TEST_F(Demux, AContinuousTimeOutIsReportedOncePerPeriod) {
+  int f = sectionFilter(0, 0x15, 0x70, DEMUX_CONTINUOUS, 500);  // reported after twice the time: 1 s
+  // Packets of the filter's PID that it declines: each one makes the demultiplexer look at the clock.
+  Bytes other = Packetizer{0x15}.packets({makeSection(0x42, 1, 0, 0, 0)}, false)[0];
+  ASSERT_TRUE(eventually([&] {
+    demux_processPacket(0, other.data());
+    return g_received.count(f) > 0;
+  }));
+  // The checks of the next milliseconds find the time-out re-armed from the report.
+  for (int i = 0; i < 4; ++i) {
+    process_sleep(5);
+    demux_processPacket(0, other.data());
+  }
+  EXPECT_EQ(g_received.of(f), std::vector<Bytes>{Bytes{}});
+}
+
+// A payload packet whose 184 bytes continue a count from packet k on (mod 251).
+Bytes countingPacket(uint16_t pid, int k) {
+  Bytes p = {0x47, static_cast<uint8_t>(pid >> 8), static_cast<uint8_t>(pid), static_cast<uint8_t>(0x10 | (k & 15))};
+  for (int i = 0; i < 184; ++i) p.push_back(static_cast<uint8_t>((k * 184 + i) % 251));
+  return p;
+}
+
+bool counting(const uint8_t* bytes, int n) {
+  for (int i = 1; i < n; ++i)
+    if (bytes[i] != (bytes[i - 1] + 1) % 251) return false;
+  return true;
+}
+
+TEST_F(Demux, AFullPayloadRingWaitsForItsClientAndTheDecoderRingDrains) {
+  int client = payloadFilter(DEMUX_PAYLOAD_CLIENT, 0x300);
+  // 44 packets fill the ring to 8096 bytes: the next does not fit until the client reads.
+  for (int k = 0; k < 44; ++k) demux_processPacket(0, countingPacket(0x300, k).data());
+  std::thread feeder([] {
+    for (int k = 44; k < 64; ++k) demux_processPacket(0, countingPacket(0x300, k).data());
+  });
+  uint8_t out[64 * 184];
+  bool read = true;
+  for (int k = 0; k < 64 && read; ++k) read = demux_readPayload(client, out + k * 184, 184) == 184;
+  feeder.join();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_TRUE(counting(out, 64 * 184));  // nothing dropped
+
+  // The decoder's ring hands 2048 bytes to the decoder whenever it is full, and keeps the newest.
+  int decoder = payloadFilter(DEMUX_PAYLOAD_DECODER, 0x301);
+  for (int k = 0; k < 100; ++k) demux_processPacket(0, countingPacket(0x301, k).data());
+  uint8_t kept[kDemuxBufferSize - 2048];
+  ASSERT_EQ(demux_readPayload(decoder, kept, sizeof kept), static_cast<int>(sizeof kept));
+  EXPECT_TRUE(counting(kept, sizeof kept));
+}
+
 TEST_F(Demux, PayloadIsDescrambledWithTheKeyOfItsParity) {
   int pf = demux_allocFilter(0);
   SectionFilterSettings settings;
@@ -226,6 +304,53 @@ TEST_F(Demux, ReadersLoopEachTunersOwnFileAndResetAtTheWrap) {
   EXPECT_EQ(demux_setStreamOf(0, "/nonexistent/x.ts"), -1);
   unlink(fa.c_str());
   unlink(fb.c_str());
+}
+
+// A TDT, or a TOT with one local time offset descriptor, for 2013-03-26 at 12:00:ss.
+Bytes timeSection(bool tot, int second) {
+  Bytes s = {static_cast<uint8_t>(tot ? 0x73 : 0x70),
+             0x70,
+             5,
+             0xDC,
+             0x39,
+             0x12,
+             0x00,
+             static_cast<uint8_t>(((second / 10) << 4) | (second % 10))};
+  if (!tot) return s;
+  Bytes d = {0x58, 13, 'F', 'R', 'A', 0x02, 0x01, 0x00, 0xDC, 0x39, 0, 0, 0, 0x02, 0};
+  s.insert(s.end(), {0xF0, static_cast<uint8_t>(d.size())});
+  s.insert(s.end(), d.begin(), d.end());
+  s[2] = static_cast<uint8_t>(s.size() - 3 + 4);
+  uint32_t crc = section_crc32(s.data(), s.size());
+  for (int i = 3; i >= 0; --i) s.push_back(static_cast<uint8_t>(crc >> (i * 8)));
+  return s;
+}
+
+int secondsOf(const Bytes& s) { return (s[7] >> 4) * 10 + (s[7] & 15) + 60 * ((s[6] >> 4) * 10 + (s[6] & 15)); }
+
+TEST_F(Demux, TheStreamTimeKeepsAdvancingAcrossLoops) {
+  // One loop of two seconds: TDTs at 12:00:00 and 12:00:01, a TOT at 12:00:00, other packets between.
+  Packetizer p{0x14};
+  Bytes filler = Packetizer{0x1FFF}.packets({makeSection(0x42, 1, 0, 0, 0)}, false)[0];
+  std::vector<Bytes> file;
+  for (const Bytes& s : {timeSection(false, 0), timeSection(true, 0), timeSection(false, 1)}) {
+    file.push_back(p.packets({s}, false)[0]);
+    file.push_back(filler);
+  }
+  std::string path = tempPath("time");
+  writeFile(path, file);
+  int tdt = sectionFilter(0, 0x14, 0x70), tot = sectionFilter(0, 0x14, 0x73);
+  ASSERT_GE(demux_setStreamOf(0, path.c_str()), 0);
+  ASSERT_TRUE(eventually([&] { return g_received.count(tdt) >= 8 && g_received.count(tot) >= 4; }));
+  demux_setStreamOf(0, nullptr);
+  unlink(path.c_str());
+  // The reader starts at the file's beginning: after three loops the time is three loop lengths on.
+  std::vector<Bytes> tdts = g_received.of(tdt), tots = g_received.of(tot);
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(secondsOf(tdts[i]), static_cast<int>(i)) << i;
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(secondsOf(tots[i]), static_cast<int>(2 * i)) << i;
+    EXPECT_TRUE(section_crcOk(tots[i].data(), tots[i].size())) << i;
+  }
 }
 
 }  // namespace

@@ -55,11 +55,25 @@ Bytes eitSection(uint8_t table, uint16_t service, uint8_t number, int hour, uint
   return makeSection(table, service, 0, number, 1, body);
 }
 
-// A TOT for 2013-03-26 12:00:00 with an ESP offset, or a TDT.
-Bytes timeSection(bool tot, uint8_t offsetHours, uint8_t minute = 0) {
+// A TOT for 2013-03-26 12:00:00 with a local time offset of the country, or a TDT.
+Bytes timeSection(bool tot, uint8_t offsetHours, uint8_t minute = 0, const char* country = "ESP") {
   Bytes s = {static_cast<uint8_t>(tot ? 0x73 : 0x70), 0x70, 0, 0xDC, 0x39, 0x12, minute, 0x00};
   if (!tot) return s[2] = 5, s;
-  Bytes d = {0x58, 13, 'E', 'S', 'P', 0x02, offsetHours, 0x00, 0xDC, 0x39, 0, 0, 0, offsetHours, 0};
+  Bytes d = {0x58,
+             13,
+             static_cast<uint8_t>(country[0]),
+             static_cast<uint8_t>(country[1]),
+             static_cast<uint8_t>(country[2]),
+             0x02,
+             offsetHours,
+             0x00,
+             0xDC,
+             0x39,
+             0,
+             0,
+             0,
+             offsetHours,
+             0};
   s.insert(s.end(), {0xF0, static_cast<uint8_t>(d.size())});
   s.insert(s.end(), d.begin(), d.end());
   size_t length = s.size() - 3 + 4;
@@ -173,59 +187,98 @@ TEST_F(SiManager, DamagedSectionsNeverReplaceGoodOnes) {
   EXPECT_EQ(siGetPat(0), nullptr);
 }
 
-TEST_F(SiManager, VersionChangesNotifyOnlyForTheMonitoredService) {
+TEST_F(SiManager, TheMonitoredServiceIsWatchedAndItsChangesTold) {
   send(0, 0x0000, {makeSection(0x00, 1, 0, 0, 0, patBody({{1, 0x100}, {2, 0x101}}))});
   send(0, 0x100, {makeSection(0x02, 1, 0, 0, 0, pmtBody(0x200, true))});
   send(0, 0x101, {makeSection(0x02, 2, 0, 0, 0, pmtBody(0x201))});
+  send(0, 0x0011, {makeSection(0x42, 1, 0, 0, 0, Bytes(10, 1))});
+  // Every table complete: the collection's filters are freed.
+  for (uint16_t pid : {0x0000, 0x0011, 0x100, 0x101}) EXPECT_EQ(filtersOn(pid), 0) << pid;
   EXPECT_EQ(siMonitorService(1, onTable, 0), 1);  // carries a CA descriptor
   EXPECT_EQ(siMonitorService(1, onTable, 0), 2);  // already monitored
-  // Complete tables free their filters; watch the PIDs again, as the monitor's refresh does.
-  for (auto [pid, table] : {std::pair{0x100, 0x02}, {0x101, 0x02}, {0x11, 0x42}}) {
-    int f = demux_allocSectionFilter(0);
-    SectionFilterSettings settings;
-    settings.pid = static_cast<uint16_t>(pid);
-    settings.tableSelector = static_cast<uint16_t>(table);
-    demux_setFilter(f, &settings);
-    demux_setCallback(f, siSectionArrived);
-    demux_start(f);
-  }
-
-  // Program 2 is not monitored: its new PMT is stored silently.
-  send(0, 0x101, {makeSection(0x02, 2, 1, 0, 0, pmtBody(0x202))});
-  EXPECT_EQ(version(siGetPmt(2, 0)), 1);
+  // From now on the PAT, the SDT and the monitored program's PMT stay filtered; nothing else.
+  for (uint16_t pid : {0x0000, 0x0011, 0x100}) EXPECT_EQ(filtersOn(pid), 1) << pid;
+  EXPECT_EQ(filtersOn(0x101), 0);
 
   // Two SDT sections; a repeat is discarded, a new version replaces the table and tells once.
-  std::vector<Bytes> sdt = {makeSection(0x42, 1, 0, 0, 1, Bytes(10, 1)), makeSection(0x42, 1, 0, 1, 1, Bytes(10, 2))};
+  std::vector<Bytes> sdt = {makeSection(0x42, 1, 1, 0, 1, Bytes(10, 1)), makeSection(0x42, 1, 1, 1, 1, Bytes(10, 2))};
   send(0, 0x0011, sdt);
+  ASSERT_TRUE(eventually([] { return toldCount(SI_SDT_CHANGED) == 1; }));
   send(0, 0x0011, sdt);
-  send(0, 0x0011, {makeSection(0x42, 1, 1, 0, 1, Bytes(10, 3))});
+  send(0, 0x0011, {makeSection(0x42, 1, 2, 0, 1, Bytes(10, 3))});
   EXPECT_EQ(siGetSdt(0), nullptr);  // section 1 of the new version not yet in
-  send(0, 0x0011, {makeSection(0x42, 1, 1, 1, 1, Bytes(10, 4))});
-  EXPECT_EQ(version(siGetSdt(0), 1), 1);
+  send(0, 0x0011, {makeSection(0x42, 1, 2, 1, 1, Bytes(10, 4))});
+  EXPECT_EQ(version(siGetSdt(0), 1), 2);
+  ASSERT_TRUE(eventually([] { return toldCount(SI_SDT_CHANGED) == 2; }));
 
-  // The monitored program's PMT changes: stored and told (after the SDT, in order).
-  send(0, 0x100, {makeSection(0x02, 1, 1, 0, 0, pmtBody(0x203, true))});
-  ASSERT_TRUE(eventually([] { return toldCount(SI_PMT_CHANGED) == 1; }));
-  EXPECT_EQ(version(siGetPmt(1, 0)), 1);
-  EXPECT_EQ(toldCount(SI_SDT_CHANGED), 1);
-  EXPECT_EQ(toldCount(SI_PAT_CHANGED), 0);
+  // The monitored program's PMT changes, again and again: stored and told each time.
+  for (int v = 1; v <= 3; ++v) {
+    send(0, 0x100, {makeSection(0x02, 1, static_cast<uint8_t>(v), 0, 0, pmtBody(0x203 + v, true))});
+    ASSERT_TRUE(eventually([&] { return toldCount(SI_PMT_CHANGED) == v; }));
+    EXPECT_EQ(version(siGetPmt(1, 0)), v);
+  }
+
+  // A new PAT (program 2 leaves and comes back on another PID) is told, and its programs' PMTs read
+  // again; program 2 is not monitored: its new PMT is stored silently.
+  send(0, 0x0000, {makeSection(0x00, 1, 1, 0, 0, patBody({{1, 0x100}, {2, 0x102}}))});
+  ASSERT_TRUE(eventually([] { return toldCount(SI_PAT_CHANGED) == 1; }));
+  EXPECT_EQ(filtersOn(0x102), 1);
+  send(0, 0x102, {makeSection(0x02, 2, 1, 0, 0, pmtBody(0x202))});
+  EXPECT_EQ(version(siGetPmt(2, 0)), 1);
+  EXPECT_EQ(filtersOn(0x102), 0);
+  EXPECT_EQ(toldCount(SI_PMT_CHANGED), 3);
+
+  // No longer monitored: the watched filters go once their tables are complete again.
+  siMonitorService(0, nullptr, 0);
+  EXPECT_EQ(filtersOn(0x100), 0);
+  send(0, 0x0000, {makeSection(0x00, 1, 1, 0, 0, patBody({{1, 0x100}, {2, 0x102}}))});
+  send(0, 0x0011, sdt);
+  EXPECT_EQ(filtersOn(0x0000), 0);
 }
 
 TEST_F(SiManager, PictureInPictureHearsItsPmtChange) {
   send(0, 0x0000, {makeSection(0x00, 1, 0, 0, 0, patBody({{3, 0x103}}))});
   send(0, 0x103, {makeSection(0x02, 3, 0, 0, 0, pmtBody(0x300, true))});
+  EXPECT_EQ(filtersOn(0x103), 0);                // read: its group is gone
   EXPECT_EQ(siMonitorPip(3, onPipTable, 0), 0);  // no CA test for picture-in-picture
-  int f = demux_allocSectionFilter(0);
-  SectionFilterSettings settings;
-  settings.pid = 0x103;
-  settings.tableSelector = 0x02;
-  demux_setFilter(f, &settings);
-  demux_setCallback(f, siSectionArrived);
-  demux_start(f);
+  EXPECT_EQ(filtersOn(0x103), 1);                // watched while monitored
   g_pipTold = 0;
   send(0, 0x103, {makeSection(0x02, 3, 1, 0, 0, pmtBody(0x301, true))});
   ASSERT_TRUE(eventually([] { return g_pipTold == 1; }));
   EXPECT_EQ(toldCount(SI_PMT_CHANGED), 0);  // the main service's owner hears nothing
+}
+
+TEST_F(SiManager, EveryProgramsPmtIsReadThroughTheSixteenGroups) {
+  // Forty programs on forty PMT PIDs, and program 0 (the network PID), which is no PMT program.
+  std::initializer_list<std::pair<int, int>> none = {};
+  Bytes pat = patBody(none);
+  Bytes network = patBody({{0, 0x1E0}});
+  pat.insert(pat.end(), network.begin(), network.end());
+  for (int i = 0; i < 40; ++i) {
+    Bytes one = patBody({{0x101 + i, 0x1000 + i}});
+    pat.insert(pat.end(), one.begin(), one.end());
+  }
+  send(0, 0x0000, {makeSection(0x00, 1, 0, 0, 0, pat)});
+  EXPECT_EQ(filtersOn(0x1E0), 0);
+  EXPECT_EQ(filtersOn(0x1000), 1);
+  EXPECT_EQ(filtersOn(0x1000 + 16), 0);  // waits for a group
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 40; ++i)
+      send(0, static_cast<uint16_t>(0x1000 + i), {makeSection(0x02, 0x101 + i, 0, 0, 0, pmtBody(0x200))});
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(version(siGetPmt(0x101 + i, 0)), 0) << i;
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(filtersOn(static_cast<uint16_t>(0x1000 + i)), 0) << i;
+}
+
+TEST_F(SiManager, APmtGroupGivesUpAfterSixTimeOutsInARow) {
+  send(0, 0x0000, {makeSection(0x00, 1, 0, 0, 0, patBody({{5, 0x1F0}}))});
+  int filter = -1;
+  for (int f = 0; f < kDemuxFilters; ++f)
+    if (demux_filterPid(f) == 0x1F0 && demux_filterOwner(f) == 0) filter = f;
+  ASSERT_GE(filter, 0);
+  for (int timeouts = 1; timeouts <= 6; ++timeouts) {
+    siSectionArrived(filter, nullptr, 0);  // as the demultiplexer reports a time-out
+    EXPECT_EQ(filtersOn(0x1F0), timeouts < 6 ? 1 : 0) << timeouts;
+  }
 }
 
 TEST_F(SiManager, EventSectionsKeepStartOrderAndLookups) {
@@ -306,6 +359,32 @@ TEST_F(SiManager, TimeIsTakenOncePerTuning) {
   g_clockReason = -1;
   siSectionArrived(0, timeSection(false, 0, 0x30).data(), 8);  // no filter: ignored
   EXPECT_EQ(clock_now() / 3600, now / 3600);
+}
+
+TEST_F(SiManager, TheTimeZoneCodeOfTheLocalTimeOffset) {
+  struct Case {
+    Bytes section;
+    int code;
+  };
+  const Case cases[] = {{timeSection(true, 0x01), 7},
+                        {timeSection(true, 0x02), 8},
+                        {timeSection(true, 0x01, 0, "FRA"), 6},
+                        {timeSection(true, 0x03), 6},
+                        {timeSection(false, 0), 0}};
+  for (const Case& c : cases) {
+    siStartInput(0, true);  // the clock is taken once per tuning
+    send(0, 0x0011, {makeSection(0x42, 1, 0, 0, 0, Bytes(10, 1))});
+    g_clockReason = -1;
+    if (c.section[0] == 0x70) {  // the TDT filter follows a TOT filter's time-out
+      int tot = 0;
+      while (tot < kDemuxFilters && !(demux_filterPid(tot) == 0x14 && demux_filterOwner(tot) == 0)) ++tot;
+      ASSERT_LT(tot, kDemuxFilters);
+      siSectionArrived(tot, nullptr, 0);
+    }
+    send(0, 0x0014, {c.section});
+    EXPECT_TRUE(eventually([] { return g_clockReason != -1; }));
+    EXPECT_EQ(g_clockReason, c.code) << "case " << (&c - cases);
+  }
 }
 
 TEST_F(SiManager, TwoInputsKeepTheirOwnTables) {

@@ -200,6 +200,11 @@ TEST(StreamTables, DaylightChangeInTheTimeOffset) {
     DaylightChange d = nextDaylightChange(now);
     EXPECT_EQ(isoTime(d.at), c.at) << c.now;
     EXPECT_EQ(d.minutes, c.minutes) << c.now;
+    // A region of standard time +01:00 announces +01:00 in winter and +02:00 in summer.
+    LocalOffsets o = seasonalOffsets(60, now);
+    EXPECT_EQ(o.current, c.minutes > 0 ? 60 : 120) << c.now;
+    EXPECT_EQ(o.next, c.minutes > 0 ? 120 : 60) << c.now;
+    EXPECT_EQ(o.changeAt, d.at) << c.now;
   }
 }
 
