@@ -14,6 +14,7 @@ extern "C" {
 #endif
 }
 
+#include "common/mpeg2_encode.h"
 #include "common/ratio_main.h"
 #include "devices/decoder/mpeg_decoder.h"
 
@@ -22,25 +23,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr int kWidth = 720, kHeight = 576;
 
-Bytes encodeStill(int qscale) {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  ctx->width = kWidth;
-  ctx->height = kHeight;
-  ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-  ctx->time_base = {1, 25};
-  ctx->framerate = {25, 1};
-  ctx->gop_size = 0;
-  ctx->max_b_frames = 0;
-  ctx->flags |= AV_CODEC_FLAG_QSCALE;
-  ctx->global_quality = FF_QP2LAMBDA * qscale;
-  Bytes out;
-  if (avcodec_open2(ctx, codec, nullptr) < 0) return out;
-  AVFrame* frame = av_frame_alloc();
-  frame->format = AV_PIX_FMT_YUV420P;
-  frame->width = kWidth;
-  frame->height = kHeight;
-  av_frame_get_buffer(frame, 0);
+void paint(AVFrame* frame, int) {
   uint32_t noise = 1;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
@@ -55,22 +38,18 @@ Bytes encodeStill(int qscale) {
       frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(64 + x * 128 / (kWidth / 2));
       frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(64 + y * 128 / (kHeight / 2));
     }
-  frame->pts = 0;
-  frame->quality = ctx->global_quality;
-  AVPacket* packet = av_packet_alloc();
-  for (AVFrame* f : {frame, static_cast<AVFrame*>(nullptr)}) {
-    avcodec_send_frame(ctx, f);
-    while (avcodec_receive_packet(ctx, packet) == 0) {
-      out.insert(out.end(), packet->data, packet->data + packet->size);
-      av_packet_unref(packet);
-    }
-  }
-  const uint8_t end[] = {0, 0, 1, 0xB7};
-  if (out.size() < 4 || !std::equal(end, end + 4, out.end() - 4)) out.insert(out.end(), end, end + 4);
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  avcodec_free_context(&ctx);
-  return out;
+}
+
+Bytes encodeStill(int qscale) {
+  return orb_bench::encodeMpeg2(
+      kWidth, kHeight, 1,
+      [qscale](AVCodecContext* ctx) {
+        ctx->gop_size = 0;
+        ctx->max_b_frames = 0;
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = FF_QP2LAMBDA * qscale;
+      },
+      paint);
 }
 
 const Bytes& still(int qscale) {

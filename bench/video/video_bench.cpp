@@ -16,6 +16,7 @@ extern "C" {
 #endif
 }
 
+#include "common/mpeg2_encode.h"
 #include "common/ratio_main.h"
 #include "devices/decoder/mpeg_decoder.h"
 
@@ -42,46 +43,16 @@ void paint(AVFrame* frame, int t) {
 }
 
 Bytes encode() {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  ctx->width = kWidth;
-  ctx->height = kHeight;
-  ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-  ctx->time_base = {1, 25};
-  ctx->framerate = {25, 1};
-  ctx->gop_size = 12;
-  ctx->max_b_frames = 2;
-  ctx->bit_rate = 5000000;
-  ctx->rc_max_rate = 8000000;
-  ctx->rc_buffer_size = 1835008;
-  Bytes out;
-  if (avcodec_open2(ctx, codec, nullptr) < 0) return out;
-  AVFrame* frame = av_frame_alloc();
-  frame->format = AV_PIX_FMT_YUV420P;
-  frame->width = kWidth;
-  frame->height = kHeight;
-  av_frame_get_buffer(frame, 0);
-  AVPacket* packet = av_packet_alloc();
-  for (int t = 0; t <= kFrames; ++t) {
-    AVFrame* f = nullptr;
-    if (t < kFrames) {
-      av_frame_make_writable(frame);
-      paint(frame, t);
-      frame->pts = t;
-      f = frame;
-    }
-    avcodec_send_frame(ctx, f);
-    while (avcodec_receive_packet(ctx, packet) == 0) {
-      out.insert(out.end(), packet->data, packet->data + packet->size);
-      av_packet_unref(packet);
-    }
-  }
-  const uint8_t end[] = {0, 0, 1, 0xB7};
-  out.insert(out.end(), end, end + 4);
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  avcodec_free_context(&ctx);
-  return out;
+  return orb_bench::encodeMpeg2(
+      kWidth, kHeight, kFrames,
+      [](AVCodecContext* ctx) {
+        ctx->gop_size = 12;
+        ctx->max_b_frames = 2;
+        ctx->bit_rate = 5000000;
+        ctx->rc_max_rate = 8000000;
+        ctx->rc_buffer_size = 1835008;
+      },
+      paint);
 }
 
 const Bytes& stream() {
