@@ -5,16 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#if ORB_HAVE_LIBMPEG2
-#include <inttypes.h>
-#include <mpeg2dec/mpeg2.h>
-#endif
-}
-
 #include "common/mpeg2_encode.h"
+#include "common/mpeg2_references.h"
 #include "common/ratio_main.h"
 #include "devices/decoder/mpeg_decoder.h"
 
@@ -76,12 +68,10 @@ void BM_Still_Libavcodec(benchmark::State& state) {
   Bytes bytes = still(static_cast<int>(state.range(0)));
   size_t size = bytes.size();
   bytes.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  ctx->thread_count = 1;
-  avcodec_open2(ctx, codec, nullptr);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
+  orb_bench::AvMpeg2Decoder av;
+  AVCodecContext* ctx = av.ctx;
+  AVPacket* packet = av.packet;
+  AVFrame* frame = av.frame;
   int64_t frames = 0;
   for (auto _ : state) {
     packet->data = bytes.data();
@@ -92,26 +82,14 @@ void BM_Still_Libavcodec(benchmark::State& state) {
     avcodec_flush_buffers(ctx);
   }
   if (frames != state.iterations()) state.SkipWithError("a still did not decode");
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&ctx);
 }
 
 #if ORB_HAVE_LIBMPEG2
 void BM_Still_Libmpeg2(benchmark::State& state) {
   Bytes bytes = still(static_cast<int>(state.range(0)));
   mpeg2dec_t* decoder = mpeg2_init();
-  const mpeg2_info_t* info = mpeg2_info(decoder);
   int64_t frames = 0;
-  for (auto _ : state) {
-    mpeg2_buffer(decoder, bytes.data(), bytes.data() + bytes.size());
-    for (;;) {
-      mpeg2_state_t s = mpeg2_parse(decoder);
-      if (s == STATE_BUFFER) break;
-      if ((s == STATE_SLICE || s == STATE_END || s == STATE_INVALID_END) && info->display_fbuf) ++frames;
-    }
-    mpeg2_reset(decoder, 1);
-  }
+  for (auto _ : state) frames += orb_bench::libmpeg2Pass(decoder, bytes.data(), bytes.data() + bytes.size());
   mpeg2_close(decoder);
   if (frames < state.iterations()) state.SkipWithError("a still did not decode");
 }
