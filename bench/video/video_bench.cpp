@@ -7,15 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#if ORB_HAVE_LIBMPEG2
-#include <inttypes.h>
-#include <mpeg2dec/mpeg2.h>
-#endif
-}
-
+#include "common/mpeg2_encode.h"
+#include "common/mpeg2_references.h"
 #include "common/ratio_main.h"
 #include "devices/decoder/mpeg_decoder.h"
 
@@ -42,46 +35,16 @@ void paint(AVFrame* frame, int t) {
 }
 
 Bytes encode() {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  ctx->width = kWidth;
-  ctx->height = kHeight;
-  ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-  ctx->time_base = {1, 25};
-  ctx->framerate = {25, 1};
-  ctx->gop_size = 12;
-  ctx->max_b_frames = 2;
-  ctx->bit_rate = 5000000;
-  ctx->rc_max_rate = 8000000;
-  ctx->rc_buffer_size = 1835008;
-  Bytes out;
-  if (avcodec_open2(ctx, codec, nullptr) < 0) return out;
-  AVFrame* frame = av_frame_alloc();
-  frame->format = AV_PIX_FMT_YUV420P;
-  frame->width = kWidth;
-  frame->height = kHeight;
-  av_frame_get_buffer(frame, 0);
-  AVPacket* packet = av_packet_alloc();
-  for (int t = 0; t <= kFrames; ++t) {
-    AVFrame* f = nullptr;
-    if (t < kFrames) {
-      av_frame_make_writable(frame);
-      paint(frame, t);
-      frame->pts = t;
-      f = frame;
-    }
-    avcodec_send_frame(ctx, f);
-    while (avcodec_receive_packet(ctx, packet) == 0) {
-      out.insert(out.end(), packet->data, packet->data + packet->size);
-      av_packet_unref(packet);
-    }
-  }
-  const uint8_t end[] = {0, 0, 1, 0xB7};
-  out.insert(out.end(), end, end + 4);
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  avcodec_free_context(&ctx);
-  return out;
+  return orb_bench::encodeMpeg2(
+      kWidth, kHeight, kFrames,
+      [](AVCodecContext* ctx) {
+        ctx->gop_size = 12;
+        ctx->max_b_frames = 2;
+        ctx->bit_rate = 5000000;
+        ctx->rc_max_rate = 8000000;
+        ctx->rc_buffer_size = 1835008;
+      },
+      paint);
 }
 
 const Bytes& stream() {
@@ -139,13 +102,11 @@ std::vector<Bytes> pictures(const AVCodec* codec) {
 }
 
 void BM_Video_Libavcodec(benchmark::State& state) {
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
-  std::vector<Bytes> packets = pictures(codec);
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  ctx->thread_count = 1;
-  avcodec_open2(ctx, codec, nullptr);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
+  orb_bench::AvMpeg2Decoder av;
+  std::vector<Bytes> packets = pictures(av.codec);
+  AVCodecContext* ctx = av.ctx;
+  AVPacket* packet = av.packet;
+  AVFrame* frame = av.frame;
   int64_t frames = 0;
   for (auto _ : state) {
     for (Bytes& p : packets) {
@@ -158,9 +119,6 @@ void BM_Video_Libavcodec(benchmark::State& state) {
     while (avcodec_receive_frame(ctx, frame) == 0) ++frames;
     avcodec_flush_buffers(ctx);
   }
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&ctx);
   report(state, frames);
 }
 
@@ -168,17 +126,8 @@ void BM_Video_Libavcodec(benchmark::State& state) {
 void BM_Video_Libmpeg2(benchmark::State& state) {
   const Bytes& bytes = stream();
   mpeg2dec_t* decoder = mpeg2_init();
-  const mpeg2_info_t* info = mpeg2_info(decoder);
   int64_t frames = 0;
-  for (auto _ : state) {
-    mpeg2_buffer(decoder, const_cast<uint8_t*>(bytes.data()), const_cast<uint8_t*>(bytes.data() + bytes.size()));
-    for (;;) {
-      mpeg2_state_t s = mpeg2_parse(decoder);
-      if (s == STATE_BUFFER) break;
-      if ((s == STATE_SLICE || s == STATE_END || s == STATE_INVALID_END) && info->display_fbuf) ++frames;
-    }
-    mpeg2_reset(decoder, 1);
-  }
+  for (auto _ : state) frames += orb_bench::libmpeg2Pass(decoder, bytes.data(), bytes.data() + bytes.size());
   mpeg2_close(decoder);
   report(state, frames);
 }

@@ -19,17 +19,11 @@
 #include "devices/decoder/mpeg_decoder.h"
 #include "devices/decoder/video_still.h"
 #include "graphics/screen/fb.h"
-#include "runtime/process.h"
+#include "support/process_environment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class ProcessEnvironment : public testing::Environment {
- public:
-  void SetUp() override { ASSERT_EQ(process_init(), 0); }
-};
-testing::Environment* const kProcessEnvironment = testing::AddGlobalTestEnvironment(new ProcessEnvironment);
 
 // One frame as three planes cropped to the displayed size.
 struct Planes {

@@ -15,17 +15,11 @@
 
 #include "devices/decoder/mpeg_decoder.h"
 #include "devices/decoder/pes_assembler.h"
-#include "runtime/process.h"
+#include "support/process_environment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class ProcessEnvironment : public testing::Environment {
- public:
-  void SetUp() override { ASSERT_EQ(process_init(), 0); }
-};
-testing::Environment* const kProcessEnvironment = testing::AddGlobalTestEnvironment(new ProcessEnvironment);
 
 constexpr int kFrames = 40;  // at most: over a second of each service, GOPs with P and B pictures
 

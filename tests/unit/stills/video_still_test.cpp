@@ -10,16 +10,10 @@
 #include "devices/decoder/colour_table.h"
 #include "graphics/screen/fb.h"
 #include "runtime/pool.h"
-#include "runtime/process.h"
 #include "still_writer.h"
+#include "support/process_environment.h"
 
 namespace {
-
-class ProcessEnvironment : public testing::Environment {
- public:
-  void SetUp() override { ASSERT_EQ(process_init(), 0); }
-};
-testing::Environment* const kProcessEnvironment = testing::AddGlobalTestEnvironment(new ProcessEnvironment);
 
 constexpr int kPlanePixels = 720 * 576;
 

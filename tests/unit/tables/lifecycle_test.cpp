@@ -33,13 +33,7 @@ TEST_F(Lifecycle, TablesProvidersAndLooksGiveTheirMemoryBack) {
     SCOPED_TRACE(multi ? "multi-column look" : "table look");
     auto round = [&] {
       tableRound(openTable(6), multi);
-      widgetDestroy(table);
-      widgetDestroy(window);
-      object_delete(provider);
-      window = nullptr;
-      table = nullptr;
-      provider = nullptr;
-      tableSerial = windowSerial = kNoSerial;
+      closeTable();
     };
     round();
     const int64_t before = pool_totals().bytesInUse;

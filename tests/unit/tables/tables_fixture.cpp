@@ -34,7 +34,7 @@ void TablesTest::SetUp() {
   std::filesystem::create_directories(root->root() / "data");
 }
 
-void TablesTest::TearDown() {
+void TablesTest::closeTable() {
   // The window may have gone already (a closing question destroys it); its children stay.
   for (uint32_t serial : {tableSerial, windowSerial})
     if (auto* w = live_findAs<Widget>(serial)) widgetDestroy(w);
@@ -43,6 +43,10 @@ void TablesTest::TearDown() {
   table = nullptr;
   provider = nullptr;
   tableSerial = windowSerial = kNoSerial;
+}
+
+void TablesTest::TearDown() {
+  closeTable();
   repositoryCloseAll();
   delete root;
   charset_unloadTables();

@@ -20,6 +20,8 @@ class TablesTest : public WindowsTest {
   void storeNumbered(int n);
   // A shown, focused table of `rows` rows per page in a window, over a new provider.
   Table* openTable(int32_t rows);
+  // Destroys the table, its window and the provider, whichever are still there.
+  void closeTable();
   // The file's bytes.
   std::string channelFile() const;
   // The name of the record under the cursor, in UTF-8.

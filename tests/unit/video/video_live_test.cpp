@@ -16,17 +16,11 @@
 #include "devices/demux/demux.h"
 #include "graphics/screen/fb.h"
 #include "runtime/pool.h"
-#include "runtime/process.h"
 #include "still_writer.h"
+#include "support/process_environment.h"
 #include "ts_build.h"
 
 namespace {
-
-class ProcessEnvironment : public testing::Environment {
- public:
-  void SetUp() override { ASSERT_EQ(process_init(), 0); }
-};
-testing::Environment* const kProcessEnvironment = testing::AddGlobalTestEnvironment(new ProcessEnvironment);
 
 constexpr int kVideoPid = 0x200, kPipPid = 0x300;
 constexpr int64_t kStart = 900000;  // 10 s on the stream's clock

@@ -44,6 +44,21 @@ class Menus : public WindowsTest {
     g_calls.clear();
     return m;
   }
+  // A list of n entries with eight rows visible, in a window of the given height, focused.
+  ScrollableMenu* openList(int n, int32_t windowHeight) {
+    const std::vector<MenuEntry> e = entries(n);
+    ScrollableMenuRecord r;
+    r.count = n;
+    r.width = 300;
+    r.entries = e.data();
+    r.visibleRows = 8;
+    host = window("list", {100, 60, 400, windowHeight}, 0xFF203040);
+    ScrollableMenu* m = keep(smenuNew(&r));
+    containerAddChild(host, m, 10, 10);
+    containerSetFocusChild(host, m);
+    desktopShowAndFocus(desktop, host);
+    return m;
+  }
   WidgetContainer* host = nullptr;
 };
 
@@ -213,17 +228,7 @@ TEST_F(Menus, ScrollableMenuViewKeepsOneRowOfContext) {
   EXPECT_EQ(smenuInitialFirst(20, 8, 6), 0);
   EXPECT_EQ(smenuInitialFirst(5, 8, 4), 0);
 
-  const std::vector<MenuEntry> e = entries(20);
-  ScrollableMenuRecord r;
-  r.count = 20;
-  r.width = 300;
-  r.entries = e.data();
-  r.visibleRows = 8;
-  WidgetContainer* w = window("list", {100, 60, 400, 300}, 0xFF203040);
-  ScrollableMenu* m = keep(smenuNew(&r));
-  containerAddChild(w, m, 10, 10);
-  containerSetFocusChild(w, m);
-  desktopShowAndFocus(desktop, w);
+  ScrollableMenu* m = openList(20, 300);
   EXPECT_EQ(widgetRect(m).height, 8 * m->entryHeight);
   // Up on the first entry: the last one, with the last page shown.
   press(38);
@@ -253,17 +258,8 @@ TEST_F(Menus, ScrollableMenuViewKeepsOneRowOfContext) {
 // Fewer entries: the list shrinks to them and the rows it held before show the window again.
 TEST_F(Menus, FewerEntriesLeaveNoOldRowsOnScreen) {
   const std::vector<MenuEntry> e = entries(10);
-  ScrollableMenuRecord r;
-  r.count = 10;
-  r.width = 300;
-  r.entries = e.data();
-  r.visibleRows = 8;
-  const uint32_t windowFill = 0xFF203040;
-  WidgetContainer* w = window("list", {100, 60, 400, 400}, windowFill);
-  ScrollableMenu* m = keep(smenuNew(&r));
-  containerAddChild(w, m, 10, 10);
-  containerSetFocusChild(w, m);
-  desktopShowAndFocus(desktop, w);
+  const uint32_t windowFill = 0xFF203040;  // of the list's window
+  ScrollableMenu* m = openList(10, 400);
   const Rect before = widgetRect(m);
   ASSERT_EQ(smenuSetEntries(m, e.data(), 3), 1);
   EXPECT_EQ(widgetRect(m).height, 3 * m->entryHeight);
