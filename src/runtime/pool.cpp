@@ -72,24 +72,30 @@ const char* const kPoolNames[kPoolCount] = {"HEAP",
                                             "",
                                             ""};
 
-// Counters are atomics so that every task may update them without a lock; the limit check reserves
-// the bytes with a compare-and-swap so the 64 MiB cap is exact even under concurrent use.
+// Counters are relaxed atomics so that every task may update them without a lock. Each pool counts
+// from the start of the run; pool_clearStats moves the pool's baseline instead of zeroing counters,
+// so the totals (the sums over the pools) keep counting. Only the bytes in use over all pools have a
+// counter of their own: the limit check reserves the bytes with a compare-and-swap so the 64 MiB cap
+// is exact even under concurrent use. An allocation costs four atomic updates, a free three.
 struct Counters {
   std::atomic<int64_t> allocCount{0}, freeCount{0}, bytesInUse{0}, bytesTotal{0}, bytesPeak{0};
+  // The counts at the pool's last clearing (written by pool_clearStats only).
+  std::atomic<int64_t> clearedAllocs{0}, clearedFrees{0}, clearedTotal{0};
 };
 Counters g_pools[kPoolCount];
-Counters g_total;
+std::atomic<int64_t> g_inUse{0}, g_peak{0};  // over all pools
 
 // Adds `size` to the total in use; the new total, or -1 when that would pass the limit.
 int64_t reserve(int64_t size) {
-  int64_t used = g_total.bytesInUse.load(std::memory_order_relaxed);
+  int64_t used = g_inUse.load(std::memory_order_relaxed);
   do {
     if (used + size > kPoolLimit) return -1;
-  } while (!g_total.bytesInUse.compare_exchange_weak(used, used + size, std::memory_order_relaxed));
+  } while (!g_inUse.compare_exchange_weak(used, used + size, std::memory_order_relaxed));
   return used + size;
 }
 
-// Raised only once the heap has given the block, so a refused allocation leaves the peak alone.
+// Raised only once the heap has given the block, so a refused allocation leaves the peak alone. Past
+// the first climb the peak is only read.
 void raisePeak(std::atomic<int64_t>& peak, int64_t now) {
   int64_t seen = peak.load(std::memory_order_relaxed);
   while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
@@ -103,12 +109,10 @@ void* allocate(int pool, int32_t size, bool zeroed) {
   // A zero-byte request still gets a real, distinct block.
   void* block = zeroed ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
   if (!block) {
-    g_total.bytesInUse.fetch_sub(size, std::memory_order_relaxed);
+    g_inUse.fetch_sub(size, std::memory_order_relaxed);
     return nullptr;
   }
-  raisePeak(g_total.bytesPeak, inUse);
-  g_total.allocCount.fetch_add(1, std::memory_order_relaxed);
-  g_total.bytesTotal.fetch_add(size, std::memory_order_relaxed);
+  raisePeak(g_peak, inUse);
   Counters& p = g_pools[pool];
   raisePeak(p.bytesPeak, p.bytesInUse.fetch_add(size, std::memory_order_relaxed) + size);
   p.allocCount.fetch_add(1, std::memory_order_relaxed);
@@ -118,10 +122,10 @@ void* allocate(int pool, int32_t size, bool zeroed) {
 
 PoolStats read(const Counters& c) {
   PoolStats s;
-  s.allocCount = c.allocCount.load(std::memory_order_relaxed);
-  s.freeCount = c.freeCount.load(std::memory_order_relaxed);
+  s.allocCount = c.allocCount.load(std::memory_order_relaxed) - c.clearedAllocs.load(std::memory_order_relaxed);
+  s.freeCount = c.freeCount.load(std::memory_order_relaxed) - c.clearedFrees.load(std::memory_order_relaxed);
   s.bytesInUse = c.bytesInUse.load(std::memory_order_relaxed);
-  s.bytesTotal = c.bytesTotal.load(std::memory_order_relaxed);
+  s.bytesTotal = c.bytesTotal.load(std::memory_order_relaxed) - c.clearedTotal.load(std::memory_order_relaxed);
   s.bytesPeak = c.bytesPeak.load(std::memory_order_relaxed);
   return s;
 }
@@ -135,8 +139,7 @@ void pool_free(int pool, void* block, int32_t size) {
   if (!block) return;
   std::free(block);
   if (pool < 0 || pool >= kPoolCount) pool = POOL_HEAP;
-  g_total.bytesInUse.fetch_sub(size, std::memory_order_relaxed);
-  g_total.freeCount.fetch_add(1, std::memory_order_relaxed);
+  g_inUse.fetch_sub(size, std::memory_order_relaxed);
   Counters& p = g_pools[pool];
   p.freeCount.fetch_add(1, std::memory_order_relaxed);
   p.bytesInUse.fetch_sub(size, std::memory_order_relaxed);
@@ -157,10 +160,10 @@ char* pool_strdup(const char* text) {
 void pool_clearStats(int pool) {
   if (pool < 0 || pool >= kPoolCount) return;
   Counters& p = g_pools[pool];
-  p.allocCount.store(0, std::memory_order_relaxed);
-  p.freeCount.store(0, std::memory_order_relaxed);
+  p.clearedAllocs.store(p.allocCount.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  p.clearedFrees.store(p.freeCount.load(std::memory_order_relaxed), std::memory_order_relaxed);
   const int64_t inUse = p.bytesInUse.load(std::memory_order_relaxed);
-  p.bytesTotal.store(inUse, std::memory_order_relaxed);
+  p.clearedTotal.store(p.bytesTotal.load(std::memory_order_relaxed) - inUse, std::memory_order_relaxed);
   p.bytesPeak.store(inUse, std::memory_order_relaxed);
 }
 
@@ -170,7 +173,13 @@ PoolStats pool_stats(int pool) { return pool >= 0 && pool < kPoolCount ? read(g_
 
 PoolTotals pool_totals() {
   PoolTotals t;
-  static_cast<PoolStats&>(t) = read(g_total);
+  for (const Counters& c : g_pools) {
+    t.allocCount += c.allocCount.load(std::memory_order_relaxed);
+    t.freeCount += c.freeCount.load(std::memory_order_relaxed);
+    t.bytesTotal += c.bytesTotal.load(std::memory_order_relaxed);
+  }
+  t.bytesInUse = g_inUse.load(std::memory_order_relaxed);
+  t.bytesPeak = g_peak.load(std::memory_order_relaxed);
   return t;
 }
 
