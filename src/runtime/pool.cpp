@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -72,58 +74,48 @@ const char* const kPoolNames[kPoolCount] = {"HEAP",
                                             "",
                                             ""};
 
-// Counters are atomics so that every task may update them without a lock; the limit check reserves
-// the bytes with a compare-and-swap so the 64 MiB cap is exact even under concurrent use.
-struct Counters {
-  std::atomic<int64_t> allocCount{0}, freeCount{0}, bytesInUse{0}, bytesTotal{0}, bytesPeak{0};
-};
-Counters g_pools[kPoolCount];
-Counters g_total;
-
-// Adds `size` to the total in use; the new total, or -1 when that would pass the limit.
-int64_t reserve(int64_t size) {
-  int64_t used = g_total.bytesInUse.load(std::memory_order_relaxed);
-  do {
-    if (used + size > kPoolLimit) return -1;
-  } while (!g_total.bytesInUse.compare_exchange_weak(used, used + size, std::memory_order_relaxed));
-  return used + size;
-}
-
-// Raised only once the heap has given the block, so a refused allocation leaves the peak alone.
-void raisePeak(std::atomic<int64_t>& peak, int64_t now) {
-  int64_t seen = peak.load(std::memory_order_relaxed);
-  while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+// All counters sit under one short lock, so an allocation or a free costs a single atomic update
+// (taking the lock) and a report is one consistent snapshot. Nothing is called while it is held: the
+// heap is asked outside it.
+class SpinLock {
+ public:
+  void lock() {
+    for (int spins = 0; held_.exchange(true, std::memory_order_acquire); ++spins)
+      while (held_.load(std::memory_order_relaxed))
+        if (++spins > 64) std::this_thread::yield();  // the holder may have been preempted
   }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
+SpinLock g_lock;
+PoolStats g_pools[kPoolCount];
+PoolStats g_total;
+
+void account(PoolStats& s, int64_t size) {
+  ++s.allocCount;
+  s.bytesInUse += size;
+  s.bytesTotal += size;
+  if (s.bytesInUse > s.bytesPeak) s.bytesPeak = s.bytesInUse;
 }
 
 void* allocate(int pool, int32_t size, bool zeroed) {
-  if (pool < 0 || pool >= kPoolCount || size < 0) return nullptr;
-  const int64_t inUse = reserve(size);
-  if (inUse < 0) return nullptr;
+  if (pool < 0 || pool >= kPoolCount || size < 0 || size > kPoolLimit) return nullptr;
   // A zero-byte request still gets a real, distinct block.
   void* block = zeroed ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
-  if (!block) {
-    g_total.bytesInUse.fetch_sub(size, std::memory_order_relaxed);
-    return nullptr;
+  if (!block) return nullptr;
+  {
+    std::lock_guard guard(g_lock);
+    if (g_total.bytesInUse + size <= kPoolLimit) {
+      account(g_total, size);
+      account(g_pools[pool], size);
+      return block;
+    }
   }
-  raisePeak(g_total.bytesPeak, inUse);
-  g_total.allocCount.fetch_add(1, std::memory_order_relaxed);
-  g_total.bytesTotal.fetch_add(size, std::memory_order_relaxed);
-  Counters& p = g_pools[pool];
-  raisePeak(p.bytesPeak, p.bytesInUse.fetch_add(size, std::memory_order_relaxed) + size);
-  p.allocCount.fetch_add(1, std::memory_order_relaxed);
-  p.bytesTotal.fetch_add(size, std::memory_order_relaxed);
-  return block;
-}
-
-PoolStats read(const Counters& c) {
-  PoolStats s;
-  s.allocCount = c.allocCount.load(std::memory_order_relaxed);
-  s.freeCount = c.freeCount.load(std::memory_order_relaxed);
-  s.bytesInUse = c.bytesInUse.load(std::memory_order_relaxed);
-  s.bytesTotal = c.bytesTotal.load(std::memory_order_relaxed);
-  s.bytesPeak = c.bytesPeak.load(std::memory_order_relaxed);
-  return s;
+  std::free(block);  // past the limit: refused, and the counts stay as they were
+  return nullptr;
 }
 
 }  // namespace
@@ -135,11 +127,11 @@ void pool_free(int pool, void* block, int32_t size) {
   if (!block) return;
   std::free(block);
   if (pool < 0 || pool >= kPoolCount) pool = POOL_HEAP;
-  g_total.bytesInUse.fetch_sub(size, std::memory_order_relaxed);
-  g_total.freeCount.fetch_add(1, std::memory_order_relaxed);
-  Counters& p = g_pools[pool];
-  p.freeCount.fetch_add(1, std::memory_order_relaxed);
-  p.bytesInUse.fetch_sub(size, std::memory_order_relaxed);
+  std::lock_guard guard(g_lock);
+  for (PoolStats* s : {&g_total, &g_pools[pool]}) {
+    ++s->freeCount;
+    s->bytesInUse -= size;
+  }
 }
 
 void* heap_alloc(int32_t size) { return pool_alloc(POOL_HEAP, size); }
@@ -156,21 +148,26 @@ char* pool_strdup(const char* text) {
 
 void pool_clearStats(int pool) {
   if (pool < 0 || pool >= kPoolCount) return;
-  Counters& p = g_pools[pool];
-  p.allocCount.store(0, std::memory_order_relaxed);
-  p.freeCount.store(0, std::memory_order_relaxed);
-  const int64_t inUse = p.bytesInUse.load(std::memory_order_relaxed);
-  p.bytesTotal.store(inUse, std::memory_order_relaxed);
-  p.bytesPeak.store(inUse, std::memory_order_relaxed);
+  std::lock_guard guard(g_lock);
+  PoolStats& p = g_pools[pool];
+  p.allocCount = 0;
+  p.freeCount = 0;
+  p.bytesTotal = p.bytesInUse;
+  p.bytesPeak = p.bytesInUse;
 }
 
 const char* pool_name(int pool) { return pool >= 0 && pool < kPoolCount ? kPoolNames[pool] : ""; }
 
-PoolStats pool_stats(int pool) { return pool >= 0 && pool < kPoolCount ? read(g_pools[pool]) : PoolStats{}; }
+PoolStats pool_stats(int pool) {
+  if (pool < 0 || pool >= kPoolCount) return PoolStats{};
+  std::lock_guard guard(g_lock);
+  return g_pools[pool];
+}
 
 PoolTotals pool_totals() {
   PoolTotals t;
-  static_cast<PoolStats&>(t) = read(g_total);
+  std::lock_guard guard(g_lock);
+  static_cast<PoolStats&>(t) = g_total;
   return t;
 }
 

@@ -2,6 +2,9 @@
 // Numbered memory pools. Every block comes from the process heap; the pool id only says whom it is
 // charged to. One global limit caps the bytes in use over all pools. Callers name the pool and the
 // size both when allocating and when freeing; blocks carry no header.
+// Locking: every call is safe from any task. The counters sit under the pool's own short lock (a
+// leaf: nothing is called while it is held, the heap is asked outside it), so the counts and the
+// limit are exact under concurrent use and pool_stats and pool_totals read a consistent snapshot.
 #include <cstdint>
 #include <string>
 

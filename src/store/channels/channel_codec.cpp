@@ -10,6 +10,7 @@ constexpr uint16_t kMaxPid = 0x1FFF;
 // when a track cannot be right: a PID beyond 13 bits, or the bytes always written as zero are not.
 bool readTracks(RecordIn& in, Channel* c, int count) {
   c->audio.clear();
+  c->audio.reserve(count < kMaxTracks ? count : kMaxTracks);  // one block, not one per growth
   for (int i = 0; i < count && !in.failed(); ++i) {
     Track t;
     uint8_t reserved = 0;

@@ -9,10 +9,8 @@ namespace {
 const Channel& channelOf(const Reference* stored) { return *static_cast<const Channel*>(stored->target); }
 
 // Keeps the entry with the lowest id under a key.
-template <class M, class K>
-void keepLowest(M& map, K key, Reference* stored) {
-  auto [it, inserted] = map.try_emplace(key, stored);
-  if (!inserted && it->second->target->serial > stored->target->serial) it->second = stored;
+void keepLowest(Reference*& slot, Reference* stored) {
+  if (!slot || slot->target->serial > stored->target->serial) slot = stored;
 }
 
 }  // namespace
@@ -37,8 +35,10 @@ void KindHandle::reset() {
 bool ChannelIndex::insert(Reference* stored) {
   const Channel& c = channelOf(stored);
   try {
-    keepLowest(numbers_[c.radio ? 1 : 0], c.number, stored);
-    keepLowest(ids_, ChannelIndex::idsOf(c), stored);
+    NumberTable& table = numbers_[c.radio ? 1 : 0];
+    if (c.number >= table.size()) table.resize(size_t{c.number} + 1);
+    keepLowest(table[c.number], stored);
+    keepLowest(ids_.try_emplace(ChannelIndex::idsOf(c)).first->second, stored);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -9,6 +9,7 @@
 // the lowest id answers. All of it runs under the store lock.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/pool_allocator.h"
 #include "store/channels/records.h"
@@ -37,12 +38,20 @@ class ChannelIndex : public KindHandle {
   ChannelIndex() : KindHandle("Channel") {}
   // The stored Reference of the channel, or null (store lock held, repository open through `open`).
   Reference* byNumber(int (*open)(), bool radio, uint16_t number) {
-    return find(open, numbers_[radio ? 1 : 0], number,
-                [=](const Channel& c) { return c.number == number && c.radio == radio; });
+    const NumberTable& table = numbers_[radio ? 1 : 0];
+    return find(
+        open, [&] { return number < table.size() ? table[number] : nullptr; },
+        [=](const Channel& c) { return c.number == number && c.radio == radio; });
   }
   Reference* byIds(int (*open)(), uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
     uint64_t key = idsKey(networkId, transportStreamId, serviceId);
-    return find(open, ids_, key, [=](const Channel& c) { return idsOf(c) == key; });
+    return find(
+        open,
+        [&]() -> Reference* {
+          auto it = ids_.find(key);
+          return it == ids_.end() ? nullptr : it->second;
+        },
+        [=](const Channel& c) { return idsOf(c) == key; });
   }
   static uint64_t idsKey(uint16_t networkId, uint16_t transportStreamId, uint16_t serviceId) {
     return uint64_t{networkId} << 32 | uint64_t{transportStreamId} << 16 | serviceId;
@@ -57,26 +66,28 @@ class ChannelIndex : public KindHandle {
   void invalidate() { stale_ = true; }
 
  private:
-  template <class K>
-  using RefMap = std::unordered_map<K, Reference*, std::hash<K>, std::equal_to<K>,
-                                    PoolAllocator<std::pair<const K, Reference*>, POOL_FTA_APPLICATION>>;
+  using IdsMap = std::unordered_map<uint64_t, Reference*, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                    PoolAllocator<std::pair<const uint64_t, Reference*>, POOL_FTA_APPLICATION>>;
+  // Indexed by the number itself: numbers are few and dense, and a lookup is one bounds check and
+  // one load. Null where no channel has the number.
+  using NumberTable = std::vector<Reference*, PoolAllocator<Reference*, POOL_FTA_APPLICATION>>;
   void rebuild(Repository* repo) override;
   bool insert(Reference* stored);
   // A hit is checked against the record: one changed in place since the index was built rebuilds it.
-  template <class K, class Matches>
-  Reference* find(int (*open)(), RefMap<K>& map, K key, Matches matches) {
+  template <class Lookup, class Matches>
+  Reference* find(int (*open)(), Lookup lookup, Matches matches) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!repository(open)) return nullptr;
-      auto it = map.find(key);
-      if (it == map.end()) return nullptr;
-      if (matches(*static_cast<const Channel*>(it->second->target))) return it->second;
+      Reference* hit = lookup();
+      if (!hit) return nullptr;
+      if (matches(*static_cast<const Channel*>(hit->target))) return hit;
       stale_ = true;
     }
     return nullptr;
   }
 
-  RefMap<uint16_t> numbers_[2];  // TV, radio
-  RefMap<uint64_t> ids_;
+  NumberTable numbers_[2];  // TV, radio
+  IdsMap ids_;
 };
 
 // The indexes of the channel database's kinds.

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <unordered_map>
 
 #include "graphics/files/file.h"
@@ -19,13 +20,14 @@ Map* g_registry = nullptr;  // name -> Repository
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-std::map<std::string, RecordKindInfo>& described() {
-  static std::map<std::string, RecordKindInfo> kinds;
+// Transparent: a lookup by a record kind's name makes no string.
+std::map<std::string, RecordKindInfo, std::less<>>& described() {
+  static std::map<std::string, RecordKindInfo, std::less<>> kinds;
   return kinds;
 }
 
 const RecordKindInfo* describedKind(const char* name) {
-  auto it = described().find(name);
+  auto it = described().find(std::string_view(name));
   return it == described().end() ? nullptr : &it->second;
 }
 
