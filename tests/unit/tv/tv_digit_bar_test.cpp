@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "graphics/files/charset_loader.h"
-#include "host/root.h"
 #include "gui/windows/channel_entry_hook.h"
+#include "host/root.h"
 #include "runtime/text/charset_tables.h"
 #include "support/built_root.h"
 #include "tv_fixture.h"
@@ -43,6 +45,7 @@ TEST_F(TvDigitBar, NamesFoldInEveryScriptOfTheTable) {
   ASSERT_TRUE(tvControl());
   channel(15)->name = u"ΕΡΤ Ελλάδα";
   // The built root's folding table, so the search folds every script the receiver has letters for.
+  if (!std::filesystem::exists(builtRoot() + "/" + kCharsetArchive)) GTEST_SKIP() << "no built resources";
   std::string previousRoot = host_root();
   host_setRoot(builtRoot());
   charset_unloadTables();
