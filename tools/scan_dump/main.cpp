@@ -45,13 +45,12 @@ const char kUsage[] =
 // The satellite record a satellite network scan files its transports on.
 constexpr uint32_t kScanSatellite = 1;
 
-// The receiver root of the build this tool belongs to (build/<preset>/root beside tools/scan_dump).
+// The receiver root of the build this tool belongs to, when it holds the resources.
 std::string builtRoot() {
   std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  std::filesystem::path root = exe.parent_path().parent_path().parent_path() / "root";
-  return std::filesystem::exists(root / "data" / "resources.zip", error) ? root.string() : std::string();
+  return std::filesystem::exists(std::filesystem::path(ORB_DEFAULT_ROOT) / "data" / "resources.zip", error)
+             ? std::string(ORB_DEFAULT_ROOT)
+             : std::string();
 }
 
 std::string g_tables;

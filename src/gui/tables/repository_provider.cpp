@@ -3,15 +3,6 @@
 #include "gui/tables/table_edit.h"
 #include "store/records/record_kind.h"
 
-Object* recordCopyThroughCodec(const RecordKind& kind, const Object* record) {
-  RecordReader reader = kind.versions ? kind.versions[0].reader : kind.reader;
-  if (!record || !reader || !kind.writer) return nullptr;
-  RecordOut out;
-  if (!kind.writer(out, record)) return nullptr;
-  RecordIn in(out.data().data(), out.data().data() + out.size());
-  return reader(in);
-}
-
 int RepositoryTableProvider::classInit(Object* self, void* argument) {
   if (!argument || !object_initAsParent(self, nullptr, kClassId)) return 0;
   auto* p = static_cast<RepositoryTableProvider*>(self);
@@ -36,7 +27,7 @@ void RepositoryTableProvider::classDestroy(Object* self) {
 int RepositoryTableProvider::copyRecord(TablePos pos, int32_t offset, Object** out) {
   Object* record = nullptr;
   if (!getRecord(pos, offset, &record)) return 0;
-  *out = recordCopyThroughCodec(*kind, record);
+  *out = kindCopyRecord(*kind, record);
   return *out != nullptr;
 }
 

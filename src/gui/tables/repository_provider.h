@@ -32,5 +32,3 @@ class RepositoryTableProvider : public ListTableProvider {
 
 // Lists the repository's records again and re-applies the pending changes.
 void repositoryProviderReload(RepositoryTableProvider* p);
-// A new record equal to `record`, through the kind's writer and reader; null when it cannot be.
-Object* recordCopyThroughCodec(const RecordKind& kind, const Object* record);

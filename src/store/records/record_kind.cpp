@@ -1,5 +1,14 @@
 #include "store/records/record_kind.h"
 
+Object* kindCopyRecord(const RecordKind& kind, const Object* record) {
+  RecordReader reader = kind.versions ? kind.versions[0].reader : kind.reader;
+  if (!record || !reader || !kind.writer) return nullptr;
+  RecordOut out;
+  if (!kind.writer(out, record)) return nullptr;
+  RecordIn in(out.data().data(), out.data().data() + out.size());
+  return reader(in);
+}
+
 void kindDescribe(const RecordKind& kind) {
   repositoryDescribe(kind.name, {kind.versions, kind.reader, kind.classId, kind.check, kind.index});
 }

@@ -27,6 +27,8 @@ int kindOpenAfterRestore(const RecordKind& kind, const char* archivePath);
 int kindOpenWithBytes(const RecordKind& kind, const std::vector<uint8_t>& bytes);
 int kindClose(const RecordKind& kind, int deleteFile);
 int kindSave(const RecordKind& kind);
+// A new record equal to `record`, through the kind's writer and newest reader; null when it cannot be.
+Object* kindCopyRecord(const RecordKind& kind, const Object* record);
 
 // The record header of the object-image kinds: class id, object size, id.
 void writeImageHeader(RecordOut& out, ClassId classId, uint16_t size, uint32_t id);
