@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/app_register.h"
 #include "app/system/shell.h"
 #include "graphics/files/file.h"
 #include "host/display.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, help ? stdout : stderr);
     return help ? 0 : 2;
   }
+  app_register();
   host_watchTermination(quit);
   shell_setStartedHook(headlessDemo);
   int code = shell_run(DisplayKind::Auto);

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/app_register.h"
 #include "app/system/shell.h"
 #include "app/system/system_init.h"
 #include "config_probe.h"
@@ -53,6 +54,7 @@ bool readSource(const std::string& path, std::string* source) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app_register();
   textProbe_register();
   widgetProbe_register();
   configProbe_register();

@@ -1,0 +1,5 @@
+#include "app/app_register.h"
+
+void app_register() {
+  // Each family of screens registers itself here.
+}
