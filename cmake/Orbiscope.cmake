@@ -63,6 +63,9 @@ function(orb_test name)
   target_compile_definitions(${name} PRIVATE ORB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORB_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   orb_warnings(${name})
+  # The sanitizer builds compile test programs unoptimised (ORB_TEST_FLAGS): the code under test keeps
+  # its optimisation, and the test bodies build several times faster.
+  target_compile_options(${name} PRIVATE ${ORB_TEST_FLAGS})
   # The ThreadSanitizer step builds only the programs whose tests it runs.
   if("tasks" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY ORB_TASKS_TESTS ${name})
