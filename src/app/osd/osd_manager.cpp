@@ -11,6 +11,7 @@
 #include "app/osd/osd_state.h"
 #include "broadcast/tv/tv_control.h"
 #include "devices/tuner/tuner.h"
+#include "graphics/draw/gc.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
@@ -87,6 +88,12 @@ void OSDManager::classDestroy(Object* self) {
   }
   m->current = nullptr;
   if (g_manager.load() == m) g_manager = nullptr;
+}
+
+int OSDManager::paint(GraphicsContext* gc) {
+  const Rect r = widgetRect(this);
+  gc_clearRect(gc, r.x, r.y, r.width, r.height);
+  return WidgetContainer::paint(gc);
 }
 
 OSDManager* appGetOSDManager() {

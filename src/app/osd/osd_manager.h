@@ -34,6 +34,8 @@ class OSDManager : public WidgetContainer {
   ORB_CLASS(OSDManager, 172, WidgetContainer)
   static int classInit(Object* self, void* argument);
   static void classDestroy(Object* self);
+  // The picture shows through wherever no window is: the manager's area is the colour key.
+  int paint(GraphicsContext* gc) override;
 
   Widget* channelBar = nullptr;
   OSDStateIndicator* indicator = nullptr;

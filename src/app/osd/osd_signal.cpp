@@ -12,11 +12,8 @@ OsdSignalWatch g_watch;
 
 bool validTuner(int tuner) { return tuner >= 0 && tuner < tunerInputCount() && tuner < kOsdTunerSlots; }
 
-bool channelOnAir() {
-  RecordRef<Channel> c = tvCurrentChannel();
-  TvPath* main = tvMainPath();
-  return c && main && main->channelId == c->serial;
-}
+// A channel is meant to be on air (the tuner reports before TV control has finished the change).
+bool channelOnAir() { return static_cast<bool>(tvCurrentChannel()); }
 
 // Arms the watch on the tuner; the debounce starts only when it is not already running for that tuner,
 // so repeated reports never push the notice back for ever.
@@ -39,7 +36,7 @@ void checkSignal(OSDManager* m) {
     return;
   }
   osdShowNotice(m, kNoticeNoSignal, kNoticeStays, nullptr, tuner, nullptr, 0);
-  if (channelOnAir() || tvCurrentChannel()) tvResume(true);
+  if (channelOnAir()) tvResume(true);
 }
 
 void noticeEvent(OSDManager* m, int32_t code, const UiEvent* event) {
