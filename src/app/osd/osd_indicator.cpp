@@ -78,6 +78,13 @@ int OSDStateIndicator::classInit(Object* self, void* argument) {
   return 1;
 }
 
+void OSDStateIndicator::classDestroy(Object* self) {
+  auto* ind = static_cast<OSDStateIndicator*>(self);
+  ticksStop(ind);
+  if (ind->image) widgetDestroy(ind->image);
+  ind->image = nullptr;
+}
+
 int32_t indicatorIcon(int32_t code) {
   static constexpr int32_t kIcons[] = {-1,  131, 131, 128, 129, 132, 130, 133, 134, 135, 136, 137,
                                        138, 139, 140, 143, 141, 142, 157, 158, 144, 159, 160};

@@ -16,6 +16,7 @@ class OSDStateIndicator : public WidgetContainer {
  public:
   ORB_CLASS(OSDStateIndicator, 204, WidgetContainer)
   static int classInit(Object* self, void* argument);
+  static void classDestroy(Object* self);  // destroys its image
 
   ImageWidget* image = nullptr;
   int32_t code = 0;     // shown now; 0 none

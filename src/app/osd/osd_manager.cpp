@@ -18,8 +18,10 @@
 #include "gui/core/gui_lock.h"
 #include "gui/core/live_objects.h"
 #include "gui/windows/message_prompt.h"
+#include "gui/windows/pin_dialog.h"
 #include "runtime/pool.h"
 #include "store/config/config.h"
+#include "store/config/configuration.h"
 
 namespace {
 
@@ -30,6 +32,18 @@ bool g_building = false;
 std::thread::id g_builder;
 
 void tvNoticeHook(int notice, int argument) { osdPostNotice(notice, argument); }
+
+// The PIN check of the application: four digits equal to the configured PIN or the master number.
+int pinCheck(const char16_t* pin) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; i++) {
+    if (!pin || pin[i] < u'0' || pin[i] > u'9') return 0;
+    value = value * 10 + uint32_t(pin[i] - u'0');
+  }
+  if (pin[4]) return 0;
+  RecordRef<Configuration> config = configGet();
+  return value == masterCode() || value == (config ? config->pin : kDefaultPin);
+}
 
 // The manager itself, its TV state, indicator and channel bar; null when one of them cannot be made.
 OSDManager* build() {
@@ -43,6 +57,7 @@ OSDManager* build() {
   TvHooks hooks = tvHooks();
   hooks.notice = tvNoticeHook;
   tvSetHooks(hooks);
+  pinSetDefaultChecker(pinCheck);
   return m;
 }
 
@@ -133,6 +148,7 @@ void osdManagerDestroy() {
   TvHooks hooks = tvHooks();
   if (hooks.notice == tvNoticeHook) hooks.notice = nullptr;
   tvSetHooks(hooks);
+  pinSetDefaultChecker(nullptr);
 }
 
 void osdBuildAndShowRoot() {
@@ -177,7 +193,7 @@ void osdLeaveApplication(OSDManager* m, int retune) {
   if (--m->nesting > 0) return;
   if (m->stateId == OSD_STATE_APPLICATION || m->stateId == OSD_STATE_INSTALLATION || m->stateId == OSD_STATE_DVR)
     osdLeaveToViewing(m);
-  if (m->stateId != OSD_STATE_INSTALLATION && tvControl() && !osd_playbackRuns()) {
+  if (m->stateId != OSD_STATE_INSTALLATION && !osd_playbackRuns()) {
     tvResume(false);
     RecordRef<Channel> channel = tvCurrentChannel();
     if (channel) {

@@ -138,7 +138,7 @@ void osdStandby(OSDManager* m) {
     guiLockSuspend();
     for (int i = 0; i < 25 && tvChanging(); i++) process_sleep(200);
     guiLockResume();
-    if (tvControl()) tvStop();
+    tvStop();
     for (int tuner = 0; tuner < 2; tuner++) print("fp_led_disable(%d)\n", 4 + tuner);
   }
   const int64_t next = osd_secondsToNextTimer();
@@ -167,7 +167,7 @@ void osdWake(OSDManager* m) {
   fp_setPowerMode(0);
   osdEditConfiguration([](Configuration& c) { c.powerState = 0; });
   // Standby stopped TV control: it takes requests again before the start-up channel is tuned.
-  if (tvControl()) tvResume(false);
+  tvResume(false);
   osdSetState(m, OSD_STATE_TV);
   osdStartUp(m);
 }
@@ -186,7 +186,7 @@ void osdStartUpEnd(OSDManager* m) {
   if (config && config->firstInstallation && class_constructor(kInstallationWizardClass)) {
     EventPayload p;
     eventPost(nullptr, kAppStartInstallation, &p);
-  } else if (tvControl()) {
+  } else {
     const int mode = tvMode(), size = tvListSize(mode);
     int start = tvPosition(mode);
     if (start < 0) start = 0;

@@ -20,6 +20,6 @@ int TVOSDState::handleKey(OSDManager* manager, const UiEvent* event) {
 int TVOSDState::tune(OSDManager*, const Channel* channel) { return osdTvTune(channel); }
 
 int osdTvTune(const Channel* channel) {
-  if (!channel || !tvControl()) return 0;
+  if (!channel) return 0;
   return tvSelectChannel(channel, kTvMain, tvMode(), false) ? 1 : 0;
 }
