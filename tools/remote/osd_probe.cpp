@@ -85,6 +85,17 @@ bool streamFile(const Args& args, std::string* error) {
   return fs::exists(fs::symlink_status(file)) == (args[1] == "present");
 }
 
+// A step more than a test: the indicator shows the code (for a look at it). Holds when it shows.
+bool indicate(const Args& args, std::string* error) {
+  long long code = 0;
+  if (args.size() != 1 || !parseInt(args[0], &code)) return *error = "usage: osd-indicate CODE", false;
+  GuiLockGuard lock;
+  OSDManager* m = osdManagerPeek();
+  if (!m || !m->indicator) return false;
+  if (m->indicator->code != code) osdIndicate(m, static_cast<int32_t>(code));
+  return widgetIsShown(m->indicator) != 0;
+}
+
 std::string report() {
   std::string out = "osd: ";
   section(&out);
@@ -102,4 +113,6 @@ void osdProbe_register() {
                       "stream-file PATH present|absent: moves the stream file PATH (under the root's streams) away or "
                       "back; holds when it is so",
                       2, streamFile);
+  remote_addCondition("osd-indicate", "osd-indicate CODE: the state indicator shows CODE (shown now when it did not)", 1,
+                      indicate, report);
 }

@@ -57,6 +57,9 @@ class OSDManager : public WidgetContainer {
   NoticeTable notices;
   std::u16string noticeText;  // the text the prompt shows
   int32_t lastClockMinute = -1;
+  // The picture is cleared again on the first clock tick of standby: a decoder that was stopping may
+  // have finished one more frame after the first clear.
+  int32_t clearPictureOnTick = 0;
 };
 
 // The application root: builds it on the first call (from any task) and returns it.

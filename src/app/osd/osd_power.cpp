@@ -116,6 +116,10 @@ void osdSwitchOnLedsAndDecoders() {
 
 void osdPanelShowTime(OSDManager* m) {
   if (osdReceiverOn()) return;
+  if (m->clearPictureOnTick) {
+    m->clearPictureOnTick = 0;
+    video_clearStill();
+  }
   RecordRef<Configuration> config = configGet();
   const int64_t local = config ? localNow(config.get()) : 0;
   const int hour = int((local / 3600) % 24), minute = int((local / 60) % 60);
@@ -158,6 +162,7 @@ void osdStandby(OSDManager* m) {
   osdPanelShowTime(m);
   ticksStartEvery(m->clockListener, kClockMs);
   video_clearStill();
+  m->clearPictureOnTick = 1;
   m->standbyInProgress = 0;
 }
 

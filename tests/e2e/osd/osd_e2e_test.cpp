@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/menu_language.h"
 #include "support/remote_test.h"
 
 namespace {
@@ -21,6 +22,14 @@ long long inUse(const std::string& dump, const std::string& pool) {
 
 class OsdJourney : public RemoteTest {
  protected:
+  // Keeps a screenshot of the work folder in the build tree (osd_screens/) for a look at it.
+  void keepScreen(const std::string& name, const std::string& as) const {
+    const fs::path shots = fs::path(ORB_BINARY_DIR) / "osd_screens";
+    fs::create_directories(shots);
+    std::error_code ignored;
+    fs::copy_file(work / name, shots / as, fs::copy_options::overwrite_existing, ignored);
+  }
+
   // The stream set linked file by file, so that a journey can take one of its files away.
   void SetUp() override {
     RemoteTest::SetUp();
@@ -41,6 +50,8 @@ TEST_F(OsdJourney, PowerPutsTheReceiverInStandbyAndWakesItOnTheStartUpChannel) {
   std::string output;
   ASSERT_EQ(run("standby.script", &output), 0) << output;
   const std::string on = read("on.json"), standby = read("standby.json"), woken = read("woken.json");
+  keepScreen("indicator.png", "indicator.png");
+  keepScreen("standby.png", "standby.png");
   EXPECT_NE(on.find("\"osd\": {\"root\": true, \"power\": 1, \"state\": 0"), std::string::npos) << on;
   EXPECT_NE(on.find("\"OSDManager\""), std::string::npos) << on;  // in the widget tree
   // Standby: nothing tuned, the front panel shows the time.
@@ -62,12 +73,21 @@ TEST_F(OsdJourney, PowerPutsTheReceiverInStandbyAndWakesItOnTheStartUpChannel) {
 }
 
 TEST_F(OsdJourney, ALostSignalShowsItsNoticeAfterTheDebounceAndItGoesWhenTheSignalReturns) {
-  std::string output;
-  ASSERT_EQ(run("no_signal.script", &output), 0) << output;
-  const std::string lost = read("no_signal.json"), back = read("back.json");
-  EXPECT_NE(lost.find("\"notice\": {\"shown\": 24, \"text\": \"No signal\""), std::string::npos) << lost;
-  EXPECT_NE(back.find("\"notice\": {\"shown\": -1"), std::string::npos) << back;
-  EXPECT_NE(back.find("\"number\": 9"), std::string::npos) << back;
+  // In the menu language: English first, then German.
+  const std::pair<uint16_t, const char*> languages[] = {{0, "No signal"}, {1, "Kein Signal"}};
+  for (auto [language, text] : languages) {
+    SCOPED_TRACE(text);
+    saveMenuLanguage(root, language);
+    fs::remove(root / "data/Tunning.dat");  // each round starts on channel 1
+    std::string output;
+    ASSERT_EQ(run("no_signal.script", &output), 0) << output;
+    const std::string lost = read("no_signal.json"), back = read("back.json");
+    EXPECT_NE(lost.find(std::string("\"notice\": {\"shown\": 24, \"text\": \"") + text + "\""), std::string::npos)
+        << lost;
+    EXPECT_NE(back.find("\"notice\": {\"shown\": -1"), std::string::npos) << back;
+    EXPECT_NE(back.find("\"number\": 9"), std::string::npos) << back;
+    keepScreen("no_signal.png", std::string("no_signal_") + (language ? "ge" : "en") + ".png");
+  }
 }
 
 }  // namespace
