@@ -1,5 +1,9 @@
 #include "app/app_register.h"
 
+#include "app/osd/osd_manager.h"
+#include "app/system/shell.h"
+
 void app_register() {
   // Each family of screens registers itself here.
+  shell_setRootBuilder(osdBuildAndShowRoot);
 }

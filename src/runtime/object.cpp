@@ -161,6 +161,13 @@ ClassId class_registerById(ClassId id) {
   return id;
 }
 
+Object* object_createById(ClassId classId, void* argument) {
+  if (!validId(classId)) return nullptr;
+  const ClassRecord* r = recordOf(classId);
+  if (!r || !constructorOf(r)) return nullptr;
+  return object_new(r->instanceSize.load(std::memory_order_relaxed), classId, argument);
+}
+
 Object* object_new(int size, ClassId classId, void* argument) {
   if (!validId(classId)) return nullptr;
   // The block must hold the C++ object; the caller passes the full size of the most derived class.

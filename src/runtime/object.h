@@ -86,6 +86,10 @@ ClassId class_registerById(ClassId id);
 
 // Null when `size` is too small for the C++ type the class is built as.
 Object* object_new(int size, ClassId classId, void* argument);
+// Builds the class by id as the C++ type registered for that very class (its init chain run with the
+// argument); null when the class has no C++ type of its own yet (it is absent from this build) or the
+// build fails. Lets a part open a screen that another part may or may not have registered.
+Object* object_createById(ClassId classId, void* argument);
 int object_initInPlace(void* memory, void* argument, ClassId classId);
 int object_initAsParent(Object* object, void* argument, ClassId classId);
 int object_initAs(ClassId classId, Object* object, void* argument);

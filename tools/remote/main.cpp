@@ -16,6 +16,7 @@
 #include "config_probe.h"
 #include "host/root.h"
 #include "observer.h"
+#include "osd_probe.h"
 #include "script.h"
 #include "slots_probe.h"
 #include "test_table.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   slotsProbe_register();
   testTable_register();
   videoProbe_register();
+  osdProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

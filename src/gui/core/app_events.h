@@ -31,6 +31,7 @@ enum AppEventKind : int32_t {
   kAppStartupWaitOver = 49,
   kAppDeferredCall = 50,       // p1: {function, argument}
   kAppRecordingTimeOver = 51,  // p1: recording id
+  kAppTunerStatus = 53,        // p1: tuner, p2: status (posted by the tuner-status callback)
 };
 
 // Notice codes: a higher code takes precedence over a lower one.

@@ -79,3 +79,7 @@ TextInputDialog* pinDialogOpen(const PinRequest* request) {
   desktopShowAndFocus(desktopGet(), d);
   return d;
 }
+
+void pinDialogClose() {
+  if (auto* d = live_findAs<TextInputDialog>(g_dialog)) dialogClose(d, 0);
+}

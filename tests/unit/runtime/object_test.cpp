@@ -182,6 +182,23 @@ TEST(ObjectModel, ATypedRegistrationUpgradesARecordMadeById) {
   object_delete(look);
 }
 
+TEST(ObjectModel, CreateByIdBuildsOnlyAClassWithATypeOfItsOwn) {
+  // Registered by id only (or not at all): nothing is built, not even the nearest ancestor's type.
+  ASSERT_EQ(class_registerById(TestDialog::kClassId), TestDialog::kClassId);
+  EXPECT_EQ(object_createById(TestDialog::kClassId, nullptr), nullptr);
+  EXPECT_EQ(object_createById(kNoClass, nullptr), nullptr);
+  // Once the type is registered the id builds it, with the argument through the init chain.
+  ASSERT_EQ(class_registerType<TestDialog>(), TestDialog::kClassId);
+  g_log.clear();
+  Object* built = object_createById(TestDialog::kClassId, nullptr);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(dynamic_cast<TestDialog*>(built)->kind(), "dialog");
+  EXPECT_EQ(built->size, sizeof(TestDialog));
+  EXPECT_EQ(g_log.back(), "init Dialog");
+  object_delete(built);
+  EXPECT_EQ(object_createById(TestDialog::kClassId, kFail), nullptr);  // a failing init builds nothing
+}
+
 TEST(ObjectModel, CreateNeverHandsOutAnotherType) {
   // The id belongs to the type registered first.
   KeyboardA* a = object_create<KeyboardA>();
