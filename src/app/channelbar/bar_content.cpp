@@ -123,7 +123,9 @@ BarLines barWrap(const BarText& text, int32_t width, const Font* font) {
   size_t at = 0;
   while (at < text.size()) {
     const char16_t* rest = text.c_str() + at;
-    int32_t n = font ? fitChars(rest, width, font) : int32_t(text.size() - at);
+    // Without a font only the line ends break the text.
+    const size_t end0 = text.find(u'\n', at);
+    int32_t n = font ? fitChars(rest, width, font) : int32_t((end0 == BarText::npos ? text.size() : end0) - at);
     if (n <= 0) n = 1;
     size_t end = std::min(text.size(), at + size_t(n));
     lines.emplace_back(text, at, end - at);

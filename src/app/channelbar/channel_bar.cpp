@@ -241,8 +241,8 @@ std::vector<BarLine> channelBarLines(const ChannelBar* bar) {
       }
       break;
     case 4:
-      out.push_back({name, barClock(now)});
-      out.push_back({barDate(now), {}});
+      out.push_back({name, {}});
+      out.push_back({barDate(now), barClock(now)});
       out.push_back(eventLine(bar->events[0], offset));
       out.push_back(eventLine(bar->events[1], offset));
       addTextLines(bar, out, 0);
@@ -281,27 +281,31 @@ int ChannelBar::paint(GraphicsContext* gc) {
   const std::vector<BarLine> lines = channelBarLines(this);
   // Style 4 puts the events in a panel on the right half; the others use the whole width.
   const int32_t column = style == 4 ? r.width / 2 : r.width;
-  int32_t y = r.y + kInset + 4;
+  int32_t mainY = r.y + kInset + 4, panelY = mainY;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const bool panel = style == 4 && i >= 2;
-    const int32_t x = r.x + (panel ? column : 0) + kInset;
-    const int32_t rowY = panel ? r.y + kInset + 4 + int32_t(i - 2) * h : y;
-    const bool small = (style == 4 && i >= 4) || ((style == 2 || style == 3) && isTextRow(style, extended, int32_t(i)));
+    const int32_t row = int32_t(i);
+    const bool panel = style == 4 && row >= 2;
+    const int32_t x = r.x + (panel ? column : 0) + kInset, width = column - 2 * kInset;
+    int32_t& y = panel ? panelY : mainY;
+    const bool small = (style == 1 && row == 1) || (style == 4 && row >= 4) || isTextRow(style, extended, row);
     GcFontScope font(gc, themeFont(small ? kFontSmall : kFontNormal));
-    const int32_t half = style == 1 ? column / 2 - 16 : column - 2 * kInset;
-    drawText(gc, lines[i].left.c_str(), Rect{x, rowY, half, h}, kAlignStart, kAlignCentre, ink);
-    if (!lines[i].right.empty())
-      drawText(gc, lines[i].right.c_str(), Rect{style == 1 ? r.x + column / 2 + kInset : x, rowY, half, h}, kAlignEnd,
-               kAlignCentre, ink);
-    if (!panel) y += h;
+    // Style 1 has two columns of half the width; elsewhere the right text takes its own width and the
+    // left text what is left of the line.
+    int32_t leftWidth = style == 1 ? width / 2 - 8 : width;
+    if (!lines[row].right.empty()) {
+      const Rect right = style == 1 ? Rect{x + width / 2, y, width / 2, h} : Rect{x, y, width, h};
+      drawText(gc, lines[row].right.c_str(), right, kAlignEnd, kAlignCentre, ink);
+      if (style != 1) leftWidth = width - textWidth(lines[row].right.c_str(), themeFont(small ? kFontSmall : kFontNormal)) - 12;
+    }
+    drawText(gc, lines[row].left.c_str(), Rect{x, y, leftWidth, h}, kAlignStart, kAlignCentre, ink);
+    y += small ? font_lineHeight(themeFont(kFontSmall)) + 4 : h;
     // The progress of the present event under its line.
-    if ((style == 2 || style == 3) && i == 1 && !(style == 3 && extended)) {
+    const bool presentRow = ((style == 2 || style == 3) && row == 1 && !(style == 3 && extended)) || (style == 4 && row == 2);
+    if (presentRow) {
       const BarEvent& e = style == 2 ? shownEvent(this) : events[0];
-      if (e.valid) drawProgress(gc, Rect{x, y + 2, r.width - 2 * kInset, 8}, barEventProgress(e, clock_now()));
+      if (e.valid) drawProgress(gc, Rect{x, y + 2, width, 8}, barEventProgress(e, clock_now()));
       y += 14;
     }
-    if (style == 4 && i == 3 && events[0].valid)
-      drawProgress(gc, Rect{x, rowY + h + 2, column - 2 * kInset, 8}, barEventProgress(events[0], clock_now()));
   }
   const int32_t iconY = style == 1 ? r.y + kInset + 4 + 3 * h : r.y + r.height - kInset - h;
   drawIcons(gc, channelBarIcons(this), r.x + kInset, iconY, h);

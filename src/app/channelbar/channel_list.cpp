@@ -4,6 +4,8 @@
 
 #include "app/channelbar/channelbar_register.h"
 #include "app/channelbar/chman_provider.h"
+#include "app/channelbar/satellite_selection.h"
+#include "gui/core/live_objects.h"
 #include "broadcast/tv/tv_control.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
@@ -38,12 +40,11 @@ const TableColumn kColumns[] = {{64, kAlignEnd, kAlignCentre, kCellNumber, kChMa
                                 {224, kAlignStart, kAlignCentre, kCellText, kChManName},
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManScrambled}};
 
-// Key caps: 66/67 up/down, 71 OK, the colour and list keys as the toolkit draws them.
-const HelpItem kMoveItems[] = {{kHelpIcon, 71, 5}, {kHelpText, STR_HELP_SELECT, 24}, {kHelpIcon, 66, 4},
-                               {kHelpIcon, 67, 4}, {kHelpText, STR_UP_DOWN_SELECT, 24}, {kHelpEnd, 0, 0}};
-const HelpItem kListItems[] = {{kHelpIcon, 79, 5}, {kHelpText, STR_HELP_SEARCH, 24}, {kHelpEnd, 0, 0}};
-const HelpRow kHelpRows[] = {{kMoveItems, 5}, {kListItems, 2}};
-const HelpDescription kListHelp = {kHelpRows, 2};
+// Key caps: 71 OK, 66 and 67 up and down.
+const HelpItem kListItems[] = {{kHelpIcon, 71, 5},  {kHelpText, STR_HELP_SELECT, 24}, {kHelpIcon, 66, 4},
+                               {kHelpIcon, 67, 4}, {kHelpEnd, 0, 0}};
+const HelpRow kHelpRows[] = {{kListItems, 4}};
+const HelpDescription kListHelp = {kHelpRows, 1};
 
 uint32_t onAir() {
   RecordRef<Channel> c = tvCurrentChannel();
@@ -82,6 +83,23 @@ void reload(ChannelList* list) {
 
 void modeSwitched(SwitchButton*, int32_t, void* user) {
   auto* list = static_cast<ChannelList*>(user);
+  reload(list);
+  restartPreview(list);
+}
+
+bool hasSatelliteFilter(int variant) { return variant == 1 || variant == 5 || (variant >= 9 && variant <= 17); }
+
+// The satellite filter: the list (looked up again by its serial) filters, names the filter in its
+// title and previews again.
+void satelliteChosen(int32_t satellite, const char16_t* name, void* user) {
+  auto* list = live_findAs<ChannelList>(uint32_t(reinterpret_cast<uintptr_t>(user)));
+  if (!list) return;
+  list->satellite = satellite;
+  if (list->title) {
+    std::u16string text = resString(list->title->titleId);
+    if (satellite != kAllSatellitesFilter && name) text = name;
+    titleSetText(list->title, text.c_str());
+  }
   reload(list);
   restartPreview(list);
 }
@@ -126,6 +144,10 @@ int listKeys(EventListener* self, const UiEvent* event) {
     case kKeyColour2:
       tableSetSearch(list->table, list->table->searchColumn == kChManNumber ? kChManName : kChManNumber, 8,
                      kSearchPrefix);
+      return 1;
+    case kKeyEpg:
+      if (!hasSatelliteFilter(productVariant())) return 0;
+      satelliteSelectionOpen(kX, kY, list->satellite, satelliteChosen, reinterpret_cast<void*>(uintptr_t(list->serial)));
       return 1;
     case kKeyVolUp: case kKeyVolDown:
       tvSetVolume(tvVolume() + (key == kKeyVolUp ? 1 : -1) * tvVolumeStep());
@@ -184,7 +206,7 @@ int ChannelList::classInit(Object* self, void* argument) {
   int32_t top = content.y + 40;
   // Variants with a satellite filter name it in a title line.
   const int variant = productVariant();
-  if (variant == 1 || variant == 5 || (variant >= 9 && variant <= 17)) {
+  if (hasSatelliteFilter(variant)) {
     const int32_t id = variant == 1 || variant == 5                                                 ? STR_ALL_SATELLITES
                        : (variant == 9 || variant == 10 || variant == 12 || variant == 15 || variant == 16) ? STR_ALL_SOURCES
                                                                                                     : STR_SOURCES_ALL;

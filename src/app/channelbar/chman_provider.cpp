@@ -46,8 +46,10 @@ ListCompare compareOf(int32_t code) {
 void destroyMembers(ChManTableProvider* p) {
   if (!p->filter) return;
   std::vector<Object*> members;
-  ListWalk walk(p->filter->members);
-  for (ListValue v; walk.next(&v);) members.push_back(static_cast<Object*>(v));
+  {
+    ListWalk walk(p->filter->members);
+    for (ListValue v; walk.next(&v);) members.push_back(static_cast<Object*>(v));
+  }
   object_delete(p->filter);
   p->filter = nullptr;
   for (Object* m : members)
@@ -153,7 +155,7 @@ int ChManTableProvider::getValue(TablePos pos, int32_t offset, int32_t column, c
     case kChManScrambled: *out = themeIcon(c->scrambled ? kIconScrambled : kIconFree); return 1;
     case kChManInputs: {
       RecordRef<Transport> t = transportOfChannel(c);
-      const uint32_t mask = t ? tvInputMask(*t) : 0;
+      const uint32_t mask = t ? tvInputMask(*t.get()) : 0;
       if (mask == 0xFF) {
         *out = resString(STR_ALL_INPUTS);
         return 1;
@@ -182,7 +184,7 @@ int ChManTableProvider::getNumber(TablePos pos, int32_t offset, int32_t column, 
     case kChManScrambled: *out = c->scrambled; return 1;
     case kChManInputs: {
       RecordRef<Transport> t = transportOfChannel(c);
-      *out = t ? int32_t(tvInputMask(*t)) : 0;
+      *out = t ? int32_t(tvInputMask(*t.get())) : 0;
       return 1;
     }
     case kChManFavourites: *out = c->favourites; return 1;
