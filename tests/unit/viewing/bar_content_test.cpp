@@ -6,6 +6,7 @@
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "store/channels/records.h"
+#include "store/records/record_kind.h"
 
 namespace {
 

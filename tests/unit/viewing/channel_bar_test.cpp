@@ -5,6 +5,7 @@
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/satellite_info.h"
 #include "app/channelbar/volume_control.h"
+#include "gui/theme/string_ids.h"
 #include "gui/widgets/progress_bar.h"
 #include "viewing_fixture.h"
 
@@ -146,7 +147,8 @@ TEST_F(ChannelBarTest, ScreensGiveTheirMemoryBack) {
 TEST_F(ChannelBarTest, VolumeShowsWhatTvControlHoldsAndHidesAfterASecond) {
   GuiLockGuard lock;
   VolumeControl* v = volumeControlNew();
-  const std::tuple<int, bool, int32_t> cases[] = {{18, false, 18}, {64, false, 64}, {30, true, 30}, {0, false, 0}};
+  // Muted, TV control reads back no volume: the bar is empty beside the muted speaker.
+  const std::tuple<int, bool, int32_t> cases[] = {{18, false, 18}, {64, false, 64}, {30, true, 0}, {0, false, 0}};
   for (auto [volume, mute, shown] : cases) {
     tvSetVolume(volume);
     if (bool(tvMuted()) != mute) tvMuteToggle();

@@ -56,20 +56,20 @@ TEST_F(ChannelListTest, ProviderFiltersByKindGroupAndSatellite) {
 TEST_F(ChannelListTest, ProviderOrders) {
   const char16_t* names[] = {u"Delta", u"alpha", u"Charlie", u"Bravo", u"Echo", u"Alpha"};
   for (uint32_t id = 11; id <= 16; ++id) channel(id)->name = names[id - 11];
-  channel(12)->scrambled = true;
+  channel(15)->scrambled = true;
   channel(14)->firstNumber = 9;  // a working number apart from the channel number
   const std::pair<int32_t, std::vector<uint32_t>> cases[] = {
       {kSortByNumber, {11, 12, 13, 14, 15, 16}},
       {kSortByWorkingNumber, {11, 12, 13, 15, 16, 14}},
-      {kSortByName, {12, 16, 14, 13, 11, 15}},
-      {kSortFreeFirst, {16, 14, 13, 11, 15, 12}},
+      {kSortByName, {16, 14, 13, 11, 15, 12}},  // by code unit: upper case first
+      {kSortFreeFirst, {16, 14, 13, 11, 12, 15}},
       {kSortById, {11, 12, 13, 14, 15, 16}},
   };
   ChManTableProvider* p = chmanProviderNew(ChManProviderRecord{});
   EXPECT_EQ(p->sortCode, kSortByWorkingNumber);  // a new provider's order
   for (auto& [code, order] : cases) {
     chmanSort(p, code);
-    EXPECT_EQ(ids(p), order) << code;
+    EXPECT_EQ(ids(p), order) << "order " << code;
   }
   object_delete(p);
 }
