@@ -106,6 +106,32 @@ bool barPresent(const Args& args, std::string* error) {
   return (bar && bar->events[0].valid) == want;
 }
 
+// The text area of the bar opened last shows the present event (1) or the following one (0).
+bool barPresentShown(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  ChannelBar* bar = shownBar();
+  return bar && (bar->nowNext != 0) == want;
+}
+
+bool barExtended(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  ChannelBar* bar = shownBar();
+  return bar && (bar->extended != 0) == want;
+}
+
+bool signalOpen(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  bool open = false;
+  for (uint32_t serial : containerChildSerials(desktopGet())) open = open || live_findAs<SatelliteInfo>(serial);
+  return open == want;
+}
+
 std::string report() {
   std::string out;
   section(&out);
@@ -150,6 +176,10 @@ void viewing_register() {
   remote_addCondition("bar-shown", "bar-shown 0|1: the channel bar opened last is shown", 1, barShown, report);
   remote_addCondition("bar-present", "bar-present 0|1: the channel bar holds the present event", 1, barPresent,
                       report);
+  remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event",
+                      1, barPresentShown, report);
+  remote_addCondition("bar-extended", "bar-extended 0|1: the bar shows its long-text page", 1, barExtended, report);
+  remote_addCondition("signal-open", "signal-open 0|1: the signal information is open", 1, signalOpen, report);
   remote_addCondition("volume-shown", "volume-shown 0|1: the volume display is shown", 1, volumeShown, report);
   remote_addCondition("list-open", "list-open 0|1: a channel list is open", 1, listOpen, report);
 }

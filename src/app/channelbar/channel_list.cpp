@@ -68,6 +68,12 @@ void previewNow(ChannelList* list) {
   channelBarShowForPreview();
 }
 
+// The list leaves the screen (what it covered is drawn again) and is destroyed.
+void closeList(ChannelList* list) {
+  widgetHide(list);
+  widgetDestroy(list);
+}
+
 void restartPreview(ChannelList* list) {
   ticksStop(list);
   ticksStartEvery(list, kChannelListPreviewMs);
@@ -108,7 +114,7 @@ void groupChosen(ComboBox*, int32_t, void* user) { reload(static_cast<ChannelLis
 
 int listKeys(EventListener* self, const UiEvent* event) {
   auto* list = static_cast<ChannelList*>(self);
-  if (event->kind == kEventClosePopUps) return widgetDestroy(list), 1;
+  if (event->kind == kEventClosePopUps) return closeList(list), 1;
   if (event->kind == kEventTick) {
     ticksStop(list);
     previewNow(list);
@@ -129,7 +135,7 @@ int listKeys(EventListener* self, const UiEvent* event) {
     case kKeyOk:
       ticksStop(list);
       previewNow(list);
-      widgetDestroy(list);
+      closeList(list);
       return 1;
     case kKeyBack: case kKeyExit: case kKeyList: case kKeyMenu:
       ticksStop(list);
@@ -137,7 +143,7 @@ int listKeys(EventListener* self, const UiEvent* event) {
         g_tune(list->original);
         channelBarShowForPreview();
       }
-      widgetDestroy(list);
+      closeList(list);
       return 1;
     case kKeyTvRadio: return listenerHandle(list->mode, event);
     case kKeyFav: return listenerHandle(list->group, event);
@@ -171,7 +177,8 @@ int ChannelList::classInit(Object* self, void* argument) {
   auto* list = static_cast<ChannelList*>(self);
   list->handleEvent = listKeys;
   widgetSetBounds(list, kX, kY, kWidth, kHeight);
-  static const SwitchOptionRecord kModes[] = {{{0, 0, STR_TV_RADIO, 0, 0}}, {{0, 0, STR_TV_RADIO, 0, 1}}};
+  // The switch names the list shown; its key is the TV/radio key.
+  static const SwitchOptionRecord kModes[] = {{{0, 0, STR_MODE_TV, 0, 0}}, {{0, 0, STR_MODE_RADIO, 0, 1}}};
   SwitchButtonRecord modes{2, int32_t(kKeyTvRadio), 0, kModes, modeSwitched, list};
   list->mode = switchButtonNew(modes);
   // The group entries: all channels, then the eight favourite groups by their names.

@@ -35,10 +35,11 @@ int infoKeys(EventListener* self, const UiEvent* event) {
     satelliteInfoRefresh(info);
     return 1;
   }
-  if (event->kind == kEventClosePopUps) return widgetDestroy(info), 1;
+  if (event->kind == kEventClosePopUps) return widgetHide(info), widgetDestroy(info), 1;
   if (event->kind == kEventKey && event->p[1] == kKeyPressed) {
     switch (event->p[0]) {
       case kKeyBack: case kKeyOk: case kKeyExit: case kKeyMenu: case kKeySatInfo:
+        widgetHide(info);
         widgetDestroy(info);
         return 1;
       default: return 0;
@@ -142,11 +143,15 @@ SatelliteInfo* satelliteInfoOpen() {
   cellSetCaption(info->quality, STR_QUALITY);
   barSetRange(cellBar(info->level), 0, 255);
   barSetRange(cellBar(info->quality), 0, 100);
-  // The cell draws its percentage right of its bar: it keeps room for it inside the dialog.
-  widgetResize(info->level, content.width - 48, kCellRowHeight);
-  widgetResize(info->quality, content.width - 48, kCellRowHeight);
+  widgetResize(info->level, content.width, kCellRowHeight);
+  widgetResize(info->quality, content.width, kCellRowHeight);
   containerAddChild(info, info->level, content.x, y);
   containerAddChild(info, info->quality, content.x, y + kCellRowHeight);
+  // The cell writes its percentage at its right end: the bars leave room for "100%".
+  for (ProgressCell* cell : {info->level, info->quality}) {
+    const Rect bar = widgetRect(cellBar(cell));
+    widgetResize(cellBar(cell), bar.width - 24, bar.height);
+  }
   satelliteInfoRefresh(info);
   if (!desktopShowAndFocus(desktopGet(), info)) return widgetDestroy(info), nullptr;
   ticksStartEvery(info, kSatInfoRefreshMs);

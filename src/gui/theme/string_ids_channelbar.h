@@ -3,7 +3,6 @@
 // X(name, id). Part of the list in string_ids.h.
 
 #define ORB_CHANNELBAR_STRING_IDS(X)                                       \
-  X(STR_TV_RADIO, 87)                                                      \
   X(STR_GROUP, 91)                                                         \
   X(STR_TRANSPONDER, 592)                                                  \
   X(STR_ALL_SATELLITES, 656)                                               \
@@ -37,4 +36,6 @@
   X(STR_ALL_CHANNELS, 2283)                                                \
   X(STR_FAVOURITE_GROUP_N, 2284)                                           \
   X(STR_NO_EVENT_INFO, 2285)                                               \
-  X(STR_MODULATION, 2286)
+  X(STR_MODULATION, 2286)                                                  \
+  X(STR_MODE_TV, 2287)                                                     \
+  X(STR_MODE_RADIO, 2288)
