@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int32_t kIconSpeaker = 8, kIconMuted = 9;
-constexpr int32_t kX = (kDesktopWidth - kVolumeWidth) / 2, kY = 440;
+// Above the channel bar, which may show at the same time.
+constexpr int32_t kX = (kDesktopWidth - kVolumeWidth) / 2, kY = 64;
 
 int volumeHandleEvent(EventListener* self, const UiEvent* event) {
   auto* v = static_cast<VolumeControl*>(self);

@@ -120,7 +120,8 @@ TEST_F(ChannelBarJourney, BarListAndVolumeOnTheStreamSet) {
 // The pictures of every screen, in English and in German (kept in the build's folder for review).
 TEST_F(ChannelBarJourney, PicturesInEnglishAndGerman) {
   for (uint16_t language : {0, 1}) {
-    if (language) saveMenuLanguage(root, language);
+    // Each run starts as the first one did: on channel 1 with the stored volume of a first start.
+    if (language) saveMenuLanguage(root, language), fs::remove(root / "data/Tunning.dat");
     std::string output;
     ASSERT_EQ(run("shots.script", &output), 0) << output;
     const fs::path kept = fs::path(ORB_BINARY_DIR) / "channelbar-pictures" / (language ? "ge" : "en");
