@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/channelbar/channel_bar.h"
+#include "app/channelbar/channel_list.h"
 #include "app/channelbar/satellite_info.h"
 #include "app/channelbar/volume_control.h"
 #include "gui/theme/string_ids.h"
@@ -136,7 +137,8 @@ TEST_F(ChannelBarTest, ScreensGiveTheirMemoryBack) {
     VolumeControl* v = volumeControlNew();
     volumeControlRefresh(v);
     widgetDestroy(v);
-    if (SatelliteInfo* info = satelliteInfoOpen()) press(kKeyExit), (void)info;
+    if (satelliteInfoOpen()) press(kKeyExit);
+    if (channelListOpen()) press(kKeyDown), press(kKeyExit);
   };
   round();
   const int64_t before = appBytes();
