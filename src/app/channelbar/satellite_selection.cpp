@@ -57,11 +57,13 @@ std::vector<MenuEntry> satelliteChoices(int variant, std::vector<std::u16string>
   items.emplace_back(kAllSatellitesFilter, resString(allTextId(variant)));
   if (receivesSatellites(variant))
     if (List* all = Records<Satellite>::list()) {
-      ListWalk walk(all);
-      for (ListValue v; walk.next(&v);)
-        if (auto* s = listValueAs<Satellite>(v))
-          if (deliveryOf(s->serial) == DeliverySystem::satellite)
-            items.emplace_back(int32_t(s->serial), std::u16string(s->name.begin(), s->name.end()));
+      {
+        ListWalk walk(all);  // ends before the list goes
+        for (ListValue v; walk.next(&v);)
+          if (auto* s = listValueAs<Satellite>(v))
+            if (deliveryOf(s->serial) == DeliverySystem::satellite)
+              items.emplace_back(int32_t(s->serial), std::u16string(s->name.begin(), s->name.end()));
+      }
       clearAndDestroy(all);
       object_delete(all);
     }

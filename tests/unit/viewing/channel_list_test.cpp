@@ -4,6 +4,7 @@
 
 #include "app/channelbar/channel_list.h"
 #include "app/channelbar/chman_provider.h"
+#include "app/channelbar/satellite_selection.h"
 #include "gui/tables/table.h"
 #include "viewing_fixture.h"
 
@@ -107,6 +108,23 @@ TEST_F(ChannelListTest, ProviderColumns) {
   EXPECT_EQ(p->setNumber(pos, 0, kChManNumber, 9), 0);
   EXPECT_EQ(channel(12)->number, 2);
   object_delete(p);
+}
+
+TEST_F(ChannelListTest, SatelliteChoicesFollowTheProductVariant) {
+  const std::pair<int, std::vector<int32_t>> cases[] = {
+      {5, {kAllSatellitesFilter, 192}},
+      {9, {kAllSatellitesFilter, 192, int32_t(kSatelliteTerrestrial)}},
+      {11, {kAllSatellitesFilter, int32_t(kSatelliteTerrestrial), int32_t(kSatelliteCable)}},
+      {16, {kAllSatellitesFilter, 192, int32_t(kSatelliteCable), int32_t(kSatelliteIp)}},
+      {17, {kAllSatellitesFilter, int32_t(kSatelliteTerrestrial), int32_t(kSatelliteCable), int32_t(kSatelliteIp)}},
+  };
+  for (auto& [variant, values] : cases) {
+    std::vector<std::u16string> names;
+    std::vector<int32_t> got;
+    for (const MenuEntry& e : satelliteChoices(variant, names)) got.push_back(e.value);
+    EXPECT_EQ(got, values) << "variant " << variant;
+    EXPECT_EQ(names.size(), values.size());
+  }
 }
 
 TEST_F(ChannelListTest, TheCursorPreviewsAndExitReturnsToTheFirstChannel) {
