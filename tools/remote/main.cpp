@@ -20,6 +20,7 @@
 #include "script.h"
 #include "slots_probe.h"
 #include "test_table.h"
+#include "viewing_steps.h"
 #include "text_probe.h"
 #include "tv_probe.h"
 #include "video_probe.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   tvProbe_register();
   slotsProbe_register();
   testTable_register();
+  viewing_register();
   videoProbe_register();
   osdProbe_register();
   std::string root, scriptPath;

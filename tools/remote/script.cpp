@@ -17,6 +17,7 @@
 #include "runtime/time/clock.h"
 #include "test_gui.h"
 #include "test_windows.h"
+#include "viewing_steps.h"
 #include "widget_form.h"
 
 namespace {
@@ -258,6 +259,13 @@ bool widgetFormStep(const Step& step, std::string* error, bool execute) {
   return widgetForm_open(int32_t(v[0]), int32_t(v[1])) || fail(error, "cannot open the widget form");
 }
 
+bool viewingStep(const Step& step, std::string* error, bool execute) {
+  if (step.args.size() != 1 || !viewing_knows(step.args[0]))
+    return fail(error, std::string("usage: viewing WHAT (") + viewing_names() + ")");
+  if (!execute) return true;
+  return viewing_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
+}
+
 struct Command {
   const char* usage;
   bool (*run)(const Step&, std::string*, bool execute);
@@ -287,6 +295,8 @@ const std::map<std::string, Command>& commands() {
         "table "
         "(KEY_EXIT closes the screens)",
         testGuiStep}},
+      {"viewing",
+       {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
       {"widget-form",
        {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "
         "closes it)",

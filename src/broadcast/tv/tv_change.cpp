@@ -175,7 +175,7 @@ RecordRef<Channel> tvSelectChannel(const Channel* channel, int kind, int, bool w
   {
     std::lock_guard guard(tv->lock);
     int mode = channel->radio ? 1 : 0;
-    ChannelList& list = tv->lists[mode];
+    TvChannelList& list = tv->lists[mode];
     int p = -1;
     for (size_t i = 0; i < list.size(); ++i)
       if (list[i]->number == channel->number) p = static_cast<int>(i);
@@ -199,7 +199,7 @@ RecordRef<Channel> tvStepChannel(int direction, bool favouritesOnly, bool select
   {
     std::lock_guard guard(tv->lock);
     int mode = static_cast<int>(tv->mode);
-    ChannelList& list = tv->lists[mode];
+    TvChannelList& list = tv->lists[mode];
     int n = static_cast<int>(list.size());
     if (n == 0) return {};
     int from = tv->position[mode] < 0 ? (direction >= 0 ? -1 : n) : tv->position[mode];

@@ -76,7 +76,7 @@ struct TvEvent {
   uint8_t rating = 0;  // the raw rating byte; 0 none
 };
 
-using ChannelList = std::vector<RecordRef<Channel>>;
+using TvChannelList = std::vector<RecordRef<Channel>>;
 
 // The persistent values as the last save took them.
 struct TvSaved {
@@ -101,7 +101,7 @@ class TvControl : public Object {
   TvMutex lock;
   bool freeze = false, epgStarted = false;
   std::atomic<bool> busy{false};
-  ChannelList lists[2];
+  TvChannelList lists[2];
   int position[2] = {-1, -1}, previous[2] = {-1, -1};
   int lastActed[2] = {-1, -1};
   uint32_t pipChannel = 0;

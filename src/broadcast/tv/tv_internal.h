@@ -20,7 +20,7 @@ void tvSleep(int ms);
 int64_t tvNow();
 
 // Appends new counted handles on the channels of one kind (radio flag), in number order.
-void tvBuildList(bool radio, ChannelList& out);
+void tvBuildList(bool radio, TvChannelList& out);
 // Whether some input can receive the channel now (mask, tuner configuration, own use, PIP).
 bool tvChannelAvailable(TvControl& tv, const Channel& channel);
 // The inputs whose LNB (or type) can receive the transport: bit i for input i; 0 none.

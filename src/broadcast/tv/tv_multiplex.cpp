@@ -123,7 +123,7 @@ class MultiplexRefresh {
     }
     RecordRef<Channel> onAir = tvCurrentChannel();
     std::lock_guard guard(tv_.lock);
-    for (ChannelList& list : tv_.lists)
+    for (TvChannelList& list : tv_.lists)
       for (RecordRef<Channel>& c : list) {
         if (c->transportId != transportId_ || contains(programs, c->serviceId) ||
             (c->serviceFlags & kServiceNotOffered))
@@ -144,7 +144,7 @@ class MultiplexRefresh {
 
   RecordRef<Channel> channelOf(uint16_t serviceId) {
     std::lock_guard guard(tv_.lock);
-    for (ChannelList& list : tv_.lists)
+    for (TvChannelList& list : tv_.lists)
       for (RecordRef<Channel>& c : list)
         if (c->transportId == transportId_ && c->serviceId == serviceId) return channelById(c->serial);
     return {};

@@ -60,13 +60,13 @@ std::atomic<TvControl*> g_current{nullptr};
 
 // The first channel of the list an input can receive; -1 when none.
 int firstReceivable(TvControl& tv, int mode) {
-  const ChannelList& list = tv.lists[mode];
+  const TvChannelList& list = tv.lists[mode];
   for (size_t i = 0; i < list.size(); ++i)
     if (tvChannelAvailable(tv, *list[i].get())) return static_cast<int>(i);
   return -1;
 }
 
-int positionOfNumber(const ChannelList& list, uint16_t number) {
+int positionOfNumber(const TvChannelList& list, uint16_t number) {
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i]->number == number) return static_cast<int>(i);
   return -1;
@@ -84,7 +84,7 @@ void rebuild(TvControl& tv, const uint16_t numbers[2]) {
 }
 
 RecordRef<Channel> at(TvControl& tv, int mode, int position) {
-  const ChannelList& list = tv.lists[mode & 1];
+  const TvChannelList& list = tv.lists[mode & 1];
   if (position < 0 || position >= static_cast<int>(list.size())) return {};
   return RecordRef<Channel>(reference_new(list[position].reference()));
 }
@@ -122,7 +122,7 @@ uint16_t tvVolumeFromFile(uint16_t stored) {
   return static_cast<uint16_t>(std::clamp(v, 0, kAvVolumeMax));
 }
 
-void tvBuildList(bool radio, ChannelList& out) {
+void tvBuildList(bool radio, TvChannelList& out) {
   List* all = channelsOfKind(radio, 0);
   for (ListPos p = firstPos(all); p; p = nextPos(all, p)) {
     ListValue v = nullptr;
@@ -203,7 +203,7 @@ int tvSave(TvControl& tv) {
   {
     std::lock_guard guard(tv.lock);
     for (int mode = 0; mode < 2; ++mode) {
-      const ChannelList& list = tv.lists[mode];
+      const TvChannelList& list = tv.lists[mode];
       int p = tv.position[mode];
       tv.storedNumber[mode] = p >= 0 && p < static_cast<int>(list.size()) ? list[p]->number : 0;
     }
@@ -316,7 +316,7 @@ void tvRemoveTransport(uint32_t transportId) {
       path.transportId = path.channelId = 0;
     }
   for (int mode = 0; mode < 2; ++mode) {
-    ChannelList& list = tv->lists[mode];
+    TvChannelList& list = tv->lists[mode];
     int p = tv->position[mode];
     uint16_t number = p >= 0 && p < static_cast<int>(list.size()) ? list[p]->number : 0;
     std::erase_if(list, [&](const RecordRef<Channel>& c) { return c->transportId == transportId; });

@@ -1,0 +1,50 @@
+#include "app/channelbar/channelbar_register.h"
+
+#include "app/channelbar/channel_bar.h"
+#include "app/channelbar/volume_control.h"
+#include "app/osd/osd_parts.h"
+#include "gui/core/live_objects.h"
+
+namespace {
+
+uint32_t g_bar = kNoSerial, g_volume = kNoSerial;
+
+Widget* create() { return channelBarInstance(); }
+void show(Widget* bar, int refresh, int detail) { channelBarShow(object_as<ChannelBar>(bar), refresh, detail); }
+void hide(Widget* bar) { channelBarHide(object_as<ChannelBar>(bar)); }
+int isShown(Widget* bar) { return widgetIsShown(bar); }
+int isPart(Widget* bar, Widget* window) { return bar && bar == window; }
+
+}  // namespace
+
+ChannelBar* channelBarInstance() {
+  if (auto* bar = live_findAs<ChannelBar>(g_bar)) return bar;
+  ChannelBar* bar = channelBarNew();
+  g_bar = bar ? bar->serial : kNoSerial;
+  return bar;
+}
+
+VolumeControl* volumeControlInstance() {
+  if (auto* v = live_findAs<VolumeControl>(g_volume)) return v;
+  VolumeControl* v = volumeControlNew();
+  g_volume = v ? v->serial : kNoSerial;
+  return v;
+}
+
+void channelBarShowForPreview() {
+  ChannelBar* bar = channelBarInstance();
+  if (!bar) return;
+  bar->keepOnZap = 1;
+  channelBarShow(bar, 1, 0);
+  bar->keepOnZap = 0;
+}
+
+void channelBar_register() {
+  OsdChannelBarOps ops;
+  ops.create = create;
+  ops.show = show;
+  ops.hide = hide;
+  ops.isShown = isShown;
+  ops.isPart = isPart;
+  osd_registerChannelBar(ops);
+}

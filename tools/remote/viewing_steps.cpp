@@ -1,0 +1,185 @@
+#include "viewing_steps.h"
+
+#include <string>
+
+#include "app/channelbar/channel_bar.h"
+#include "app/channelbar/channel_list.h"
+#include "app/channelbar/channelbar_register.h"
+#include "app/channelbar/satellite_info.h"
+#include "app/channelbar/volume_control.h"
+#include "conditions.h"
+#include "dump.h"
+#include "gui/core/desktop.h"
+#include "gui/core/event_manager.h"
+#include "gui/core/gui_lock.h"
+#include "gui/core/live_objects.h"
+#include "gui/tables/table.h"
+
+namespace {
+
+// Bars of the styles the configuration does not give, made for scripts.
+uint32_t g_styleBars[kBarStyleLast + 1] = {kNoSerial, kNoSerial, kNoSerial, kNoSerial, kNoSerial};
+uint32_t g_shownBar = kNoSerial;
+
+ChannelBar* barOfStyle(int style) {
+  if (style == kBarStyleConfigured) return channelBarInstance();
+  if (auto* bar = live_findAs<ChannelBar>(g_styleBars[style])) return bar;
+  ChannelBar* bar = channelBarNew(style);
+  g_styleBars[style] = bar ? bar->serial : kNoSerial;
+  return bar;
+}
+
+ChannelBar* shownBar() {
+  auto* bar = live_findAs<ChannelBar>(g_shownBar);
+  return bar ? bar : channelBarInstance();
+}
+
+ChannelList* openList() {
+  Desktop* d = desktopGet();
+  for (uint32_t serial : containerChildSerials(d))
+    if (auto* list = live_findAs<ChannelList>(serial)) return list;
+  return nullptr;
+}
+
+std::string num(long long v) { return std::to_string(v); }
+
+void section(std::string* out) {
+  GuiLockGuard lock;
+  ChannelBar* bar = shownBar();
+  *out += "{\"bar\": ";
+  if (bar) {
+    *out += "{\"shown\": " + num(widgetIsShown(bar)) + ", \"style\": " + num(bar->style) +
+            ", \"extended\": " + num(bar->extended) + ", \"present\": " + num(bar->events[0].valid) +
+            ", \"text\": " + jsonString(bar->shownText()) + ", \"icons\": [";
+    std::string icons;
+    for (int32_t id : channelBarIcons(bar)) icons += (icons.empty() ? "" : ", ") + num(id);
+    *out += icons + "]}";
+  } else {
+    *out += "null";
+  }
+  VolumeControl* v = volumeControlInstance();
+  *out += ", \"volume\": {\"shown\": " + num(v && widgetIsShown(v)) + ", \"text\": " +
+          jsonString(v ? v->shownText() : "") + "}, \"list\": ";
+  if (ChannelList* list = openList())
+    *out += "{\"original\": " + num(list->original) + ", \"cursorId\": " + num(tableCursorId(list->table)) +
+            ", \"text\": " + jsonString(list->shownText()) + "}";
+  else
+    *out += "null";
+  *out += "}";
+}
+
+bool flagArg(const Args& args, std::string* error, bool* want) {
+  if (args[0] != "0" && args[0] != "1") return *error = "expected 0 or 1", false;
+  *want = args[0] == "1";
+  return true;
+}
+
+bool barShown(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  ChannelBar* bar = shownBar();
+  return (bar && widgetIsShown(bar)) == want;
+}
+
+bool volumeShown(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  VolumeControl* v = volumeControlInstance();
+  return (v && widgetIsShown(v)) == want;
+}
+
+bool listOpen(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  return (openList() != nullptr) == want;
+}
+
+// The bar opened last has the present event of the channel on air (it asks again while shown).
+bool barPresent(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  ChannelBar* bar = shownBar();
+  return (bar && bar->events[0].valid) == want;
+}
+
+// The text area of the bar opened last shows the present event (1) or the following one (0).
+bool barPresentShown(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  ChannelBar* bar = shownBar();
+  return bar && (bar->nowNext != 0) == want;
+}
+
+bool barExtended(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  ChannelBar* bar = shownBar();
+  return bar && (bar->extended != 0) == want;
+}
+
+bool signalOpen(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  bool open = false;
+  for (uint32_t serial : containerChildSerials(desktopGet())) open = open || live_findAs<SatelliteInfo>(serial);
+  return open == want;
+}
+
+std::string report() {
+  std::string out;
+  section(&out);
+  return "viewing: " + out + "\n";
+}
+
+}  // namespace
+
+const char* viewing_names() { return "bar, bar1, bar2, bar3, bar4, volume, signal, list"; }
+
+bool viewing_knows(const std::string& what) {
+  for (const char* name : {"bar", "bar1", "bar2", "bar3", "bar4", "volume", "signal", "list"})
+    if (what == name) return true;
+  return false;
+}
+
+bool viewing_open(const std::string& what) {
+  eventManagerGet();
+  GuiLockGuard lock;
+  if (what.rfind("bar", 0) == 0) {
+    const int style = what == "bar" ? kBarStyleConfigured : what[3] - '0';
+    // One bar at a time: a bar of another style goes first.
+    if (auto* shown = live_findAs<ChannelBar>(g_shownBar); shown && shown->style != style) channelBarHide(shown);
+    ChannelBar* bar = barOfStyle(style);
+    if (!bar) return false;
+    g_shownBar = bar->serial;
+    channelBarShow(bar, 0, 0);
+    return widgetIsShown(bar);
+  }
+  if (what == "volume") {
+    VolumeControl* v = volumeControlInstance();
+    volumeControlRefresh(v);
+    return v && widgetIsShown(v);
+  }
+  if (what == "signal") return satelliteInfoOpen() != nullptr;
+  if (what == "list") return channelListOpen() != nullptr;
+  return false;
+}
+
+void viewing_register() {
+  remote_addDumpSection("viewing", section);
+  remote_addCondition("bar-shown", "bar-shown 0|1: the channel bar opened last is shown", 1, barShown, report);
+  remote_addCondition("bar-present", "bar-present 0|1: the channel bar holds the present event", 1, barPresent,
+                      report);
+  remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event",
+                      1, barPresentShown, report);
+  remote_addCondition("bar-extended", "bar-extended 0|1: the bar shows its long-text page", 1, barExtended, report);
+  remote_addCondition("signal-open", "signal-open 0|1: the signal information is open", 1, signalOpen, report);
+  remote_addCondition("volume-shown", "volume-shown 0|1: the volume display is shown", 1, volumeShown, report);
+  remote_addCondition("list-open", "list-open 0|1: a channel list is open", 1, listOpen, report);
+}
