@@ -20,6 +20,7 @@
 #include "slots_probe.h"
 #include "test_table.h"
 #include "text_probe.h"
+#include "timers_probe.h"
 #include "tv_probe.h"
 #include "video_probe.h"
 #include "widget_probe.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   widgetProbe_register();
   configProbe_register();
   tvProbe_register();
+  timersProbe_register();
   slotsProbe_register();
   testTable_register();
   videoProbe_register();

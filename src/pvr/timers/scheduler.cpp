@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "broadcast/tv/tv_held_timer.h"
 #include "devices/flash/flash_store.h"
@@ -39,8 +40,9 @@ std::mutex g_handlersLock;
 std::map<uint32_t, TimerHandler> g_handlers;
 std::once_flag g_created;
 
-std::mutex g_threadLock;  // guards g_thread
+std::mutex g_threadLock;  // guards g_thread and g_stopping
 Thread* g_thread = nullptr;
+bool g_stopping = false;  // a stop is under way: wakes do nothing
 std::atomic<uint64_t> g_fired{0};
 std::atomic<uint64_t> g_passes{0};
 
@@ -212,6 +214,7 @@ void schedulerSetHandler(uint32_t kind, TimerHandler handler) {
 void schedulerWake() {
   schedulerGet();
   std::lock_guard guard(g_threadLock);
+  if (g_stopping) return;
   if (!g_thread) g_thread = threadNew(schedulerBody);
   if (!g_thread) return;
   if (!threadIsRunning(g_thread)) {
@@ -227,15 +230,21 @@ void schedulerWake() {
 }
 
 void schedulerStop() {
-  std::lock_guard guard(g_threadLock);
-  if (!g_thread) return;
-  if (threadIsRunning(g_thread)) {
-    send(kMessageStop);
-    // A handler may be waiting on a question; the body ends once it returns.
-    threadJoin(g_thread, 10000);
+  Thread* thread = nullptr;
+  {
+    std::lock_guard guard(g_threadLock);
+    std::swap(thread, g_thread);
+    g_stopping = thread != nullptr;
   }
-  object_delete(g_thread);
-  g_thread = nullptr;
+  if (!thread) return;
+  // Not under g_threadLock: a handler that is finishing may still wake the scheduler (it is ignored).
+  if (threadIsRunning(thread)) {
+    send(kMessageStop);
+    threadJoin(thread, 10000);
+  }
+  object_delete(thread);
+  std::lock_guard guard(g_threadLock);
+  g_stopping = false;
 }
 
 bool schedulerRunning() {

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "gui/core/app_events.h"
+#include "gui/core/ui_event.h"
 #include "pvr/timers/scheduler.h"
+#include "pvr/timers/time_events.h"
 #include "pvr/timers/timer_handlers.h"
 #include "pvr/timers/timer_hooks.h"
+#include "runtime/time/mjd.h"
 #include "support/tasks.h"
 #include "timers_fixture.h"
 
@@ -244,6 +247,56 @@ TEST_F(SchedulerTest, ARecordingEndIsAnnouncedWithoutTimersAndNotFlooded) {
   ASSERT_TRUE(eventually([] { return postsOf(kAppRecordingTimeOver) == 2; }));
   std::lock_guard guard(g_seen.lock);
   EXPECT_EQ(g_seen.posts.back().second, 77);
+}
+
+TEST_F(SchedulerTest, AStandbyTimerAsksWhenOnThenPostsStandby) {
+  struct Case {
+    bool on;
+    int answer;
+    bool asked;
+    bool standby;
+  };
+  const Case cases[] = {{true, 0, true, true}, {true, 1, true, false}, {false, 0, false, false}};
+  uint32_t id = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(id);
+    {
+      std::lock_guard guard(g_seen.lock);
+      g_seen.on = c.on;
+      g_seen.answer = c.answer;
+      g_seen.questions = 0;
+      g_seen.posts.clear();
+    }
+    Timer* t = makeTimer(id, g_testNow, 0);
+    t->kind = kTimerStandby;
+    store(t);
+    wakeAndSettle();
+    ASSERT_TRUE(eventually([&] { return !timerGet(id); }));
+    wakeAndSettle();
+    EXPECT_EQ(postsOf(kEventStandbyEntered), c.standby ? 1u : 0u);
+    std::lock_guard guard(g_seen.lock);
+    EXPECT_EQ(g_seen.questions > 0, c.asked);
+    ++id;
+  }
+}
+
+TEST_F(SchedulerTest, ACalendarEntryOfTodayIsRemindedOnce) {
+  // Reminders are remembered for the run: each repetition of this test takes a day of its own.
+  static int round = 0;
+  g_testNow = g_testNow + 86400 * ++round;
+  const uint32_t today = time_toMjd(g_testNow + g_testOffset);
+  uint32_t id = 1;
+  for (uint32_t day : {today - 1, today, today + 1}) {
+    auto* e = recordNew<CalendarEntry>(id++);
+    e->dayKey = day;
+    ASSERT_EQ(Records<CalendarEntry>::add(e), 1);
+  }
+  timeEventHandle(1);
+  timeEventHandle(1);
+  ASSERT_EQ(postsOf(kAppTimerPrompt), 1u);
+  std::lock_guard guard(g_seen.lock);
+  for (auto& p : g_seen.posts)
+    if (p.first == kAppTimerPrompt) EXPECT_EQ(p.second, 2);
 }
 
 }  // namespace
