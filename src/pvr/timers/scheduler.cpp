@@ -93,7 +93,8 @@ std::optional<RecordingEnd> firstRecordingEnd() {
 
 void announceEnd(const RecordingEnd& r, int64_t now) {
   if (now < r.end) return;
-  if (r.id == g_announcedId && now - g_announcedAt < kRepostSeconds) return;
+  // A clock set back counts as time passed: the end is announced again rather than never.
+  if (r.id == g_announcedId && now >= g_announcedAt && now - g_announcedAt < kRepostSeconds) return;
   g_announcedId = r.id;
   g_announcedAt = now;
   timersPost(kAppRecordingTimeOver, r.id);
@@ -222,6 +223,9 @@ void schedulerWake() {
       std::lock_guard queue(g_queue.lock);
       g_queue.messages.clear();
     }
+    // The task is not running: its own state can be reset here.
+    g_announcedId = 0;
+    g_announcedAt = 0;
     threadStart(g_thread, "appScheduler", nullptr);
     return;
   }

@@ -92,6 +92,14 @@ RecordRef<Timer> timerGet(uint32_t id) {
   return Records<Timer>::get(id);
 }
 
+bool timerCopy(uint32_t id, TimerValues* out) {
+  StoreGuard guard;
+  RecordRef<Timer> t = timerGet(id);
+  if (!t) return false;
+  if (out) *out = timerValues(*t.get());
+  return true;
+}
+
 List* timerList(Filter* filter) {
   timerOpen();
   return Records<Timer>::list(filter);

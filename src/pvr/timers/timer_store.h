@@ -34,7 +34,11 @@ int timerOpen();
 int timerSave();
 // Whether a save happened since the last call (and clears the flag).
 bool timerTakeChanged();
+// A handle on the stored timer. Its fields change when the scheduler fires it: read them with the
+// store lock held, or take a copy with timerCopy.
 RecordRef<Timer> timerGet(uint32_t id);
+// A copy of the stored timer's values, taken under the store lock; false when there is none.
+bool timerCopy(uint32_t id, TimerValues* out);
 List* timerList(Filter* filter);
 // 1 added; 0 when the id is taken (the caller keeps the timer).
 int timerAdd(Timer* timer);

@@ -40,10 +40,8 @@ TEST_F(TimersShared, ScreensAndTheSchedulerKeepEveryChange) {
   // A screen renames the daily timer again and again from what it last read.
   std::thread renamer([&] {
     for (int i = 0; !done; ++i) {
-      RecordRef<Timer> t = timerGet(1);
-      if (!t) continue;
-      TimerValues original = timerValues(*t.get());
-      t.reset();
+      TimerValues original;
+      if (!timerCopy(1, &original)) continue;
       TimerValues edited = original;
       std::string name = "Name " + std::to_string(i);
       edited.name.assign(name.begin(), name.end());
@@ -57,6 +55,7 @@ TEST_F(TimersShared, ScreensAndTheSchedulerKeepEveryChange) {
       timerSave();
       RecordRef<Timer> t = timerGet(id);
       if (t) timerRemove(t.get());
+      timerSave();
     }
   });
   for (int day = 1; day <= kDays; ++day) {

@@ -295,8 +295,11 @@ TEST_F(SchedulerTest, ACalendarEntryOfTodayIsRemindedOnce) {
   timeEventHandle(1);
   ASSERT_EQ(postsOf(kAppTimerPrompt), 1u);
   std::lock_guard guard(g_seen.lock);
-  for (auto& p : g_seen.posts)
-    if (p.first == kAppTimerPrompt) EXPECT_EQ(p.second, 2);
+  for (auto& p : g_seen.posts) {
+    if (p.first == kAppTimerPrompt) {
+      EXPECT_EQ(p.second, 2);
+    }
+  }
 }
 
 }  // namespace

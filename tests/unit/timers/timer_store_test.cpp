@@ -216,9 +216,8 @@ TEST_F(TimerQueries, PurgeRemovesExpiredTimersAndMovesMissedRepeatsOn) {
 TEST_F(TimerQueries, AScreensSaveKeepsWhatTheSchedulerMovedMeanwhile) {
   const int64_t start = g_testNow;
   store(makeTimer(1, start, 60, kRepeatDaily));
-  RecordRef<Timer> onScreen = timerGet(1);
-  TimerValues original = timerValues(*onScreen.get());
-  onScreen.reset();
+  TimerValues original;
+  ASSERT_TRUE(timerCopy(1, &original));
   // The timer fires and moves a day on while the screen is open.
   {
     RecordRef<Timer> stored = timerGet(1);

@@ -47,7 +47,7 @@ class TimersTest : public TempRootTest {
     return id;
   }
   static int64_t startOf(uint32_t id) {
-    RecordRef<Timer> t = timerGet(id);
-    return t ? t->start : -1;
+    TimerValues t;
+    return timerCopy(id, &t) ? t.start : -1;
   }
 };
