@@ -2,7 +2,10 @@
 // next timer), the purge, a screen's save that meets a firing, and the channel cascade.
 #include <gtest/gtest.h>
 
+#include "broadcast/epg/dvb_event.h"
+#include "pvr/timers/special_timers.h"
 #include "pvr/timers/timer_repeat.h"
+#include "store/config/config.h"
 #include "store/channels/database.h"
 #include "store/records/record_kind.h"
 #include "timers_fixture.h"
@@ -261,6 +264,53 @@ TEST_F(TimerQueries, RemovingAChannelRemovesItsTimers) {
   repositoryCloseAll();
   EXPECT_FALSE(timerGet(1));
   EXPECT_TRUE(timerGet(2));
+}
+
+}  // namespace
+
+namespace {
+
+using TimerFromGuide = TimersTest;
+
+TEST_F(TimerFromGuide, RecordingsCarryTheMarginsAndDurationsStayInRange) {
+  Configuration* c = configCopy();
+  c->marginBefore = 5;
+  c->marginAfter = 10;
+  ASSERT_EQ(configStore(c), 1);
+  object_delete(c);
+  struct Case {
+    int type;
+    uint32_t duration;
+    int64_t start;
+    uint16_t expectedDuration;
+    uint16_t target;
+  };
+  const uint32_t at = 1'800'000'000;
+  const Case cases[] = {
+      {0, 3600, at, 3600, kTimerSwitchOnly},
+      {1, 3600, at - 300, 4500, kTimerToDisk},
+      {2, 3600, at - 300, 4500, kTimerToUsb},
+      {1, 20 * 3600, at - 300, 65535, kTimerToDisk},  // longer than a timer can hold
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.type);
+    DVBEvent* e = eventNew();
+    ASSERT_NE(e, nullptr);
+    e->channel = 7;
+    e->eventId = 42;
+    e->start = at;
+    e->duration = k.duration;
+    Timer* t = timerFromEvent(e, k.type);
+    eventDelete(e);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->start, k.start);
+    EXPECT_EQ(t->duration, k.expectedDuration);
+    EXPECT_EQ(t->target, k.target);
+    EXPECT_EQ(t->channelId, 7u);
+    EXPECT_EQ(t->eventId, 42);
+    object_delete(t);
+  }
+  EXPECT_EQ(timerFromEvent(nullptr, 1), nullptr);
 }
 
 }  // namespace
