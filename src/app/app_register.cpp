@@ -3,9 +3,11 @@
 #include "app/channelbar/channelbar_register.h"
 #include "app/osd/osd_manager.h"
 #include "app/system/shell.h"
+#include "app/timers_register.h"
 
 void app_register() {
   // Each family of screens registers itself here.
+  timers_register();
   channelBar_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

@@ -22,6 +22,7 @@
 #include "test_table.h"
 #include "viewing_steps.h"
 #include "text_probe.h"
+#include "timers_probe.h"
 #include "tv_probe.h"
 #include "video_probe.h"
 #include "widget_probe.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   widgetProbe_register();
   configProbe_register();
   tvProbe_register();
+  timersProbe_register();
   slotsProbe_register();
   testTable_register();
   viewing_register();

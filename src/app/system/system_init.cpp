@@ -8,6 +8,7 @@
 #include "app/system/identity.h"
 #include "app/system/loading_screen.h"
 #include "app/system/resource_report.h"
+#include "app/system/services.h"
 #include "app/system/system_fonts.h"
 #include "app/system/toolkit_startup.h"
 #include "app/system/tv_startup.h"
@@ -102,6 +103,7 @@ void system_init() {
   tv_startUp();
   step("started");
   g_started = true;
+  services_startAll();
   step("network");
   if (system_networkPresent()) {
     // The network module transport would start here; this receiver has none.
@@ -114,6 +116,8 @@ void system_init() {
 }
 
 void system_shutdown() {
+  // Services may wait on the screens (a timer's question): they stop while the toolkit still runs.
+  services_stopAll();
   // The event task ends before the input and the planes it uses go.
   step("shutdown toolkit");
   toolkit_shutDown();
