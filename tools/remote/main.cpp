@@ -18,6 +18,7 @@
 #include "observer.h"
 #include "script.h"
 #include "slots_probe.h"
+#include "pvr_probe.h"
 #include "test_table.h"
 #include "text_probe.h"
 #include "tv_probe.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   configProbe_register();
   tvProbe_register();
   slotsProbe_register();
+  pvrProbe_register();
   testTable_register();
   videoProbe_register();
   std::string root, scriptPath;

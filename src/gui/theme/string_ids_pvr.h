@@ -1,4 +1,14 @@
 #pragma once
 // String ids of timers, recordings, timeshift and playback: X(name, id). Part of the list in string_ids.h.
 
-#define ORB_PVR_STRING_IDS(X)
+#define ORB_PVR_STRING_IDS(X)                                                \
+  /* Recording titles and channel texts. */                                  \
+  X(STR_REC_NO_NAME, 820)                                                    \
+  X(STR_REC_CHANNEL_PREFIX, 1020)                                            \
+  X(STR_REC_TIMESHIFT_TITLE, 1028)                                           \
+  /* The timeshift dialog and the end of a playback. */                      \
+  X(STR_TIMESHIFT_ELAPSED, 1027)                                             \
+  X(STR_TIMESHIFT_RUNNING, 1029)                                             \
+  X(STR_PLAYBACK_END, 1034)                                                  \
+  X(STR_PLAYBACK_NEXT, 1251)                                                 \
+  X(STR_PLAYBACK_WAIT, 130)
