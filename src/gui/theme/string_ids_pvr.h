@@ -11,4 +11,6 @@
   X(STR_TIMESHIFT_RUNNING, 1029)                                             \
   X(STR_PLAYBACK_END, 1034)                                                  \
   X(STR_PLAYBACK_NEXT, 1251)                                                 \
-  X(STR_PLAYBACK_WAIT, 130)
+  X(STR_PLAYBACK_WAIT, 130)                                                  \
+  X(STR_TIMESHIFT_RESUME, 2300)                                              \
+  X(STR_TIMESHIFT_CLOSE, 2301)

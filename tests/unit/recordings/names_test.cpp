@@ -7,6 +7,7 @@
 #include "pvr/recordings/dvr_file.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
+#include "pvr/recordings/recording_folder.h"
 #include "pvr/recordings/recording_paths.h"
 #include "support/temp_root.h"
 
@@ -170,6 +171,35 @@ TEST_F(RecordingFiles, SharedFilesAndCatalogueFromSeveralTasks) {
   for (auto& t : tasks) t.join();
   EXPECT_FALSE(dvrFileIsOpen(path.c_str()));
   EXPECT_EQ(catalogueList().size(), 800u);
+}
+
+TEST_F(RecordingFiles, FoldersGetTheirRecordAndKeepTheirData) {
+  write(kUsb + "films/a.ts", std::string(1000, 'x'));
+  write(kUsb + "films/deeper/b.ts", std::string(500, 'y'));
+  write(kUsb + "METADATA/x.MET", "");
+  // A folder record written on the internal disk and carried over to the USB store.
+  Folder carried;
+  carried.id = 77;
+  carried.path = kHdd + "shows/";
+  carried.data = {1, 2, 3, 4};
+  carried.word = 9;
+  uint8_t image[kFolderRecordSize];
+  folderEncode(carried, image);
+  write(kUsb + "shows/METADATA/folder", std::string(reinterpret_cast<char*>(image), sizeof image));
+
+  std::vector<Folder> listed = recordingListSubfolders(kUsb, 0x500);
+  ASSERT_EQ(listed.size(), 2u);  // METADATA is not a folder of recordings
+  EXPECT_EQ(listed[0].path, kUsb + "films/");
+  EXPECT_EQ(listed[0].totalBytes, 1500 + static_cast<int64_t>(kFolderRecordSize));  // its own record counts too
+  EXPECT_EQ(read(kUsb + "films/METADATA/folder").size(), kFolderRecordSize);  // made when missing
+  EXPECT_EQ(listed[1].id, 77u);
+  EXPECT_EQ(listed[1].path, kUsb + "shows/");
+  EXPECT_EQ(listed[1].data, (std::array<uint32_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(listed[1].word, 9u);
+  Folder back;
+  EXPECT_FALSE(folderDecode(image, kFolderRecordSize - 1, &back));
+  image[0] = 11;
+  EXPECT_FALSE(folderDecode(image, kFolderRecordSize, &back));
 }
 
 }  // namespace
