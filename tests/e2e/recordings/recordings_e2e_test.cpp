@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "devices/dvr/dvr_index.h"
@@ -26,10 +25,10 @@ class RecordingsJourney : public RemoteTest {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The first number named `name` in a dump.
   static long long field(const std::string& json, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(json, m, std::regex("\"" + name + "\": (-?[0-9]+)"))) return -1000;
-    return std::stoll(m[1]);
+    size_t at = json.find("\"" + name + "\": ");
+    return at == std::string::npos ? -1000 : std::atoll(json.c_str() + at + name.size() + 4);
   }
 };
 
@@ -54,9 +53,9 @@ TEST_F(RecordingsJourney, RecordTwentySecondsThenPlayPauseStepJumpAndStop) {
 
   // The files: media, index and metadata side by side.
   fs::path pvr = root / "pqn/kelvo/app/kelvo/flash/hdd/PVR";
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(stopped, m, std::regex("\"media\": \"[^\"]*/([0-9A-F]{8})\\.TS\"")));
-  std::string id = m[1];
+  size_t at = stopped.find(".TS\"");
+  ASSERT_TRUE(at != std::string::npos && at >= 8) << stopped;
+  std::string id = stopped.substr(at - 8, 8);
   fs::path media = pvr / (id + ".TS");
   ASSERT_TRUE(fs::exists(media));
   std::string met = bytes(pvr / "METADATA" / (id + ".MET"));

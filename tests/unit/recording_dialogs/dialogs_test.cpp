@@ -23,6 +23,7 @@ class RecordingDialogs : public WindowsTest {
     g_answers.clear();
   }
   void TearDown() override {
+    resSetMenuLanguageSource(nullptr);
     resReset();
     resSelectLanguage("en");
     WindowsTest::TearDown();
@@ -70,7 +71,10 @@ TEST_F(RecordingDialogs, TimeshiftShowsTheTimeHeldAtMostTheBuffer) {
   auto* capped = keep(timeShiftingDialogOpen(clock_nowMs() - 7'200'000, 600, answered, nullptr));
   EXPECT_NE(capped->text.find(u"00:10:00"), std::u16string::npos);
   widgetDestroy(capped);
-  for (const char* language : {"en", "ge"}) {
+  const char* const languages[] = {"en", "ge"};  // menu-language indexes 0 and 1
+  for (int index = 0; index < 2; ++index) {
+    const char* language = languages[index];
+    resSetMenuLanguageSource([index] { return static_cast<int32_t>(index); });
     resReset();
     resSelectLanguage(language);
     clearOsdPlane();
