@@ -4,9 +4,11 @@
 #include "app/osd/osd_manager.h"
 #include "app/system/shell.h"
 #include "app/timers_register.h"
+#include "pvr/recordings/recordings_register.h"
 
 void app_register() {
   // Each family of screens registers itself here.
+  recordings_register();
   timers_register();
   channelBar_register();
   shell_setRootBuilder(osdBuildAndShowRoot);

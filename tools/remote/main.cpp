@@ -19,6 +19,7 @@
 #include "osd_probe.h"
 #include "script.h"
 #include "slots_probe.h"
+#include "pvr_probe.h"
 #include "test_table.h"
 #include "viewing_steps.h"
 #include "text_probe.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   tvProbe_register();
   timersProbe_register();
   slotsProbe_register();
+  pvrProbe_register();
   testTable_register();
   viewing_register();
   videoProbe_register();

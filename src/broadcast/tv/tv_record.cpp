@@ -115,6 +115,7 @@ bool slotStart(TvControl& tv, TvPath& path, const Channel& c, int mode, TvRecord
   uint32_t videoPid = audioOnly || c.videoPid == 0 ? kDvrNoPid : c.videoPid;
   params.pids = videoPid | (static_cast<uint32_t>(audio ? audio->pid : 0) << 16);
   params.carried7 = c.pcrPid;
+  params.serviceId = c.serviceId;
   params.audioStreamType = r.audioKind;
   params.carried9 = r.mediaPath.find("hdd") != std::string::npos ? 1 : 2;
   int32_t handle = -1;

@@ -10,7 +10,13 @@
 
 using DemuxTap = void (*)(int tuner, const uint8_t* packet, void* context);
 
-// A null tap removes the tuner's tap. -1 for a bad tuner.
+// Each tuner has kDemuxTapSlots taps, called in slot order: slot 0 belongs to the decoders, the others
+// to the DVR device's recorders.
+constexpr int kDemuxTapSlots = 4;
+
+// A null tap removes the tuner's tap (slot 0). -1 for a bad tuner.
 int demux_setTap(int tuner, DemuxTap tap, void* context);
+// The same for a slot; -1 for a bad tuner or slot.
+int demux_setTapAt(int tuner, int slot, DemuxTap tap, void* context);
 // Called by the reader for each packet of the tuner's stream.
 void demux_tapPacket(int tuner, const uint8_t* packet);

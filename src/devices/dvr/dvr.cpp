@@ -1,10 +1,13 @@
 #include "devices/dvr/dvr.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 #include "devices/decoder/av_control.h"
+#include "devices/dvr/dvr_recorder.h"
 #include "devices/storage/storage.h"
 #include "runtime/pool.h"
 #include "runtime/process.h"
@@ -18,11 +21,29 @@ struct Table {
   bool started = false;  // the slot table has been cleared by the first open
   int endTask = -1;
   std::atomic<int32_t> endDelayMs{5000};
+  std::deque<int64_t> requested;  // when each queued end request was made (ms, steady clock), in order
   int32_t mode = 0;
 };
 Table& g = *new Table;  // never destroyed: the end task may outlive static destruction
 
 bool validHandle(int32_t h) { return h >= 0 && h < kDvrSlots; }
+
+int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Waits until the end delay has passed since the oldest request; a delay changed meanwhile counts.
+void waitForEnd() {
+  int64_t at;
+  {
+    std::lock_guard guard(g.lock);
+    if (g.requested.empty()) return;
+    at = g.requested.front();
+    g.requested.pop_front();
+  }
+  while (nowMs() < at + g.endDelayMs.load()) process_sleep(10);
+}
 
 void endTask(void*) {
   for (;;) {
@@ -31,11 +52,12 @@ void endTask(void*) {
       // The task table was reset under us: the next open starts a new end task.
       std::lock_guard guard(g.lock);
       g.endTask = -1;
+      g.requested.clear();
       return;
     }
     pool_free(POOL_CORE_PROCESS, msg.data, msg.size);
     int32_t h = msg.type;
-    process_sleep(g.endDelayMs);
+    waitForEnd();
     if (!validHandle(h)) continue;
     DvrEndCallback callback;
     bool playing;
@@ -51,7 +73,9 @@ void endTask(void*) {
   }
 }
 
+// Called with the DVR lock held.
 void requestEnd(int32_t h) {
+  g.requested.push_back(nowMs());
   ProcessMessage msg{h, nullptr, 0};
   process_send(g.endTask, &msg);
 }
@@ -118,6 +142,7 @@ int32_t dvr_open(const DvrSlot* params, int32_t* handle) {
 
 int32_t dvr_close(int32_t h) {
   if (!validHandle(h)) return DVR_OK;
+  dvr_recorderStop(h);
   std::lock_guard guard(g.lock);
   DvrSlot& s = g.slots[h];
   s.packetCounter = 0;
@@ -148,6 +173,7 @@ int32_t dvr_command(int32_t h, int32_t command, int32_t argument) {
     s.argument = argument;
     return DVR_OK;
   }
+  if (command == DVR_CMD_STOP) dvr_recorderStop(h);
   int32_t liveRecorder = -1;
   for (int32_t i = 0; i < kDvrSlots; ++i)
     if (i != h && g.used[i] && g.slots[i].argument == DVR_IMPULSE_RECORDING) liveRecorder = i;
@@ -202,7 +228,11 @@ int32_t dvr_command(int32_t h, int32_t command, int32_t argument) {
         std::printf("\n\n\t[DVR API ERROR] AUDIO PID IS BEING COLLECTED, MUST STOP AUDIO FIRST\n\n");
       s.state = DVR_STATE_RECORDING;
       s.command = DVR_CMD_RECORD;
-      break;
+      DvrSlot copy = s;
+      guard.unlock();
+      dvr_recorderStart(h, copy.tunerBit, static_cast<uint16_t>(copy.serviceId), copy.mediaHandle, copy.indexHandle);
+      process_sleep(10);
+      return DVR_OK;
     }
     default:
       break;

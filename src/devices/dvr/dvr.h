@@ -1,7 +1,8 @@
 #pragma once
 // The DVR device: three record and playback slots driven by the recorder, the player and TV control.
-// The device keeps each slot's state and reports the end of a playback five seconds after it starts;
-// it moves no stream data (the recorder finds its files as it left them, playback shows nothing).
+// A recording slot captures its service from the tuner's stream into the media and index files
+// (dvr_recorder.h). The device keeps each slot's state and reports the end of a playback five seconds
+// after it starts; playback shows nothing.
 #include <cstdint>
 
 constexpr int32_t kDvrSlots = 3;
@@ -34,6 +35,7 @@ struct DvrSlot {
   int32_t carried7 = 0;
   int32_t audioStreamType = 0;
   int32_t carried9 = 0, carried10 = 0, carried11 = 0;
+  int32_t serviceId = 0;  // the recorded service, captured from the tuner's stream (0: nothing captured)
   // The device's part.
   int32_t packetCounter = 0;
   int64_t position = 0;

@@ -1,0 +1,83 @@
+// The headless receiver records twenty seconds of a channel of the stream set and plays it back; the
+// recording's files are checked against its metadata and by ffprobe.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "devices/dvr/dvr_index.h"
+#include "support/remote_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingsJourney : public RemoteTest {
+ protected:
+  void SetUp() override {
+    RemoteTest::SetUp();
+    addBuiltChannelsAndStreams();
+  }
+  static std::string bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The first number named `name` in a dump.
+  static long long field(const std::string& json, const std::string& name) {
+    size_t at = json.find("\"" + name + "\": ");
+    return at == std::string::npos ? -1000 : std::atoll(json.c_str() + at + name.size() + 4);
+  }
+};
+
+TEST_F(RecordingsJourney, RecordTwentySecondsThenPlayPauseStepJumpAndStop) {
+  std::string output;
+  ASSERT_EQ(run("record_play.script", &output, 180), 0) << output;  // twenty seconds of recording in it
+  std::string recording = read("recording.json"), stopped = read("stopped.json"), playing = read("playing.json"),
+              paused = read("paused.json"), played = read("played.json");
+  // While recording: one instant recording running, with 20 s captured.
+  EXPECT_NE(recording.find("\"running\": [{\"slot\": "), std::string::npos) << recording;
+  EXPECT_GE(field(recording, "seconds"), 20) << recording;
+  // Stopped: finished, its duration the captured one.
+  EXPECT_EQ(field(stopped, "finished"), 1) << stopped;
+  long long duration = field(stopped, "duration");
+  EXPECT_GE(duration, 20) << stopped;
+  EXPECT_LE(duration, 60) << stopped;  // the reader may run ahead of real time between two polls
+  EXPECT_NE(stopped.find("\"running\": []"), std::string::npos) << stopped;
+  EXPECT_NE(playing.find("\"player\": {\"mode\": 2"), std::string::npos) << playing;
+  EXPECT_NE(paused.find("\"player\": {\"mode\": 5"), std::string::npos) << paused;
+  EXPECT_NE(played.find("\"player\": {\"mode\": 0, \"step\": 0, \"device\": -1"), std::string::npos) << played;
+  for (const char* png : {"recording.png", "playing.png"}) EXPECT_TRUE(fs::exists(work / png)) << png;
+
+  // The files: media, index and metadata side by side.
+  fs::path pvr = root / "pqn/kelvo/app/kelvo/flash/hdd/PVR";
+  size_t at = stopped.find(".TS\"");
+  ASSERT_TRUE(at != std::string::npos && at >= 8) << stopped;
+  std::string id = stopped.substr(at - 8, 8);
+  fs::path media = pvr / (id + ".TS");
+  ASSERT_TRUE(fs::exists(media));
+  std::string met = bytes(pvr / "METADATA" / (id + ".MET"));
+  ASSERT_EQ(met.size(), 2048u);
+  EXPECT_EQ(static_cast<unsigned char>(met[2044]), 5);  // the current layout
+  std::string index = bytes(pvr / (id + "ind.ind"));
+  EXPECT_EQ(index.size(), kDvrIndexBytes);
+  auto entries = dvrIndexParse(reinterpret_cast<const uint8_t*>(index.data()), index.size());
+  EXPECT_FALSE(entries.empty());
+  EXPECT_EQ(fs::file_size(media) % 188, 0u);
+
+  // ffprobe reads the file as one transport stream whose length is the metadata's duration.
+  if (std::system("ffprobe -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
+  std::string probe = "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + media.string() + "' 2>/dev/null";
+  FILE* pipe = popen(probe.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buf[128] = {};
+  size_t n = fread(buf, 1, sizeof buf - 1, pipe);
+  pclose(pipe);
+  ASSERT_GT(n, 0u);
+  std::printf("metadata %lld s, ffprobe %s", duration, buf);
+  EXPECT_NEAR(std::atof(buf), static_cast<double>(duration), 1.0);
+}
+
+}  // namespace

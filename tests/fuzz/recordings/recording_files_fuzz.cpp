@@ -1,0 +1,40 @@
+// Any bytes as a metadata record, a folder record, an index file and a transport stream to capture:
+// every reader stays inside the bytes, a record read back writes the same record again, and the
+// capture writes whole packets only.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "devices/dvr/dvr_capture.h"
+#include "devices/dvr/dvr_index.h"
+#include "pvr/recordings/recording_folder.h"
+#include "pvr/recordings/recording_met.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Recording r;
+  if (metDecode(data, size, &r)) {
+    uint8_t once[kMetSize], twice[kMetSize];
+    metEncode(r, once);
+    Recording back;
+    if (!metDecode(once, kMetSize, &back)) std::abort();
+    metEncode(back, twice);
+    if (std::memcmp(once, twice, kMetSize) != 0) std::abort();
+  }
+  Folder f;
+  if (folderDecode(data, size, &f)) {
+    uint8_t image[kFolderRecordSize];
+    folderEncode(f, image);
+  }
+  for (const DvrIndexEntry& e : dvrIndexParse(data, size))
+    if (!e.inUse()) std::abort();
+
+  // The bytes as packets of a stream, for the service named by the first two bytes.
+  if (size >= 2) {
+    DvrCapture capture(static_cast<uint16_t>((data[0] << 8) | data[1]));
+    std::vector<uint8_t> out;
+    for (size_t at = 2; at + kTsPacket <= size; at += kTsPacket) capture.feed(data + at, out);
+    if (out.size() % kTsPacket != 0 || out.size() != capture.packets() * static_cast<size_t>(kTsPacket)) std::abort();
+  }
+  return 0;
+}
