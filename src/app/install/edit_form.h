@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/tables/input_table.h"
+#include "gui/widgets/mobile_keyboard.h"
 #include "gui/windows/dialog.h"
 
 constexpr int32_t kEditDialogWidth = 480;

@@ -45,6 +45,7 @@ TEST_F(Editors, TransponderValuesPerKind) {
     r.fields = c.fields;
     EditTransponderDialog* d = editTransponderNew(&r);
     ASSERT_NE(d, nullptr);
+    desktopShowAndFocus(desktop, d);
     TransponderFields out;
     EXPECT_EQ(editTransponderValues(d, &out), c.holds);
     if (c.holds) {
@@ -67,7 +68,9 @@ TEST_F(Editors, AddressesReadOnlyWhole) {
   for (const Case& c : cases) {
     uint32_t address = 0;
     EXPECT_EQ(parseAddress(c.text, &address), c.holds);
-    if (c.holds) EXPECT_EQ(addressText(address), c.text);
+    if (c.holds) {
+      EXPECT_EQ(addressText(address), c.text);
+    }
   }
 }
 
@@ -90,6 +93,7 @@ TEST_F(Editors, SatelliteValues) {
     r.fields = c.fields;
     EditSatelliteDialog* d = editSatelliteNew(&r);
     ASSERT_NE(d, nullptr);
+    desktopShowAndFocus(desktop, d);
     SatelliteFields out;
     EXPECT_EQ(editSatelliteValues(d, &out), c.holds);
     if (c.holds) {

@@ -107,12 +107,12 @@ TEST_F(Menus, ItemsPositionsAndTitlesPerVariant) {
   }
 }
 
-// The two-level menus: OK on a delivery kind shows that kind's items with its title in the first
+// The two-level menus: a delivery kind's digit shows that kind's items with its title in the first
 // level's place; the cursor starts on the first kind the variant has.
 TEST_F(Menus, DeliveryKindsOpenTheirItems) {
   struct Case {
     int variant;
-    int32_t pick;  // the number of the shown item chosen
+    int32_t pick;  // the digit of the shown item chosen
     int32_t title;
     Items items;
   } cases[] = {
@@ -132,7 +132,7 @@ TEST_F(Menus, DeliveryKindsOpenTheirItems) {
     setVariant(c.variant);
     Installation* w = open();
     ASSERT_NE(w, nullptr);
-    keys({'0' + c.pick, kKeyOk});
+    keys({'0' + c.pick});
     EXPECT_EQ(w->title->titleId, c.title);
     EXPECT_EQ(shown(w), c.items);
     EXPECT_EQ(widgetRect(w->menu).y, 48 + 44 + (370 - int32_t(c.items.size()) * 32) / 2);
@@ -141,7 +141,7 @@ TEST_F(Menus, DeliveryKindsOpenTheirItems) {
   }
 }
 
-// OK (or a digit, then OK) runs the item's action; BACK, EXIT and MENU close the menu; the pools
+// OK (or the item's digit) runs the item's action; BACK, EXIT and MENU close the menu; the pools
 // are back where they were once it is gone.
 TEST_F(Menus, ItemsRunTheirActionsAndKeysClose) {
   setVariant(5);
@@ -150,9 +150,8 @@ TEST_F(Menus, ItemsRunTheirActionsAndKeysClose) {
     std::vector<int32_t> ran;
     bool closed;
   } cases[] = {
-      {{kKeyOk}, {4}, false},       {{kKeyDown, kKeyOk}, {5}, false}, {{'3', kKeyOk}, {17}, false},
-      {{'4', kKeyOk}, {18}, false}, {{kKeyUp, kKeyOk}, {18}, false},  {{kKeyBack}, {}, true},
-      {{kKeyExit}, {}, true},       {{kKeyMenu}, {}, true},
+      {{kKeyOk}, {4}, false},          {{kKeyDown, kKeyOk}, {5}, false}, {{'3'}, {17}, false},   {{'4'}, {18}, false},
+      {{kKeyUp, kKeyOk}, {18}, false}, {{kKeyBack}, {}, true},           {{kKeyExit}, {}, true}, {{kKeyMenu}, {}, true},
   };
   open();
   cycles(2);
