@@ -118,9 +118,9 @@ int EditTransponderDialog::classInit(Object* self, void* argument) {
   for (size_t i = 0; i < ids.size(); i++)
     if (ids[i] == rec.fields.satelliteId) satellite.current = int32_t(i);
 
-  const std::u16string frequency = rec.kind == kKindIp
-                                       ? (rec.fields.frequency ? addressText(rec.fields.frequency) : u"")
-                                       : numberText(rec.fields.frequency);
+  // An address is entered between the dots it starts with.
+  const std::u16string frequency =
+      rec.kind == kKindIp ? addressText(rec.fields.frequency) : numberText(rec.fields.frequency);
   const std::u16string rate = numberText(rec.fields.symbolRate);
   const InputTextData frequencyText{frequency.c_str(), rec.kind == kKindIp ? kInputDotted : kInputDigits,
                                     rec.kind == kKindIp ? 15 : 6, 0};

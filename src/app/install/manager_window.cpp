@@ -52,6 +52,13 @@ uint32_t managerNewId(RepositoryTableProvider* p) {
   return id;
 }
 
+int32_t managerRowCount(TableDataProvider* p) {
+  int32_t rows = 0;
+  if (p)
+    for (TablePos pos = p->first(); pos; pos = p->hasNext(pos) ? p->next(pos) : nullptr) rows++;
+  return rows;
+}
+
 void managerClose(Widget* w) {
   widgetHide(w);
   EventPayload payload;

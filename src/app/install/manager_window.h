@@ -30,6 +30,8 @@ extern const HelpDescription kManagerHelp;
 WindowTitle* managerLayout(ApplicationWindow* window, int32_t titleId, Table* table, TableDataProvider* provider);
 // An id for a new record of the provider's kind: above every stored one and held by no row or change.
 uint32_t managerNewId(RepositoryTableProvider* provider);
+// The rows of the provider (the dump's figure of a manager).
+int32_t managerRowCount(TableDataProvider* provider);
 // Hides the window and has the event manager destroy it.
 void managerClose(Widget* window);
 // Shows a message with an OK button over the window.

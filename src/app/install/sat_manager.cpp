@@ -135,12 +135,7 @@ void SatManager::classDestroy(Object* self) {
   m->provider = nullptr;
 }
 
-std::string SatManager::shownText() const {
-  int32_t rows = 0;
-  if (provider)
-    for (TablePos pos = provider->first(); pos; pos = provider->hasNext(pos) ? provider->next(pos) : nullptr) rows++;
-  return std::to_string(rows) + " satellites";
-}
+std::string SatManager::shownText() const { return std::to_string(managerRowCount(provider)) + " satellites"; }
 
 bool satManagerOpen() {
   SatManager* m = object_create<SatManager>();

@@ -181,12 +181,7 @@ void TransManager::classDestroy(Object* self) {
   m->provider = nullptr;
 }
 
-std::string TransManager::shownText() const {
-  int32_t rows = 0;
-  if (provider)
-    for (TablePos pos = provider->first(); pos; pos = provider->hasNext(pos) ? provider->next(pos) : nullptr) rows++;
-  return std::to_string(rows) + " transports";
-}
+std::string TransManager::shownText() const { return std::to_string(managerRowCount(provider)) + " transports"; }
 
 bool transManagerOpen(int32_t kind) {
   TransManager* m = object_create<TransManager>(&kind);
