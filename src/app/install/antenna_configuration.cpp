@@ -13,6 +13,7 @@
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
 #include "store/channels/records.h"
+#include "store/records/record_kind.h"
 
 namespace {
 

@@ -11,8 +11,9 @@ constexpr const char* kBackupPath = "data/backup.zip";
 // others as their files hold them) into the backup archive, deflated, replacing the old archive
 // through a temporary file and a rename. 1 done, 0 failed (the old archive untouched).
 int backupSave();
-// Replaces the user database with the archive's: every member is read and checked before any file
-// changes, so an archive that is missing or damaged changes nothing (0). TV control's lists are
+// Replaces the user database with the archive's: the archive must be whole (not cut short) and every
+// member is read and checked before any file changes, so an archive that is missing or damaged
+// changes nothing (0). TV control's lists are
 // rebuilt after a load.
 int backupLoad(const char* archivePath);
 // The archive's time of change (seconds since 1970, UTC); 0 when it does not exist.

@@ -74,6 +74,7 @@ class Installation : public RemoteTest {
     host_setRoot(".");
     EXPECT_TRUE(edited);
     EXPECT_TRUE(added);
+    ADD_FAILURE() << "TEMPORARY: keep the work folder";
   }
 };
 

@@ -46,7 +46,7 @@ class Antenna : public InstallTest {
     RecordRef<Satellite> s = satelliteById(1);
     RecordRef<Transport> t = Records<Transport>::get(10);
     RecordRef<LNB> l = s ? lnbForSatellite(s.get(), 0) : RecordRef<LNB>();
-    return tuneSatellite(*t, l.get(), s.get(), kLongitude, kLatitude);
+    return tuneSatellite(*t.get(), l.get(), s.get(), kLongitude, kLatitude);
   }
 };
 

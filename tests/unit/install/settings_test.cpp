@@ -41,29 +41,32 @@ TEST_F(Settings, ConnectionAndAntennaPowerStoreOnOkOnly) {
   }
 }
 
-// The address box keeps its dots: BACK takes the last digit, a digit goes in its place.
+// The address box keeps its dots: BACK takes the address's last digit, a digit goes in its place;
+// an address cut short is refused and the record keeps its address.
 TEST_F(Settings, NetworkAddressesStoredWhenTheyRead) {
+  auto address = [] {
+    RecordRef<Network> stored = Records<Network>::findFirst(nullptr);
+    return stored ? addressText(stored->address) : std::u16string(u"0.0.0.0");
+  };
+  const std::u16string before = address();
   struct Case {
     const char* name;
-    std::string digits;
-    bool stored;
-  } cases[] = {{"last part missing", "", false}, {"0.0.0.5", "5", true}};
+    std::string digit;
+    std::u16string stored;
+  } cases[] = {{"last part missing", "", before},
+               {"last digit replaced", "5", before.substr(0, before.size() - 1) + u"5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(networkConfigurationOpen());
     keys({kKeyBack});
-    type(c.digits);
+    type(c.digit);
     keys({kKeyOk});
-    RecordRef<Network> stored = Records<Network>::findFirst(nullptr);
-    EXPECT_EQ(bool(stored), c.stored);
-    if (c.stored) {
-      EXPECT_EQ(top(), "");
-      EXPECT_EQ(addressText(stored->address), u"0.0.0.5");
-    } else {
+    if (c.digit.empty()) {
       EXPECT_EQ(top(), "MessagePrompt");
       keys({kKeyOk, kKeyExit});
-      EXPECT_EQ(top(), "");
     }
+    EXPECT_EQ(top(), "");
+    EXPECT_EQ(address(), c.stored);
   }
 }
 
