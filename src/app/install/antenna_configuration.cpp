@@ -21,12 +21,12 @@ constexpr int32_t kRowHeight = 32;
 const TableColumn kColumns[] = {{70, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnInput},
                                 {60, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnNumber},
                                 {120, kAlignStart, kAlignCentre, kCellText, kLnbColumnType},
-                                {120, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
-                                {160, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
+                                {130, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
+                                {150, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_INST_TUNER},
                                 {kHeaderString, STR_INST_LNB},
-                                {kHeaderString, STR_INST_LNB_TYPE},
-                                {kHeaderString, STR_INST_OSCILLATORS},
+                                {kHeaderString, STR_INST_TYPE},
+                                {kHeaderString, STR_INST_LOF},
                                 {kHeaderString, STR_INST_SATELLITE}};
 
 void* tagOf(AntennaConfiguration* a) { return reinterpret_cast<void*>(uintptr_t(a->serial)); }

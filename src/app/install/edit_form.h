@@ -9,9 +9,9 @@
 #include "gui/widgets/mobile_keyboard.h"
 #include "gui/windows/dialog.h"
 
-constexpr int32_t kEditDialogWidth = 480;
-constexpr int32_t kEditFormWidth = 448;
-constexpr int32_t kEditValueX = 230;
+constexpr int32_t kEditDialogWidth = 560;
+constexpr int32_t kEditFormWidth = 528;
+constexpr int32_t kEditValueX = 310;
 constexpr int32_t kEditHelpHeight = 34;  // the dialog record's help height
 
 // Builds the form inside the dialog (already initialised as a Dialog), sizes the dialog to it and

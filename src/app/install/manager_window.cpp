@@ -13,18 +13,18 @@
 namespace {
 const HelpItem kMoveItems[] = {{kHelpIcon, kCapUp, 4},
                                {kHelpIcon, kCapDown, 4},
-                               {kHelpText, STR_UP_DOWN_SELECT, 22},
+                               {kHelpText, STR_UP_DOWN_SELECT, 24},
                                {kHelpIcon, kCapOk, 5},
-                               {kHelpText, STR_INST_HELP_SAVE, 16},
+                               {kHelpText, STR_INST_HELP_SAVE, 18},
                                {kHelpEnd, 0, 0}};
 const HelpItem kEditItems[] = {{kHelpIcon, kCapRed, 4},
-                               {kHelpText, STR_INST_HELP_DELETE, 11},
+                               {kHelpText, STR_INST_HELP_DELETE, 14},
                                {kHelpIcon, kCapGreen, 4},
-                               {kHelpText, STR_INST_HELP_NEW, 9},
+                               {kHelpText, STR_INST_HELP_NEW, 11},
                                {kHelpIcon, kCapYellow, 4},
-                               {kHelpText, STR_HELP_EDIT, 11},
+                               {kHelpText, STR_HELP_EDIT, 19},
                                {kHelpIcon, kCapExit, 5},
-                               {kHelpText, STR_INST_HELP_CLOSE, 12},
+                               {kHelpText, STR_INST_HELP_CLOSE, 14},
                                {kHelpEnd, 0, 0}};
 const HelpRow kRows[] = {{kMoveItems, 5}, {kEditItems, 8}};
 }  // namespace
@@ -38,7 +38,9 @@ WindowTitle* managerLayout(ApplicationWindow* w, int32_t titleId, Table* table, 
   widgetResize(title, content.width, -1);
   containerAddChild(w, title, content.x, content.y);
   const int32_t room = content.height - titleHeight(title) - 8 - table->headerHeight;
-  table->setRows(room / table->rowHeight, table->rowHeight);
+  const int32_t rows = room / table->rowHeight;
+  table->setRows(rows, table->rowHeight);
+  widgetResize(table, widgetRect(table).width, rows * table->rowHeight + table->headerHeight);
   const Rect r = widgetRect(table);
   containerAddChild(w, table, (widgetRect(w).width - r.width) / 2, content.y + titleHeight(title) + 8);
   tableSetProvider(table, provider);

@@ -29,13 +29,13 @@ struct Layout {
 
 const Layout& layoutOf(int32_t kind) {
   static const Layout kSatellite = {4,
-                                    {{200, kAlignStart, kAlignCentre, kCellText, kTransColumnSatellite},
-                                     {110, kAlignEnd, kAlignCentre, kCellNumber, kTransColumnFrequency},
-                                     {90, kAlignCentre, kAlignCentre, kCellText, kTransColumnPolarisation},
-                                     {120, kAlignEnd, kAlignCentre, kCellNumber, kTransColumnSymbolRate}},
+                                    {{170, kAlignStart, kAlignCentre, kCellText, kTransColumnSatellite},
+                                     {100, kAlignEnd, kAlignCentre, kCellNumber, kTransColumnFrequency},
+                                     {70, kAlignCentre, kAlignCentre, kCellText, kTransColumnPolarisation},
+                                     {180, kAlignEnd, kAlignCentre, kCellNumber, kTransColumnSymbolRate}},
                                     {{kHeaderString, STR_INST_SATELLITE},
-                                     {kHeaderString, STR_FREQUENCY},
-                                     {kHeaderString, STR_INST_POLARISATION},
+                                     {kHeaderString, STR_INST_FREQ_SHORT},
+                                     {kHeaderString, STR_INST_POL_SHORT},
                                      {kHeaderString, STR_INST_SYMBOL_RATE}}};
   static const Layout kCable = {
       3,

@@ -71,7 +71,6 @@
   X(STR_INST_NONE, 2444)                                \
   X(STR_INST_DELETE_LNB, 2445)                          \
   X(STR_INST_TUNER, 2446)                               \
-  X(STR_INST_OSCILLATORS, 2447)                         \
   X(STR_INST_LNB, 1026)                                 \
   X(STR_INST_NO_SATELLITE, 718)                         \
   X(STR_INST_SAVE_BACKUP, 2448)                         \
@@ -91,4 +90,8 @@
   X(STR_INST_DNS2, 2462)                                \
   X(STR_INST_SAVED_BACKUP, 2463)                        \
   X(STR_INST_FACTORY_SETTINGS, 2464)                    \
-  X(STR_INST_DATE, 2465)
+  X(STR_INST_DATE, 2465)                                \
+  X(STR_INST_FREQ_SHORT, 2466)                          \
+  X(STR_INST_POL_SHORT, 2467)                           \
+  X(STR_INST_TYPE, 2468)                                \
+  X(STR_INST_LOF, 2469)

@@ -74,7 +74,6 @@ class Installation : public RemoteTest {
     host_setRoot(".");
     EXPECT_TRUE(edited);
     EXPECT_TRUE(added);
-    ADD_FAILURE() << "TEMPORARY: keep the work folder";
   }
 };
 

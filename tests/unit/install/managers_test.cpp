@@ -187,4 +187,20 @@ TEST_F(Managers, KindsListTheirTransportsAndGiveMemoryBack) {
   EXPECT_EQ(pool_totals().bytesInUse, before);
 }
 
+// An editor opened and left with EXIT leaves the list on the screen exactly as it was.
+TEST_F(Managers, EditorsLeaveTheListAsItWas) {
+  for (bool (*open)() : {+[] { return satManagerOpen(); }, +[] { return transManagerOpen(kKindSatellite); }}) {
+    ASSERT_TRUE(open());
+    cycles(2);
+    const std::vector<uint32_t> before = osd();
+    keys({kKeyColour3});
+    EXPECT_NE(osd(), before);
+    keys({kKeyExit});
+    EXPECT_EQ(osd(), before);
+    keys({kKeyExit});
+    cycles(2);
+    EXPECT_EQ(top(), "");
+  }
+}
+
 }  // namespace
