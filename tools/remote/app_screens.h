@@ -3,7 +3,8 @@
 // the class registry, then shown and focused on the Desktop.
 #include <string>
 
-// "Installation". False for another name or when the screen cannot be made.
+// "Installation", "AntennaConfiguration", "InstallationBackup". False for another name or when the screen cannot be
+// made.
 bool appScreens_open(const std::string& name);
 bool appScreens_knows(const std::string& name);
 const char* appScreens_names();

@@ -296,7 +296,8 @@ const std::map<std::string, Command>& commands() {
         "(KEY_EXIT closes the screens)",
         testGuiStep}},
       {"open-screen",
-       {"open-screen CLASS  open an application screen as the on-screen manager would (Installation)",
+       {"open-screen CLASS  open an application screen as the on-screen manager would (Installation, "
+        "AntennaConfiguration, InstallationBackup)",
         openScreenStep}},
       {"widget-form",
        {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "

@@ -18,14 +18,13 @@
 namespace {
 
 constexpr int32_t kRowHeight = 32;
-const TableColumn kColumns[] = {{70, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnInput},
+// The oscillators tell the LNB's type: one frequency for a single-oscillator LNB, two for a universal one.
+const TableColumn kColumns[] = {{90, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnInput},
                                 {60, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnNumber},
-                                {120, kAlignStart, kAlignCentre, kCellText, kLnbColumnType},
-                                {130, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
-                                {150, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
+                                {170, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
+                                {210, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_INST_TUNER},
                                 {kHeaderString, STR_INST_LNB},
-                                {kHeaderString, STR_INST_TYPE},
                                 {kHeaderString, STR_INST_LOF},
                                 {kHeaderString, STR_INST_SATELLITE}};
 
@@ -114,7 +113,7 @@ int AntennaConfiguration::classInit(Object* self, void* argument) {
   auto* a = static_cast<AntennaConfiguration*>(self);
   a->handleEvent = handleKeys;
   if (!(a->provider = lnbProviderNew()) || !(a->table = object_create<Table>())) return 0;
-  a->table->setColumns(5, kColumns);
+  a->table->setColumns(4, kColumns);
   a->table->setRows(1, kRowHeight);
   tableSetHeaders(a->table, kHeaders);
   if (!(a->title = managerLayout(a, STR_INST_ANTENNA_SETTINGS, a->table, a->provider))) return 0;

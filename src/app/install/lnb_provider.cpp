@@ -71,9 +71,6 @@ int LNBTableProvider::getValue(TablePos pos, int32_t offset, int32_t column, con
   const LNB* l = lnbAt(this, pos, offset);
   if (!l) return 0;
   switch (column) {
-    case kLnbColumnType:
-      *cell = resString(l->type == 1 ? STR_INST_UNIVERSAL : STR_INST_SINGLE);
-      break;
     case kLnbColumnOscillators:
       *cell = ascii(l->type == 1 ? std::to_string(l->lowOscillator) + "/" + std::to_string(l->highOscillator)
                                  : std::to_string(l->lowOscillator));

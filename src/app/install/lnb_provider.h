@@ -1,5 +1,5 @@
 #pragma once
-// The LNBs as table rows, in id order: tuner input, number, type, oscillators and the satellite each
+// The LNBs as table rows, in id order: tuner input, number, oscillators and the satellite each
 // serves on its input. Besides the LNB records it keeps which satellite an LNB is to serve; a commit
 // stores both (the LNB file, then the satellites' LNB ids), and a deleted LNB serves no satellite.
 #include <map>
@@ -11,9 +11,8 @@
 enum LnbColumn : int32_t {
   kLnbColumnInput = 0,
   kLnbColumnNumber = 1,
-  kLnbColumnType = 2,
-  kLnbColumnOscillators = 3,
-  kLnbColumnSatellite = 4,
+  kLnbColumnOscillators = 2,
+  kLnbColumnSatellite = 3,
 };
 
 class LNBTableProvider : public RepositoryTableProvider {

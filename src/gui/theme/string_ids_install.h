@@ -93,5 +93,4 @@
   X(STR_INST_DATE, 2465)                                \
   X(STR_INST_FREQ_SHORT, 2466)                          \
   X(STR_INST_POL_SHORT, 2467)                           \
-  X(STR_INST_TYPE, 2468)                                \
   X(STR_INST_LOF, 2469)

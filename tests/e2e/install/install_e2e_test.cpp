@@ -44,6 +44,8 @@ class Installation : public RemoteTest {
     EXPECT_TRUE(has(read("transponder-edited.json"), " | 11000 | ")) << read("transponder-edited.json");
     EXPECT_TRUE(has(read("satellite-added.json"), "\"Nova | 5.0\u00B0")) << read("satellite-added.json");
 
+    EXPECT_TRUE(fs::exists(root / "data/backup.zip"));
+
     // "Save": the builder ran and said so; "Close": a normal end, the flash image written back.
     EXPECT_TRUE(fs::exists(root / "image.done"));
     EXPECT_TRUE(has(output, "[MESSAGE BOX] Information: Process build image was completed")) << output;
