@@ -1,6 +1,7 @@
 #include "app/app_register.h"
 
 #include "app/channelbar/channelbar_register.h"
+#include "app/install/install_register.h"
 #include "app/osd/osd_manager.h"
 #include "app/system/shell.h"
 #include "app/timers_register.h"
@@ -11,5 +12,6 @@ void app_register() {
   recordings_register();
   timers_register();
   channelBar_register();
+  install_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

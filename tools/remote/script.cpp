@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/system/shell.h"
+#include "app_screens.h"
 #include "conditions.h"
 #include "dump.h"
 #include "host/display.h"
@@ -249,6 +250,13 @@ bool testGuiStep(const Step& step, std::string* error, bool execute) {
   return testGui_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
 }
 
+bool openScreenStep(const Step& step, std::string* error, bool execute) {
+  if (step.args.size() != 1 || !appScreens_knows(step.args[0]))
+    return fail(error, std::string("usage: open-screen CLASS (") + appScreens_names() + ")");
+  if (!execute) return true;
+  return appScreens_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
+}
+
 bool widgetFormStep(const Step& step, std::string* error, bool execute) {
   long long v[2];
   const char* usage = "usage: widget-form X Y";
@@ -297,6 +305,10 @@ const std::map<std::string, Command>& commands() {
         testGuiStep}},
       {"viewing",
        {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
+      {"open-screen",
+       {"open-screen CLASS  open an application screen as the on-screen manager would (Installation, "
+        "AntennaConfiguration, InstallationBackup)",
+        openScreenStep}},
       {"widget-form",
        {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "
         "closes it)",

@@ -20,6 +20,7 @@ std::atomic<RootBuilder> g_rootBuilder{nullptr};
 std::atomic<StartedHook> g_startedHook{nullptr};
 std::atomic<bool> g_closeRequested{false};
 std::atomic<bool> g_quitRequested{false};
+std::atomic<bool> g_buildRequested{false};
 std::atomic<bool> g_running{false};
 std::mutex g_injectedLock;  // guards g_injected and g_loopDisplay
 std::deque<HostEvent> g_injected;
@@ -90,6 +91,10 @@ void runLoop(Display* display) {
   for (;;) {
     deliverInjected();
     if (g_closeRequested.load()) return;
+    if (g_buildRequested.exchange(false)) {
+      window_buildResourceImage();
+      continue;
+    }
     display->pump(&g_windowProc, -1);
   }
 }
@@ -113,6 +118,10 @@ void shell_requestQuit() {
   g_quitRequested = true;
   shell_requestClose();
 }
+void shell_requestResourceImage() {
+  g_buildRequested = true;
+  wakeLoop();
+}
 bool shell_isRunning() { return g_running.load(); }
 
 int shell_run(DisplayKind kind) {
@@ -134,6 +143,7 @@ int shell_run(DisplayKind kind) {
   int exitCode = g_quitRequested.load() ? 0 : window_askResourceImage();
   g_closeRequested = false;
   g_quitRequested = false;
+  g_buildRequested = false;
   g_running = false;
   system_shutdown();
   system_setWait(nullptr);

@@ -37,5 +37,8 @@ void shell_requestClose();
 // The program is told to end (Ctrl+C, SIGTERM): it shuts down in order without asking anything,
 // also when start-up is still running (the loop then ends as soon as it starts).
 void shell_requestQuit();
+// The resource-image builder is run from the message loop (its message boxes belong to the main
+// thread); the program goes on afterwards, also when the builder could not be started.
+void shell_requestResourceImage();
 // True once the message loop runs.
 bool shell_isRunning();

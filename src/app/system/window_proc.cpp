@@ -128,6 +128,10 @@ int window_askResourceImage() {
   if (host_messageBox("Inquiry", "Do you want to build a binary image of resources?", BoxButtons::YesNo,
                       BoxIcon::Question) != BoxAnswer::Yes)
     return 0;
+  return window_buildResourceImage();
+}
+
+int window_buildResourceImage() {
   std::string path = host_root() + "/" + kResourceBuilder;
   if (access(path.c_str(), F_OK) != 0) {
     host_messageBox("Error", "Resource image builder does not exist!", BoxButtons::Ok, BoxIcon::Error);

@@ -28,3 +28,6 @@ class WindowProc final : public DisplayEvents {
 // The close question and the resource-image builder. Returns the exit code the program ends with:
 // 0, or the error number when the builder could not be started.
 int window_askResourceImage();
+// The resource-image builder alone (the installation menu's "Save"), with the same messages: 0, or
+// the error number when it could not be started.
+int window_buildResourceImage();

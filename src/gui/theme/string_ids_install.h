@@ -1,4 +1,96 @@
 #pragma once
-// String ids of the installation menu, the antenna and satellite screens, channel search and the wizard: X(name, id). Part of the list in string_ids.h.
+// String ids of the installation menu, the antenna and satellite screens, channel search and the wizard: X(name, id).
+// Part of the list in string_ids.h.
 
-#define ORB_INSTALL_STRING_IDS(X)
+#define ORB_INSTALL_STRING_IDS(X)                       \
+  /* Items and titles of the installation menu. */      \
+  X(STR_ANTENNA_POWER, 541)                             \
+  X(STR_CHANNEL_SEARCH, 546)                            \
+  X(STR_MULTIPLEX_LIST, 553)                            \
+  X(STR_INSTALLATION_BACKUP, 1044)                      \
+  X(STR_NETWORK_SETTINGS, 1172)                         \
+  X(STR_IP_STREAM_LIST, 1173)                           \
+  X(STR_STREAMING_SETTINGS, 1208)                       \
+  X(STR_INSTALL_SATELLITE, 1357)                        \
+  X(STR_INSTALL_TERRESTRIAL, 1358)                      \
+  X(STR_INSTALL_CABLE, 1359)                            \
+  X(STR_INSTALL_IP, 1360)                               \
+  X(STR_SATELLITE_INSTALLATION, 1361)                   \
+  X(STR_TERRESTRIAL_INSTALLATION, 1362)                 \
+  X(STR_CABLE_INSTALLATION, 1363)                       \
+  X(STR_IP_INSTALLATION, 1364)                          \
+  /* Satellite and transponder managers and editors. */ \
+  X(STR_INST_AUTO, 183)                                 \
+  X(STR_INST_SATELLITE, 729)                            \
+  X(STR_INST_SYMBOL_RATE, 754)                          \
+  X(STR_INST_POLARISATION, 1006)                        \
+  X(STR_INST_ORBITAL_POSITION, 2400)                    \
+  X(STR_INST_EAST, 2401)                                \
+  X(STR_INST_WEST, 2402)                                \
+  X(STR_INST_HORIZONTAL, 2403)                          \
+  X(STR_INST_VERTICAL, 2404)                            \
+  X(STR_INST_FEC, 2405)                                 \
+  X(STR_INST_NEW_SATELLITE, 2406)                       \
+  X(STR_INST_EDIT_SATELLITE, 2407)                      \
+  X(STR_INST_NEW_TRANSPONDER, 2408)                     \
+  X(STR_INST_EDIT_TRANSPONDER, 2409)                    \
+  X(STR_INST_MODULATION, 2410)                          \
+  X(STR_INST_BANDWIDTH, 2411)                           \
+  X(STR_INST_ADDRESS, 2412)                             \
+  X(STR_INST_PORT, 2413)                                \
+  X(STR_INST_DELETE_SATELLITE, 2414)                    \
+  X(STR_INST_DELETE_TRANSPONDER, 2415)                  \
+  X(STR_INST_INVALID_VALUES, 2416)                      \
+  X(STR_INST_LEFT_CIRCULAR, 2417)                       \
+  X(STR_INST_RIGHT_CIRCULAR, 2418)                      \
+  X(STR_INST_POSITION, 2419)                            \
+  X(STR_INST_HELP_NEW, 2420)                            \
+  X(STR_INST_HELP_DELETE, 2421)                         \
+  X(STR_INST_HELP_SAVE, 2422)                           \
+  X(STR_INST_HELP_CLOSE, 2423)                          \
+  X(STR_INST_SATELLITE_LIST, 2424)                      \
+  X(STR_INST_TRANSPONDER_LIST, 2425)                    \
+  X(STR_INST_FREQUENCY_MHZ, 2426)                       \
+  X(STR_INST_FREQUENCY_KHZ, 2427)                       \
+  X(STR_INST_SYMBOL_RATE_KS, 2428)                      \
+  X(STR_INST_ANTENNA_SETTINGS, 2429)                    \
+  X(STR_INST_EDIT_LNB, 2430)                            \
+  X(STR_INST_LNB_TYPE, 2431)                            \
+  X(STR_INST_UNIVERSAL, 2432)                           \
+  X(STR_INST_SINGLE, 2433)                              \
+  X(STR_INST_LOW_OSCILLATOR, 2434)                      \
+  X(STR_INST_HIGH_OSCILLATOR, 2435)                     \
+  X(STR_INST_TONE, 2436)                                \
+  X(STR_INST_LNB_POWER, 2437)                           \
+  X(STR_INST_ON, 2438)                                  \
+  X(STR_INST_OFF, 2439)                                 \
+  X(STR_INST_DISEQC10, 2440)                            \
+  X(STR_INST_DISEQC11, 2441)                            \
+  X(STR_INST_TONE_BURST, 2442)                          \
+  X(STR_INST_POSITIONER, 2443)                          \
+  X(STR_INST_NONE, 2444)                                \
+  X(STR_INST_DELETE_LNB, 2445)                          \
+  X(STR_INST_TUNER, 2446)                               \
+  X(STR_INST_LNB, 1026)                                 \
+  X(STR_INST_NO_SATELLITE, 718)                         \
+  X(STR_INST_SAVE_BACKUP, 2448)                         \
+  X(STR_INST_LOAD_BACKUP, 2449)                         \
+  X(STR_INST_BACKUP_SAVED, 2450)                        \
+  X(STR_INST_BACKUP_NOT_SAVED, 2451)                    \
+  X(STR_INST_REPLACE_INSTALLATION, 2452)                \
+  X(STR_INST_INSTALLATION_LOADED, 2453)                 \
+  X(STR_INST_NOT_LOADED, 2454)                          \
+  X(STR_INST_NOTHING_TO_LOAD, 2455)                     \
+  X(STR_INST_TUNER_CONNECTION, 2456)                    \
+  X(STR_INST_SEPARATE_CABLES, 2457)                     \
+  X(STR_INST_ONE_CABLE, 2458)                           \
+  X(STR_INST_NETMASK, 2459)                             \
+  X(STR_INST_GATEWAY, 2460)                             \
+  X(STR_INST_DNS1, 2461)                                \
+  X(STR_INST_DNS2, 2462)                                \
+  X(STR_INST_SAVED_BACKUP, 2463)                        \
+  X(STR_INST_FACTORY_SETTINGS, 2464)                    \
+  X(STR_INST_DATE, 2465)                                \
+  X(STR_INST_FREQ_SHORT, 2466)                          \
+  X(STR_INST_POL_SHORT, 2467)                           \
+  X(STR_INST_LOF, 2469)

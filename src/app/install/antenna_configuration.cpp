@@ -1,0 +1,139 @@
+#include "app/install/antenna_configuration.h"
+
+#include "app/install/antenna_edit_dialog.h"
+#include "app/install/lnb_provider.h"
+#include "app/install/manager_window.h"
+#include "gui/core/desktop.h"
+#include "gui/core/event_delivery.h"
+#include "gui/core/live_objects.h"
+#include "gui/tables/table_edit.h"
+#include "gui/theme/draw.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
+#include "gui/windows/message_prompt.h"
+#include "gui/windows/window_title.h"
+#include "store/channels/records.h"
+#include "store/records/record_kind.h"
+
+namespace {
+
+constexpr int32_t kRowHeight = 32;
+// The oscillators tell the LNB's type: one frequency for a single-oscillator LNB, two for a universal one.
+const TableColumn kColumns[] = {{90, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnInput},
+                                {60, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnNumber},
+                                {170, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
+                                {210, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
+const TableHeader kHeaders[] = {{kHeaderString, STR_INST_TUNER},
+                                {kHeaderString, STR_INST_LNB},
+                                {kHeaderString, STR_INST_LOF},
+                                {kHeaderString, STR_INST_SATELLITE}};
+
+void* tagOf(AntennaConfiguration* a) { return reinterpret_cast<void*>(uintptr_t(a->serial)); }
+AntennaConfiguration* windowOf(void* tag) {
+  return live_findAs<AntennaConfiguration>(uint32_t(reinterpret_cast<uintptr_t>(tag)));
+}
+
+void edited(const AntennaFields& fields, void* tag) {
+  AntennaConfiguration* a = windowOf(tag);
+  if (!a) return;
+  Object* record = nullptr;
+  if (a->newLnb) {
+    auto* l = recordNew<LNB>(a->newLnb);
+    if (!l) return;
+    l->creation = a->newLnb >> 16;
+    antennaStore(fields, l);
+    if (!tableAddRecord(a->table, l)) {
+      object_delete(l);
+      return;
+    }
+    tableSelectId(a->table, l->serial);
+  } else if (tableRecord(a->table, a->table->cursor, 1, &record)) {
+    if (auto* l = object_as<LNB>(record)) antennaStore(fields, l);
+  } else {
+    return;
+  }
+  lnbSetServedSatellite(a->provider, tableCursorId(a->table), fields.satelliteId);
+  tableRefresh(a->table);
+}
+
+void openEditor(AntennaConfiguration* a, bool add) {
+  Object* record = nullptr;
+  const LNB* l = tableRecord(a->table, a->table->cursor, 0, &record) ? object_as<LNB>(record) : nullptr;
+  AntennaEditRecord r;
+  r.done = edited;
+  r.userData = tagOf(a);
+  a->newLnb = 0;
+  if (add) {
+    if (!(a->newLnb = lnbNewId(a->provider, l ? l->input() : 0))) return;
+  } else {
+    if (!l) return;
+    r.fields = antennaFieldsOf(*l);
+    r.fields.satelliteId = lnbServedSatellite(a->provider, l->serial);
+  }
+  if (AntennaEditDialog* d = antennaEditNew(&r)) desktopShowAndFocus(desktopGet(), d);
+}
+
+void deleteAnswered(MessagePrompt*, int32_t answer, void* tag) {
+  AntennaConfiguration* a = windowOf(tag);
+  if (!a || answer != 0) return;
+  tableDeleteRow(a->table, a->table->cursor);
+  tableRefresh(a->table);
+}
+
+int handleKeys(EventListener* self, const UiEvent* event) {
+  auto* a = static_cast<AntennaConfiguration*>(self);
+  if (event->kind != kEventKey || event->p[1] != kKeyPressed) return containerHandleEvent(self, event);
+  switch (event->p[0]) {
+    case kKeyColour1:
+      if (tableCursorId(a->table) != 0)
+        if (Prompt* p = promptYesNo(resString(STR_INST_DELETE_LNB), deleteAnswered, tagOf(a)))
+          desktopShowAndFocus(desktopGet(), p);
+      return 1;
+    case kKeyColour2:
+      openEditor(a, true);
+      return 1;
+    case kKeyOk:
+    case kKeyColour3:
+      openEditor(a, false);
+      return 1;
+    case kKeyBack:
+    case kKeyExit:
+    case kKeyMenu:
+      tableConfirmSave(a->table, nullptr);
+      return 1;
+    default:
+      return containerHandleEvent(self, event);
+  }
+}
+
+}  // namespace
+
+int AntennaConfiguration::classInit(Object* self, void* argument) {
+  if (!object_initAsParent(self, argument, kClassId)) return 0;
+  auto* a = static_cast<AntennaConfiguration*>(self);
+  a->handleEvent = handleKeys;
+  if (!(a->provider = lnbProviderNew()) || !(a->table = object_create<Table>())) return 0;
+  a->table->setColumns(4, kColumns);
+  a->table->setRows(1, kRowHeight);
+  tableSetHeaders(a->table, kHeaders);
+  if (!(a->title = managerLayout(a, STR_INST_ANTENNA_SETTINGS, a->table, a->provider))) return 0;
+  widgetSetHelp(a->table, &kManagerHelp);
+  return 1;
+}
+
+void AntennaConfiguration::classDestroy(Object* self) {
+  auto* a = static_cast<AntennaConfiguration*>(self);
+  widgetDestroy(a->table);
+  widgetDestroy(a->title);
+  object_delete(a->provider);
+  a->table = nullptr;
+  a->title = nullptr;
+  a->provider = nullptr;
+}
+
+std::string AntennaConfiguration::shownText() const { return std::to_string(managerRowCount(provider)) + " LNBs"; }
+
+bool antennaConfigurationOpen() {
+  AntennaConfiguration* a = object_create<AntennaConfiguration>();
+  return a && desktopShowAndFocus(desktopGet(), a);
+}

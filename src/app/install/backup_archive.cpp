@@ -1,0 +1,91 @@
+#include "app/install/backup_archive.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "broadcast/tv/tv_control.h"
+#include "graphics/files/zip.h"
+#include "host/root.h"
+#include "runtime/time/clock.h"
+#include "store/channels/database.h"
+#include "store/records/record_bytes.h"
+#include "store/records/repository.h"
+
+namespace {
+
+// The kinds a restore reads back, in its order.
+const char* const kKinds[] = {"Configuration", "Network",   "CalendarEntry", "Favourites", "LNB",
+                              "Satellite",     "Transport", "Channel",       "Timer"};
+
+// The bytes of a kind's record file as a save would write them now; empty when it has none.
+std::vector<uint8_t> kindBytes(const char* name) {
+  if (repositoryIsOpen(name)) {
+    RecordOut out;
+    return repositorySerialize(name, out) ? out.data() : std::vector<uint8_t>();
+  }
+  std::ifstream file(host_mapPath(repositoryPath(name)), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+uint32_t word(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Whether the end record closes the archive: its signature, and its comment running to the end.
+bool endsWithEndRecord(const uint8_t* archive, int32_t size) {
+  constexpr int32_t kEndRecord = 22, kMaxComment = 0xFFFF;
+  for (int32_t at = size - kEndRecord; at >= 0 && at >= size - kEndRecord - kMaxComment; at--)
+    if (word(archive + at) == kZipEndSignature &&
+        at + kEndRecord + int32_t(archive[at + 20] | archive[at + 21] << 8) == size)
+      return true;
+  return false;
+}
+
+// Whether the archive is whole: its members walk up to the central directory, and the end record
+// closes the file. An archive cut short can still hold whole members at its start, which a restore
+// would take while leaving out the rest.
+bool archiveWhole(const char* archivePath) {
+  int32_t size = 0;
+  uint8_t* archive = zip_loadArchive(archivePath, &size);
+  if (!archive) return false;
+  ZipCursor cursor = zip_cursor(archive, size);
+  while (ZipMember* member = zip_nextMember(&cursor)) zip_freeMember(member);
+  const bool whole =
+      cursor.end - cursor.pos >= 4 && word(cursor.pos) == kZipCentralSignature && endsWithEndRecord(archive, size);
+  zip_freeData(archive, size);
+  return whole;
+}
+
+}  // namespace
+
+int backupSave() {
+  std::vector<std::vector<uint8_t>> bytes;
+  std::vector<std::string> names;
+  storeLock();
+  for (const char* kind : kKinds) {
+    std::vector<uint8_t> b = kindBytes(kind);
+    if (b.size() <= size_t(kRecordHeaderSize)) continue;
+    bytes.push_back(std::move(b));
+    names.push_back(std::string(kind) + ".dat");
+  }
+  storeUnlock();
+  if (bytes.empty()) return 0;
+  std::vector<ZipWriteMember> members;
+  for (size_t i = 0; i < bytes.size(); i++)
+    members.push_back({names[i].c_str(), bytes[i].data(), int32_t(bytes[i].size()), clock_now()});
+  return zip_writeArchive(kBackupPath, members.data(), int32_t(members.size())) == 1;
+}
+
+int backupLoad(const char* archivePath) {
+  if (!archiveWhole(archivePath) || !databaseRestoreAll(archivePath)) return 0;
+  tvRefreshLists();
+  return 1;
+}
+
+int64_t backupTime(const char* archivePath) {
+  struct stat st {};
+  return ::stat(host_mapPath(archivePath).c_str(), &st) == 0 ? int64_t(st.st_mtime) : 0;
+}

@@ -1,0 +1,75 @@
+#include "app/install/install_register.h"
+
+#include "app/install/antenna_configuration.h"
+#include "app/install/antenna_edit_dialog.h"
+#include "app/install/antenna_power_terrestrial.h"
+#include "app/install/connection.h"
+#include "app/install/edit_satellite_dialog.h"
+#include "app/install/edit_transponder_dialog.h"
+#include "app/install/installation.h"
+#include "app/install/installation_backup.h"
+#include "app/install/lnb_provider.h"
+#include "app/install/load_configuration_dialog.h"
+#include "app/install/network_configuration_dialog.h"
+#include "app/install/sat_manager.h"
+#include "app/install/sat_manager_provider.h"
+#include "app/install/trans_manager.h"
+#include "app/install/trans_manager_provider.h"
+#include "app/system/shell.h"
+
+namespace {
+
+bool openTransponders(int32_t action) {
+  switch (action) {
+    case kInstallTransSatellite:
+      return transManagerOpen(kKindSatellite);
+    case kInstallTransTerrestrial:
+      return transManagerOpen(kKindTerrestrial);
+    case kInstallTransIp:
+      return transManagerOpen(kKindIp);
+    case kInstallTransCable:
+      return transManagerOpen(kKindCable);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void install_register() {
+  class_registerType<Installation>();
+  class_registerType<SatManager>();
+  class_registerType<SatManTable>();
+  class_registerType<SatManTableProvider>();
+  class_registerType<EditSatelliteDialog>();
+  class_registerType<TransManager>();
+  class_registerType<TransManTable>();
+  class_registerType<TransManTableProvider>();
+  class_registerType<EditTransponderDialog>();
+  class_registerType<AntennaConfiguration>();
+  class_registerType<LNBTableProvider>();
+  class_registerType<AntennaEditDialog>();
+  class_registerType<InstallationBackup>();
+  class_registerType<LoadConfigurationDialog>();
+  class_registerType<LoadConfigurationProvider>();
+  class_registerType<Connection>();
+  class_registerType<AntennaPowerTerrestrial>();
+  class_registerType<NetworkConfigurationDialog>();
+  installationSetOpener(kInstallSatellites, [](int32_t) { return satManagerOpen(); });
+  installationSetOpener(kInstallAntenna, [](int32_t) { return antennaConfigurationOpen(); });
+  installationSetOpener(kInstallBackup, [](int32_t) { return installationBackupOpen(); });
+  installationSetOpener(kInstallConnection, [](int32_t) { return connectionOpen(); });
+  installationSetOpener(kInstallAntennaPower, [](int32_t) { return antennaPowerOpen(); });
+  installationSetOpener(kInstallNetwork, [](int32_t) { return networkConfigurationOpen(); });
+  for (int32_t action : {kInstallTransSatellite, kInstallTransTerrestrial, kInstallTransIp, kInstallTransCable})
+    installationSetOpener(action, openTransponders);
+  // The resource image is built, and the program left, from the message loop on the main thread.
+  installationSetOpener(kInstallBuildImage, [](int32_t) {
+    shell_requestResourceImage();
+    return false;
+  });
+  installationSetOpener(kInstallLeave, [](int32_t) {
+    shell_requestQuit();
+    return false;
+  });
+}

@@ -1,0 +1,76 @@
+#include "app/install/manager_window.h"
+
+#include "gui/core/desktop.h"
+#include "gui/core/event_manager.h"
+#include "gui/tables/repository_provider.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
+#include "gui/windows/app_window.h"
+#include "gui/windows/message_prompt.h"
+#include "gui/windows/window_title.h"
+#include "store/records/record_kind.h"
+
+namespace {
+const HelpItem kMoveItems[] = {{kHelpIcon, kCapUp, 4},
+                               {kHelpIcon, kCapDown, 4},
+                               {kHelpText, STR_UP_DOWN_SELECT, 24},
+                               {kHelpIcon, kCapOk, 5},
+                               {kHelpText, STR_INST_HELP_SAVE, 18},
+                               {kHelpEnd, 0, 0}};
+const HelpItem kEditItems[] = {{kHelpIcon, kCapRed, 4},
+                               {kHelpText, STR_INST_HELP_DELETE, 14},
+                               {kHelpIcon, kCapGreen, 4},
+                               {kHelpText, STR_INST_HELP_NEW, 11},
+                               {kHelpIcon, kCapYellow, 4},
+                               {kHelpText, STR_HELP_EDIT, 19},
+                               {kHelpIcon, kCapExit, 5},
+                               {kHelpText, STR_INST_HELP_CLOSE, 14},
+                               {kHelpEnd, 0, 0}};
+const HelpRow kRows[] = {{kMoveItems, 5}, {kEditItems, 8}};
+}  // namespace
+
+const HelpDescription kManagerHelp = {kRows, 2};
+
+WindowTitle* managerLayout(ApplicationWindow* w, int32_t titleId, Table* table, TableDataProvider* provider) {
+  WindowTitle* title = titleNew(titleId);
+  if (!title) return nullptr;
+  const Rect content = appContentRect(w);
+  widgetResize(title, content.width, -1);
+  containerAddChild(w, title, content.x, content.y);
+  const int32_t room = content.height - titleHeight(title) - 8 - table->headerHeight;
+  const int32_t rows = room / table->rowHeight;
+  table->setRows(rows, table->rowHeight);
+  widgetResize(table, widgetRect(table).width, rows * table->rowHeight + table->headerHeight);
+  const Rect r = widgetRect(table);
+  containerAddChild(w, table, (widgetRect(w).width - r.width) / 2, content.y + titleHeight(title) + 8);
+  tableSetProvider(table, provider);
+  containerSetFocusChild(w, table);
+  return title;
+}
+
+uint32_t managerNewId(RepositoryTableProvider* p) {
+  uint32_t id = repositoryNextId(p->kind->name);
+  while (id == 0 || providerChange(p, id) || providerFindId(p, id)) id++;
+  return id;
+}
+
+int32_t managerRowCount(TableDataProvider* p) {
+  int32_t rows = 0;
+  if (p)
+    for (TablePos pos = p->first(); pos; pos = p->hasNext(pos) ? p->next(pos) : nullptr) rows++;
+  return rows;
+}
+
+void managerClose(Widget* w) {
+  widgetHide(w);
+  EventPayload payload;
+  payload.word[0] = reinterpret_cast<intptr_t>(w);
+  eventPost(nullptr, kEventDestroyWindow, &payload);
+}
+
+void managerNotice(int32_t textId) {
+  PromptRecord r;
+  r.text = resString(textId);
+  r.type = kPromptOk;
+  if (MessagePrompt* p = promptCreate(&r, 0)) desktopShowAndFocus(desktopGet(), p);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The satellites as table rows: every stored satellite, in id order, with its name and orbital
+// position. A commit that deletes satellites also removes their transponders and channels.
+#include <string>
+#include <vector>
+
+#include "gui/tables/repository_provider.h"
+
+enum SatColumn : int32_t { kSatColumnName = 0, kSatColumnPosition = 1 };
+
+class SatManTableProvider : public RepositoryTableProvider {
+ public:
+  ORB_CLASS(SatManTableProvider, 132, RepositoryTableProvider)
+  static int classInit(Object* self, void* argument);  // no argument: the Satellite repository
+  static void classDestroy(Object* self);
+
+  int getValue(TablePos pos, int32_t offset, int32_t column, const void** out) override;
+  int commitChange(uint32_t id, Object* record, int32_t type) override;
+  int commitFinish(int ok) override;
+
+  std::u16string* cell = nullptr;            // the text of the last position cell asked for
+  std::vector<uint32_t>* deleted = nullptr;  // satellites deleted by the commit under way
+};
+
+SatManTableProvider* satManProviderNew();
+// "19.2°E": the position in hundredths of a degree, east positive.
+std::u16string satPositionText(int32_t position);

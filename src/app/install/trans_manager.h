@@ -1,0 +1,33 @@
+#pragma once
+// The transponder list of one delivery kind (satellite transponders, cable or terrestrial
+// multiplexes, IP streams): green adds one and yellow edits the one under the cursor (both through
+// EditTransponderDialog), red deletes it after a question. BACK, OK, EXIT and MENU ask whether to
+// save the pending changes ("save the changes?"): yes stores them all at once (a transport deleted
+// takes its channels with it), no drops them; either way the list closes.
+#include "gui/tables/table.h"
+#include "gui/windows/app_window.h"
+
+class TransManTableProvider;
+class WindowTitle;
+
+class TransManTable : public Table {
+ public:
+  ORB_CLASS(TransManTable, 134, Table)
+};
+
+class TransManager : public ApplicationWindow {
+ public:
+  ORB_CLASS(TransManager, 133, ApplicationWindow)
+  // The argument points to the delivery kind (int32_t: 1, 2, 4 or 8); builds the window hidden.
+  static int classInit(Object* self, void* argument);
+  static void classDestroy(Object* self);
+  std::string shownText() const override;  // the number of transports listed
+
+  int32_t kind = 1;
+  WindowTitle* title = nullptr;
+  TransManTable* table = nullptr;
+  TransManTableProvider* provider = nullptr;
+};
+
+// Opens the list of a delivery kind, shown and focused; false when it cannot be made.
+bool transManagerOpen(int32_t kind);

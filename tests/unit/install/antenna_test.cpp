@@ -1,0 +1,135 @@
+// The antenna settings: what the LNB editor sets reaches the requests TV control tunes with (through
+// the stored LNB that serves the satellite), and the satellite an LNB serves follows adds and deletes.
+#include "app/install/antenna_configuration.h"
+#include "app/install/antenna_edit_dialog.h"
+#include "app/install/lnb_provider.h"
+#include "broadcast/tv/tune_request.h"
+#include "gui/tables/table_edit.h"
+#include "store/channels/channel_db.h"
+#include "store/channels/records.h"
+#include "unit/install/install_fixture.h"
+
+namespace {
+
+constexpr uint32_t kLnb = 1;  // input 0, number 1
+constexpr int16_t kLongitude = 100, kLatitude = 500;
+
+class Antenna : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    storeDatabase();
+    auto* l = recordNew<LNB>(kLnb);
+    ASSERT_TRUE(Records<LNB>::add(l));
+    ASSERT_TRUE(Records<LNB>::save());
+  }
+  AntennaConfiguration* open() {
+    EXPECT_TRUE(antennaConfigurationOpen());
+    return static_cast<AntennaConfiguration*>(desktopTopWindow(desktop));
+  }
+  // Types into a text row of the editor on top, replacing what it holds.
+  void retype(InputTable* form, int32_t row, const std::string& digits) {
+    formSelectRow(form, row);
+    for (int i = 0; i < 6; i++) keys({kKeyBack});
+    type(digits);
+  }
+  // Saves through the question on leaving.
+  void leaveSaving() {
+    keys({kKeyExit});
+    ASSERT_EQ(top(), "Prompt");
+    keys({kKeyOk});
+    cycles(2);
+    EXPECT_EQ(top(), "");
+  }
+  // The request TV control builds for transponder 10 (11362 MHz, horizontal) of satellite 1 on input 0.
+  TuneRequest request() {
+    RecordRef<Satellite> s = satelliteById(1);
+    RecordRef<Transport> t = Records<Transport>::get(10);
+    RecordRef<LNB> l = s ? lnbForSatellite(s.get(), 0) : RecordRef<LNB>();
+    return tuneSatellite(*t.get(), l.get(), s.get(), kLongitude, kLatitude);
+  }
+};
+
+enum Row { kSatellite, kType, kLow, kHigh, kTone, kPower, kPort10, kPort11, kBurst, kPositioner };
+
+TEST_F(Antenna, EditorSettingsReachTheTuningRequest) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    const char* low;
+    const char* high;
+    int32_t tone, power, port10, port11, burst, positioner;
+    std::vector<int32_t> words;  // LNB code, selector, switch words 3, 2, 1, positioner and its four words
+  } cases[] = {
+      {"universal", 1, "9750", "10600", -1, 1, 0, 0, 0, 0, {9, 5, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"universal 10750, tone on, port B", 1, "9750", "10750", 22, 1, 2, 0, 0, 0, {10, 3, 0, 0, 2, 0, 0, 0, 0, 0}},
+      {"single, unpowered, 1.1 port 5, burst B", 0, "10750", "", 0, 0, 0, 5, 2, 0, {0, 6, 2, 5, 0, 0, 0, 0, 0, 0}},
+      {"DiSEqC 1.2 positioner", 1, "9750", "10600", -1, 1, 0, 0, 0, 2, {9, 5, 0, 0, 0, 1, 5, 1, 0, 200}},
+      {"USALS", 1, "9750", "10600", -1, 1, 0, 0, 0, 3, {9, 5, 0, 0, 0, 2, 1920, kLongitude, kLatitude, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AntennaConfiguration* a = open();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->shownText(), "1 LNBs");
+    keys({kKeyOk});
+    ASSERT_EQ(top(), "AntennaEditDialog");
+    auto* d = static_cast<AntennaEditDialog*>(desktopTopWindow(desktop));
+    for (auto [row, value] : {std::pair{kSatellite, 1},
+                              {kType, c.type},
+                              {kTone, c.tone},
+                              {kPower, c.power},
+                              {kPort10, c.port10},
+                              {kPort11, c.port11},
+                              {kBurst, c.burst},
+                              {kPositioner, c.positioner}})
+      EXPECT_TRUE(formSelectOption(d->form, row, value)) << row;
+    retype(d->form, kLow, c.low);
+    if (*c.high) retype(d->form, kHigh, c.high);
+    keys({kKeyOk});
+    ASSERT_EQ(top(), "AntennaConfiguration");
+    leaveSaving();
+    const TuneRequest r = request();
+    const std::vector<int32_t> words = {r.words[kSatLnbCode],     r.words[kSatSelector],    r.words[kSatSwitch3],
+                                        r.words[kSatSwitch2],     r.words[kSatSwitch1],     r.words[kSatPositioner],
+                                        r.words[kSatPositioner1], r.words[kSatPositioner2], r.words[kSatPositioner3],
+                                        r.words[kSatPositioner4]};
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(r.words[kSatFrequency], 11362000);
+  }
+}
+
+// Green adds an LNB to the cursor's input serving satellite 2; red deletes it again, and satellite 2
+// is left without an LNB. Without saving nothing changes.
+TEST_F(Antenna, ServedSatellitesFollowAddsAndDeletes) {
+  auto lnbOf = [](uint32_t satellite) { return Records<Satellite>::get(satellite)->lnbId[0]; };
+  AntennaConfiguration* a = open();
+  keys({kKeyColour2});
+  ASSERT_EQ(top(), "AntennaEditDialog");
+  auto* d = static_cast<AntennaEditDialog*>(desktopTopWindow(desktop));
+  ASSERT_TRUE(formSelectOption(d->form, kSatellite, 2));
+  keys({kKeyOk});
+  EXPECT_EQ(a->shownText(), "2 LNBs");
+  const uint32_t added = tableCursorId(a->table);
+  EXPECT_EQ(added, 2u);
+  leaveSaving();
+  EXPECT_EQ(lnbOf(2), 2);
+  EXPECT_EQ(lnbOf(1), -1);
+  EXPECT_EQ(Records<LNB>::count(), 2);
+
+  a = open();
+  ASSERT_TRUE(tableSelectId(a->table, 2));
+  keys({kKeyColour1, kKeyOk});
+  keys({kKeyExit});
+  keys({kKeyExit});  // "no": nothing is stored
+  cycles(2);
+  EXPECT_EQ(Records<LNB>::count(), 2);
+  a = open();
+  ASSERT_TRUE(tableSelectId(a->table, 2));
+  keys({kKeyColour1, kKeyOk});
+  leaveSaving();
+  EXPECT_EQ(Records<LNB>::count(), 1);
+  EXPECT_EQ(lnbOf(2), -1);
+}
+
+}  // namespace
