@@ -45,10 +45,10 @@ class RemoteTest : public ::testing::Test {
   }
 
   // Runs the remote in the work folder on a script of ORB_SCRIPTS; its exit status, with its output
-  // appended to *output. A run longer than `timeoutSeconds` fails.
-  int run(const char* script, std::string* output, int timeoutSeconds = 60) const {
+  // appended to *output. A run longer than `timeoutSeconds` fails. `options` are further remote options.
+  int run(const char* script, std::string* output, int timeoutSeconds = 60, const char* options = "") const {
     std::string command = "cd '" + work.string() + "' && '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS "/" +
-                          script + "' --timeout " + std::to_string(timeoutSeconds) + " 2>&1";
+                          script + "' --timeout " + std::to_string(timeoutSeconds) + " " + options + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return -1;
     char buffer[4096];

@@ -34,11 +34,12 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 
 void usage() {
   std::printf(
-      "usage: remote --root DIR --script FILE [--window] [--timeout SECONDS]\n"
+      "usage: remote --root DIR --script FILE [--window] [--timeout SECONDS] [--no-root]\n"
       "Boots the receiver in the receiver root DIR, runs the script (FILE, or - for standard input) and\n"
       "closes the window when the script ends (answering No unless the script queued an answer).\n"
       "Exit status: 0 when every step succeeded, 1 when a step failed, 2 on bad usage or time-out.\n"
-      "--window shows the receiver's window (needs a display); --timeout ends a hung run (default 120).\n\n%s",
+      "--window shows the receiver's window (needs a display); --timeout ends a hung run (default 120).\n"
+      "--no-root boots the system without the application (start-up alone: loading screen and logo stay).\n\n%s",
       script_help().c_str());
 }
 
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
       root = argv[++i];
     } else if (arg == "--script" && i + 1 < argc) {
       scriptPath = argv[++i];
+    } else if (arg == "--no-root") {
+      shell_setRootBuilder(nullptr);
     } else if (arg == "--window") {
       window = true;
     } else if (arg == "--timeout" && i + 1 < argc) {

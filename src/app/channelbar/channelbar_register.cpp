@@ -9,7 +9,11 @@ namespace {
 
 uint32_t g_bar = kNoSerial, g_volume = kNoSerial;
 
-Widget* create() { return channelBarInstance(); }
+// The volume display is built with the bar, both with the manager, so that neither appears later.
+Widget* create() {
+  volumeControlInstance();
+  return channelBarInstance();
+}
 void show(Widget* bar, int refresh, int detail) { channelBarShow(object_as<ChannelBar>(bar), refresh, detail); }
 void hide(Widget* bar) { channelBarHide(object_as<ChannelBar>(bar)); }
 int isShown(Widget* bar) { return widgetIsShown(bar); }

@@ -10,6 +10,7 @@
 #include "devices/flash/flash_store.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
+#include "gui/core/event_manager.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/windows/message_prompt.h"
@@ -27,6 +28,16 @@ struct DeferredCall {
   void (*function)(void*);
   void* argument;
 };
+
+// Posts a call to run later on the event task (kind 50); the record is freed when it has run.
+void postDeferredCall(void (*function)(void*), void* argument) {
+  auto* call = static_cast<DeferredCall*>(pool_alloc(POOL_FTA_APPLICATION, sizeof(DeferredCall)));
+  if (!call) return;
+  *call = {function, argument};
+  EventPayload p;
+  p.word[0] = reinterpret_cast<intptr_t>(call);
+  eventPost(nullptr, kAppDeferredCall, &p);
+}
 
 // A screen the manager opens by class: built only when that class has its C++ type in this build.
 void openScreen(ClassId id, void* argument = nullptr) {
@@ -98,8 +109,9 @@ int osdHandleEvent(EventListener* self, const UiEvent* event) {
       if (event->p[0] == kFocusGained) osdShowPendingNotices(m);
       return containerHandleEvent(self, event);
     case kEventShown:
+      // Opened once the manager's own showing (which ends by focusing the manager) is over.
       if (osdReceiverOn())
-        openScreen(kInstallationClass);
+        postDeferredCall([](void*) { openScreen(kInstallationClass); }, nullptr);
       else
         osdStartUpEnd(m);
       return containerHandleEvent(self, event);

@@ -56,7 +56,8 @@ TEST_F(Remote, BootShowsTheLoadingScreenOverTheLogo) {
 TEST_F(Remote, LoadingTexts) {
   if (!fs::exists(root / "data/fonts.zip")) GTEST_SKIP() << "the build's root has no fonts.zip yet";
   std::string output;
-  EXPECT_EQ(run("loading_texts.script", &output), 0) << output;
+  // Without the application, whose screens cover the loading screen once it is shown.
+  EXPECT_EQ(run("loading_texts.script", &output, 60, "--no-root"), 0) << output;
 }
 
 // Archives that are there but cannot be read: one line for each, and one per system font.

@@ -52,7 +52,8 @@ class Windows : public RemoteTest {
  protected:
   void checkRun(const char* menuHelp, const char* comboHelp, const char* date, const std::string& suffix) {
     std::string output;
-    ASSERT_EQ(run("windows.script", &output), 0) << output;
+    // The toolkit's windows alone, compared with reviewed pictures: without the application's screens.
+    ASSERT_EQ(run("windows.script", &output, 60, "--no-root"), 0) << output;
 
     // What each window answered.
     for (const char* line : {"[test-gui] menu activated 5 value 6", "[test-gui] list activated 17 value 117",
