@@ -3,6 +3,7 @@
 #include "app/channelbar/channelbar_register.h"
 #include "app/install/install_register.h"
 #include "app/osd/osd_manager.h"
+#include "app/pvr_hooks.h"
 #include "app/system/shell.h"
 #include "app/timers_register.h"
 #include "pvr/recordings/recordings_register.h"
@@ -11,6 +12,7 @@ void app_register() {
   // Each family of screens registers itself here.
   recordings_register();
   timers_register();
+  pvrHooks_register();
   channelBar_register();
   install_register();
   shell_setRootBuilder(osdBuildAndShowRoot);

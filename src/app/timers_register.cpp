@@ -9,6 +9,7 @@ namespace {
 
 // Timers that fell due while the receiver was off are purged or moved on, then the task starts.
 void startScheduler() {
+  schedulerOpen();
   timerOpen();
   timerPurge(timersNow());
   schedulerWake();
@@ -21,5 +22,5 @@ void timers_register() {
   ChannelDbHooks hooks = channelDbHooks();
   hooks.removeTimersOfChannel = timerRemoveOfChannel;
   channelDbSetHooks(hooks);
-  services_add("timers", startScheduler, schedulerStop);
+  services_add("timers", startScheduler, schedulerClose);
 }

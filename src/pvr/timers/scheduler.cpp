@@ -43,6 +43,7 @@ std::once_flag g_created;
 std::mutex g_threadLock;  // guards g_thread and g_stopping
 Thread* g_thread = nullptr;
 bool g_stopping = false;  // a stop is under way: wakes do nothing
+bool g_closed = false;    // shut down: wakes do nothing until the scheduler is opened again
 std::atomic<uint64_t> g_fired{0};
 std::atomic<uint64_t> g_passes{0};
 
@@ -215,7 +216,7 @@ void schedulerSetHandler(uint32_t kind, TimerHandler handler) {
 void schedulerWake() {
   schedulerGet();
   std::lock_guard guard(g_threadLock);
-  if (g_stopping) return;
+  if (g_stopping || g_closed) return;
   if (!g_thread) g_thread = threadNew(schedulerBody);
   if (!g_thread) return;
   if (!threadIsRunning(g_thread)) {
@@ -249,6 +250,19 @@ void schedulerStop() {
   object_delete(thread);
   std::lock_guard guard(g_threadLock);
   g_stopping = false;
+}
+
+void schedulerClose() {
+  {
+    std::lock_guard guard(g_threadLock);
+    g_closed = true;
+  }
+  schedulerStop();
+}
+
+void schedulerOpen() {
+  std::lock_guard guard(g_threadLock);
+  g_closed = false;
 }
 
 bool schedulerRunning() {

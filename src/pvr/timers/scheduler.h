@@ -26,6 +26,10 @@ void schedulerGet();
 void schedulerWake();
 // Asks the task to end and waits for it (at most about 5 s).
 void schedulerStop();
+// Shutdown: stops the task for good, so that a recording stopped later in the shutdown (which wakes
+// the scheduler) cannot start it again; wakes do nothing until schedulerOpen (start-up).
+void schedulerClose();
+void schedulerOpen();
 bool schedulerRunning();
 
 // Replaces the handler of a kind (null: none, the timer then fires without effect).

@@ -27,6 +27,17 @@ TEST_F(TimerJourney, ASwitchTimerAsksThenChangesTheChannel) {
   EXPECT_NE(read("after.json").find("\"fired\": 1"), std::string::npos) << read("after.json");
 }
 
+TEST_F(TimerJourney, ARecordTimerRecordsItsChannelAndStopsAtItsEnd) {
+  std::string output;
+  ASSERT_EQ(run("record_timer.script", &output), 0) << output;
+  // A timer recording (kind 3) of the channel's service, in the catalogue while it runs, and no longer
+  // running once the timer's time is over.
+  const std::string recording = read("recording.json"), stopped = read("stopped.json");
+  EXPECT_NE(recording.find("\"kind\": 3, \"mediaKind\": 0"), std::string::npos) << recording;
+  EXPECT_NE(recording.find("\"running\": [{"), std::string::npos) << recording;
+  EXPECT_NE(stopped.find("\"running\": []"), std::string::npos) << stopped;
+}
+
 TEST_F(TimerJourney, ADailyTimerMissedWhileClosedFiresTheNextDay) {
   std::string output;
   ASSERT_EQ(run("daily_set.script", &output), 0) << output;

@@ -1,0 +1,119 @@
+#include "app/pvr_hooks.h"
+
+#include "app/osd/osd_hooks.h"
+#include "app/osd/osd_manager.h"
+#include "gui/core/app_events.h"
+#include "gui/core/gui_lock.h"
+#include "pvr/recordings/dvr_player.h"
+#include "pvr/recordings/recording_catalogue.h"
+#include "pvr/recordings/recording_control.h"
+#include "pvr/timers/scheduler.h"
+#include "pvr/timers/timer_hooks.h"
+#include "pvr/timers/timer_store.h"
+
+namespace {
+
+// --- what the manager asks ---
+
+bool playbackIsTimeshift() {
+  RecordingRef r = playerRecording();
+  return playerIsPlaying() && r && recordingIsTimeshift(*r) && recordingIsRunning();
+}
+
+int64_t secondsToNextTimer() {
+  int target = 0;
+  int64_t seconds = timerSecondsToNext(timersNow(), &target);
+  return seconds > 0 ? seconds : -1;
+}
+
+void recordingTimeOver(intptr_t id) {
+  // Only while TV control still records it: a recording stopped meanwhile stays as it is.
+  for (int slot = 0; slot < kTvSlots; ++slot)
+    if (tvSlotRecordingId(slot) == static_cast<uint32_t>(id)) {
+      if (RecordingRef r = catalogueFind(static_cast<uint32_t>(id))) recordingStop(r, false, true);
+      return;
+    }
+}
+
+// --- what the timers ask ---
+
+int startForTimer(const TimerValues& timer, int kind, const char* folder) {
+  RecordingTimer t{timer.channelId, timer.start, timer.duration, std::u16string(timer.name.begin(), timer.name.end())};
+  return recordingStart(t, kind, static_cast<int>(timer.mediaVariant), folder ? folder : "") ? 0 : -1;
+}
+
+int runningRecordings(TimerRunningRecording* out, int max) {
+  int n = 0;
+  for (int slot = 0; slot < kTvSlots && n < max; ++slot) {
+    RecordingRef r = catalogueFind(tvSlotRecordingId(slot));
+    if (!r) continue;
+    out[n++] = {r->id, r->channelId, r->start, r->plannedDuration > 0 ? r->plannedDuration : -1, r->kind, r->finished};
+  }
+  return n;
+}
+
+void stopEverything() {
+  playerStop();
+  recordingStopAll();
+}
+
+int osdStateNow() {
+  OSDManager* m = osdManagerPeek();
+  return m ? m->stateId : -1;
+}
+
+// --- what recording asks ---
+
+int64_t nextTimerStart(int64_t after) {
+  for (const TimerValues& t : timerListFuture(after))
+    if (t.target != 0 && t.start > after) return t.start;
+  return 0;
+}
+
+void recordingStarted(const Recording& r) {
+  schedulerWake();
+  GuiLockGuard lock;
+  OSDManager* m = osdManagerPeek();
+  if (!m) return;
+  if (m->stateId == OSD_STATE_TV) osdSetState(m, OSD_STATE_DVR);
+  if (r.kind == kTimerRecording) osdIndicate(m, kIndicateStartedFromList);
+}
+
+void recordingStopped(const Recording&, bool) {
+  GuiLockGuard lock;
+  OSDManager* m = osdManagerPeek();
+  if (!m) return;
+  if (m->stateId == OSD_STATE_DVR) osdLeaveToViewing(m);
+  osdRecordingStopped(m);
+}
+
+}  // namespace
+
+void pvrHooks_register() {
+  OsdRecordingQueries queries;
+  queries.recordingRuns = recordingIsRunning;
+  queries.playbackRuns = playerIsPlaying;
+  queries.playbackIsTimeshift = playbackIsTimeshift;
+  queries.secondsToNextTimer = secondsToNextTimer;
+  queries.resumeScheduler = schedulerWake;
+  queries.recordingError = [](intptr_t device) { recordingError(static_cast<int32_t>(device)); };
+  queries.recordingTimeOver = recordingTimeOver;
+  osd_setRecordingQueries(queries);
+
+  TimerRecorder recorder;
+  recorder.start = startForTimer;
+  recorder.running = runningRecordings;
+  recorder.playing = playerIsPlaying;
+  recorder.stopAll = stopEverything;
+  timersSetRecorder(recorder);
+
+  TimerUi ui = timersUi();
+  ui.osdState = osdStateNow;
+  timersSetUi(ui);
+
+  RecordingHooks hooks = recordingHooks();
+  hooks.nextTimerStart = nextTimerStart;
+  hooks.started = recordingStarted;
+  hooks.stopped = recordingStopped;
+  recordingSetHooks(hooks);
+}
