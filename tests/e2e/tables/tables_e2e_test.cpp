@@ -40,7 +40,8 @@ class Tables : public RemoteTest {
   void journey(uint16_t language) {
     saveMenuLanguage(root, language);
     std::string output;
-    ASSERT_EQ(run("tables.script", &output), 0) << output;
+    // The toolkit's tables alone: without the application's screens.
+    ASSERT_EQ(run("tables.script", &output, 60, "--no-root"), 0) << output;
     EXPECT_TRUE(has(output, "[test-gui] table edited 1501")) << output;
     EXPECT_TRUE(has(output, "[test-gui] table closed, saved 1")) << output;
 

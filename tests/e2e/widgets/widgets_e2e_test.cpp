@@ -76,7 +76,8 @@ TEST_F(WidgetForm, EntriesShowInTheDumpAndOnTheScreenInEnglishAndGerman) {
     SCOPED_TRACE(language.picture);
     saveMenuLanguage(root, language.index);
     std::string output;
-    ASSERT_EQ(run("widget_form.script", &output), 0) << output;
+    // The toolkit's widgets alone: without the application's screens.
+    ASSERT_EQ(run("widget_form.script", &output, 60, "--no-root"), 0) << output;
     const std::string dump = read("form.json");
     expectShown(dump, "BOB");
     expectShown(dump, "****");
