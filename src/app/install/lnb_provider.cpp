@@ -110,7 +110,8 @@ int LNBTableProvider::commitFinish(int ok) {
     for (uint32_t id : *deleted) (*served)[id] = 0;
     storeLock();
     bool changed = false;
-    for (auto [lnbId, satelliteId] : *served) {
+    for (const auto& entry : *served) {
+      const uint32_t lnbId = entry.first, satelliteId = entry.second;
       const int input = int(lnbId >> 16);
       if (input > 1) continue;
       // The satellite that served it before lets go; the one chosen takes it.
