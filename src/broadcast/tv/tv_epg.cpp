@@ -34,8 +34,8 @@ TvEvent tvEventOf(const EpgEvent& e) {
 
 }  // namespace
 
-int tvEpgPresentFollowing(const Channel* channel, int input, TvEvent out[2]) {
-  if (!channel || !out) return 0;
+int tvEpgForEachPresentFollowing(const Channel* channel, int input, PresentFollowingVisitor visit, void* user) {
+  if (!channel || !visit) return 0;
   SiTable* sections = siGetEitPf(channel->serviceId, input);
   if (!sections) return 0;
   int n = 0;
@@ -51,11 +51,29 @@ int tvEpgPresentFollowing(const Channel* channel, int input, TvEvent out[2]) {
         },
         &f);
     for (int which = 0; f.found && which < 2; ++which)
-      if (const EpgEvent* e = epgTable_presentFollowing(table, f.service, which)) out[n++] = tvEventOf(*e);
+      if (const EpgEvent* e = epgTable_presentFollowing(table, f.service, which)) {
+        visit(which, *e, user);
+        n++;
+      }
     epgTable_delete(table);
   }
   siFreeTable(sections);
   return n;
+}
+
+int tvEpgPresentFollowing(const Channel* channel, int input, TvEvent out[2]) {
+  if (!out) return 0;
+  struct Into {
+    TvEvent* out;
+    int n = 0;
+  } into{out};
+  tvEpgForEachPresentFollowing(
+      channel, input, [](int, const EpgEvent& e, void* user) {
+        auto* i = static_cast<Into*>(user);
+        i->out[i->n++] = tvEventOf(e);
+      },
+      &into);
+  return into.n;
 }
 
 void tvEpgCacheSave(int input) {

@@ -10,5 +10,10 @@ void tvConnectEpg();
 
 // The hooks themselves (tests call them directly).
 int tvEpgPresentFollowing(const Channel* channel, int input, TvEvent out[2]);
+// Calls `visit` with the channel's present (0) and following (1) events from the EIT sections that
+// the SI manager holds for the input; the number visited.
+struct EpgEvent;
+using PresentFollowingVisitor = void (*)(int which, const EpgEvent& event, void* user);
+int tvEpgForEachPresentFollowing(const Channel* channel, int input, PresentFollowingVisitor visit, void* user);
 void tvEpgCacheSave(int input);
 void tvEpgCacheLoad(int input, int32_t position, uint16_t networkId, uint16_t transportStreamId);
