@@ -3,6 +3,7 @@
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
 #include "gui/core/app_events.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/gui_lock.h"
 #include "pvr/recordings/dvr_player.h"
 #include "pvr/recordings/recording_catalogue.h"
@@ -62,6 +63,33 @@ int osdStateNow() {
   return m ? m->stateId : -1;
 }
 
+// The manager's steps around a timer's question: pop-ups close and the notice steps aside, and the
+// pending notices come back afterwards. On the scheduler task: under the toolkit lock.
+void closePopups() {
+  GuiLockGuard lock;
+  eventOffer(nullptr, kEventClosePopUps, nullptr);
+  if (OSDManager* m = osdManagerPeek()) osdSuspendNotice(m);
+}
+
+void showPendingNotices() {
+  GuiLockGuard lock;
+  if (OSDManager* m = osdManagerPeek()) osdShowPendingNotices(m);
+}
+
+// One recording question at a time: the manager's timeshift-wait flag.
+bool claimTimeshiftWait() {
+  GuiLockGuard lock;
+  OSDManager* m = osdManagerPeek();
+  if (!m || m->timeshiftWait) return false;
+  m->timeshiftWait = 1;
+  return true;
+}
+
+void releaseTimeshiftWait() {
+  GuiLockGuard lock;
+  if (OSDManager* m = osdManagerPeek()) m->timeshiftWait = 0;
+}
+
 // --- what recording asks ---
 
 int64_t nextTimerStart(int64_t after) {
@@ -109,6 +137,10 @@ void pvrHooks_register() {
 
   TimerUi ui = timersUi();
   ui.osdState = osdStateNow;
+  ui.closePopups = closePopups;
+  ui.showPendingNotices = showPendingNotices;
+  ui.claimTimeshiftWait = claimTimeshiftWait;
+  ui.releaseTimeshiftWait = releaseTimeshiftWait;
   timersSetUi(ui);
 
   RecordingHooks hooks = recordingHooks();
