@@ -44,7 +44,8 @@ long differences(const fs::path& a, const fs::path& b, int x0, int y0, int x1, i
 
 TEST_F(Remote, ClosingTheTopWindowRestoresFocusAndPixels) {
   std::string output;
-  ASSERT_EQ(run("two_windows.script", &output), 0) << output;
+  // The toolkit alone: without the application, whose power-on screen would take the focus.
+  ASSERT_EQ(run("two_windows.script", &output, 60, "--no-root"), 0) << output;
 
   // With both windows: the focus on the upper window's second button, both windows in the tree.
   std::string two = read("two.json");
@@ -62,7 +63,7 @@ TEST_F(Remote, ClosingTheTopWindowRestoresFocusAndPixels) {
 
 TEST_F(Remote, TheFirstThemedWindowLeavesTheWindowsBeneath) {
   std::string output;
-  EXPECT_EQ(run("first_themed_window.script", &output), 0) << output;
+  EXPECT_EQ(run("first_themed_window.script", &output, 60, "--no-root"), 0) << output;
 }
 
 }  // namespace
