@@ -46,8 +46,9 @@ TEST_F(TvChange, TuningIsRetriedOnceThenThePathIsReleasedAndTheWatchdogRestarts)
   log.take();
   devices.failTunes = 2;
   ASSERT_TRUE(tvSelectChannel(channel(15).get(), kTvMain, 0, true));
-  // Video did not start: the watchdog restarts the channel, and this time the tuner locks.
-  ASSERT_TRUE(waitFor([&] { return !log.with("monitor 1005").empty(); }));
+  // Video did not start: the watchdog restarts the channel, and this time the tuner locks. Waits for the
+  // restart's last step (the decoders), which follows the monitor on the watchdog's task.
+  ASSERT_TRUE(waitFor([&] { return !log.with("av start 0 input 0 video 500").empty(); }));
   EXPECT_EQ(withoutPanel(log.take()),
             (Lines{"tune 0 11500000 sel 5", "tune 0 11500000 sel 5", "release 0", "av stop 0 video",
                    "tune 0 11500000 sel 5", "si 0", "monitor 1005 0", "av start 0 input 0 video 500 audio 502"}));
