@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "broadcast/epg/dvb_event.h"
-#include "pvr/timers/special_timers.h"
+#include "pvr/timers/timer_makers.h"
 #include "pvr/timers/timer_repeat.h"
-#include "store/config/config.h"
 #include "store/channels/database.h"
+#include "store/config/config.h"
 #include "store/records/record_kind.h"
 #include "timers_fixture.h"
 
@@ -186,13 +186,13 @@ TEST_F(TimerQueries, PurgeRemovesExpiredTimersAndMovesMissedRepeatsOn) {
     int64_t startAfter;
   };
   const Case cases[] = {
-      {now - 299, 0, 0, true, now - 299},          // may still fire
-      {now - 301, 0, 0, false, 0},                 // once: gone
-      {now - 301, 17, 0, true, now - 301},         // kinds 17..32 stay
-      {now - 301, 32, 0, true, now - 301},         //
-      {now - 301, 33, 0, false, 0},                //
-      {now - 301, 0, kRepeatInterval, false, 0},   // interval timers do not catch up
-      {now - 301, 0, 12, false, 0},                // an unknown mode acts as once
+      {now - 299, 0, 0, true, now - 299},         // may still fire
+      {now - 301, 0, 0, false, 0},                // once: gone
+      {now - 301, 17, 0, true, now - 301},        // kinds 17..32 stay
+      {now - 301, 32, 0, true, now - 301},        //
+      {now - 301, 33, 0, false, 0},               //
+      {now - 301, 0, kRepeatInterval, false, 0},  // interval timers do not catch up
+      {now - 301, 0, 12, false, 0},               // an unknown mode acts as once
       {now - 301, 0, kRepeatDaily, true, now - 301 + 86400},
       {now - 3 * 86400, 0, kRepeatWeekly, true, now + 4 * 86400},
   };

@@ -1,4 +1,4 @@
-#include "pvr/timers/special_timers.h"
+#include "pvr/timers/timer_makers.h"
 
 #include <algorithm>
 
