@@ -17,15 +17,15 @@
 #include "host/root.h"
 #include "observer.h"
 #include "osd_probe.h"
+#include "pvr_probe.h"
 #include "script.h"
 #include "slots_probe.h"
-#include "pvr_probe.h"
 #include "test_table.h"
-#include "viewing_steps.h"
 #include "text_probe.h"
 #include "timers_probe.h"
 #include "tv_probe.h"
 #include "video_probe.h"
+#include "viewing_steps.h"
 #include "widget_probe.h"
 
 namespace {

@@ -33,11 +33,11 @@ void section(std::string* out) {
   const int32_t shown = noticeShownCode(m->notices);
   Desktop* desktop = desktopGet();
   *out += "{\"root\": " + std::string(desktopIsChild(desktop, m) && widgetIsShown(m) ? "true" : "false") +
-          ", \"power\": " + num(power_isOn()) + ", \"state\": " + num(m->stateId) + ", \"nesting\": " +
-          num(m->nesting) + ", \"startupFinished\": " + (osdStartupFinished() ? "true" : "false") +
-          ", \"notice\": {\"shown\": " + num(shown) + ", \"text\": " +
-          jsonString(shown >= 0 && prompt ? prompt->shownText() : std::string()) + ", \"pending\": [" + pending +
-          "]}";
+          ", \"power\": " + num(power_isOn()) + ", \"state\": " + num(m->stateId) +
+          ", \"nesting\": " + num(m->nesting) + ", \"startupFinished\": " + (osdStartupFinished() ? "true" : "false") +
+          ", \"notice\": {\"shown\": " + num(shown) +
+          ", \"text\": " + jsonString(shown >= 0 && prompt ? prompt->shownText() : std::string()) + ", \"pending\": [" +
+          pending + "]}";
   if (OSDStateIndicator* ind = m->indicator) {
     const Rect r = widgetRect(ind);
     *out += ", \"indicator\": {\"code\": " + num(ind->code) + ", \"icon\": " + num(indicatorIcon(ind->code)) +
@@ -107,12 +107,13 @@ std::string report() {
 void osdProbe_register() {
   remote_addDumpSection("osd", section);
   remote_addCondition("osd-state", "osd-state N: the on-screen manager's state id is N", 1, stateIs, report);
-  remote_addCondition("notice", "notice CODE shown|pending|hidden: the notice CODE is on screen, waits, or is not shown",
-                      2, notice, report);
+  remote_addCondition("notice",
+                      "notice CODE shown|pending|hidden: the notice CODE is on screen, waits, or is not shown", 2,
+                      notice, report);
   remote_addCondition("stream-file",
                       "stream-file PATH present|absent: moves the stream file PATH (under the root's streams) away or "
                       "back; holds when it is so",
                       2, streamFile);
-  remote_addCondition("osd-indicate", "osd-indicate CODE: the state indicator shows CODE (shown now when it did not)", 1,
-                      indicate, report);
+  remote_addCondition("osd-indicate", "osd-indicate CODE: the state indicator shows CODE (shown now when it did not)",
+                      1, indicate, report);
 }

@@ -75,17 +75,15 @@ void section(std::string* out) {
   bool first = true;
   for (const RecordingRef& r : catalogueList()) {
     *out += std::string(first ? "" : ", ") + "{\"id\": " + num(r->id) + ", \"title\": " + jsonString(utf8(r->title)) +
-            ", \"kind\": " + num(r->kind) + ", \"mediaKind\": " + num(r->mediaKind) +
-            ", \"start\": " + num(r->start) + ", \"duration\": " + num(r->duration) +
-            ", \"planned\": " + num(r->plannedDuration) + ", \"finished\": " + num(r->finished) +
-            ", \"media\": " + jsonString(r->mediaPath) +
+            ", \"kind\": " + num(r->kind) + ", \"mediaKind\": " + num(r->mediaKind) + ", \"start\": " + num(r->start) +
+            ", \"duration\": " + num(r->duration) + ", \"planned\": " + num(r->plannedDuration) +
+            ", \"finished\": " + num(r->finished) + ", \"media\": " + jsonString(r->mediaPath) +
             ", \"bytes\": " + num(storage_fileSize(r->mediaPath.c_str())) + "}";
     first = false;
   }
   PlayerView v = playerView();
-  *out += "], \"player\": {\"mode\": " + num(v.mode) + ", \"step\": " + num(v.step) + ", \"device\": " +
-          num(v.device) + ", \"recording\": " + num(v.recordingId) + ", \"pausedByEnd\": " + num(v.pausedByEnd) +
-          "}, \"running\": [";
+  *out += "], \"player\": {\"mode\": " + num(v.mode) + ", \"step\": " + num(v.step) + ", \"device\": " + num(v.device) +
+          ", \"recording\": " + num(v.recordingId) + ", \"pausedByEnd\": " + num(v.pausedByEnd) + "}, \"running\": [";
   first = true;
   for (int slot = 0; slot < kTvSlots; ++slot) {
     uint32_t id = tvSlotRecordingId(slot);
@@ -93,7 +91,8 @@ void section(std::string* out) {
     int32_t device = tvSlotDevice(slot);
     *out += std::string(first ? "" : ", ") + "{\"slot\": " + num(slot) + ", \"recording\": " + num(id) +
             ", \"kind\": " + num(tvSlotKind(slot)) + ", \"device\": " + num(device) +
-            ", \"seconds\": " + num(dvr_recorderSeconds(device)) + ", \"packets\": " + num(dvr_recorderPackets(device)) + "}";
+            ", \"seconds\": " + num(dvr_recorderSeconds(device)) +
+            ", \"packets\": " + num(dvr_recorderPackets(device)) + "}";
     first = false;
   }
   *out += "]}";
@@ -109,8 +108,9 @@ std::string report() {
 
 void pvrProbe_register() {
   remote_addDumpSection("pvr", section);
-  remote_addCondition("rec-start", "rec-start NUMBER: starts an instant recording of TV channel NUMBER; holds when it started",
-                      1, recStart, report);
+  remote_addCondition("rec-start",
+                      "rec-start NUMBER: starts an instant recording of TV channel NUMBER; holds when it started", 1,
+                      recStart, report);
   remote_addCondition("rec-stop", "rec-stop: stops that recording; holds when it stopped", 0, recStop, report);
   remote_addCondition("rec-seconds", "rec-seconds N: that recording has captured N seconds of broadcast", 1, recSeconds,
                       report);

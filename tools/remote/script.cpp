@@ -303,8 +303,7 @@ const std::map<std::string, Command>& commands() {
         "table "
         "(KEY_EXIT closes the screens)",
         testGuiStep}},
-      {"viewing",
-       {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
+      {"viewing", {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
       {"open-screen",
        {"open-screen CLASS  open an application screen as the on-screen manager would (Installation, "
         "AntennaConfiguration, InstallationBackup)",

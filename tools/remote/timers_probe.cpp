@@ -50,9 +50,9 @@ void section(std::string* out) {
     valueAt(all, p, &v);
     const Timer& t = *static_cast<Timer*>(recordOf(v));
     *out += std::string(first ? "" : ", ") + "{\"id\": " + num(t.serial) + ", \"kind\": " + num(t.kind) +
-            ", \"origin\": " + num(t.origin) + ", \"start\": " + num(t.start) + ", \"duration\": " +
-            num(t.duration) + ", \"repeat\": " + num(t.repeat) + ", \"target\": " + num(t.target) +
-            ", \"channel\": " + num(t.channelId) + ", \"next\": " + nextOccurrence(t, now) + "}";
+            ", \"origin\": " + num(t.origin) + ", \"start\": " + num(t.start) + ", \"duration\": " + num(t.duration) +
+            ", \"repeat\": " + num(t.repeat) + ", \"target\": " + num(t.target) + ", \"channel\": " + num(t.channelId) +
+            ", \"next\": " + nextOccurrence(t, now) + "}";
     first = false;
   }
   if (all) {
@@ -68,9 +68,8 @@ bool timerAddCondition(const Args& args, std::string* error) {
   const char* usage = "usage: timer-add switch|record|standby NUMBER YYYY-MM-DDTHH:MM:SS REPEAT DURATION";
   long long number = 0, repeat = 0, duration = 0;
   int64_t start = 0;
-  if (args.size() != 5 || !parseInt(args[1], &number) || !parseTime(args[2], &start) ||
-      !parseInt(args[3], &repeat) || !parseInt(args[4], &duration) || repeat < 0 || repeat > 65535 ||
-      duration < 0 || duration > 65535)
+  if (args.size() != 5 || !parseInt(args[1], &number) || !parseTime(args[2], &start) || !parseInt(args[3], &repeat) ||
+      !parseInt(args[4], &duration) || repeat < 0 || repeat > 65535 || duration < 0 || duration > 65535)
     return *error = usage, false;
   bool standby = args[0] == "standby";
   if (!standby && args[0] != "switch" && args[0] != "record") return *error = usage, false;
@@ -137,6 +136,5 @@ void timersProbe_register() {
   remote_addCondition("timer-at", "timer-at NUMBER YYYY-MM-DDTHH:MM:SS: a timer of TV channel NUMBER starts then", 2,
                       timerAt, report);
   remote_addCondition("timers", "timers N: exactly N timers are stored", 1, timersCount, report);
-  remote_addCondition("timers-fired", "timers-fired N: at least N timers fired since start-up", 1, timersFired,
-                      report);
+  remote_addCondition("timers-fired", "timers-fired N: at least N timers fired since start-up", 1, timersFired, report);
 }

@@ -58,8 +58,8 @@ void section(std::string* out) {
     *out += "null";
   }
   VolumeControl* v = volumeControlInstance();
-  *out += ", \"volume\": {\"shown\": " + num(v && widgetIsShown(v)) + ", \"text\": " +
-          jsonString(v ? v->shownText() : "") + "}, \"list\": ";
+  *out += ", \"volume\": {\"shown\": " + num(v && widgetIsShown(v)) +
+          ", \"text\": " + jsonString(v ? v->shownText() : "") + "}, \"list\": ";
   if (ChannelList* list = openList())
     *out += "{\"original\": " + num(list->original) + ", \"cursorId\": " + num(tableCursorId(list->table)) +
             ", \"text\": " + jsonString(list->shownText()) + "}";
@@ -174,10 +174,9 @@ bool viewing_open(const std::string& what) {
 void viewing_register() {
   remote_addDumpSection("viewing", section);
   remote_addCondition("bar-shown", "bar-shown 0|1: the channel bar opened last is shown", 1, barShown, report);
-  remote_addCondition("bar-present", "bar-present 0|1: the channel bar holds the present event", 1, barPresent,
-                      report);
-  remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event",
-                      1, barPresentShown, report);
+  remote_addCondition("bar-present", "bar-present 0|1: the channel bar holds the present event", 1, barPresent, report);
+  remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event", 1,
+                      barPresentShown, report);
   remote_addCondition("bar-extended", "bar-extended 0|1: the bar shows its long-text page", 1, barExtended, report);
   remote_addCondition("signal-open", "signal-open 0|1: the signal information is open", 1, signalOpen, report);
   remote_addCondition("volume-shown", "volume-shown 0|1: the volume display is shown", 1, volumeShown, report);

@@ -63,15 +63,24 @@ std::u16string barPidLine(const Channel* c) {
 
 int32_t barFecTextId(uint16_t fec) {
   switch (fec) {
-    case 0: return STR_FEC_AUTO;
-    case 1: return STR_FEC_1_2;
-    case 2: return STR_FEC_2_3;
-    case 4: return STR_FEC_3_4;
-    case 8: return STR_FEC_5_6;
-    case 16: return STR_FEC_7_8;
-    case 32: return STR_FEC_8_9;
-    case 64: return STR_FEC_3_5;
-    default: return STR_FEC_9_10;
+    case 0:
+      return STR_FEC_AUTO;
+    case 1:
+      return STR_FEC_1_2;
+    case 2:
+      return STR_FEC_2_3;
+    case 4:
+      return STR_FEC_3_4;
+    case 8:
+      return STR_FEC_5_6;
+    case 16:
+      return STR_FEC_7_8;
+    case 32:
+      return STR_FEC_8_9;
+    case 64:
+      return STR_FEC_3_5;
+    default:
+      return STR_FEC_9_10;
   }
 }
 
@@ -79,8 +88,8 @@ std::u16string barTransportLine(const Transport* t) {
   if (!t) return {};
   switch (deliveryOf(t->satelliteId)) {
     case DeliverySystem::satellite:
-      return std::u16string(resString(STR_TRANSPONDER)) + format("%ld ", t->frequency) + (t->polarisation == 1 ? u"H " : u"V ") + format("%ld ", t->symbolRate) +
-             resString(barFecTextId(t->fec));
+      return std::u16string(resString(STR_TRANSPONDER)) + format("%ld ", t->frequency) +
+             (t->polarisation == 1 ? u"H " : u"V ") + format("%ld ", t->symbolRate) + resString(barFecTextId(t->fec));
     case DeliverySystem::ip: {
       const uint32_t a = t->frequency;  // network order
       return format("%ld.%ld.", a & 0xFF, a >> 8 & 0xFF) + format("%ld.%ld:", a >> 16 & 0xFF, a >> 24 & 0xFF) +

@@ -31,7 +31,8 @@ enum BarIcon : int32_t {
 };
 
 // Texts the bar keeps between paints live in the application pool.
-using BarText = std::basic_string<char16_t, std::char_traits<char16_t>, PoolAllocator<char16_t, POOL_FTA_APPLICATION_ARRAY>>;
+using BarText =
+    std::basic_string<char16_t, std::char_traits<char16_t>, PoolAllocator<char16_t, POOL_FTA_APPLICATION_ARRAY>>;
 
 // A present or following event as the bar keeps it.
 struct BarEvent {

@@ -16,7 +16,8 @@ int fromSections(const Channel* channel, int input, BarEvent out[2]) {
         b.valid = true;
         b.title.assign(e.title.begin(), e.title.end());
         b.text.assign(e.text.begin(), e.text.end());
-        if (!e.extended.empty()) b.text += (b.text.empty() ? u"" : u"\n") + BarText(e.extended.begin(), e.extended.end());
+        if (!e.extended.empty())
+          b.text += (b.text.empty() ? u"" : u"\n") + BarText(e.extended.begin(), e.extended.end());
         b.start = e.start;
         b.duration = e.duration;
       },

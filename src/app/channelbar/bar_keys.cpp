@@ -13,9 +13,7 @@ bool g_forwarding = false;
 
 constexpr int32_t kExtendedTimeout = 200;
 
-void rewrap(ChannelBar* bar) {
-  channelBarWrap(bar);
-}
+void rewrap(ChannelBar* bar) { channelBarWrap(bar); }
 
 // Changes the bar's height while it shows: the area it leaves is recomposed, then it is redrawn.
 void resize(ChannelBar* bar, int extended) {
@@ -44,7 +42,8 @@ int style2(ChannelBar* bar, intptr_t key) {
     case kKeyColour4:
       resize(bar, !bar->extended);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -68,7 +67,8 @@ int style3(ChannelBar* bar, intptr_t key) {
       bar->firstLine = std::clamp(bar->firstLine + (key == kKeyDown ? 1 : -1), 0, std::max(0, lines - rows));
       widgetRedraw(bar);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

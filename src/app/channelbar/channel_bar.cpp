@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kBarWidth = 592;
 constexpr int32_t kBottom = 528;
 constexpr int32_t kInset = 8;
-constexpr int32_t kTextRows = 4;      // lines of long text on the extended page
+constexpr int32_t kTextRows = 4;  // lines of long text on the extended page
 constexpr int32_t kIconGap = 2;
 constexpr int32_t kSignalWidth = 120;
 
@@ -40,10 +40,14 @@ bool validStyle(int32_t s) { return s >= kBarStyleFirst && s <= kBarStyleLast; }
 int32_t barHeight(const ChannelBar* bar) {
   const int32_t h = lineHeight();
   switch (bar->style) {
-    case 1: return h * 4 + 48;
-    case 3: return h * 4 + 40 + (bar->extended ? h * kTextRows : 0);
-    case 4: return h * 9 + 32;
-    default: return h * 5 + 32 + (bar->extended ? h * kTextRows : 0);
+    case 1:
+      return h * 4 + 48;
+    case 3:
+      return h * 4 + 40 + (bar->extended ? h * kTextRows : 0);
+    case 4:
+      return h * 9 + 32;
+    default:
+      return h * 5 + 32 + (bar->extended ? h * kTextRows : 0);
   }
 }
 
@@ -129,13 +133,17 @@ bool isTextRow(int32_t style, int32_t extended, int32_t row) { return extended &
 int barHandleEvent(EventListener* self, const UiEvent* event) {
   auto* bar = static_cast<ChannelBar*>(self);
   switch (event->kind) {
-    case kEventTick: return barTick(bar);
+    case kEventTick:
+      return barTick(bar);
     case kEventKey:
       if (event->p[1] != kKeyPressed) return 1;  // releases stay with the bar that took the press
       if (channelBarKey(bar, event->p[0])) return 1;
       return barForwardKey(event);
-    case kEventClosePopUps: channelBarHide(bar); return 1;
-    default: return containerHandleEvent(self, event);
+    case kEventClosePopUps:
+      channelBarHide(bar);
+      return 1;
+    default:
+      return containerHandleEvent(self, event);
   }
 }
 
@@ -295,12 +303,14 @@ int ChannelBar::paint(GraphicsContext* gc) {
     if (!lines[row].right.empty()) {
       const Rect right = style == 1 ? Rect{x + width / 2, y, width / 2, h} : Rect{x, y, width, h};
       drawText(gc, lines[row].right.c_str(), right, kAlignEnd, kAlignCentre, ink);
-      if (style != 1) leftWidth = width - textWidth(lines[row].right.c_str(), themeFont(small ? kFontSmall : kFontNormal)) - 12;
+      if (style != 1)
+        leftWidth = width - textWidth(lines[row].right.c_str(), themeFont(small ? kFontSmall : kFontNormal)) - 12;
     }
     drawText(gc, lines[row].left.c_str(), Rect{x, y, leftWidth, h}, kAlignStart, kAlignCentre, ink);
     y += small ? font_lineHeight(themeFont(kFontSmall)) + 4 : h;
     // The progress of the present event under its line.
-    const bool presentRow = ((style == 2 || style == 3) && row == 1 && !(style == 3 && extended)) || (style == 4 && row == 2);
+    const bool presentRow =
+        ((style == 2 || style == 3) && row == 1 && !(style == 3 && extended)) || (style == 4 && row == 2);
     if (presentRow) {
       const BarEvent& e = style == 2 ? shownEvent(this) : events[0];
       if (e.valid) drawProgress(gc, Rect{x, y + 2, width, 8}, barEventProgress(e, clock_now()));

@@ -39,9 +39,9 @@ class ChannelBar : public WidgetContainer {
   int32_t firstLine = 0;  // style 3: the first line shown; style 2: the page times lines per page
   int32_t closePending = 0;
   int32_t ticks = 0;
-  int32_t noticePosted = 0;  // the no-signal notice of this show went out
-  int32_t wasLocked = 0;     // radio: the tuner locked at the last tick
-  uint32_t channelId = 0;    // the channel the contents are of
+  int32_t noticePosted = 0;        // the no-signal notice of this show went out
+  int32_t wasLocked = 0;           // radio: the tuner locked at the last tick
+  uint32_t channelId = 0;          // the channel the contents are of
   ProgressBar* level = nullptr;    // styles 2, 3 (0..255); style 1: the one bar (0..100)
   ProgressBar* quality = nullptr;  // styles 2, 3 (0..100)
 };

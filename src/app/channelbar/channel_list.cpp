@@ -5,11 +5,11 @@
 #include "app/channelbar/channelbar_register.h"
 #include "app/channelbar/chman_provider.h"
 #include "app/channelbar/satellite_selection.h"
-#include "gui/core/live_objects.h"
 #include "broadcast/tv/tv_control.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/live_objects.h"
 #include "gui/tables/table.h"
 #include "gui/tables/table_look.h"
 #include "gui/theme/draw.h"
@@ -41,8 +41,8 @@ const TableColumn kColumns[] = {{64, kAlignEnd, kAlignCentre, kCellNumber, kChMa
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManScrambled}};
 
 // Key caps: 71 OK, 66 and 67 up and down.
-const HelpItem kListItems[] = {{kHelpIcon, 71, 5},  {kHelpText, STR_HELP_SELECT, 24}, {kHelpIcon, 66, 4},
-                               {kHelpIcon, 67, 4}, {kHelpEnd, 0, 0}};
+const HelpItem kListItems[] = {
+    {kHelpIcon, 71, 5}, {kHelpText, STR_HELP_SELECT, 24}, {kHelpIcon, 66, 4}, {kHelpIcon, 67, 4}, {kHelpEnd, 0, 0}};
 const HelpRow kHelpRows[] = {{kListItems, 4}};
 const HelpDescription kListHelp = {kHelpRows, 1};
 
@@ -80,7 +80,8 @@ void restartPreview(ChannelList* list) {
 }
 
 void reload(ChannelList* list) {
-  chmanSetFilter(list->provider, switchIndex(list->mode), uint32_t(list->group ? list->group->options[size_t(comboSelected(list->group))].value : 0),
+  chmanSetFilter(list->provider, switchIndex(list->mode),
+                 uint32_t(list->group ? list->group->options[size_t(comboSelected(list->group))].value : 0),
                  list->satellite);
   tableSetProvider(list->table, list->provider);
   tableSelectId(list->table, onAir());
@@ -123,13 +124,25 @@ int listKeys(EventListener* self, const UiEvent* event) {
   if (event->kind != kEventKey || event->p[1] != kKeyPressed) return containerHandleEvent(self, event);
   const intptr_t key = event->p[0];
   switch (key) {
-    case kKeyPageUp: case kKeyPageDown: case kKeyUp: case kKeyDown: case kKeyLeft: case kKeyRight:
-    case kKeyColour1: case kKeyChUp: case kKeyChDown:
-      if (key == kKeyChUp || key == kKeyUp) tableCursorUp(list->table);
-      else if (key == kKeyChDown || key == kKeyDown) tableCursorDown(list->table);
-      else if (key == kKeyPageUp || key == kKeyLeft) tablePageUp(list->table);
-      else if (key == kKeyPageDown || key == kKeyRight) tablePageDown(list->table);
-      else listenerHandle(list->table, event);
+    case kKeyPageUp:
+    case kKeyPageDown:
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyColour1:
+    case kKeyChUp:
+    case kKeyChDown:
+      if (key == kKeyChUp || key == kKeyUp)
+        tableCursorUp(list->table);
+      else if (key == kKeyChDown || key == kKeyDown)
+        tableCursorDown(list->table);
+      else if (key == kKeyPageUp || key == kKeyLeft)
+        tablePageUp(list->table);
+      else if (key == kKeyPageDown || key == kKeyRight)
+        tablePageDown(list->table);
+      else
+        listenerHandle(list->table, event);
       restartPreview(list);
       return 1;
     case kKeyOk:
@@ -137,7 +150,10 @@ int listKeys(EventListener* self, const UiEvent* event) {
       previewNow(list);
       closeList(list);
       return 1;
-    case kKeyBack: case kKeyExit: case kKeyList: case kKeyMenu:
+    case kKeyBack:
+    case kKeyExit:
+    case kKeyList:
+    case kKeyMenu:
       ticksStop(list);
       if (list->original && list->original != onAir()) {
         g_tune(list->original);
@@ -145,17 +161,21 @@ int listKeys(EventListener* self, const UiEvent* event) {
       }
       closeList(list);
       return 1;
-    case kKeyTvRadio: return listenerHandle(list->mode, event);
-    case kKeyFav: return listenerHandle(list->group, event);
+    case kKeyTvRadio:
+      return listenerHandle(list->mode, event);
+    case kKeyFav:
+      return listenerHandle(list->group, event);
     case kKeyColour2:
       tableSetSearch(list->table, list->table->searchColumn == kChManNumber ? kChManName : kChManNumber, 8,
                      kSearchPrefix);
       return 1;
     case kKeyEpg:
       if (!hasSatelliteFilter(productVariant())) return 0;
-      satelliteSelectionOpen(kX, kY, list->satellite, satelliteChosen, reinterpret_cast<void*>(uintptr_t(list->serial)));
+      satelliteSelectionOpen(kX, kY, list->satellite, satelliteChosen,
+                             reinterpret_cast<void*>(uintptr_t(list->serial)));
       return 1;
-    case kKeyVolUp: case kKeyVolDown:
+    case kKeyVolUp:
+    case kKeyVolDown:
       tvSetVolume(tvVolume() + (key == kKeyVolUp ? 1 : -1) * tvVolumeStep());
       return 1;
     default:
@@ -188,8 +208,10 @@ int ChannelList::classInit(Object* self, void* argument) {
   entries[0].caption = list->groupNames[0].c_str();
   for (int n = 1; n <= 8; ++n) {
     RecordRef<Favourite> f = favouriteGroup(n);
-    if (f && !f->name.empty()) list->groupNames[n].assign(f->name.begin(), f->name.end());
-    else list->groupNames[n] = std::u16string(resString(STR_FAVOURITE_GROUP_N)) + u" " + char16_t(u'0' + n);
+    if (f && !f->name.empty())
+      list->groupNames[n].assign(f->name.begin(), f->name.end());
+    else
+      list->groupNames[n] = std::u16string(resString(STR_FAVOURITE_GROUP_N)) + u" " + char16_t(u'0' + n);
     entries[n].value = 1 << (n - 1);
     entries[n].caption = list->groupNames[n].c_str();
   }
@@ -214,9 +236,10 @@ int ChannelList::classInit(Object* self, void* argument) {
   // Variants with a satellite filter name it in a title line.
   const int variant = productVariant();
   if (hasSatelliteFilter(variant)) {
-    const int32_t id = variant == 1 || variant == 5                                                 ? STR_ALL_SATELLITES
-                       : (variant == 9 || variant == 10 || variant == 12 || variant == 15 || variant == 16) ? STR_ALL_SOURCES
-                                                                                                    : STR_SOURCES_ALL;
+    const int32_t id = variant == 1 || variant == 5 ? STR_ALL_SATELLITES
+                       : (variant == 9 || variant == 10 || variant == 12 || variant == 15 || variant == 16)
+                           ? STR_ALL_SOURCES
+                           : STR_SOURCES_ALL;
     if (!(list->title = titleNew(id))) return 0;
     list->title->resize(344, -1);
     containerAddChild(list, list->title, content.x + (content.width - 344) / 2, top);

@@ -34,12 +34,18 @@ bool isCopy(ChManTableProvider* p, const Channel* c) {
 
 ListCompare compareOf(int32_t code) {
   switch (code) {
-    case kSortByNumber: return channelCompareRadioNumber;
-    case kSortByName: return channelCompareName;
-    case kSortFreeFirst: return channelCompareScrambled;
-    case kSortByFrequency: return channelCompareFrequency;
-    case kSortById: return nullptr;
-    default: return channelCompareRadioFirstNumber;
+    case kSortByNumber:
+      return channelCompareRadioNumber;
+    case kSortByName:
+      return channelCompareName;
+    case kSortFreeFirst:
+      return channelCompareScrambled;
+    case kSortByFrequency:
+      return channelCompareFrequency;
+    case kSortById:
+      return nullptr;
+    default:
+      return channelCompareRadioFirstNumber;
   }
 }
 
@@ -152,7 +158,9 @@ int ChManTableProvider::getValue(TablePos pos, int32_t offset, int32_t column, c
     case kChManName:
       *out = c->name.empty() ? resString(STR_NO_NAME) : c->name.c_str();
       return 1;
-    case kChManScrambled: *out = themeIcon(c->scrambled ? kIconScrambled : kIconFree); return 1;
+    case kChManScrambled:
+      *out = themeIcon(c->scrambled ? kIconScrambled : kIconFree);
+      return 1;
     case kChManInputs: {
       RecordRef<Transport> t = transportOfChannel(c);
       const uint32_t mask = t ? tvInputMask(*t.get()) : 0;
@@ -168,11 +176,20 @@ int ChManTableProvider::getValue(TablePos pos, int32_t offset, int32_t column, c
       *out = inputs;
       return 1;
     }
-    case kChManLock: *out = c->flag0 ? themeIcon(kIconLockedCell) : nullptr; return 1;
-    case kChManDelete: *out = marks(marked, c->serial) ? themeIcon(kIconDeleted) : nullptr; return 1;
-    case kChManSkip: *out = c->skip ? themeIcon(kIconSkipped) : nullptr; return 1;
-    case kChManTracks: *out = &c->audio; return 1;
-    default: return 0;
+    case kChManLock:
+      *out = c->flag0 ? themeIcon(kIconLockedCell) : nullptr;
+      return 1;
+    case kChManDelete:
+      *out = marks(marked, c->serial) ? themeIcon(kIconDeleted) : nullptr;
+      return 1;
+    case kChManSkip:
+      *out = c->skip ? themeIcon(kIconSkipped) : nullptr;
+      return 1;
+    case kChManTracks:
+      *out = &c->audio;
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -180,19 +197,34 @@ int ChManTableProvider::getNumber(TablePos pos, int32_t offset, int32_t column, 
   const Channel* c = channelAt(this, pos, offset);
   if (!c || !out) return 0;
   switch (column) {
-    case kChManNumber: *out = c->number; return 1;
-    case kChManScrambled: *out = c->scrambled; return 1;
+    case kChManNumber:
+      *out = c->number;
+      return 1;
+    case kChManScrambled:
+      *out = c->scrambled;
+      return 1;
     case kChManInputs: {
       RecordRef<Transport> t = transportOfChannel(c);
       *out = t ? int32_t(tvInputMask(*t.get())) : 0;
       return 1;
     }
-    case kChManFavourites: *out = c->favourites; return 1;
-    case kChManLock: *out = c->flag0; return 1;
-    case kChManDelete: *out = marks(marked, c->serial); return 1;
-    case kChManSkip: *out = c->skip; return 1;
-    case kChManWorkingNumber: *out = c->firstNumber; return 1;
-    default: return 0;
+    case kChManFavourites:
+      *out = c->favourites;
+      return 1;
+    case kChManLock:
+      *out = c->flag0;
+      return 1;
+    case kChManDelete:
+      *out = marks(marked, c->serial);
+      return 1;
+    case kChManSkip:
+      *out = c->skip;
+      return 1;
+    case kChManWorkingNumber:
+      *out = c->firstNumber;
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -216,12 +248,25 @@ int ChManTableProvider::setNumber(TablePos pos, int32_t offset, int32_t column, 
   }
   if (!isCopy(this, c)) return 0;
   switch (column) {
-    case kChManNumber: c->number = uint16_t(value); return 1;
-    case kChManScrambled: c->scrambled = value != 0; return 1;
-    case kChManFavourites: c->favourites = uint8_t(value); return 1;
-    case kChManLock: c->flag0 = value != 0; return 1;
-    case kChManSkip: c->skip = value != 0; return 1;
-    case kChManWorkingNumber: c->firstNumber = uint16_t(value); return 1;
-    default: return 0;
+    case kChManNumber:
+      c->number = uint16_t(value);
+      return 1;
+    case kChManScrambled:
+      c->scrambled = value != 0;
+      return 1;
+    case kChManFavourites:
+      c->favourites = uint8_t(value);
+      return 1;
+    case kChManLock:
+      c->flag0 = value != 0;
+      return 1;
+    case kChManSkip:
+      c->skip = value != 0;
+      return 1;
+    case kChManWorkingNumber:
+      c->firstNumber = uint16_t(value);
+      return 1;
+    default:
+      return 0;
   }
 }

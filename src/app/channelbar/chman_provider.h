@@ -39,10 +39,10 @@ constexpr int32_t kAllSatellitesFilter = -2;
 struct ChManProviderRecord {
   List* channels = nullptr;  // taken over; null: the database's channels of the kind
   int32_t radio = 0;
-  uint32_t groups = 0;       // favourite-group bits; 0 all
+  uint32_t groups = 0;  // favourite-group bits; 0 all
   int32_t satellite = kAllSatellitesFilter;
-  int32_t followTv = 0;      // reload when TV control rebuilds its lists
-  Filter* extra = nullptr;   // a further channel filter of the caller (taken over)
+  int32_t followTv = 0;     // reload when TV control rebuilds its lists
+  Filter* extra = nullptr;  // a further channel filter of the caller (taken over)
 };
 
 class ChManTableProvider : public RepositoryTableProvider {

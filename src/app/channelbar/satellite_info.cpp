@@ -38,11 +38,16 @@ int infoKeys(EventListener* self, const UiEvent* event) {
   if (event->kind == kEventClosePopUps) return widgetHide(info), widgetDestroy(info), 1;
   if (event->kind == kEventKey && event->p[1] == kKeyPressed) {
     switch (event->p[0]) {
-      case kKeyBack: case kKeyOk: case kKeyExit: case kKeyMenu: case kKeySatInfo:
+      case kKeyBack:
+      case kKeyOk:
+      case kKeyExit:
+      case kKeyMenu:
+      case kKeySatInfo:
         widgetHide(info);
         widgetDestroy(info);
         return 1;
-      default: return 0;
+      default:
+        return 0;
     }
   }
   return containerHandleEvent(self, event);
@@ -110,7 +115,8 @@ int SatelliteInfo::paint(GraphicsContext* gc) {
 
 std::string SatelliteInfo::shownText() const {
   std::u16string all;
-  for (const Row& row : rows) all += (all.empty() ? u"" : u"; ") + std::u16string(resString(row.label)) + u": " + row.value;
+  for (const Row& row : rows)
+    all += (all.empty() ? u"" : u"; ") + std::u16string(resString(row.label)) + u": " + row.value;
   return wstr_toUtf8String(all.c_str());
 }
 

@@ -21,14 +21,24 @@ bool receivesSatellites(int v) { return v == 1 || v == 5 || v == 9 || v == 10 ||
 // The other delivery systems of a variant.
 std::vector<uint32_t> deliverySystems(int v) {
   switch (v) {
-    case 9: return {kSatelliteTerrestrial};
-    case 10: return {kSatelliteCable};
-    case 11: return {kSatelliteTerrestrial, kSatelliteCable};
-    case 12: return {kSatelliteIp};
-    case 13: case 15: return {kSatelliteTerrestrial, kSatelliteIp};
-    case 14: case 16: return {kSatelliteCable, kSatelliteIp};
-    case 17: return {kSatelliteTerrestrial, kSatelliteCable, kSatelliteIp};
-    default: return {};
+    case 9:
+      return {kSatelliteTerrestrial};
+    case 10:
+      return {kSatelliteCable};
+    case 11:
+      return {kSatelliteTerrestrial, kSatelliteCable};
+    case 12:
+      return {kSatelliteIp};
+    case 13:
+    case 15:
+      return {kSatelliteTerrestrial, kSatelliteIp};
+    case 14:
+    case 16:
+      return {kSatelliteCable, kSatelliteIp};
+    case 17:
+      return {kSatelliteTerrestrial, kSatelliteCable, kSatelliteIp};
+    default:
+      return {};
   }
 }
 
@@ -114,7 +124,8 @@ SatelliteSelectionDialog* satelliteSelectionOpen(int32_t x, int32_t y, int32_t c
   m.activated = activated;
   m.userData = d;
   m.visibleRows = rows;
-  const auto at = std::find_if(entries.begin(), entries.end(), [current](const MenuEntry& e) { return e.value == current; });
+  const auto at =
+      std::find_if(entries.begin(), entries.end(), [current](const MenuEntry& e) { return e.value == current; });
   m.cursor = at == entries.end() ? 0 : int32_t(at - entries.begin());
   if (!(d->menu = smenuNew(&m))) return widgetDestroy(d), nullptr;
   widgetMove(d, x, y);

@@ -59,7 +59,8 @@ int VolumeControl::paint(GraphicsContext* gc) {
   if (rectIsEmpty(clip)) return 1;
   gc_setClip(gc, clip.x, clip.y, clip.width, clip.height);
   drawFramedBox(gc, themeFrame(kSmallBorder), r, themeColour(3, 1));
-  if (const Image* speaker = themeIcon(muted ? kIconMuted : kIconSpeaker)) gc_drawImage(gc, speaker, r.x + 15, r.y + 10);
+  if (const Image* speaker = themeIcon(muted ? kIconMuted : kIconSpeaker))
+    gc_drawImage(gc, speaker, r.x + 15, r.y + 10);
   if (showText) {
     const int32_t step = std::max(1, tvVolumeStep());
     char text[24];
@@ -89,6 +90,8 @@ void volumeControlRefresh(VolumeControl* v) {
   v->muted = tvMuted() ? 1 : 0;
   barSetValue(v->bar, v->volume);
   ticksStartEvery(v, kVolumeShowMs);
-  if (widgetIsShown(v)) widgetRedraw(v);
-  else widgetShow(v);
+  if (widgetIsShown(v))
+    widgetRedraw(v);
+  else
+    widgetShow(v);
 }

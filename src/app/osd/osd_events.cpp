@@ -60,8 +60,7 @@ void startInstallation(OSDManager* m, intptr_t argument) {
 }
 
 void installationDone(OSDManager* m) {
-  if (osdReceiverOn())
-    osdEditConfiguration([](Configuration& c) { c.firstInstallation = 0; });
+  if (osdReceiverOn()) osdEditConfiguration([](Configuration& c) { c.firstInstallation = 0; });
   osdSetState(m, OSD_STATE_TV);
   tvResume(false);
   if (RecordRef<Channel> channel = tvCurrentChannel()) {

@@ -19,7 +19,7 @@ class OSDStateIndicator : public WidgetContainer {
   static void classDestroy(Object* self);  // destroys its image
 
   ImageWidget* image = nullptr;
-  int32_t code = 0;     // shown now; 0 none
+  int32_t code = 0;      // shown now; 0 none
   int32_t nextCode = 0;  // after a speed wrap: the code that follows
 };
 

@@ -166,9 +166,7 @@ void osdSetState(OSDManager* m, int32_t stateId) {
     m->current = m->states[stateId] ? m->states[stateId] : m->states[OSD_STATE_TV];
 }
 
-void osdLeaveToViewing(OSDManager* m) {
-  osdSetState(m, osd_somethingRecordsOrPlays() ? OSD_STATE_DVR : OSD_STATE_TV);
-}
+void osdLeaveToViewing(OSDManager* m) { osdSetState(m, osd_somethingRecordsOrPlays() ? OSD_STATE_DVR : OSD_STATE_TV); }
 
 int osdTune(OSDManager* m, const Channel* channel) {
   if (!m || !channel) return 0;

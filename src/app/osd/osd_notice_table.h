@@ -8,14 +8,14 @@
 #include "gui/core/app_events.h"
 
 enum NoticeFlag : uint32_t {
-  kNoticePending = 0x01,         // to be shown again
+  kNoticePending = 0x01,  // to be shown again
   kNoticeShown = 0x02,
   kNoticeNoEffect = 0x04,
-  kNoticeTransient = 0x08,       // a screen opening hides it for good
+  kNoticeTransient = 0x08,  // a screen opening hides it for good
   kNoticeNotInApplication = 0x10,
-  kNoticeSignal = 0x20,          // re-checked on a channel change
-  kNoticeHideOnAir = 0x40,       // hidden when the next channel comes on air
-  kNoticeFormatted = 0x80,       // formatted with the argument; the blink listener runs while shown
+  kNoticeSignal = 0x20,     // re-checked on a channel change
+  kNoticeHideOnAir = 0x40,  // hidden when the next channel comes on air
+  kNoticeFormatted = 0x80,  // formatted with the argument; the blink listener runs while shown
 };
 
 constexpr int32_t kNoticeStays = -1;
@@ -24,7 +24,7 @@ constexpr int32_t kNoticeStays = -1;
 using NoticeCallback = void (*)(intptr_t a, intptr_t b, intptr_t argument);
 
 struct NoticeRow {
-  int32_t textId = 0;  // 0: none (or the caller's text)
+  int32_t textId = 0;   // 0: none (or the caller's text)
   int32_t timeout = 0;  // seconds; -1 stays; 0 the configured OSD time-out
   int32_t option = 0;
   uint32_t flags = 0;

@@ -47,7 +47,8 @@ bool screenInTheWay(OSDManager* m) {
   const OsdChannelBarOps& bar = osd_channelBarOps();
   Widget* focus = desktopFocus(desktop);
   Widget* top = focus ? widgetTopLevel(focus) : nullptr;
-  if (top && top != m && top->serial != m->noticePrompt && !(m->channelBar && bar.isPart && bar.isPart(m->channelBar, top)))
+  if (top && top != m && top->serial != m->noticePrompt &&
+      !(m->channelBar && bar.isPart && bar.isPart(m->channelBar, top)))
     return true;
   for (uint32_t serial : containerChildSerials(desktop)) {
     Object* child = live_find(serial);

@@ -5,7 +5,7 @@
 class Widget;
 
 struct OsdChannelBarOps {
-  Widget* (*create)() = nullptr;                                // built with the manager
+  Widget* (*create)() = nullptr;                                 // built with the manager
   void (*show)(Widget* bar, int refresh, int detail) = nullptr;  // show, or refresh when shown
   void (*hide)(Widget* bar) = nullptr;
   int (*isShown)(Widget* bar) = nullptr;

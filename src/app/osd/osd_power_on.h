@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct PowerOnInput {
-  int32_t bootReason = 0;  // the front panel's: 0 normal, 2 woken for a timer
-  bool timerWake = false;  // the receiver is off and a timer is due within 120 s
-  uint32_t powerMode = 0;  // 0 off, 1 standby, 3 deep standby
+  int32_t bootReason = 0;     // the front panel's: 0 normal, 2 woken for a timer
+  bool timerWake = false;     // the receiver is off and a timer is due within 120 s
+  uint32_t powerMode = 0;     // 0 off, 1 standby, 3 deep standby
   uint32_t restartCount = 0;  // compared as a signed 16-bit count
 };
 
@@ -16,7 +16,7 @@ struct PowerOnPlan {
   uint32_t restartCount = 0;
   bool restarted = false;  // the restarted byte is set
   bool save = false;
-  int32_t panelMode = 0;   // the front panel's power mode afterwards (0 running)
+  int32_t panelMode = 0;  // the front panel's power mode afterwards (0 running)
   bool displayOn = true;
   bool resumeScheduler = false;
 };

@@ -67,8 +67,11 @@ void noticeEvent(OSDManager* m, int32_t code, const UiEvent* event) {
     case kNoticeShortCircuit: {
       // The tuner named: its own notice; unknown: the general one.
       const intptr_t tuner = event->p[1];
-      osdShowNotice(m, tuner == 0 ? kNoticeShortCircuit1 : tuner == 1 ? kNoticeShortCircuit2 : kNoticeShortCircuit, 0,
-                    nullptr, tuner, nullptr, 0);
+      osdShowNotice(m,
+                    tuner == 0   ? kNoticeShortCircuit1
+                    : tuner == 1 ? kNoticeShortCircuit2
+                                 : kNoticeShortCircuit,
+                    0, nullptr, tuner, nullptr, 0);
       return;
     }
     case kNoticeFreeText:

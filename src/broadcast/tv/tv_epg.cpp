@@ -68,7 +68,8 @@ int tvEpgPresentFollowing(const Channel* channel, int input, TvEvent out[2]) {
     int n = 0;
   } into{out};
   tvEpgForEachPresentFollowing(
-      channel, input, [](int, const EpgEvent& e, void* user) {
+      channel, input,
+      [](int, const EpgEvent& e, void* user) {
         auto* i = static_cast<Into*>(user);
         i->out[i->n++] = tvEventOf(e);
       },

@@ -53,7 +53,8 @@ void putPcr(uint8_t* p, uint64_t v) {
 
 // A PES time stamp (PTS or DTS) of 5 bytes: moved by `shift`, its prefix and marker bits kept.
 void shiftStamp(uint8_t* s, uint64_t shift) {
-  uint64_t v = (static_cast<uint64_t>((s[0] >> 1) & 7) << 30) | (s[1] << 22) | ((s[2] >> 1) << 15) | (s[3] << 7) | (s[4] >> 1);
+  uint64_t v =
+      (static_cast<uint64_t>((s[0] >> 1) & 7) << 30) | (s[1] << 22) | ((s[2] >> 1) << 15) | (s[3] << 7) | (s[4] >> 1);
   v = (v + shift) & kClockMask;
   s[0] = static_cast<uint8_t>((s[0] & 0xF1) | ((v >> 29) & 0x0E));
   s[1] = static_cast<uint8_t>(v >> 22);

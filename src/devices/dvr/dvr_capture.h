@@ -50,7 +50,7 @@ class DvrCapture {
   uint32_t packets_ = 0;
   bool pcrSeen_ = false;
   uint64_t firstPcr_ = 0, lastPcr_ = 0;  // 90 kHz, shifted
-  uint64_t shift_ = 0;                    // added to the stream's times since its clock jumped
+  uint64_t shift_ = 0;                   // added to the stream's times since its clock jumped
   std::vector<DvrIndexEntry> closed_;
   DvrIndexEntry open_;
 };

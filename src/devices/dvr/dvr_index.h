@@ -10,8 +10,8 @@
 constexpr int32_t kDvrIndexEntries = 32768;
 constexpr size_t kDvrIndexEntryBytes = 16;
 constexpr size_t kDvrIndexBytes = kDvrIndexEntries * kDvrIndexEntryBytes;
-constexpr uint32_t kDvrBlockPackets = 2048;       // read block of recordings with video
-constexpr uint32_t kDvrAudioBlockPackets = 512;   // and without
+constexpr uint32_t kDvrBlockPackets = 2048;      // read block of recordings with video
+constexpr uint32_t kDvrAudioBlockPackets = 512;  // and without
 constexpr uint32_t kDvrEntryStartFlag = 0x01;
 
 struct DvrIndexEntry {

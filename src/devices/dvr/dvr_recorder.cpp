@@ -85,7 +85,8 @@ void dvr_recorderStop(int32_t h) {
   // The rest of the index stays unused: zero entries up to its full size.
   std::vector<uint8_t> zeros((kDvrIndexEntries - r.entriesWritten) * kDvrIndexEntryBytes, 0);
   for (size_t at = 0; r.index >= 0 && at < zeros.size(); at += kStorageMaxTransfer)
-    storage_write(r.index, zeros.data() + at, static_cast<int32_t>(std::min<size_t>(kStorageMaxTransfer, zeros.size() - at)));
+    storage_write(r.index, zeros.data() + at,
+                  static_cast<int32_t>(std::min<size_t>(kStorageMaxTransfer, zeros.size() - at)));
   r.capture.reset();
   r.media = r.index = -1;
 }

@@ -6,17 +6,17 @@
 #include <cstdint>
 
 // Each family of screens lists its own ids in a file of its own.
-#include "gui/theme/string_ids_osd.h"
 #include "gui/theme/string_ids_channelbar.h"
-#include "gui/theme/string_ids_pvr.h"
-#include "gui/theme/string_ids_install.h"
 #include "gui/theme/string_ids_channels.h"
 #include "gui/theme/string_ids_guide.h"
-#include "gui/theme/string_ids_menus.h"
+#include "gui/theme/string_ids_install.h"
 #include "gui/theme/string_ids_managers.h"
+#include "gui/theme/string_ids_menus.h"
+#include "gui/theme/string_ids_osd.h"
+#include "gui/theme/string_ids_pvr.h"
 
 // Ids looked up in the string bundles: X(name, id).
-#define ORB_TOOLKIT_STRING_IDS(X)                                                   \
+#define ORB_TOOLKIT_STRING_IDS(X)                                                  \
   /* Multi-tap letters of the digit keys 0-9, first set then second set. */        \
   X(STR_TAP_KEY0, 100)                                                             \
   X(STR_TAP_KEY0_SECOND, 101)                                                      \
@@ -90,7 +90,10 @@
   X(STR_SAVE_FAILED, 2160)
 
 // Every id looked up in a bundle.
-#define ORB_BUNDLE_STRING_IDS(X) ORB_TOOLKIT_STRING_IDS(X) ORB_OSD_STRING_IDS(X) ORB_CHANNELBAR_STRING_IDS(X) ORB_PVR_STRING_IDS(X) ORB_INSTALL_STRING_IDS(X) ORB_CHANNELS_STRING_IDS(X) ORB_GUIDE_STRING_IDS(X) ORB_MENUS_STRING_IDS(X) ORB_MANAGERS_STRING_IDS(X)
+#define ORB_BUNDLE_STRING_IDS(X)                                                                     \
+  ORB_TOOLKIT_STRING_IDS(X)                                                                          \
+  ORB_OSD_STRING_IDS(X) ORB_CHANNELBAR_STRING_IDS(X) ORB_PVR_STRING_IDS(X) ORB_INSTALL_STRING_IDS(X) \
+      ORB_CHANNELS_STRING_IDS(X) ORB_GUIDE_STRING_IDS(X) ORB_MENUS_STRING_IDS(X) ORB_MANAGERS_STRING_IDS(X)
 
 // Ids built into the receiver, never looked up in a bundle: X(name, id, text).
 #define ORB_BUILTIN_STRING_IDS(X)                   \

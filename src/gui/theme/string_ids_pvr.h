@@ -2,7 +2,7 @@
 // String ids of timers, recordings, timeshift and playback: X(name, id). Part of the list in string_ids.h.
 
 #define ORB_PVR_STRING_IDS(X)                                                \
-  /* Timer questions and the name of an instant recording. */               \
+  /* Timer questions and the name of an instant recording. */                \
   X(STR_TIMER_ASK_SOFTWARE_CHECK, 526)                                       \
   X(STR_TIMER_ASK_SWITCH, 1015)                                              \
   X(STR_TIMER_ASK_RECORD, 1016)                                              \

@@ -5,9 +5,9 @@
 #include "broadcast/tv/tv_slots.h"
 #include "devices/dvr/dvr.h"
 #include "devices/storage/storage.h"
+#include "graphics/files/file.h"
 #include "gui/core/app_events.h"
 #include "gui/core/event_manager.h"
-#include "graphics/files/file.h"
 #include "pvr/recordings/dvr_file.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
@@ -98,8 +98,8 @@ int trick(int mode, int command, int first, int wrap, int wrapSeconds, int step)
     p.view.mode = mode;
     p.view.step = next;
     p.view.pausedByEnd = false;
-    int32_t answer = next >= first && next < wrap ? dvr_command(p.view.device, command, next)
-                                                  : dvr_step(p.view.device, wrapSeconds);
+    int32_t answer =
+        next >= first && next < wrap ? dvr_command(p.view.device, command, next) : dvr_step(p.view.device, wrapSeconds);
     if (answer != DVR_OK) {
       p.view.mode = oldMode;
       p.view.step = oldStep;
@@ -217,8 +217,12 @@ int playerStop() {
   return was ? 1 : 0;
 }
 
-int playerRewind(int step) { return trick(kPlayerRewinding, DVR_CMD_RW, DVR_RW_2x, kRewindWrap, -kTrickWrapSeconds, step); }
-int playerForward(int step) { return trick(kPlayerForwarding, DVR_CMD_FF, DVR_FF_2x, kForwardWrap, kTrickWrapSeconds, step); }
+int playerRewind(int step) {
+  return trick(kPlayerRewinding, DVR_CMD_RW, DVR_RW_2x, kRewindWrap, -kTrickWrapSeconds, step);
+}
+int playerForward(int step) {
+  return trick(kPlayerForwarding, DVR_CMD_FF, DVR_FF_2x, kForwardWrap, kTrickWrapSeconds, step);
+}
 
 int playerStep(int direction) {
   std::lock_guard guard(g().lock);

@@ -111,7 +111,8 @@ int TimeShiftingDialog::classInit(Object* self, void* argument) {
   return 1;
 }
 
-TimeShiftingDialog* timeShiftingDialogOpen(int64_t startMs, int32_t maxSeconds, PromptCallback callback, void* userData) {
+TimeShiftingDialog* timeShiftingDialogOpen(int64_t startMs, int32_t maxSeconds, PromptCallback callback,
+                                           void* userData) {
   PromptRecord record;
   record.callback = callback;
   record.userData = userData;

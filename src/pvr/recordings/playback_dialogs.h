@@ -19,7 +19,8 @@ class TimeShiftingDialog : public MessagePrompt {
   int32_t maxSeconds = 0;  // the elapsed time shown never exceeds the buffer's duration
 };
 // Shown and focused; `startMs` and `maxSeconds` as above.
-TimeShiftingDialog* timeShiftingDialogOpen(int64_t startMs, int32_t maxSeconds, PromptCallback callback, void* userData);
+TimeShiftingDialog* timeShiftingDialogOpen(int64_t startMs, int32_t maxSeconds, PromptCallback callback,
+                                           void* userData);
 // The dialog's text for `elapsedSeconds`.
 std::u16string timeShiftingText(int32_t elapsedSeconds);
 

@@ -15,9 +15,9 @@ constexpr int kMediaVideo = 0, kMediaAudio = 1, kMediaPicture = 2;
 constexpr int32_t kRecordingMaxDuration = 14400;  // seconds
 constexpr int kMetVersion = 5;                    // the current layout of the metadata record
 constexpr size_t kMetSize = 2048;
-constexpr size_t kTextUnits = 255;         // title and channel text, without the terminator
-constexpr size_t kChannelNameUnits = 31;   // channel name, without the terminator
-constexpr size_t kPathBytes = 255;         // media and index paths, without the terminator
+constexpr size_t kTextUnits = 255;        // title and channel text, without the terminator
+constexpr size_t kChannelNameUnits = 31;  // channel name, without the terminator
+constexpr size_t kPathBytes = 255;        // media and index paths, without the terminator
 
 struct Recording : TvRecording {
   std::u16string title, channelText, channelName;

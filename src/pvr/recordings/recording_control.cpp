@@ -139,7 +139,8 @@ int recordingStartAt(const RecordingTimer& timer, int kind, int mediaKind, const
     r->title = r->channelName.empty() ? text(STR_REC_NO_NAME) : r->channelName;
     std::u16string event;
     if (auto present = recordingHooks().presentTitle) event = present(c.serial);
-    if (!event.empty() && r->title.size() + 3 < kTextUnits) r->title = (r->title + u" - " + event).substr(0, kTextUnits);
+    if (!event.empty() && r->title.size() + 3 < kTextUnits)
+      r->title = (r->title + u" - " + event).substr(0, kTextUnits);
   }
   r->mediaPath = recordingMediaPathFor(r->id, mediaKind, store);
   r->indexPath = recordingIndexPathFor(r->id, mediaKind, store);
@@ -186,7 +187,8 @@ void recordingError(int32_t device) {
   if (!failed) return;
   int store = failed->store();
   for (int slot = 0; slot < kTvSlots; ++slot)
-    if (RecordingRef r = catalogueFind(tvSlotRecordingId(slot)); r && r->store() == store) recordingStop(r, false, false);
+    if (RecordingRef r = catalogueFind(tvSlotRecordingId(slot)); r && r->store() == store)
+      recordingStop(r, false, false);
   if (storage_isMounted(kStoreVolumes[store]) == 1) notice(kNoticeNoSpace, 0);
 }
 
@@ -203,7 +205,8 @@ int recordingRepairUnfinished() {
   for (const RecordingRef& r : catalogueList()) {
     if (r->finished || r->mediaKind != kMediaVideo || tvRecordingInSlotWithId(r->id)) continue;
     if (storage_fileSize(r->mediaPath.c_str()) < 0) continue;
-    r->duration = static_cast<int32_t>(std::min<uint32_t>(dvrMediaSeconds(r->mediaPath.c_str()), kRecordingMaxDuration));
+    r->duration =
+        static_cast<int32_t>(std::min<uint32_t>(dvrMediaSeconds(r->mediaPath.c_str()), kRecordingMaxDuration));
     r->finished = true;
     if (recordingWriteMetadata(r)) ++mended;
   }

@@ -71,11 +71,14 @@ std::vector<RecordingRef> recordingListFolder(const std::string& folder) {
   for (const std::string& file : recordingMetadataFiles(store)) {
     RecordingRef r = recordingReadMetadata(file);
     if (!r || recordingFolder(*r) != folder) continue;
-    if (RecordingRef known = catalogueFind(r->id)) r = known;  // the live copy of a running recording
-    else catalogueInsert(r);
+    if (RecordingRef known = catalogueFind(r->id))
+      r = known;  // the live copy of a running recording
+    else
+      catalogueInsert(r);
     out.push_back(r);
   }
-  std::sort(out.begin(), out.end(), [](const RecordingRef& a, const RecordingRef& b) { return a->mediaPath < b->mediaPath; });
+  std::sort(out.begin(), out.end(),
+            [](const RecordingRef& a, const RecordingRef& b) { return a->mediaPath < b->mediaPath; });
   return out;
 }
 

@@ -106,7 +106,8 @@ std::vector<Folder> recordingListSubfolders(const std::string& folder, int64_t n
     }
     // A record made on the other store names that store: its prefix follows where it is read from.
     int store = recordingStoreOf(folder);
-    if (recordingStoreOf(f.path) != store) f.path = kStoreRoots[store] + f.path.substr(std::strlen(kStoreRoots[1 - store]));
+    if (recordingStoreOf(f.path) != store)
+      f.path = kStoreRoots[store] + f.path.substr(std::strlen(kStoreRoots[1 - store]));
     f.totalBytes = bytesBelow(host_mapPath(path));
     out.push_back(std::move(f));
   }

@@ -11,9 +11,7 @@ void put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
-uint32_t get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 // A text field of `units` 16-bit characters: at most units - 1 of them and a terminator.
 void putText(uint8_t* p, const std::u16string& s, size_t units) {
@@ -30,7 +28,9 @@ std::u16string getText(const uint8_t* p, size_t units) {
   return s;
 }
 void putPath(uint8_t* p, const std::string& s) { std::memcpy(p, s.data(), std::min(s.size(), kPathBytes)); }
-std::string getPath(const uint8_t* p) { return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), kPathBytes)); }
+std::string getPath(const uint8_t* p) {
+  return std::string(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p), kPathBytes));
+}
 
 }  // namespace
 

@@ -9,11 +9,11 @@
 
 // Field offsets of the record.
 namespace met {
-constexpr size_t kClass = 0, kSize = 2, kId = 4, kTitle = 8, kChannelText = 520, kMediaPath = 1032,
-                 kIndexPath = 1288, kStart = 1544, kLastPlayback = 1548, kDuration = 1552, kLock = 1556,
-                 kScrambled = 1560, kAltAudio = 1564, kMediaKind = 1568, kChannelId = 1572, kProgress = 1576,
-                 kMark = 1612, kKind = 1616, kFinished = 1620, kAudioKind = 1624, kChannelName = 1628,
-                 kPlayFromTimeshift = 1692, kWord1696 = 1696, kPlanned = 1700, kMarker = 2032;
+constexpr size_t kClass = 0, kSize = 2, kId = 4, kTitle = 8, kChannelText = 520, kMediaPath = 1032, kIndexPath = 1288,
+                 kStart = 1544, kLastPlayback = 1548, kDuration = 1552, kLock = 1556, kScrambled = 1560,
+                 kAltAudio = 1564, kMediaKind = 1568, kChannelId = 1572, kProgress = 1576, kMark = 1612, kKind = 1616,
+                 kFinished = 1620, kAudioKind = 1624, kChannelName = 1628, kPlayFromTimeshift = 1692, kWord1696 = 1696,
+                 kPlanned = 1700, kMarker = 2032;
 constexpr uint16_t kClassId = 11;
 }  // namespace met
 

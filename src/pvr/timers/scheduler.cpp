@@ -24,8 +24,8 @@
 namespace {
 
 constexpr int kMessageWake = 1, kMessageStop = 2;
-constexpr int64_t kLongestWait = 5;       // seconds
-constexpr int64_t kFarDeadline = 300;     // a timer further off waits in 5 s steps
+constexpr int64_t kLongestWait = 5;    // seconds
+constexpr int64_t kFarDeadline = 300;  // a timer further off waits in 5 s steps
 constexpr int kOverdueWaitMs = 500;
 constexpr int64_t kRepostSeconds = 5;
 

@@ -30,7 +30,7 @@ class Timer : public Object {
   uint32_t origin = 0;
   uint32_t mediaVariant = 0;  // 0 TV, 1 radio
   uint32_t channelId = 0;
-  int64_t start = 0;  // UTC seconds
+  int64_t start = 0;      // UTC seconds
   uint16_t duration = 0;  // seconds; 0 open end
   uint16_t repeat = 0;
   uint16_t target = 0;

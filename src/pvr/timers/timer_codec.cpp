@@ -1,7 +1,6 @@
 // Timer records in "data/Timer.dat": a 56-byte image (48 in version 0, without the repeat limit,
 // count and interval), then the name. The name pointer word is written as 0 and skipped on reading.
 #include "pvr/timers/timer.h"
-
 #include "store/records/record_kind.h"
 
 namespace {

@@ -12,9 +12,7 @@ namespace {
 constexpr int64_t kDay = 86400;
 constexpr unsigned kMondayToFriday = 0x3E;  // bit = weekday, 0 Sunday
 
-bool overlaps(int64_t a, int64_t aLength, int64_t b, int64_t bLength) {
-  return a < b + bLength && b < a + aLength;
-}
+bool overlaps(int64_t a, int64_t aLength, int64_t b, int64_t bLength) { return a < b + bLength && b < a + aLength; }
 
 int64_t timeOfDay(int64_t utc, int64_t offset) { return ((utc + offset) % kDay + kDay) % kDay; }
 
@@ -158,7 +156,8 @@ Reference* timerFindOverlapping(uint32_t channelId, int64_t from, int64_t to, in
     object_delete(all);
   }
   storeUnlock();
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.start != b.start ? a.start < b.start : a.id < b.id; });
+  std::sort(hits.begin(), hits.end(),
+            [](const Hit& a, const Hit& b) { return a.start != b.start ? a.start < b.start : a.id < b.id; });
   if (n < 0 || n >= static_cast<int>(hits.size())) return nullptr;
   return repositoryGet(kindOf<Timer>().name, hits[static_cast<size_t>(n)].id);
 }

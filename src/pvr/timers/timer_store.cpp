@@ -42,7 +42,9 @@ void forEachTimer(F fn) {
 
 bool neverPurged(const Timer& t) { return t.kind >= 17 && t.kind <= 32; }
 
-bool byStart(const TimerValues& a, const TimerValues& b) { return a.start != b.start ? a.start < b.start : a.id < b.id; }
+bool byStart(const TimerValues& a, const TimerValues& b) {
+  return a.start != b.start ? a.start < b.start : a.id < b.id;
+}
 
 }  // namespace
 

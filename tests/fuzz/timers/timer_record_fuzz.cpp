@@ -1,4 +1,4 @@
 // The timer record readers over untrusted bytes, with the store's record checks (read never past the
 // end; what is read writes and reads back to the same bytes).
-#include "pvr/timers/timer.h"
 #include "../store/record_fuzz.cpp"
+#include "pvr/timers/timer.h"

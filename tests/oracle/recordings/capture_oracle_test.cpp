@@ -40,7 +40,8 @@ std::set<int> pids(const std::string& file, int program) {
   std::set<int> out;
   bool inProgram = program == 0;
   for (const std::string& line : lines(run("ffprobe -v error" + select + " -of flat " + file))) {
-    if (line.find(".program_id=") != std::string::npos) inProgram = std::stoi(line.substr(line.find('=') + 1)) == program;
+    if (line.find(".program_id=") != std::string::npos)
+      inProgram = std::stoi(line.substr(line.find('=') + 1)) == program;
     size_t at = line.find(".id=\"0x");
     if (inProgram && at != std::string::npos) out.insert(std::stoi(line.substr(at + 7), nullptr, 16));
   }
@@ -61,8 +62,10 @@ TEST(CaptureOracle, OneServiceOfARealMultiplex) {
   std::vector<DvrIndexEntry> index = capture.takeClosedEntries();
   index.push_back(capture.openEntry());
 
-  const std::string out = std::filesystem::temp_directory_path() / ("orbiscope-capture-" + std::to_string(getpid()) + ".ts");
-  std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(media.data()), static_cast<std::streamsize>(media.size()));
+  const std::string out =
+      std::filesystem::temp_directory_path() / ("orbiscope-capture-" + std::to_string(getpid()) + ".ts");
+  std::ofstream(out, std::ios::binary)
+      .write(reinterpret_cast<const char*>(media.data()), static_cast<std::streamsize>(media.size()));
   ASSERT_EQ(media.size() % kTsPacket, 0u);
   EXPECT_EQ(capture.packets() * kTsPacket, media.size());
 
@@ -78,7 +81,8 @@ TEST(CaptureOracle, OneServiceOfARealMultiplex) {
 
   // Index entries start exactly at ffprobe's key-frame packets.
   std::vector<uint32_t> keyPackets;
-  for (const std::string& line : lines(run("ffprobe -v error -select_streams v -show_entries packet=pos,flags -of csv=p=0 " + out)))
+  for (const std::string& line :
+       lines(run("ffprobe -v error -select_streams v -show_entries packet=pos,flags -of csv=p=0 " + out)))
     if (line.find(",K") != std::string::npos) keyPackets.push_back(static_cast<uint32_t>(std::stoll(line) / kTsPacket));
   std::vector<uint32_t> firstPackets;
   for (const DvrIndexEntry& e : index) {

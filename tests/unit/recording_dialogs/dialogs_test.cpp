@@ -43,18 +43,24 @@ TEST_F(RecordingDialogs, AnswersByKey) {
     int consumed;
     std::vector<int32_t> answers;
   } cases[] = {
-      {true, kKeyPause, 1, {kTimeshiftResume}},     {true, kKeyBack, 1, {kTimeshiftClose}},
-      {true, kKeyExit, 1, {kTimeshiftClose}},        {true, kKeyMenu, 1, {kTimeshiftClose}},
-      {true, kKeyChUp, 1, {static_cast<int32_t>(2)}}, {true, kKeyOk, 0, {}},
-      {false, kKeyOk, 1, {kPlayStopStay}},           {false, kKeyBack, 1, {kPlayStopStop}},
-      {false, kKeyMenu, 1, {kPlayStopStop}},         {false, kKeyPause, 1, {kPlayStopNext}},
+      {true, kKeyPause, 1, {kTimeshiftResume}},
+      {true, kKeyBack, 1, {kTimeshiftClose}},
+      {true, kKeyExit, 1, {kTimeshiftClose}},
+      {true, kKeyMenu, 1, {kTimeshiftClose}},
+      {true, kKeyChUp, 1, {static_cast<int32_t>(2)}},
+      {true, kKeyOk, 0, {}},
+      {false, kKeyOk, 1, {kPlayStopStay}},
+      {false, kKeyBack, 1, {kPlayStopStop}},
+      {false, kKeyMenu, 1, {kPlayStopStop}},
+      {false, kKeyPause, 1, {kPlayStopNext}},
       {false, kKeyChUp, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.timeshift) + " key " + std::to_string(c.key));
     g_answers.clear();
-    MessagePrompt* d = c.timeshift ? static_cast<MessagePrompt*>(keep(timeShiftingDialogOpen(clock_nowMs(), 60, answered, nullptr)))
-                                   : keep(playStopDialogOpen(answered, nullptr));
+    MessagePrompt* d =
+        c.timeshift ? static_cast<MessagePrompt*>(keep(timeShiftingDialogOpen(clock_nowMs(), 60, answered, nullptr)))
+                    : keep(playStopDialogOpen(answered, nullptr));
     ASSERT_NE(d, nullptr);
     uint32_t serial = d->serial;
     EXPECT_EQ(press(c.key), c.consumed);

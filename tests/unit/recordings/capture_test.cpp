@@ -36,8 +36,8 @@ Packet section(int pid, std::vector<uint8_t> s) {
 // PAT with services 1 (PMT 0x100) and 2 (PMT 0x200); PMT of service 1: video 0x101 (PCR), audio 0x102.
 Packet pat() { return section(0, {0x00, 0, 0, 0x12, 0x34, 0xC1, 0, 0, 0, 1, 0xE1, 0x00, 0, 2, 0xE2, 0x00}); }
 Packet pmt() {
-  return section(0x100, {0x02, 0, 0, 0, 1, 0xC1, 0, 0, 0xE1, 0x01, 0xF0, 0, 0x02, 0xE1, 0x01, 0xF0, 0, 0x03, 0xE1, 0x02,
-                         0xF0, 0});
+  return section(
+      0x100, {0x02, 0, 0, 0, 1, 0xC1, 0, 0, 0xE1, 0x01, 0xF0, 0, 0x02, 0xE1, 0x01, 0xF0, 0, 0x03, 0xE1, 0x02, 0xF0, 0});
 }
 
 // A video packet starting a PES with a PTS, a PCR in its adaptation field, and a picture of `type`.
@@ -48,11 +48,26 @@ Packet video(uint64_t pcr90k, uint64_t pts, int pictureType) {
   p[6] = static_cast<uint8_t>(pcr90k >> 25), p[7] = static_cast<uint8_t>(pcr90k >> 17);
   p[8] = static_cast<uint8_t>(pcr90k >> 9), p[9] = static_cast<uint8_t>(pcr90k >> 1);
   p[10] = static_cast<uint8_t>(((pcr90k & 1) << 7) | 0x7E), p[11] = 0;
-  const uint8_t pes[] = {0, 0, 1, 0xE0, 0, 0, 0x80, 0x80, 5,
-                         static_cast<uint8_t>(0x21 | ((pts >> 29) & 0x0E)), static_cast<uint8_t>(pts >> 22),
-                         static_cast<uint8_t>((pts >> 14) | 1), static_cast<uint8_t>(pts >> 7),
+  const uint8_t pes[] = {0,
+                         0,
+                         1,
+                         0xE0,
+                         0,
+                         0,
+                         0x80,
+                         0x80,
+                         5,
+                         static_cast<uint8_t>(0x21 | ((pts >> 29) & 0x0E)),
+                         static_cast<uint8_t>(pts >> 22),
+                         static_cast<uint8_t>((pts >> 14) | 1),
+                         static_cast<uint8_t>(pts >> 7),
                          static_cast<uint8_t>((pts << 1) | 1),
-                         0, 0, 1, 0x00, 0x00, static_cast<uint8_t>(pictureType << 3)};
+                         0,
+                         0,
+                         1,
+                         0x00,
+                         0x00,
+                         static_cast<uint8_t>(pictureType << 3)};
   std::memcpy(&p[12], pes, sizeof pes);
   return p;
 }
@@ -62,7 +77,8 @@ uint64_t pcrOf(const uint8_t* p) {
 }
 uint64_t ptsOf(const uint8_t* p) {
   const uint8_t* s = p + 12 + 9;
-  return (static_cast<uint64_t>((s[0] >> 1) & 7) << 30) | (s[1] << 22) | ((s[2] >> 1) << 15) | (s[3] << 7) | (s[4] >> 1);
+  return (static_cast<uint64_t>((s[0] >> 1) & 7) << 30) | (s[1] << 22) | ((s[2] >> 1) << 15) | (s[3] << 7) |
+         (s[4] >> 1);
 }
 
 TEST(Capture, OneServiceWithItsIndexAcrossALoopOfTheStream) {
@@ -83,8 +99,8 @@ TEST(Capture, OneServiceWithItsIndexAcrossALoopOfTheStream) {
   }
   std::vector<int> pids;
   for (size_t at = 0; at < out.size(); at += 188) pids.push_back(((out[at + 1] & 0x1F) << 8) | out[at + 2]);
-  const std::vector<int> loopPids = {0, 0x100, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102,
-                                     0x101, 0x102, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102};
+  const std::vector<int> loopPids = {0,     0x100, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102, 0x101,
+                                     0x102, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102, 0x101, 0x102};
   std::vector<int> expected = loopPids;
   expected.insert(expected.end(), loopPids.begin(), loopPids.end());
   EXPECT_EQ(pids, expected);

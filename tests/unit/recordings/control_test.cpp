@@ -47,15 +47,15 @@ TEST_F(RecordingControl, DurationOfANewRecording) {
     int32_t expected;
   };
   const Case cases[] = {
-      {now - 60, 3600, kRecTimer, 0, 0, 3540},                // what remains of the timer
-      {now - 3600, 3600, kRecTimer, 0, 0, -1},                // its end has passed
-      {now, 5 * 3600, kRecTimer, 0, 0, 14400},                // five hours are cut to four
-      {0, 0, kRecInstant, 0, 0, 14400},                       // no default configured
-      {0, 0, kRecInstant, 1800, 0, 1800},                     // the configured default
-      {0, 0, kRecInstant, 1800, now + 600, 600},              // ends when the next timer begins
-      {0, 0, kRecUser, 0, now + 20000, 14400},                // a timer after the end changes nothing
-      {0, 0, kRecInstant, 0, now, 14400},                     // a timer already due does not cut it to 0
-      {0, 0, kRecTimer, 0, now + 600, 14400},                 // timer recordings are not cut
+      {now - 60, 3600, kRecTimer, 0, 0, 3540},    // what remains of the timer
+      {now - 3600, 3600, kRecTimer, 0, 0, -1},    // its end has passed
+      {now, 5 * 3600, kRecTimer, 0, 0, 14400},    // five hours are cut to four
+      {0, 0, kRecInstant, 0, 0, 14400},           // no default configured
+      {0, 0, kRecInstant, 1800, 0, 1800},         // the configured default
+      {0, 0, kRecInstant, 1800, now + 600, 600},  // ends when the next timer begins
+      {0, 0, kRecUser, 0, now + 20000, 14400},    // a timer after the end changes nothing
+      {0, 0, kRecInstant, 0, now, 14400},         // a timer already due does not cut it to 0
+      {0, 0, kRecTimer, 0, now + 600, 14400},     // timer recordings are not cut
   };
   for (const Case& c : cases) {
     g_nextTimer = c.nextTimer;

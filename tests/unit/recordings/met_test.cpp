@@ -24,11 +24,12 @@ TEST(MetRecord, EveryLayoutReadsAndWritesBackAsTheCurrentOne) {
     size_t channelNameUnits;
     int audioKind;
   };
-  const Case cases[] = {
-      {"v5", 5, 5400, 1, 12, 11}, {"v4", 4, 3600, 1, 12, 11}, {"v3", 3, 3600, 0, 12, 11},
-      {"v2", 2, 3600, 0, 12, 11}, {"v1", 1, 3600, 0, 0, 11},  {"v0", 0, 3600, 0, 0, 2},
-      {"v9", 0, 3600, 0, 0, 2},  // an unknown marker reads as version 0
-  };
+  const Case cases[] =
+      {
+          {"v5", 5, 5400, 1, 12, 11}, {"v4", 4, 3600, 1, 12, 11}, {"v3", 3, 3600, 0, 12, 11},
+          {"v2", 2, 3600, 0, 12, 11}, {"v1", 1, 3600, 0, 0, 11},  {"v0", 0, 3600, 0, 0, 2},
+          {"v9", 0, 3600, 0, 0, 2},  // an unknown marker reads as version 0
+      };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::vector<uint8_t> in = golden(std::string("met_") + c.file + ".bin");

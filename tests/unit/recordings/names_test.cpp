@@ -21,9 +21,9 @@ TEST(RecordingNames, ClassificationAndDerivedNames) {
     const char* name;
     int kind;
   };
-  const Case cases[] = {{"film.ts", 0},   {"a.TS.mp3", 0}, {"song.Mp3", 1}, {"x.au", 1},  {"p.jpeg", 2},
-                        {"p.JPG", 2},     {"shot.cap", 2}, {"i.gif", 2},    {"i.png", 2}, {"notes.txt", -1},
-                        {"no_dot", -1}};
+  const Case cases[] = {{"film.ts", 0}, {"a.TS.mp3", 0},   {"song.Mp3", 1}, {"x.au", 1},
+                        {"p.jpeg", 2},  {"p.JPG", 2},      {"shot.cap", 2}, {"i.gif", 2},
+                        {"i.png", 2},   {"notes.txt", -1}, {"no_dot", -1}};
   for (const Case& c : cases) EXPECT_EQ(recordingClassify(c.name), c.kind) << c.name;
 
   EXPECT_EQ(recordingMediaPathFor(0xABCDEF, 0, kStoreDisk), kHdd + "00ABCDEF.TS");
@@ -191,7 +191,7 @@ TEST_F(RecordingFiles, FoldersGetTheirRecordAndKeepTheirData) {
   ASSERT_EQ(listed.size(), 2u);  // METADATA is not a folder of recordings
   EXPECT_EQ(listed[0].path, kUsb + "films/");
   EXPECT_EQ(listed[0].totalBytes, 1500 + static_cast<int64_t>(kFolderRecordSize));  // its own record counts too
-  EXPECT_EQ(read(kUsb + "films/METADATA/folder").size(), kFolderRecordSize);  // made when missing
+  EXPECT_EQ(read(kUsb + "films/METADATA/folder").size(), kFolderRecordSize);        // made when missing
   EXPECT_EQ(listed[1].id, 77u);
   EXPECT_EQ(listed[1].path, kUsb + "shows/");
   EXPECT_EQ(listed[1].data, (std::array<uint32_t, 4>{1, 2, 3, 4}));

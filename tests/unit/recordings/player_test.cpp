@@ -81,15 +81,33 @@ TEST_F(Player, ModesAndStepsOfEveryKey) {
     SCOPED_TRACE("row " + std::to_string(row++));
     int result = 0;
     switch (x.key) {
-      case kPlay: result = playerPlay(r); break;
-      case kPause: result = playerPause(); break;
-      case kResume: result = playerResume(); break;
-      case kRewind: result = playerRewind(x.argument); break;
-      case kForward: result = playerForward(x.argument); break;
-      case kStepBack: result = playerStep(0); break;
-      case kStepOn: result = playerStep(1); break;
-      case kJump: result = playerJump(x.argument); break;
-      case kStop: result = playerStop(); break;
+      case kPlay:
+        result = playerPlay(r);
+        break;
+      case kPause:
+        result = playerPause();
+        break;
+      case kResume:
+        result = playerResume();
+        break;
+      case kRewind:
+        result = playerRewind(x.argument);
+        break;
+      case kForward:
+        result = playerForward(x.argument);
+        break;
+      case kStepBack:
+        result = playerStep(0);
+        break;
+      case kStepOn:
+        result = playerStep(1);
+        break;
+      case kJump:
+        result = playerJump(x.argument);
+        break;
+      case kStop:
+        result = playerStop();
+        break;
     }
     PlayerView v = playerView();
     EXPECT_EQ(result, x.result);

@@ -125,10 +125,8 @@ TEST_F(TimerGuide, ConflictsWithAListAndFindsTheTimersOfAChannel) {
     uint32_t id;  // 0: none
   };
   const Case cases[] = {
-      {7, at(0, 20, 30), at(0, 21), 0, 1},
-      {7, at(0, 17), at(0, 21), 0, 2},  // by start
-      {7, at(0, 17), at(0, 21), 1, 1},
-      {7, at(0, 17), at(0, 21), 2, 0},
+      {7, at(0, 20, 30), at(0, 21), 0, 1},     {7, at(0, 17), at(0, 21), 0, 2},  // by start
+      {7, at(0, 17), at(0, 21), 1, 1},         {7, at(0, 17), at(0, 21), 2, 0},
       {7, at(3, 18, 10), at(3, 18, 20), 0, 2},  // a later day of the daily timer
       {7, at(0, 21), at(0, 22), 0, 0},          // half-open
       {9, at(0, 0), at(9, 0), 0, 0},

@@ -1,6 +1,8 @@
 // The scheduler task against a clock the test sets: a timer fires once and on time, in standby as
 // when on, after a restart, and a daily timer missed while the receiver was off fires the next day;
 // the end of a running recording is announced with no timer waiting, and only once per 5 s.
+#include "pvr/timers/scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -8,7 +10,6 @@
 
 #include "gui/core/app_events.h"
 #include "gui/core/ui_event.h"
-#include "pvr/timers/scheduler.h"
 #include "pvr/timers/time_events.h"
 #include "pvr/timers/timer_handlers.h"
 #include "pvr/timers/timer_hooks.h"
@@ -208,7 +209,7 @@ TEST_F(SchedulerTest, ATimerOfAChannelThatIsGoneIsDropped) {
 TEST_F(SchedulerTest, AfterARestartDueTimersFireAndMissedDailyOnesFireTheNextDay) {
   const int64_t closedAt = g_testNow;
   store(testTimer(1, closedAt + 3600, kRepeatDaily));  // due while the receiver is closed
-  store(testTimer(2, closedAt + 7200 + 100));           // due just before the restart
+  store(testTimer(2, closedAt + 7200 + 100));          // due just before the restart
   schedulerStop();
   repositoryCloseAll();
   // The receiver comes back two hours later: start-up purges, then starts the task.

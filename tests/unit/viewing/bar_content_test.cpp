@@ -1,8 +1,9 @@
 // What the channel bar shows, apart from the drawing: the icon row, the channel and transport lines,
 // event times and progress, and the pages of the long text.
+#include "app/channelbar/bar_content.h"
+
 #include <gtest/gtest.h>
 
-#include "app/channelbar/bar_content.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "store/channels/records.h"
@@ -83,7 +84,8 @@ TEST(BarLines, ChannelPidsAndTransport) {
 
   Transport* t = recordNew<Transport>(1);
   t->satelliteId = 192, t->frequency = 11836, t->polarisation = 1, t->symbolRate = 27500, t->fec = 4;
-  EXPECT_EQ(barTransportLine(t), resString(STR_TRANSPONDER) + std::u16string(u"11836 H 27500 ") + resString(STR_FEC_3_4));
+  EXPECT_EQ(barTransportLine(t),
+            resString(STR_TRANSPONDER) + std::u16string(u"11836 H 27500 ") + resString(STR_FEC_3_4));
   t->satelliteId = kSatelliteCable, t->frequency = 346000;
   EXPECT_EQ(barTransportLine(t), u"346.000 MHz");
   t->satelliteId = kSatelliteIp, t->frequency = 0x0100A8C0, t->symbolRate = 1234;  // 192.168.0.1, network order
@@ -120,9 +122,11 @@ TEST(BarLines, WrappingAndPages) {
   EXPECT_EQ(lines[1], u"second");
   EXPECT_TRUE(barWrap(u"", 100, nullptr).empty());
   // Pages of 4 lines over 10: pages start at 0, 4, 8; beyond the last the last; before the first 0.
-  const std::tuple<int32_t, int32_t, int32_t, int32_t> pages[] = {
-      {10, 4, 0, 0}, {10, 4, 1, 4}, {10, 4, 2, 8}, {10, 4, 3, 8}, {10, 4, -1, 0}, {0, 4, 2, 0}, {8, 4, 2, 4}, {5, 0, 1, 0}};
-  for (auto [n, per, page, first] : pages) EXPECT_EQ(barPageStart(n, per, page), first) << n << " " << per << " " << page;
+  const std::tuple<int32_t, int32_t, int32_t, int32_t> pages[] = {{10, 4, 0, 0}, {10, 4, 1, 4},  {10, 4, 2, 8},
+                                                                  {10, 4, 3, 8}, {10, 4, -1, 0}, {0, 4, 2, 0},
+                                                                  {8, 4, 2, 4},  {5, 0, 1, 0}};
+  for (auto [n, per, page, first] : pages)
+    EXPECT_EQ(barPageStart(n, per, page), first) << n << " " << per << " " << page;
 }
 
 }  // namespace

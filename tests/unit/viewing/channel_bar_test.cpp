@@ -1,8 +1,9 @@
 // The channel bar in each style over a test programme source, its keys, its time-out, the volume
 // display and the signal information, and the memory each gives back.
+#include "app/channelbar/channel_bar.h"
+
 #include <gtest/gtest.h>
 
-#include "app/channelbar/channel_bar.h"
 #include "app/channelbar/channel_list.h"
 #include "app/channelbar/satellite_info.h"
 #include "app/channelbar/volume_control.h"
@@ -71,7 +72,8 @@ TEST_F(ChannelBarTest, StyleTwoSwitchesEventsAndExtendsWithTheColourKeys) {
   EXPECT_EQ(bar->extended, 1);
   EXPECT_GT(widgetRect(bar).height, height);
   EXPECT_EQ(widgetRect(bar).y + widgetRect(bar).height, 528);
-  EXPECT_EQ(lefts(bar), (std::vector<std::u16string>{u"0001 TV", u"News", u"one two three four five six seven eight nine ten"}));
+  EXPECT_EQ(lefts(bar),
+            (std::vector<std::u16string>{u"0001 TV", u"News", u"one two three four five six seven eight nine ten"}));
   press(kKeyPageDown);  // one page only: stays on it
   EXPECT_EQ(lefts(bar).size(), 3u);
   press(kKeyColour4);

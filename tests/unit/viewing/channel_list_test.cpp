@@ -1,8 +1,9 @@
 // The channel-table provider's columns, filters and orders, and the channel list's preview zapping,
 // its return on EXIT and its TV/radio switch.
+#include "app/channelbar/channel_list.h"
+
 #include <gtest/gtest.h>
 
-#include "app/channelbar/channel_list.h"
 #include "app/channelbar/chman_provider.h"
 #include "app/channelbar/satellite_selection.h"
 #include "gui/tables/table.h"
@@ -60,11 +61,9 @@ TEST_F(ChannelListTest, ProviderOrders) {
   channel(15)->scrambled = true;
   channel(14)->firstNumber = 9;  // a working number apart from the channel number
   const std::pair<int32_t, std::vector<uint32_t>> cases[] = {
-      {kSortByNumber, {11, 12, 13, 14, 15, 16}},
-      {kSortByWorkingNumber, {11, 12, 13, 15, 16, 14}},
+      {kSortByNumber, {11, 12, 13, 14, 15, 16}},  {kSortByWorkingNumber, {11, 12, 13, 15, 16, 14}},
       {kSortByName, {16, 14, 13, 11, 15, 12}},  // by code unit: upper case first
-      {kSortFreeFirst, {16, 14, 13, 11, 12, 15}},
-      {kSortById, {11, 12, 13, 14, 15, 16}},
+      {kSortFreeFirst, {16, 14, 13, 11, 12, 15}}, {kSortById, {11, 12, 13, 14, 15, 16}},
   };
   ChManTableProvider* p = chmanProviderNew(ChManProviderRecord{});
   EXPECT_EQ(p->sortCode, kSortByWorkingNumber);  // a new provider's order
@@ -84,9 +83,9 @@ TEST_F(ChannelListTest, ProviderColumns) {
   ChManTableProvider* p = chmanProviderNew(ChManProviderRecord{});
   TablePos pos = chmanFind(p, 12);
   ASSERT_NE(pos, nullptr);
-  const std::pair<int32_t, int32_t> numbers[] = {{kChManNumber, 2},    {kChManScrambled, 1}, {kChManFavourites, 0x82},
-                                                 {kChManLock, 1},      {kChManDelete, 0},    {kChManSkip, 1},
-                                                 {kChManWorkingNumber, 40}};
+  const std::pair<int32_t, int32_t> numbers[] = {
+      {kChManNumber, 2}, {kChManScrambled, 1}, {kChManFavourites, 0x82}, {kChManLock, 1},
+      {kChManDelete, 0}, {kChManSkip, 1},      {kChManWorkingNumber, 40}};
   for (auto [column, value] : numbers) {
     int32_t got = -1;
     EXPECT_EQ(p->getNumber(pos, 0, column, &got), 1) << column;
