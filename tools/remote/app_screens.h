@@ -1,10 +1,7 @@
 #pragma once
-// Screens of the application opened by a script as the on-screen manager opens them: built through
-// the class registry, then shown and focused on the Desktop.
+// Screens of the application opened by a script as the on-screen manager opens them: any registered
+// screen class, by its class name, built through the class registry, then shown and focused.
 #include <string>
 
-// "Installation", "AntennaConfiguration", "InstallationBackup". False for another name or when the screen cannot be
-// made.
+// False when no screen class of that name is registered or the screen cannot be made.
 bool appScreens_open(const std::string& name);
-bool appScreens_knows(const std::string& name);
-const char* appScreens_names();

@@ -247,14 +247,14 @@ bool testGuiStep(const Step& step, std::string* error, bool execute) {
   if (step.args.size() != 1 || !testGui_knows(step.args[0]))
     return fail(error, std::string("usage: test-gui KIND (") + testGui_names() + ")");
   if (!execute) return true;
-  return testGui_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
+  return testGui_open(step.args[0]) || fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
 }
 
 bool openScreenStep(const Step& step, std::string* error, bool execute) {
-  if (step.args.size() != 1 || !appScreens_knows(step.args[0]))
-    return fail(error, std::string("usage: open-screen CLASS (") + appScreens_names() + ")");
+  if (step.args.size() != 1 || step.args[0].empty())
+    return fail(error, "usage: open-screen CLASS (a screen's class name, e.g. Installation)");
   if (!execute) return true;
-  return appScreens_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
+  return appScreens_open(step.args[0]) || fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
 }
 
 bool widgetFormStep(const Step& step, std::string* error, bool execute) {
@@ -271,7 +271,7 @@ bool viewingStep(const Step& step, std::string* error, bool execute) {
   if (step.args.size() != 1 || !viewing_knows(step.args[0]))
     return fail(error, std::string("usage: viewing WHAT (") + viewing_names() + ")");
   if (!execute) return true;
-  return viewing_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
+  return viewing_open(step.args[0]) || fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
 }
 
 struct Command {
@@ -305,8 +305,8 @@ const std::map<std::string, Command>& commands() {
         testGuiStep}},
       {"viewing", {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
       {"open-screen",
-       {"open-screen CLASS  open an application screen as the on-screen manager would (Installation, "
-        "AntennaConfiguration, InstallationBackup)",
+       {"open-screen CLASS  open an application screen by its class name as the on-screen manager would "
+        "(Installation, AntennaConfiguration, InstallationBackup, ...)",
         openScreenStep}},
       {"widget-form",
        {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "

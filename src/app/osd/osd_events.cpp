@@ -5,6 +5,7 @@
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_parts.h"
+#include "app/osd/osd_screens.h"
 #include "app/osd/osd_state.h"
 #include "broadcast/tv/tv_control.h"
 #include "devices/flash/flash_store.h"
@@ -39,16 +40,6 @@ void postDeferredCall(void (*function)(void*), void* argument) {
   eventPost(nullptr, kAppDeferredCall, &p);
 }
 
-// A screen the manager opens by class: built only when that class has its C++ type in this build.
-void openScreen(ClassId id, void* argument = nullptr) {
-  Object* built = object_createById(id, argument);
-  if (!built) return;
-  if (auto* w = object_as<Widget>(built))
-    desktopShowAndFocus(desktopGet(), w);
-  else
-    object_delete(built);
-}
-
 void startInstallation(OSDManager* m, intptr_t argument) {
   if (m->stateId == OSD_STATE_INSTALLATION) return;
   // Without the wizard in this build nothing would take the screen: TV stays on.
@@ -56,7 +47,7 @@ void startInstallation(OSDManager* m, intptr_t argument) {
   osdSetState(m, OSD_STATE_INSTALLATION);
   eventOffer(nullptr, kEventClosePopUps, nullptr);
   tvStop();
-  openScreen(kInstallationWizardClass, &argument);  // the wizard's init reads the argument word
+  osdOpenScreen(kInstallationWizardClass, &argument);  // the wizard's init reads the argument word
 }
 
 void installationDone(OSDManager* m) {
@@ -110,7 +101,7 @@ int osdHandleEvent(EventListener* self, const UiEvent* event) {
     case kEventShown:
       // Opened once the manager's own showing (which ends by focusing the manager) is over.
       if (osdReceiverOn())
-        postDeferredCall([](void*) { openScreen(kInstallationClass); }, nullptr);
+        postDeferredCall([](void*) { osdOpenScreen(kInstallationClass); }, nullptr);
       else
         osdStartUpEnd(m);
       return containerHandleEvent(self, event);
