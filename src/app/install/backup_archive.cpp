@@ -30,35 +30,6 @@ std::vector<uint8_t> kindBytes(const char* name) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
-uint32_t word(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// Whether the end record closes the archive: its signature, and its comment running to the end.
-bool endsWithEndRecord(const uint8_t* archive, int32_t size) {
-  constexpr int32_t kEndRecord = 22, kMaxComment = 0xFFFF;
-  for (int32_t at = size - kEndRecord; at >= 0 && at >= size - kEndRecord - kMaxComment; at--)
-    if (word(archive + at) == kZipEndSignature &&
-        at + kEndRecord + int32_t(archive[at + 20] | archive[at + 21] << 8) == size)
-      return true;
-  return false;
-}
-
-// Whether the archive is whole: its members walk up to the central directory, and the end record
-// closes the file. An archive cut short can still hold whole members at its start, which a restore
-// would take while leaving out the rest.
-bool archiveWhole(const char* archivePath) {
-  int32_t size = 0;
-  uint8_t* archive = zip_loadArchive(archivePath, &size);
-  if (!archive) return false;
-  ZipCursor cursor = zip_cursor(archive, size);
-  while (ZipMember* member = zip_nextMember(&cursor)) zip_freeMember(member);
-  const bool whole =
-      cursor.end - cursor.pos >= 4 && word(cursor.pos) == kZipCentralSignature && endsWithEndRecord(archive, size);
-  zip_freeData(archive, size);
-  return whole;
-}
-
 }  // namespace
 
 int backupSave() {
@@ -80,7 +51,7 @@ int backupSave() {
 }
 
 int backupLoad(const char* archivePath) {
-  if (!archiveWhole(archivePath) || !databaseRestoreAll(archivePath)) return 0;
+  if (!databaseRestoreAll(archivePath)) return 0;
   tvRefreshLists();
   return 1;
 }

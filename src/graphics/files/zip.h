@@ -47,6 +47,10 @@ inline ZipCursor zip_cursor(const void* archive, int32_t size) {
 // would overrun the buffer.
 ZipMember* zip_nextMember(ZipCursor* cursor);
 void zip_freeMember(ZipMember* member);
+// Whether the archive is whole: its members walk up to the central directory and an end record closes
+// the buffer. An archive cut short can still hold whole members at its start, which a reader taking
+// members one by one would accept while the rest is missing.
+bool zip_isWhole(const uint8_t* archive, int32_t size);
 
 // A new buffer of the member's uncompressed size with its inflated content (free with
 // zip_freeData(p, member->uncompressedSize)), or null: members must be deflated (stored members are

@@ -133,3 +133,16 @@ ZipMember* zip_nextMember(ZipCursor* cursor) {
 }
 
 void zip_freeMember(ZipMember* member) { pool_free(POOL_ZIPFILE, member, sizeof(ZipMember)); }
+
+bool zip_isWhole(const uint8_t* archive, int32_t size) {
+  if (!archive || size <= 0) return false;
+  ZipCursor cursor = zip_cursor(archive, size);
+  while (ZipMember* member = zip_nextMember(&cursor)) zip_freeMember(member);
+  if (cursor.end - cursor.pos < 4 || zipGet32(cursor.pos) != kZipCentralSignature) return false;
+  // The end record closes the file: its signature, then its comment running exactly to the end.
+  constexpr int32_t kEndRecord = 22, kMaxComment = 0xFFFF;
+  for (int32_t at = size - kEndRecord; at >= 0 && at >= size - kEndRecord - kMaxComment; at--)
+    if (zipGet32(archive + at) == kZipEndSignature && at + kEndRecord + zipGet16(archive + at + 20) == size)
+      return true;
+  return false;
+}

@@ -83,6 +83,13 @@ bool archiveLoad(const char* archivePath, bool descend, std::vector<uint8_t>& ou
   if (!bytes) return false;
   out.assign(bytes, bytes + size);
   zip_freeData(bytes, size);
+  // A cut-short archive may still start with whole members; taking them would restore part of a set.
+  auto whole = [&](const std::vector<uint8_t>& archive) {
+    if (zip_isWhole(archive.data(), static_cast<int32_t>(archive.size()))) return true;
+    printf("\n\t[REPOSITORY] %s: the archive is cut short or damaged, nothing read from it\n", archivePath);
+    return false;
+  };
+  if (!whole(out)) return false;
   if (!descend) return true;
   ZipCursor cursor = zip_cursor(out.data(), static_cast<int32_t>(out.size()));
   ZipMember* first = zip_nextMember(&cursor);
@@ -93,5 +100,5 @@ bool archiveLoad(const char* archivePath, bool descend, std::vector<uint8_t>& ou
   if (!inner) return true;
   if (std::memcmp(inner, "PK\3\4", 4) == 0) out.assign(inner, inner + innerSize);
   zip_freeData(inner, innerSize);
-  return true;
+  return whole(out);
 }

@@ -21,5 +21,6 @@ int recordFileRemoveStale(const std::string& path);
 // bytes (members of zero stored and unpacked size are skipped): 1 found, 0 no such member, -1 the
 // member does not inflate with its size and CRC.
 int archiveMember(const uint8_t* archive, int32_t size, const std::string& member, std::vector<uint8_t>& out);
-// The archive file's bytes; when its first member is itself a zip archive, that inner archive.
+// The archive file's bytes; when its first member is itself a zip archive, that inner archive. False
+// (with a diagnostic) when the archive, or the inner one, is not whole (see zip_isWhole).
 bool archiveLoad(const char* archivePath, bool descend, std::vector<uint8_t>& out);

@@ -225,6 +225,25 @@ TEST_F(Zip, EveryTruncationEndsTheWalkInsideTheBuffer) {
   }
 }
 
+TEST_F(Zip, OnlyAnArchiveClosedByItsEndRecordIsWhole) {
+  std::string one = "first member", two = bigText();
+  std::string a =
+      build({{"one.txt", one.data(), int32_t(one.size()), 0}, {"two.txt", two.data(), int32_t(two.size()), 0}});
+  auto whole = [](const std::string& bytes) {
+    // An exact copy, so that a read past the end is a read past the allocation.
+    std::vector<uint8_t> copy(bytes.begin(), bytes.end());
+    return zip_isWhole(copy.data(), int32_t(copy.size()));
+  };
+  EXPECT_TRUE(whole(a));
+  for (size_t cut = 0; cut < a.size(); ++cut) EXPECT_FALSE(whole(a.substr(0, cut))) << cut;
+  EXPECT_FALSE(whole(a + "x"));
+  // A comment that the end record announces belongs to it.
+  std::string commented = a;
+  commented[commented.size() - 2] = 3;
+  EXPECT_TRUE(whole(commented + "abc"));
+  EXPECT_FALSE(zip_isWhole(nullptr, 10));
+}
+
 TEST_F(Zip, LongNamesAreTruncated) {
   std::string name(300, 'n');
   ZipBytes b;

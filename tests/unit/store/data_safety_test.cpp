@@ -90,8 +90,17 @@ TEST_F(DataSafetyTest, ARestoreWithOneBadMemberLeavesEveryFileByteIdentical) {
     EXPECT_TRUE(snapshot() == before);
     EXPECT_EQ(Records<Channel>::count(), kChannels);
   }
-  // The sound archive restores.
+  // An archive cut short after its first whole member restores nothing, not even that member.
   writeArchive("data/backup.zip", {{"Transport.dat", transports}, {"Channel.dat", channels}});
+  std::string archive = read("data/backup.zip");
+  write("data/backup.zip", archive.substr(0, archive.find("PK\3\4", 4)));
+  auto before = snapshot();
+  EXPECT_EQ(databaseRestoreAll("data/backup.zip"), 0);
+  EXPECT_EQ(databaseLoadDefaults("data/backup.zip"), 0);
+  EXPECT_EQ(repositoryRestore("data/backup.zip", "Transport"), 0);
+  EXPECT_TRUE(snapshot() == before);
+  // The sound archive restores.
+  write("data/backup.zip", archive);
   EXPECT_EQ(databaseRestoreAll("data/backup.zip"), 1);
   EXPECT_EQ(Records<Channel>::count(), kChannels);
 }
