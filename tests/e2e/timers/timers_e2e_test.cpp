@@ -36,6 +36,7 @@ TEST_F(TimerJourney, ARecordTimerRecordsItsChannelAndStopsAtItsEnd) {
   EXPECT_NE(recording.find("\"kind\": 3, \"mediaKind\": 0"), std::string::npos) << recording;
   EXPECT_NE(recording.find("\"running\": [{"), std::string::npos) << recording;
   EXPECT_NE(stopped.find("\"running\": []"), std::string::npos) << stopped;
+  EXPECT_NE(stopped.find("\"finished\": 1"), std::string::npos) << stopped;
 }
 
 TEST_F(TimerJourney, ADailyTimerMissedWhileClosedFiresTheNextDay) {
