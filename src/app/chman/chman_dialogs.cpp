@@ -10,6 +10,7 @@
 #include "gui/windows/menu.h"
 #include "gui/windows/message_prompt.h"
 #include "store/channels/channel_db.h"
+#include "store/records/repository.h"
 
 namespace {
 
@@ -180,13 +181,16 @@ FavNameDialog* favNameOpen(void (*done)(void* user), void* user) {
 }
 
 int favNamesStore(const std::u16string names[8]) {
-  StoreGuard guard;
+  storeLock();
   int ok = 1;
   for (int32_t n = 1; n <= 8; ++n) {
     RecordRef<Favourite> old = favouriteGroup(n);
     if (old && std::u16string(old->name.begin(), old->name.end()) == names[n - 1]) continue;
     auto* f = recordNew<Favourite>(uint32_t(n));
-    if (!f) return 0;
+    if (!f) {
+      ok = 0;
+      break;
+    }
     f->name = names[n - 1].c_str();
     if (old) Records<Favourite>::remove(const_cast<Favourite*>(old.get()));
     if (!Records<Favourite>::add(f)) {
@@ -195,7 +199,9 @@ int favNamesStore(const std::u16string names[8]) {
       ok = 0;
     }
   }
-  return Records<Favourite>::save() && ok;
+  ok = Records<Favourite>::save() && ok;
+  storeUnlock();
+  return ok;
 }
 
 int DeleteGroupDialog::classInit(Object* self, void* argument) {

@@ -12,7 +12,7 @@ namespace {
 TablePos after(ChManTableProvider* p, TablePos pos) { return p->hasNext(pos) ? p->next(pos) : nullptr; }
 
 // Gives the channels their new working numbers: one walk over the rows, copying each changed one.
-void apply(ChManTableProvider* p, const Renumbering& numbers) {
+void applyNumbers(ChManTableProvider* p, const Renumbering& numbers) {
   if (numbers.empty()) return;
   for (TablePos pos = p->first(); pos; pos = after(p, pos)) {
     const auto it = numbers.find(providerRecordId(p, pos));
@@ -98,7 +98,7 @@ Channel* chmanWritable(ChManTableProvider* p, uint32_t id) {
 void chmanMove(ChManTableProvider* p, uint32_t id, int32_t target, bool closeGaps) {
   const int32_t satellite = p->satellite;
   if (satellite != kAllSatellitesFilter) chmanSetFilter(p, p->radio, p->groups, kAllSatellitesFilter);
-  apply(p, moveNumbers(chmanRows(p), id, target, closeGaps));
+  applyNumbers(p, moveNumbers(chmanRows(p), id, target, closeGaps));
   chmanSetFilter(p, p->radio, p->groups, satellite);
 }
 
@@ -106,7 +106,7 @@ SwapResult chmanSwap(ChManTableProvider* p, uint32_t id, int32_t target) {
   const int32_t old = chmanWorkingNumber(p, id);
   for (const NumberedChannel& c : chmanRows(p))
     if (c.id != id && c.number == target) {
-      apply(p, {{id, target}, {c.id, old}});
+      applyNumbers(p, Renumbering{{id, target}, {c.id, old}});
       chmanReload(p);
       return SwapResult::done;
     }
@@ -131,7 +131,7 @@ SwapResult chmanSwap(ChManTableProvider* p, uint32_t id, int32_t target) {
     }
     if (refused) return SwapResult::refused;
   }
-  apply(p, {{id, target}});
+  applyNumbers(p, Renumbering{{id, target}});
   chmanReload(p);
   return SwapResult::done;
 }
@@ -146,7 +146,7 @@ void chmanRenumberBy(ChManTableProvider* p, int32_t code, int32_t viewCode) {
     int32_t n = 0;
     for (const NumberedChannel& c : chmanRows(p))
       if (c.number != ++n) numbers[c.id] = n;
-    apply(p, numbers);
+    applyNumbers(p, numbers);
   }
   p->sortCode = viewCode;
   chmanSetFilter(p, radio, groups, satellite);
