@@ -84,7 +84,7 @@ List* listRows(ChManTableProvider* p) {
     auto* ref = object_as<Reference>(static_cast<Object*>(v));
     if (!ref || filterTest(p->filter, ref) != 0) continue;
     Reference* copy = reference_new(ref);
-    if (copy && !append(out, copy)) reference_release(copy);
+    if (copy && append(out, copy) != 0) reference_release(copy);
   }
   return out;
 }
@@ -143,7 +143,7 @@ List* withChanges(ChManTableProvider* p, List* rows) {
         keep = change->type == kChangeDeleted ? nullptr : (change->record ? reference_new(change->record) : ref);
         if (keep != ref) reference_release(ref);
       }
-      if (keep && !append(out, keep)) reference_release(keep);
+      if (keep && append(out, keep) != 0) reference_release(keep);
     }
   }
   clear(rows);

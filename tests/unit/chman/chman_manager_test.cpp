@@ -33,7 +33,9 @@ class ChManTest : public ViewingTest {
     Records<Transport>::add(makeTransport(4, 130, 11700, 0));
     Records<Channel>::add(makeChannel(17, 4, 7, u"Seven"));
     Records<Channel>::add(makeChannel(23, 4, 9, u"Radio Nine", true));
+    // Everything in files, so that the store can be read back.
     ASSERT_EQ(channelSave(0), 1);
+    ASSERT_TRUE(Records<Satellite>::save() && Records<Transport>::save() && Records<LNB>::save());
   }
   std::string channelFile() { return readFileBytes(root() / "data" / "Channel.dat"); }
   static std::string readFileBytes(const std::filesystem::path& p) {
@@ -99,8 +101,10 @@ TEST_F(ChManTest, MoveAndSwapRenumberWorkingNumbersOnly) {
       {"swap with a radio channel of another satellite (filtered)", 130, true, 17, 2, SwapResult::refused, kTv},
       {"a radio channel of the same satellite keeps its number", 130, true, 17, 9, SwapResult::done,
        with(kTv, {{17, 9}})},
-      {"unfiltered, a holder of the other list is no obstacle", kAllSatellitesFilter, true, 17, 1,
-       SwapResult::done, with(kTv, {{11, 2}, {17, 1}})},
+      {"unfiltered, with a channel of another satellite", kAllSatellitesFilter, true, 11, 7, SwapResult::done,
+       with(kTv, {{11, 7}, {17, 1}})},
+      {"unfiltered, a radio holder on another satellite is no obstacle", kAllSatellitesFilter, true, 11, 9,
+       SwapResult::done, with(kTv, {{11, 9}})},
   };
   for (const Case& k : cases) {
     ChManTableProvider* p = provider(0, k.satellite);
@@ -127,7 +131,7 @@ TEST_F(ChManTest, SortingRenumbersBothListsAndDiscardingRestoresThem) {
   chmanMove(p, 11, 4, false);  // a move first: the by-number entry undoes it
   chmanRenumberBy(p, kSortByName, kSortByName);
   EXPECT_EQ(working(p, 0), (Numbers{{14, 1}, {12, 2}, {15, 3}, {11, 4}, {16, 5}, {13, 6}, {17, 7}}));
-  EXPECT_EQ(working(p, 1), (Numbers{{23, 1}, {22, 2}, {21, 3}}));  // "Radio", "Radio Nine", "Zulu"
+  EXPECT_EQ(working(p, 1), (Numbers{{22, 1}, {23, 2}, {21, 3}}));  // "Radio", "Radio Nine", "Zulu"
   EXPECT_EQ(p->satellite, 192);
   chmanRenumberBy(p, kSortByNumber, kSortByWorkingNumber);
   EXPECT_EQ(working(p, 0), kTv);
@@ -151,7 +155,7 @@ TEST_F(ChManTest, CommitWritesTheNumbersAndAFailedSaveRollsBack) {
   ASSERT_EQ(channelRemove(const_cast<Channel*>(channelById(16).get())), 1);
   EXPECT_EQ(chmanCommit(p), 0);
   EXPECT_EQ(channelFile(), before);
-  EXPECT_EQ(providerChangeCount(p), 6);  // still pending
+  EXPECT_EQ(providerChangeCount(p), 5);  // still pending
   // Forgetting the gone channel lets the save through; the file read back holds the new numbering.
   chmanForgetGone(p);
   ASSERT_EQ(chmanCommit(p), 1);
@@ -160,7 +164,7 @@ TEST_F(ChManTest, CommitWritesTheNumbersAndAFailedSaveRollsBack) {
   Numbers expected = moved;
   expected.erase(16);
   EXPECT_EQ(stored(0), expected);
-  EXPECT_EQ(channelById(12)->name, std::u16string(u"Renamed"));
+  EXPECT_EQ(std::u16string(channelById(12)->name.c_str()), u"Renamed");
   EXPECT_EQ(channelById(15)->firstNumber, 2);
   object_delete(p);
 }
@@ -199,10 +203,12 @@ TEST_F(ChManTest, GroupDeletesAndTheEditsOfDeletedChannels) {
 }
 
 TEST_F(ChManTest, TableKeysToggleGroupsMarksLocksAndSkips) {
-  const auto before = poolBytes();
   watch(13);
+  cycles(2);
+  const auto before = poolBytes();
   ChManager* m = open();
   ASSERT_NE(m, nullptr);
+  const uint32_t serial = m->serial;
   ASSERT_EQ(tableCursorId(m->table), 13u);
   struct Step {
     intptr_t key;
@@ -231,7 +237,7 @@ TEST_F(ChManTest, TableKeysToggleGroupsMarksLocksAndSkips) {
   EXPECT_EQ(prompt()->text, std::u16string(resString(STR_SAVE_CHANGES)));
   press(prompt()->buttons[1].key);
   cycles(3);
-  EXPECT_EQ(live_findAs<ChManager>(m->serial), nullptr);
+  EXPECT_EQ(live_findAs<ChManager>(serial), nullptr);
   EXPECT_EQ(channelById(13)->favourites, 0);
   EXPECT_FALSE(channelById(13)->skip);
   EXPECT_EQ(poolBytes(), before);
@@ -240,19 +246,21 @@ TEST_F(ChManTest, TableKeysToggleGroupsMarksLocksAndSkips) {
 TEST_F(ChManTest, EditorAndLeavingWithoutChanges) {
   ChManager* m = open();
   ASSERT_NE(m, nullptr);
+  const uint32_t serial = m->serial;
   // An empty or zero number: text 714 and the dialog stays.
   press(kKeyInfo);
-  auto* editor = object_as<EditChannelDialog>(desktopFocus(desktop));
+  auto* editor = object_as<EditChannelDialog>(widgetTopLevel(desktopFocus(desktop)));
   ASSERT_NE(editor, nullptr);
   // Nothing changed: leaving asks nothing.
   press(kKeyExit);  // closes the editor
   cycles(2);
   press(kKeyExit);
   cycles(3);
-  EXPECT_EQ(live_findAs<ChManager>(m->serial), nullptr);
+  EXPECT_EQ(live_findAs<ChManager>(serial), nullptr);
   // A filtered move asks first; only "yes" moves.
   m = open();
   m->satellite = 192;
+  chmanSetFilter(m->provider, 0, 0, 192);
   ChannelEdit edit;
   edit.number = 2;
   edit.name = u"TV";

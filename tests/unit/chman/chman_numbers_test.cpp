@@ -8,6 +8,8 @@
 
 namespace {
 
+using Changed = std::map<uint32_t, int32_t>;
+
 std::vector<NumberedChannel> numbered(std::vector<int32_t> numbers) {
   std::vector<NumberedChannel> out;
   for (size_t i = 0; i < numbers.size(); ++i) out.push_back({uint32_t(i + 1), numbers[i]});
@@ -21,7 +23,7 @@ TEST(MoveNumbers, RenumbersTheRunsAroundTheTarget) {
     uint32_t id;
     int32_t target;
     bool closeGaps;
-    std::map<uint32_t, int32_t> changed;
+    Changed changed;
   };
   const std::vector<int32_t> ten{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   const Case cases[] = {
@@ -39,7 +41,7 @@ TEST(MoveNumbers, RenumbersTheRunsAroundTheTarget) {
   };
   for (const Case& k : cases) {
     const Renumbering r = moveNumbers(numbered(k.numbers), k.id, k.target, k.closeGaps);
-    EXPECT_EQ(std::map<uint32_t, int32_t>(r.begin(), r.end()), k.changed) << k.name;
+    EXPECT_EQ(Changed(r.begin(), r.end()), k.changed) << k.name;
   }
 }
 
