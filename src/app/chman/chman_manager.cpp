@@ -43,8 +43,11 @@ bool hasSatelliteFilter(int variant) { return variant == 1 || variant == 5 || (v
 
 std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+// The line has no band of its own: the window repaints behind the new text.
 void showInfo(ChManager* m) {
-  if (m->info) titleSetText(m->info, chmanInfoLine(tableCursorId(m->table)).c_str());
+  if (!m->info) return;
+  titleSetText(m->info, chmanInfoLine(tableCursorId(m->table)).c_str());
+  widgetRedraw(m);
 }
 
 // The rows again with the cursor kept on the channel it was on.

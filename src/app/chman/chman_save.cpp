@@ -73,7 +73,17 @@ void chmanDiscard(ChManTableProvider* p) {
 
 int chmanSaveDatabase() {
   const int saved = channelSave(1);
+  // The lists are rebuilt in the new order; the channel on air stays the current one, so that
+  // channel up and down go on from it (the rebuild alone would point at the first channel).
+  RecordRef<Channel> onAir = tvCurrentChannel();
+  const uint32_t id = onAir ? onAir->serial : 0;
+  const int mode = tvMode();
   tvRefreshLists();
+  for (int i = 0, n = tvListSize(mode); id && i < n; ++i)
+    if (RecordRef<Channel> c = tvListAt(mode, i); c && c->serial == id) {
+      tvSetPosition(i, mode);
+      break;
+    }
   return saved;
 }
 

@@ -26,6 +26,7 @@ struct Stored {
   std::u16string name;
   bool radio;
   bool locked;
+  bool satellite;  // on a satellite transport (the others have no tuner here)
 };
 
 class ChManJourney : public RemoteTest {
@@ -50,7 +51,9 @@ class ChManJourney : public RemoteTest {
       ListValue v = nullptr;
       valueAt(all, p, &v);
       const Channel* c = object_as<Channel>(recordOf(v));
-      out.push_back({c->serial, c->number, std::u16string(c->name.begin(), c->name.end()), c->radio, c->flag0});
+      RecordRef<Transport> t = transportOfChannel(c);
+      out.push_back({c->serial, c->number, std::u16string(c->name.begin(), c->name.end()), c->radio, c->flag0,
+                     t && deliveryOf(t->satelliteId) == DeliverySystem::satellite});
     }
     clearAndDestroy(all);
     object_delete(all);
@@ -87,11 +90,14 @@ class ChManJourney : public RemoteTest {
     const uint32_t onAir = first->id;
     std::vector<uint32_t> expected = byName(before, false);
     ASSERT_GE(expected.size(), 4u);
-    // Moved to 1 and swapped with 2: the channel on air is second; the third is deleted.
+    // The view stays in name order: the row below the channel on air is the next name, deleted.
+    const auto at = std::find(expected.begin(), expected.end(), onAir);
+    ASSERT_LT(at + 1, expected.end());
+    const uint32_t deleted = *(at + 1);
+    // Moved to 1 and swapped with 2: the channel on air is second.
     std::erase(expected, onAir);
+    std::erase(expected, deleted);
     expected.insert(expected.begin() + 1, onAir);
-    const uint32_t deleted = expected[2];
-    expected.erase(expected.begin() + 2);
 
     std::string output;
     ASSERT_EQ(run("save.script", &output, 120), 0) << output;
@@ -105,9 +111,13 @@ class ChManJourney : public RemoteTest {
       EXPECT_EQ(s.name, u"Renamed");
       EXPECT_TRUE(s.locked);
     }
-    // Channel up from the second channel goes to the one after the deleted one.
+    // Channel up from the second channel goes to the next one in the new order that a tuner receives.
+    const auto next = std::find_if(expected.begin() + 2, expected.end(), [&](uint32_t id) {
+      return std::any_of(after.begin(), after.end(), [id](const Stored& s) { return s.id == id && s.satellite; });
+    });
+    ASSERT_NE(next, expected.end());
     const std::string zapped = read("zapped.json");
-    EXPECT_NE(zapped.find("\"channel\": {\"id\": " + std::to_string(expected[2]) + ","), std::string::npos) << zapped;
+    EXPECT_NE(zapped.find("\"channel\": {\"id\": " + std::to_string(*next) + ","), std::string::npos) << zapped;
   }
 };
 
