@@ -16,7 +16,9 @@
 #include "gui/core/live_objects.h"
 #include "gui/tables/table_edit.h"
 #include "gui/theme/resources.h"
+#include "gui/theme/look_sources.h"
 #include "gui/theme/string_ids.h"
+#include "gui/theme/theme.h"
 #include "gui/widgets/switch_button.h"
 #include "gui/windows/combo_box.h"
 #include "gui/windows/message_prompt.h"
@@ -30,6 +32,17 @@ namespace {
 constexpr int32_t kX = 64, kY = 48, kWidth = 592, kHeight = 480, kRowHeight = 30;
 constexpr int32_t kIconSwitch = 87, kIconSort = 88, kIconFilter = 92;
 constexpr size_t kSatelliteNameMax = 16;
+
+// Key caps of the help bar: red 72, green 73, yellow 75, blue 74.
+constexpr int32_t kCapRed = 72, kCapGreen = 73, kCapBlue = 74, kCapYellow = 75;
+const HelpItem kColourItems[] = {{kHelpIcon, kCapRed, 4},    {kHelpText, STR_CHMAN_HELP_MARK, 16},
+                                 {kHelpIcon, kCapGreen, 4},  {kHelpText, STR_CHMAN_HELP_GROUP, 16},
+                                 {kHelpIcon, kCapYellow, 4}, {kHelpText, STR_CHMAN_HELP_LOCK, 16},
+                                 {kHelpIcon, kCapBlue, 4},   {kHelpText, STR_CHMAN_HELP_SKIP, 14},
+                                 {kHelpEnd, 0, 0}};
+const HelpItem kKeyItems[] = {{kHelpText, STR_CHMAN_HELP_KEYS, 80}, {kHelpEnd, 0, 0}};
+const HelpRow kHelpRows[] = {{kColourItems, 8}, {kKeyItems, 1}};
+const HelpDescription kHelp = {kHelpRows, 2};
 
 const MenuEntry kSorts[] = {{kSortByWorkingNumber, 0, STR_CHMAN_SORT_NUMBER, nullptr, 0},
                             {kSortByName, 0, STR_CHMAN_SORT_NAME, nullptr, 0},
@@ -340,6 +353,7 @@ int ChManager::classInit(Object* self, void* argument) {
     containerAddChild(m, m->title, content.x + content.width - 220 - 4, content.y);
   }
   const int32_t top = content.y + 40;
+  titleSetFont(m->info, kFontSmall);
   m->info->resize(576, -1);
   const int32_t infoY = content.y + content.height - titleHeight(m->info);
   containerAddChild(m, m->info, content.x + (content.width - 576) / 2, infoY);
@@ -347,6 +361,7 @@ int ChManager::classInit(Object* self, void* argument) {
   if (!(m->table = chmanTableNew(std::max(1, rows)))) return 0;
   containerAddChild(m, m->table, content.x + (content.width - widgetRect(m->table).width) / 2, top);
   containerSetFocusChild(m, m->table);
+  widgetSetHelp(m->table, &kHelp);
   tableSetProvider(m->table, m->provider);
   if (RecordRef<Channel> onAir = tvCurrentChannel()) tableSelectId(m->table, onAir->serial);
   showInfo(m);

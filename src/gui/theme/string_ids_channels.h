@@ -26,4 +26,9 @@
   X(STR_CHMAN_PCR_PID, 2063)                           \
   X(STR_CHMAN_TELETEXT_PID, 2500)                      \
   X(STR_CHMAN_PIDS, 2501)                              \
-  X(STR_CHMAN_BAD_PID, 2502)
+  X(STR_CHMAN_BAD_PID, 2502)                           \
+  X(STR_CHMAN_HELP_MARK, 2503)                         \
+  X(STR_CHMAN_HELP_GROUP, 2504)                        \
+  X(STR_CHMAN_HELP_LOCK, 2505)                         \
+  X(STR_CHMAN_HELP_SKIP, 2506)                         \
+  X(STR_CHMAN_HELP_KEYS, 2507)
