@@ -97,7 +97,8 @@ void BM_ArraySortByName(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Row> rows;
     rows.reserve(kChannels);
-    for (int32_t i = 0; i < kChannels; i++) rows.push_back({world().names[size_t(i)], uint32_t(i + 1), i >= kChannels - kRadio, 0});
+    for (int32_t i = 0; i < kChannels; i++)
+      rows.push_back({world().names[size_t(i)], uint32_t(i + 1), i >= kChannels - kRadio, 0});
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
       return a.radio != b.radio ? b.radio : a.name != b.name ? a.name < b.name : a.id < b.id;
     });

@@ -78,8 +78,8 @@ void groupAnswered(MessagePrompt*, int32_t answer, void* tag) {
 
 void groupActivated(Menu*, int32_t, void* user) {
   auto* d = static_cast<DeleteGroupDialog*>(user);
-  if (Prompt* p = promptYesNo(resString(STR_CHMAN_DELETE_ASK), groupAnswered,
-                              reinterpret_cast<void*>(uintptr_t(d->serial))))
+  if (Prompt* p =
+          promptYesNo(resString(STR_CHMAN_DELETE_ASK), groupAnswered, reinterpret_cast<void*>(uintptr_t(d->serial))))
     desktopShowAndFocus(desktopGet(), p);
 }
 

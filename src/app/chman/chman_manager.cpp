@@ -15,8 +15,8 @@
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/tables/table_edit.h"
-#include "gui/theme/resources.h"
 #include "gui/theme/look_sources.h"
+#include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
 #include "gui/widgets/switch_button.h"
@@ -35,10 +35,14 @@ constexpr size_t kSatelliteNameMax = 16;
 
 // Key caps of the help bar: red 72, green 73, yellow 75, blue 74.
 constexpr int32_t kCapRed = 72, kCapGreen = 73, kCapBlue = 74, kCapYellow = 75;
-const HelpItem kColourItems[] = {{kHelpIcon, kCapRed, 4},    {kHelpText, STR_CHMAN_HELP_MARK, 16},
-                                 {kHelpIcon, kCapGreen, 4},  {kHelpText, STR_CHMAN_HELP_GROUP, 16},
-                                 {kHelpIcon, kCapYellow, 4}, {kHelpText, STR_CHMAN_HELP_LOCK, 16},
-                                 {kHelpIcon, kCapBlue, 4},   {kHelpText, STR_CHMAN_HELP_SKIP, 14},
+const HelpItem kColourItems[] = {{kHelpIcon, kCapRed, 4},
+                                 {kHelpText, STR_CHMAN_HELP_MARK, 16},
+                                 {kHelpIcon, kCapGreen, 4},
+                                 {kHelpText, STR_CHMAN_HELP_GROUP, 16},
+                                 {kHelpIcon, kCapYellow, 4},
+                                 {kHelpText, STR_CHMAN_HELP_LOCK, 16},
+                                 {kHelpIcon, kCapBlue, 4},
+                                 {kHelpText, STR_CHMAN_HELP_SKIP, 14},
                                  {kHelpEnd, 0, 0}};
 const HelpItem kKeyItems[] = {{kHelpText, STR_CHMAN_HELP_KEYS, 80}, {kHelpEnd, 0, 0}};
 const HelpRow kHelpRows[] = {{kColourItems, 8}, {kKeyItems, 1}};
@@ -378,9 +382,7 @@ void ChManager::classDestroy(Object* self) {
   object_delete(m->provider);
 }
 
-std::string ChManager::shownText() const {
-  return "channel manager: " + (table ? table->shownText() : std::string());
-}
+std::string ChManager::shownText() const { return "channel manager: " + (table ? table->shownText() : std::string()); }
 
 ChManager* chmanOpen() {
   auto* m = object_create<ChManager>();

@@ -24,10 +24,14 @@ const TableColumn kColumns[] = {{64, kAlignEnd, kAlignCentre, kCellNumber, kChMa
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManLock},
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManDelete},
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManSkip}};
-const TableHeader kHeaders[] = {{kHeaderString, STR_HEADER_NUMBER},     {kHeaderString, STR_HEADER_NAME},
-                                {kHeaderString, STR_HEADER_SCRAMBLED},  {kHeaderString, STR_HEADER_INPUTS},
-                                {kHeaderString, STR_HEADER_FAVOURITES}, {kHeaderIcon, kIconLocked},
-                                {kHeaderIcon, kIconDeleted},            {kHeaderIcon, kIconSkipped}};
+const TableHeader kHeaders[] = {{kHeaderString, STR_HEADER_NUMBER},
+                                {kHeaderString, STR_HEADER_NAME},
+                                {kHeaderString, STR_HEADER_SCRAMBLED},
+                                {kHeaderString, STR_HEADER_INPUTS},
+                                {kHeaderString, STR_HEADER_FAVOURITES},
+                                {kHeaderIcon, kIconLocked},
+                                {kHeaderIcon, kIconDeleted},
+                                {kHeaderIcon, kIconSkipped}};
 
 // The favourite-group cell: the icon of each group the channel is in, at 14-pixel steps.
 void drawGroups(Table* t, GraphicsContext* gc, Rect r, int32_t column, int32_t row, uint32_t) {

@@ -92,7 +92,8 @@ TEST_F(ChManTest, MoveAndSwapRenumberWorkingNumbersOnly) {
     Numbers tv;
   };
   const Case cases[] = {
-      {"move 5 to 2", kAllSatellitesFilter, false, 15, 2, SwapResult::done, with(kTv, {{12, 3}, {13, 4}, {14, 5}, {15, 2}})},
+      {"move 5 to 2", kAllSatellitesFilter, false, 15, 2, SwapResult::done,
+       with(kTv, {{12, 3}, {13, 4}, {14, 5}, {15, 2}})},
       {"move with a filter on renumbers across satellites", 192, false, 12, 7, SwapResult::done,
        with(kTv, {{13, 2}, {14, 3}, {15, 4}, {16, 5}, {17, 6}, {12, 7}})},
       {"swap in the list", kAllSatellitesFilter, true, 13, 6, SwapResult::done, with(kTv, {{13, 6}, {16, 3}})},
@@ -215,7 +216,7 @@ TEST_F(ChManTest, TableKeysToggleGroupsMarksLocksAndSkips) {
     int32_t column;
     int32_t value;
   };
-  const Step steps[] = {{'3', kChManFavourites, 0x04}, {'3', kChManFavourites, 0},  {'1', kChManFavourites, 1},
+  const Step steps[] = {{'3', kChManFavourites, 0x04}, {'3', kChManFavourites, 0},     {'1', kChManFavourites, 1},
                         {'8', kChManFavourites, 0x81}, {kKeyColour1, kChManDelete, 1}, {kKeyColour1, kChManDelete, 0},
                         {kKeyColour4, kChManSkip, 1},  {kKeyColour3, kChManLock, 1}};
   for (const Step& s : steps) {
@@ -278,6 +279,24 @@ TEST_F(ChManTest, EditorAndLeavingWithoutChanges) {
   chmanApplyEdit(m, edit);
   ASSERT_NE(prompt(), nullptr);
   EXPECT_EQ(prompt()->text, std::u16string(resString(STR_CHMAN_OTHER_SATELLITE)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChManTest, FavouriteNamesAreStoredAndCreated) {
+  Favourite* first = recordNew<Favourite>(1);
+  first->name = u"News";
+  ASSERT_TRUE(Records<Favourite>::add(first));
+  std::u16string names[8] = {u"News", u"Sport", u"", u"", u"", u"", u"", u"Kids"};
+  ASSERT_EQ(favNamesStore(names), 1);
+  repositoryCloseAll();  // read back from the file
+  for (int n = 1; n <= 8; ++n) {
+    RecordRef<Favourite> f = favouriteGroup(n);
+    ASSERT_TRUE(f) << n;
+    EXPECT_EQ(std::u16string(f->name.c_str()), names[n - 1]) << n;
+  }
 }
 
 }  // namespace
