@@ -15,8 +15,10 @@
 #include "gui/tables/table_edit.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
+#include "gui/windows/menu.h"
 #include "gui/windows/message_prompt.h"
 #include "runtime/pool.h"
+#include "store/containers/map.h"
 #include "support/temp_root.h"
 #include "unit/viewing/viewing_fixture.h"
 
@@ -297,6 +299,40 @@ TEST_F(ChManTest, FavouriteNamesAreStoredAndCreated) {
     ASSERT_TRUE(f) << n;
     EXPECT_EQ(std::u16string(f->name.c_str()), names[n - 1]) << n;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChManTest, GroupDeleteFromTheManagerDropsTheEditsOfTheGoneChannels) {
+  watch(11);
+  ChManager* m = open();
+  ASSERT_NE(m, nullptr);
+  press('2');          // an edit of channel 11, which the group takes with it
+  press(kKeyColour1);  // and its deletion mark
+  press(kKeyColour2);
+  auto* d = object_as<DeleteGroupDialog>(widgetTopLevel(desktopFocus(desktop)));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(menuCount(d->menu), 3);  // a satellite channel: transponder, satellite, all
+  press(kKeyOk);                     // the transponder
+  ASSERT_NE(prompt(), nullptr);
+  EXPECT_EQ(prompt()->text, std::u16string(resString(STR_CHMAN_DELETE_ASK)));
+  press(prompt()->buttons[0].key);
+  cycles(2);
+  EXPECT_FALSE(channelById(11));
+  EXPECT_FALSE(channelById(21));
+  EXPECT_TRUE(m->databaseChanged);
+  EXPECT_EQ(providerChangeCount(m->provider), 0);
+  EXPECT_EQ(mapFirst(m->provider->marked), nullptr);
+  // The table was modified: leaving asks; "yes" saves the file without the transponder's channels.
+  press(kKeyExit);
+  ASSERT_NE(prompt(), nullptr);
+  press(prompt()->buttons[0].key);
+  cycles(3);
+  repositoryCloseAll();
+  EXPECT_FALSE(channelById(12));
+  EXPECT_TRUE(channelById(13));
 }
 
 }  // namespace
