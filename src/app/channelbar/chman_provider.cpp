@@ -84,7 +84,7 @@ List* listRows(ChManTableProvider* p) {
     auto* ref = object_as<Reference>(static_cast<Object*>(v));
     if (!ref || filterTest(p->filter, ref) != 0) continue;
     Reference* copy = reference_new(ref);
-    if (copy && !append(out, copy)) reference_release(copy);
+    if (copy && append(out, copy) != 0) reference_release(copy);
   }
   return out;
 }
@@ -124,13 +124,66 @@ ChManTableProvider* chmanProviderNew(const ChManProviderRecord& record) {
   return object_create<ChManTableProvider>(const_cast<ChManProviderRecord*>(&record));
 }
 
+namespace {
+
+// The listed rows with the pending changes in place: a modified record's row shows its copy, a
+// deleted record's row goes. Changed records that the filter does not list stay out (a copy of a
+// radio channel never shows in the TV list). One pass over the rows, a map lookup each.
+List* withChanges(ChManTableProvider* p, List* rows) {
+  if (providerChangeCount(p) == 0) return rows;
+  List* out = linkedListNew();
+  if (!out) return rows;
+  {
+    ListWalk walk(rows);
+    for (ListValue v; walk.next(&v);) {
+      auto* ref = static_cast<Reference*>(v);
+      TableDataChange* change = ref->target ? providerChange(p, ref->target->serial) : nullptr;
+      Reference* keep = ref;
+      if (change && change->type != kChangeAdded) {
+        keep = change->type == kChangeDeleted ? nullptr : (change->record ? reference_new(change->record) : ref);
+        if (keep != ref) reference_release(ref);
+      }
+      if (keep && append(out, keep) != 0) reference_release(keep);
+    }
+  }
+  clear(rows);
+  object_delete(rows);
+  return out;
+}
+
+}  // namespace
+
 void chmanReload(ChManTableProvider* p) {
   if (!p) return;
   List* rows = listRows(p);
   if (!rows) return;
+  rows = withChanges(p, rows);
+  // Sorted after the copies took their rows: the working numbers and names of the edits count.
   if (ListCompare compare = compareOf(p->sortCode)) sort(rows, compare);
   listProviderSetRows(p, rows);
-  tableReapplyChanges(p);
+  if (p->changes)
+    for (MapNode* node = mapFirst(p->changes); node; node = mapNext(p->changes, node)) {
+      auto* change = static_cast<TableDataChange*>(node->value);
+      if (change->type != kChangeAdded || !change->record) continue;
+      Reference* row = reference_new(change->record);
+      if (row && !p->insert(nullptr, 0, row)) reference_release(row);
+    }
+  p->anchor = p->first();
+}
+
+void chmanForgetGone(ChManTableProvider* p) {
+  if (!p) return;
+  std::vector<uint32_t> gone;
+  if (p->changes)
+    for (MapNode* node = mapFirst(p->changes); node; node = mapNext(p->changes, node)) {
+      auto* change = static_cast<TableDataChange*>(node->value);
+      if (change->type != kChangeAdded && !channelById(change->serial)) gone.push_back(change->serial);
+    }
+  for (uint32_t id : gone) providerDropChange(p, id);
+  gone.clear();
+  for (MapNode* node = mapFirst(p->marked); node; node = mapNext(p->marked, node))
+    if (!channelById(uint32_t(node->intKey))) gone.push_back(uint32_t(node->intKey));
+  for (uint32_t id : gone) mapRemoveInt(p->marked, int32_t(id));
 }
 
 void chmanSetFilter(ChManTableProvider* p, int32_t radio, uint32_t groups, int32_t satellite) {

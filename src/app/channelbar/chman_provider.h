@@ -75,6 +75,10 @@ ChManTableProvider* chmanProviderNew(const ChManProviderRecord& record);
 void chmanSetFilter(ChManTableProvider* p, int32_t radio, uint32_t groups, int32_t satellite);
 void chmanSort(ChManTableProvider* p, int32_t code);
 void chmanReload(ChManTableProvider* p);
+// Drops the pending changes and deletion marks of channels no longer in the store (after channels
+// were removed from the database behind the provider's back), so that a later commit only touches
+// records that exist.
+void chmanForgetGone(ChManTableProvider* p);
 // The row of a channel id, or null.
 TablePos chmanFind(ChManTableProvider* p, uint32_t channelId);
 int chmanMarked(ChManTableProvider* p, uint32_t channelId);

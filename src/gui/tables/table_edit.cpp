@@ -35,11 +35,17 @@ void afterRemoval(Table* t) {
 int tableRecord(Table* t, int32_t row, int forWriting, Object** out) {
   TablePos pos = tableRowPos(t, row);
   if (!pos || !out) return 0;
-  TableDataProvider* p = t->provider;
+  if (forWriting) return providerRecordForWriting(t->provider, pos, out);
+  return t->provider->getRecord(pos, 0, out) && *out;
+}
+
+int providerRecordForWriting(TableDataProvider* p, TablePos pos, Object** out, TablePos* copyPos) {
+  if (!p || !pos || !out) return 0;
   Object* record = nullptr;
   if (!p->getRecord(pos, 0, &record) || !record) return 0;
   const uint32_t id = record->serial;
-  if (!forWriting || providerChange(p, id)) {
+  if (copyPos) *copyPos = pos;
+  if (providerChange(p, id)) {
     *out = record;
     return 1;
   }
@@ -56,10 +62,11 @@ int tableRecord(Table* t, int32_t row, int forWriting, Object** out) {
     return 0;
   }
   // The copy sits right after the record's row; the record's row goes.
-  TablePos copyPos = p->next(pos);
+  TablePos at = p->next(pos);
   const bool wasAnchor = p->anchor == pos;
   p->remove(pos, 0);
-  if (wasAnchor) p->anchor = copyPos;
+  if (wasAnchor) p->anchor = at;
+  if (copyPos) *copyPos = at;
   *out = copy;
   return providerPutChange(p, tableChangeNew(share(row_ref), id, kChangeModified));
 }

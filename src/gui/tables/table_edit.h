@@ -10,6 +10,9 @@
 // copyRecord), records a modified-change holding it and puts the copy in the row's place; later
 // accesses give that copy. 0 when there is no row, or for writing when the provider cannot copy.
 int tableRecord(Table* t, int32_t row, int forWriting, Object** out);
+// The same for writing at a provider position, any row of the provider: `*out` the private copy and,
+// when asked, `*copyPos` the row that now holds it (the position given stops being valid).
+int providerRecordForWriting(TableDataProvider* p, TablePos pos, Object** out, TablePos* copyPos = nullptr);
 // Appends a row with the record (taken over on success) and records an added-change; a record
 // deleted earlier in the same edit comes back as modified. 0 for a record whose id has a pending
 // added or modified change, or when the provider refuses.
