@@ -16,6 +16,7 @@
 #include "broadcast/tv/tv_slots.h"
 #include "devices/storage/storage.h"
 #include "gui/core/desktop.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
 #include "gui/windows/input_dialogs.h"
 #include "store/channels/channel_db.h"

@@ -9,6 +9,7 @@
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_control.h"
 #include "broadcast/tv/tv_slots.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
 
 namespace {

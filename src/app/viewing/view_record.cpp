@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/viewing/dvr_state.h"
@@ -17,6 +18,7 @@
 #include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
 #include "gui/theme/colours.h"
+#include "gui/theme/draw.h"
 #include "gui/widgets/label.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"

@@ -144,7 +144,9 @@ TEST(ViewKeys, TeletextPagesAreTypedAndStepped) {
     for (intptr_t key : c.keys)
       if (TtxAction a = ttxKey(page, key); a.kind == TtxAction::Request) requested = a.page;
     EXPECT_EQ(requested, c.requested) << c.what;
-    if (c.page) EXPECT_EQ(ttxNumber(page), c.page) << c.what;
+    if (c.page) {
+      EXPECT_EQ(ttxNumber(page), c.page) << c.what;
+    }
   }
   TtxPage page;
   EXPECT_EQ(ttxKey(page, kKeyExit).kind, TtxAction::Leave);

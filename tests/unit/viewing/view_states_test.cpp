@@ -58,6 +58,14 @@ class ViewStates : public ViewingTest {
     press(code);
     cycles(2);
   }
+  // A key straight to the current state: 1 when it took it.
+  int stateKey(intptr_t code) {
+    UiEvent e;
+    e.kind = kEventKey;
+    e.p[0] = code;
+    e.p[1] = kKeyPressed;
+    return m->current->handleKey(m, &e);
+  }
   void settle() { ASSERT_TRUE(waitFor([] { return !tvChanging(); })); }
   ChannelBar* bar() { return object_as<ChannelBar>(m->channelBar); }
   bool barShown() { return bar() && widgetIsShown(bar()); }
@@ -99,12 +107,7 @@ TEST_F(ViewStates, ChannelKeysZapWithTheBarAndRecallGoesBack) {
   // INFO hides the bar, EXIT with no bar goes on.
   key(kKeyInfo);
   EXPECT_FALSE(barShown());
-  EXPECT_EQ(m->current->handleKey(m, [] {
-    static UiEvent e;
-    e.kind = kEventKey, e.p[0] = kKeyExit, e.p[1] = kKeyPressed;
-    return &e;
-  }()),
-            0);
+  EXPECT_EQ(stateKey(kKeyExit), 0);
 }
 
 TEST_F(ViewStates, ADigitTunesThroughTheDigitBarAndALeadingZeroIsIgnored) {
