@@ -42,6 +42,7 @@ void section(std::string* out) {
           ", \"channel\": ";
   if (c)
     *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) +
+            ", \"serviceId\": " + num(c->serviceId) +
             ", \"name\": " + jsonString(wstr_toUtf8String(c->name.c_str())) +
             ", \"transport\": " + num(c->transportId) + ", \"videoPid\": " + num(c->videoPid) + "}";
   else
