@@ -4,6 +4,7 @@
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
 #include "app/viewing/mosaic_dialog.h"
+#include "app/viewing/sleep_timer.h"
 #include "app/viewing/ttx_state.h"
 #include "app/viewing/tv_state.h"
 #include "app/viewing/zoom_window.h"
@@ -68,5 +69,6 @@ bool osdCreateStates(OSDManager* m) {
 void viewing_register() {
   class_registerType<Zoom>();
   class_registerType<MosaicDialog>();
+  class_registerType<SleepTimer>();
   channelBarSetKeyForward(barKey);
 }

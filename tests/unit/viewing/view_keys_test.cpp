@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/viewing/sleep_timer.h"
 #include "app/viewing/ttx_state.h"
 #include "gui/core/app_events.h"
 #include "gui/core/keys.h"
@@ -169,6 +170,20 @@ TEST(ViewKeys, AFailedZapBlamesTheTunersOnlyWhenAllThatCouldReceiveRecord) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(zapNoticeCode(c.receivers, c.busy), c.notice) << c.receivers << " " << c.busy;
+}
+
+TEST(ViewKeys, TheSleepTimeStepsByAQuarterHourAndWrapsThroughOff) {
+  EXPECT_EQ(sleepStep(0, 1), 15);
+  EXPECT_EQ(sleepStep(105, 1), 120);
+  EXPECT_EQ(sleepStep(120, 1), 0);
+  EXPECT_EQ(sleepStep(0, -1), 120);
+  EXPECT_EQ(sleepStep(15, -1), 0);
+  // A running sleep timer opens on the quarter hour its minutes left round to, never on off.
+  EXPECT_EQ(sleepChoiceFor(0), 0);
+  EXPECT_EQ(sleepChoiceFor(60), 15);
+  EXPECT_EQ(sleepChoiceFor(37 * 60), 30);
+  EXPECT_EQ(sleepChoiceFor(38 * 60), 45);
+  EXPECT_EQ(sleepChoiceFor(300 * 60), 120);
 }
 
 }  // namespace
