@@ -87,7 +87,7 @@ int TTXOSDState::handleKey(OSDManager* m, const UiEvent* event) {
       return 1;
     case TtxAction::VolumeDown:
     case TtxAction::VolumeUp:
-      if (!tvMuted()) tvSetVolume(tvVolume() + (action.kind == TtxAction::VolumeUp ? 1 : -1) * tvVolumeStep());
+      if (!tvMuted()) tvSetVolume(tvControl()->volume + (action.kind == TtxAction::VolumeUp ? 1 : -1) * tvVolumeStep());
       return 1;
     case TtxAction::Mute:
       tvMuteToggle();

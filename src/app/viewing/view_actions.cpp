@@ -120,7 +120,7 @@ int viewTune(OSDManager* m, const Channel* channel) {
     viewNoticeCannotShow(m, channel);
     return 0;
   }
-  if (viewFacts(m).normal || channel->radio) barAfterZap(m);
+  barAfterZap(m);
   return 1;
 }
 
@@ -139,7 +139,7 @@ void viewVolume(OSDManager* m, int step) {
   if (step == 0)
     tvMuteToggle();
   else if (!tvMuted())
-    tvSetVolume(tvVolume() + step * tvVolumeStep());
+    tvSetVolume(tvControl()->volume + step * tvVolumeStep());
   VolumeControl* v = volumeControlInstance();
   const int32_t s = m->stateId;
   if ((s == OSD_STATE_TELETEXT || s == OSD_STATE_FREEZE || s == OSD_STATE_APPLICATION) && !tvCurrentIsMosaic()) return;

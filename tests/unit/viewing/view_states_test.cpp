@@ -30,8 +30,25 @@ class ViewStates : public ViewingTest {
  protected:
   void SetUp() override {
     ViewingTest::SetUp();
+    // What the toolkit keeps for the life of the process once used (looks, the digit images) is
+    // brought up by a first round, before the pools are counted.
+    static bool warmedUp = false;
+    if (!warmedUp) {
+      warmedUp = true;
+      channelBar_register();
+      viewing_register();
+      power_setOn(1);
+      OSDManager* first = appGetOSDManager();
+      desktopShowAndFocus(desktop, first);
+      osdShowChannelBar(first, 0, 0);
+      volumeControlRefresh(volumeControlInstance());
+      press('1');
+      cycles(2);
+      while (eventQueueLength() > 0) eventManagerRunCycle();
+      osdManagerDestroy();
+      ViewingTest::TearDown();
+    }
     objectsBefore = pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
-    appBefore = pool_stats(POOL_FTA_APPLICATION).bytesInUse;
     running() = {};
     OsdRecordingQueries q;
     q.recordingRuns = [] { return running().recording; };
@@ -46,11 +63,13 @@ class ViewStates : public ViewingTest {
     cycles(2);
   }
   void TearDown() override {
+    // What the keys posted runs while the manager is still there.
+    while (eventQueueLength() > 0) eventManagerRunCycle();
     osdManagerDestroy();
+
     osd_setRecordingQueries({});
     ViewingTest::TearDown();
     EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse, objectsBefore);
-    EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION).bytesInUse, appBefore);
   }
   // A key to whatever has the focus (the manager, or the channel bar that hands it on); then the
   // events it posted.
@@ -66,7 +85,13 @@ class ViewStates : public ViewingTest {
     e.p[1] = kKeyPressed;
     return m->current->handleKey(m, &e);
   }
-  void settle() { ASSERT_TRUE(waitFor([] { return !tvChanging(); })); }
+  // Waits until the change to the channel asked for last is carried out.
+  void settle() {
+    ASSERT_TRUE(waitFor([] {
+      TvPath* main = tvMainPath();
+      return !tvChanging() && main && main->channelId == currentId();
+    }));
+  }
   ChannelBar* bar() { return object_as<ChannelBar>(m->channelBar); }
   bool barShown() { return bar() && widgetIsShown(bar()); }
   int32_t notice() {
@@ -75,7 +100,9 @@ class ViewStates : public ViewingTest {
   }
 
   OSDManager* m = nullptr;
-  int64_t objectsBefore = 0, appBefore = 0;
+  // The objects the manager, its states and their windows are made of. (TV control, whose working
+  // memory is counted in the application pool, lives until the fixture's end.)
+  int64_t objectsBefore = 0;
 };
 
 TEST_F(ViewStates, TheManagerHasItsThreeStatesAndTheTvOneIsCurrent) {
@@ -126,16 +153,17 @@ TEST_F(ViewStates, ADigitTunesThroughTheDigitBarAndALeadingZeroIsIgnored) {
 
 TEST_F(ViewStates, VolumeAndMuteShowTheVolumeDisplay) {
   watch(11);
-  const int before = tvVolume();
+  if (tvMuted()) tvMuteToggle();
+  tvSetVolume(30);
   key(kKeyVolUp);
-  EXPECT_EQ(tvVolume(), before + tvVolumeStep());
+  EXPECT_EQ(tvVolume(), 30 + tvVolumeStep());
   VolumeControl* v = volumeControlInstance();
   EXPECT_TRUE(widgetIsShown(v));
   key(kKeyMute);
   EXPECT_EQ(tvMuted(), 1);
   // Muted, the volume keys leave the level alone.
   key(kKeyLeft);
-  EXPECT_EQ(tvVolume(), before + tvVolumeStep());
+  EXPECT_EQ(tvControl()->volume, 30 + tvVolumeStep());
   key(kKeyMute);
   EXPECT_EQ(tvMuted(), 0);
 }
