@@ -7,7 +7,7 @@
 
 #include "app/channelbar/channelbar_register.h"
 #include "app/osd/osd_manager.h"
-#include "app/viewing/viewing_register.h"
+#include "app/viewing/view_states_register.h"
 #include "broadcast/tv/tv_control.h"
 #include "common/headless_screen.h"
 #include "common/ratio_main.h"
@@ -52,7 +52,7 @@ struct World {
     resInit();
     themeStart(0);
     channelBar_register();
-    viewing_register();
+    viewStates_register();
     power_setOn(1);
     if (!tvControl() || !appGetOSDManager()) std::abort();
     GuiLockGuard lock;

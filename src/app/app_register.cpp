@@ -6,7 +6,7 @@
 #include "app/pvr_hooks.h"
 #include "app/system/shell.h"
 #include "app/timers_register.h"
-#include "app/viewing/viewing_register.h"
+#include "app/viewing/view_states_register.h"
 #include "pvr/recordings/recordings_register.h"
 
 void app_register() {
@@ -15,7 +15,7 @@ void app_register() {
   timers_register();
   pvrHooks_register();
   channelBar_register();
-  viewing_register();
+  viewStates_register();
   install_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

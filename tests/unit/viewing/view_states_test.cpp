@@ -11,7 +11,7 @@
 #include "app/osd/osd_state.h"
 #include "app/viewing/tv_state.h"
 #include "app/viewing/view_actions.h"
-#include "app/viewing/viewing_register.h"
+#include "app/viewing/view_states_register.h"
 #include "gui/windows/digit_bar.h"
 #include "runtime/input/input.h"
 #include "viewing_fixture.h"
@@ -36,7 +36,7 @@ class ViewStates : public ViewingTest {
     if (!warmedUp) {
       warmedUp = true;
       channelBar_register();
-      viewing_register();
+      viewStates_register();
       power_setOn(1);
       OSDManager* first = appGetOSDManager();
       desktopShowAndFocus(desktop, first);
@@ -55,7 +55,7 @@ class ViewStates : public ViewingTest {
     q.playbackRuns = [] { return running().playback; };
     osd_setRecordingQueries(q);
     channelBar_register();
-    viewing_register();
+    viewStates_register();
     power_setOn(1);
     m = appGetOSDManager();
     ASSERT_NE(m, nullptr);

@@ -1,4 +1,4 @@
-#include "app/viewing/viewing_register.h"
+#include "app/viewing/view_states_register.h"
 
 #include "app/channelbar/bar_keys.h"
 #include "app/osd/osd_manager.h"
@@ -66,7 +66,7 @@ bool osdCreateStates(OSDManager* m) {
   return m->states[OSD_STATE_TV] && m->states[OSD_STATE_DVR] && m->states[OSD_STATE_TELETEXT];
 }
 
-void viewing_register() {
+void viewStates_register() {
   class_registerType<Zoom>();
   class_registerType<MosaicDialog>();
   class_registerType<SleepTimer>();
