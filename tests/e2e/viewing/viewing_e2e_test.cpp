@@ -82,7 +82,7 @@ TEST_F(ViewingJourney, ZapTypeListVolumeAndPlayback) {
   }
 
   const std::string typed = read("typed.json");
-  EXPECT_NE(typed.find("\"number\": 3,"), std::string::npos) << typed;
+  EXPECT_NE(typed.find("\"number\": 12,"), std::string::npos) << typed;
   EXPECT_NE(read("list.json").find("\"list\": {\"original\": "), std::string::npos) << read("list.json");
   EXPECT_NE(read("volume.json").find("\"volume\": {\"shown\": 1, \"text\": \"volume 12/64\"}"), std::string::npos)
       << read("volume.json");
