@@ -17,7 +17,7 @@
 #include "gui/core/gui_lock.h"
 #include "gui/core/live_objects.h"
 #include "gui/tables/table.h"
-#include "gui/widgets/label.h"
+#include "gui/windows/message_prompt.h"
 #include "runtime/text/utf8.h"
 
 namespace {
@@ -77,7 +77,7 @@ void section(std::string* out) {
   *out += "\"jump\": ";
   OSDManager* m = osdManagerPeek();
   auto* dvr = m ? object_as<DVROSDState>(m->states[OSD_STATE_DVR]) : nullptr;
-  if (auto* jump = dvr ? live_findAs<Label>(dvr->jumpWindow) : nullptr)
+  if (auto* jump = dvr ? live_findAs<MessagePrompt>(dvr->jumpWindow) : nullptr)
     *out += "{\"shown\": " + num(widgetIsShown(jump)) + ", \"text\": " + jsonString(jump->shownText()) + "}";
   else
     *out += "null";

@@ -23,5 +23,8 @@ class OSDState : public Object {
 // Makes the TV, DVR and teletext states into the manager's table (the TV one current); false when
 // one of them cannot be made. Destroyed with the manager's table.
 bool osdCreateStates(OSDManager* m);
+// Ends teletext, zoom, mosaic or teletext subtitles (whichever state the manager is in: decoder,
+// window and all) and leaves to viewing.
+void osdEndSpecialState(OSDManager* m);
 // The TV state's tune of a channel (the manager's tune when the current state has none): 1 on air.
 int osdTvTune(const Channel* channel);

@@ -6,7 +6,7 @@
 #include "app/viewing/view_record.h"
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
-#include "gui/widgets/label.h"
+#include "gui/windows/message_prompt.h"
 
 int DVROSDState::classInit(Object* self, void* argument) {
   if (!object_initAsParent(self, argument, kClassId)) return 0;
@@ -16,7 +16,7 @@ int DVROSDState::classInit(Object* self, void* argument) {
 
 void DVROSDState::classDestroy(Object* self) {
   auto* s = static_cast<DVROSDState*>(self);
-  if (auto* w = live_findAs<Label>(s->jumpWindow)) widgetDestroy(w);
+  if (auto* w = live_findAs<MessagePrompt>(s->jumpWindow)) widgetDestroy(w);
   s->jumpWindow = 0;
 }
 

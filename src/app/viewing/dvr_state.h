@@ -16,7 +16,7 @@ class DVROSDState : public OSDState {
   static void classDestroy(Object* self);
   int handleKey(OSDManager* manager, const UiEvent* event) override;
 
-  uint32_t jumpWindow = 0;  // a Label on the Desktop (by serial)
+  uint32_t jumpWindow = 0;  // a message box on the Desktop (by serial)
   int32_t jumpItem = kJumpMark;
   int32_t jumpMinutes = -1;  // typed minutes; -1 none
   int32_t jumpPaused = 0;    // the window paused the playback

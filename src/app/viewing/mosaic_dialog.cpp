@@ -100,3 +100,4 @@ bool mosaicOpen(OSDManager*) {
 }
 
 void mosaicEnd(OSDManager* m) { close(m, true); }
+void mosaicClose(OSDManager* m) { close(m, false); }

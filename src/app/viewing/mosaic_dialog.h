@@ -25,3 +25,5 @@ class MosaicDialog : public ApplicationWindow {
 bool mosaicOpen(OSDManager* m);
 // Ends the mosaic: the chosen channel goes on air, the window goes, back to viewing.
 void mosaicEnd(OSDManager* m);
+// Ends it without a change of channel.
+void mosaicClose(OSDManager* m);

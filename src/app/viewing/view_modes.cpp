@@ -21,6 +21,26 @@ void closePopUpsAndSuspend(OSDManager* m) {
 
 }  // namespace
 
+void osdEndSpecialState(OSDManager* m) {
+  RecordRef<Channel> c = tvCurrentChannel();
+  switch (m->stateId) {
+    case OSD_STATE_TELETEXT:
+      avControl()->avTeletextStop();
+      if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT])) ttxReset(ttx->page);
+      break;
+    case OSD_STATE_ZOOM:
+      return zoomEnd(m);
+    case OSD_STATE_MOSAIC:
+      return mosaicClose(m);
+    case OSD_STATE_TTX_SUBTITLE:
+      if (c) avControl()->avTeletextSubtitles(*c.get());
+      break;
+    default:
+      break;
+  }
+  osdLeaveToViewing(m);
+}
+
 bool viewNoticeHoldsKeys(OSDManager* m) {
   const int32_t code = noticeShownCode(m->notices);
   return code >= 0 && !(m->notices.rows[code].flags & kNoticeTransient);

@@ -1,5 +1,6 @@
 #include "app/viewing/view_record.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/osd/osd_hooks.h"
@@ -19,7 +20,6 @@
 #include "gui/theme/theme.h"
 #include "gui/theme/colours.h"
 #include "gui/theme/draw.h"
-#include "gui/widgets/label.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
 #include "pvr/recordings/recording_catalogue.h"
@@ -118,10 +118,15 @@ void setJumpText(DVROSDState* s) {
     for (char ch : std::to_string(s->jumpMinutes)) s->jumpText += char16_t(ch);
     s->jumpText += u"_";
   }
-  if (auto* w = live_findAs<Label>(s->jumpWindow)) {
-    labelSetText(w, s->jumpText.c_str());
-    widgetRedraw(w);
-  }
+  if (auto* w = live_findAs<MessagePrompt>(s->jumpWindow)) promptSetText(w, s->jumpText.c_str());
+}
+
+// The jump window has the focus while it shows; it hands every key to the recording state, which gives
+// it back those it takes (view_record's viewJumpKey).
+int jumpWindowKeys(EventListener* self, const UiEvent* event) {
+  OSDManager* m = osdManagerPeek();
+  if (event->kind == kEventKey && m && m->current) return m->current->handleKey(m, event);
+  return promptHandleEvent(self, event);
 }
 
 void indicateWind(OSDManager* m, bool forward, int step) {
@@ -222,34 +227,34 @@ void viewTimeshiftPlayToggle(OSDManager* m) {
 
 bool viewJumpShown(OSDManager* m) {
   DVROSDState* s = dvr(m);
-  Label* w = s ? live_findAs<Label>(s->jumpWindow) : nullptr;
+  MessagePrompt* w = s ? live_findAs<MessagePrompt>(s->jumpWindow) : nullptr;
   return w && widgetIsShown(w);
 }
 
 void viewJumpOpen(OSDManager* m) {
   DVROSDState* s = dvr(m);
   if (!s || !osd_playbackRuns()) return;
-  auto* w = live_findAs<Label>(s->jumpWindow);
-  if (!w) {
-    if (!(w = labelNew())) return;
-    s->jumpWindow = w->serial;
-    widgetSetBounds(w, kJumpX, kJumpY, kJumpWidth, kJumpHeight);
-    labelSetBackground(w, themeColour(3, 1));
-    labelSetTextColour(w, themeColour(3, 0));
-    labelSetFont(w, themeFont(kFontSmall));
-    labelSetAlignment(w, kAlignCentre, kAlignCentre);
-    containerAttach(desktopGet(), w);
-  }
   s->jumpItem = kJumpMark;
   s->jumpMinutes = -1;
-  s->jumpPaused = !viewPlayerPaused() && playerPause();
   setJumpText(s);
-  widgetShow(w);
+  // A message box without buttons beside the picture.
+  auto* w = live_findAs<MessagePrompt>(s->jumpWindow);
+  if (!w) {
+    PromptRecord r;
+    r.text = s->jumpText.c_str();
+    r.width = kJumpWidth;
+    if (!(w = promptCreate(&r, 0))) return;
+    w->handleEvent = jumpWindowKeys;
+    s->jumpWindow = w->serial;
+  }
+  widgetSetBounds(w, kJumpX, kJumpY, kJumpWidth, std::max(kJumpHeight, widgetRect(w).height));
+  s->jumpPaused = !viewPlayerPaused() && playerPause();
+  desktopShowAndFocus(desktopGet(), w);
 }
 
 void viewJumpClose(OSDManager* m) {
   DVROSDState* s = dvr(m);
-  auto* w = s ? live_findAs<Label>(s->jumpWindow) : nullptr;
+  auto* w = s ? live_findAs<MessagePrompt>(s->jumpWindow) : nullptr;
   if (!w || !widgetIsShown(w)) return;
   widgetHide(w);
   if (s->jumpPaused && playerResume()) osdIndicate(m, kIndicatePlay);

@@ -44,10 +44,12 @@ class ViewStates : public ViewingTest {
       volumeControlRefresh(volumeControlInstance());
       press('1');
       cycles(2);
+      waitFor([] { return !tvChanging(); });
       while (eventQueueLength() > 0) eventManagerRunCycle();
       osdManagerDestroy();
       ViewingTest::TearDown();
     }
+    while (eventQueueLength() > 0) eventManagerRunCycle();
     objectsBefore = pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
     running() = {};
     OsdRecordingQueries q;
@@ -63,7 +65,8 @@ class ViewStates : public ViewingTest {
     cycles(2);
   }
   void TearDown() override {
-    // What the keys posted runs while the manager is still there.
+    // What the keys and TV control posted runs while the manager is still there.
+    waitFor([] { return !tvChanging(); });
     while (eventQueueLength() > 0) eventManagerRunCycle();
     osdManagerDestroy();
 
