@@ -107,6 +107,15 @@ int instantGranted(void*, int32_t granted, void*) {
   return timerMakeInstant(c->serial, c->radio) != 0;
 }
 
+// Beside the picture at its own size (a new text lays the box out at the prompts' width again): hidden,
+// placed and shown again, so that the area it leaves is composed anew.
+void placeJump(MessagePrompt* w) {
+  const bool shown = widgetIsShown(w);
+  if (shown) widgetHide(w);
+  widgetSetBounds(w, kJumpX, kJumpY, kJumpWidth, std::max(kJumpHeight, widgetRect(w).height));
+  if (shown) desktopShowAndFocus(desktopGet(), w);
+}
+
 void setJumpText(DVROSDState* s) {
   static const int32_t kItems[kJumpItems] = {STR_JUMP_MARK, STR_JUMP_SKIP_BACK, STR_JUMP_SKIP_FORWARD, STR_JUMP_TIME};
   const char16_t* item = resBundleString(kItems[s->jumpItem]);
@@ -118,7 +127,10 @@ void setJumpText(DVROSDState* s) {
     for (char ch : std::to_string(s->jumpMinutes)) s->jumpText += char16_t(ch);
     s->jumpText += u"_";
   }
-  if (auto* w = live_findAs<MessagePrompt>(s->jumpWindow)) promptSetText(w, s->jumpText.c_str());
+  if (auto* w = live_findAs<MessagePrompt>(s->jumpWindow)) {
+    promptSetText(w, s->jumpText.c_str());
+    placeJump(w);
+  }
 }
 
 // The jump window has the focus while it shows; it hands every key to the recording state, which gives
@@ -247,8 +259,8 @@ void viewJumpOpen(OSDManager* m) {
     w->handleEvent = jumpWindowKeys;
     s->jumpWindow = w->serial;
   }
-  widgetSetBounds(w, kJumpX, kJumpY, kJumpWidth, std::max(kJumpHeight, widgetRect(w).height));
   s->jumpPaused = !viewPlayerPaused() && playerPause();
+  placeJump(w);
   desktopShowAndFocus(desktopGet(), w);
 }
 

@@ -13,21 +13,21 @@
 
 namespace {
 
-constexpr int32_t kWidth = kDesktopWidth / 2, kHeight = kDesktopHeight / 2;
+// The quarters keep a margin from the screen's edges (a window at x or y 0 would be centred).
+constexpr int32_t kMargin = 16;
+constexpr int32_t kWidth = kDesktopWidth / 2 - kMargin, kHeight = kDesktopHeight / 2 - kMargin;
 
 Zoom* g_open = nullptr;
 
+// Hidden, placed in its quarter and shown again, so that the quarter it leaves is composed anew.
 void place(Zoom* z) {
-  const int32_t x = (z->quarter & 1) * kWidth, y = (z->quarter >> 1) * kHeight;
+  const int32_t x = kMargin + (z->quarter & 1) * (kDesktopWidth / 2 - kMargin);
+  const int32_t y = kMargin + (z->quarter >> 1) * (kDesktopHeight / 2 - kMargin);
   avControl()->avVideoWindow(1, x, y);
-  if (!widgetIsShown(z)) return widgetSetBounds(z, x, y, kWidth, kHeight);
-  // The quarter it leaves is composed again without it.
-  const Rect old = widgetRect(z);
-  widgetSetVisible(z, 0);
-  desktopCompose(desktopGet(), z, &old);
+  const bool shown = widgetIsShown(z);
+  if (shown) widgetHide(z);
   widgetSetBounds(z, x, y, kWidth, kHeight);
-  widgetSetVisible(z, 1);
-  widgetRedraw(z);
+  if (shown) desktopShowAndFocus(desktopGet(), z);
 }
 
 int zoomKeys(EventListener* self, const UiEvent* event) {

@@ -42,7 +42,7 @@ class ViewStates : public ViewingTest {
       desktopShowAndFocus(desktop, first);
       osdShowChannelBar(first, 0, 0);
       volumeControlRefresh(volumeControlInstance());
-      press('1');
+      viewDigitBar(first);  // its look, without a channel change
       cycles(2);
       waitFor([] { return !tvChanging(); });
       while (eventQueueLength() > 0) eventManagerRunCycle();
@@ -50,6 +50,9 @@ class ViewStates : public ViewingTest {
       ViewingTest::TearDown();
     }
     while (eventQueueLength() > 0) eventManagerRunCycle();
+    // Nothing left over on the Desktop by what TV control posted before.
+    for (uint32_t serial : containerChildSerials(desktop))
+      if (Widget* left = containerFindChild(desktop, serial)) widgetDestroy(left);
     objectsBefore = pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
     running() = {};
     OsdRecordingQueries q;
