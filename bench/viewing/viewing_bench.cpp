@@ -1,7 +1,7 @@
 // A channel key while watching, on the stream set: from the key press until the channel bar of the
 // next channel is drawn and flushed to the screen, against a memcpy of the whole screen. The change of
 // channel itself goes on in TV control's task after the bar shows (bench_tv measures it); the target
-// here is one frame (20 ms) for the key to the flushed bar.
+// here is one frame (20 ms) for the key to the flushed bar. Both sides are reported in nanoseconds.
 #include <filesystem>
 #include <thread>
 
@@ -88,7 +88,7 @@ void BM_ChannelKeyToFlushedBar(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ChannelKeyToFlushedBar)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+BENCHMARK(BM_ChannelKeyToFlushedBar)->Iterations(40)->UseRealTime();
 BENCHMARK(BM_Memcpy)->UseRealTime();
 ORB_BENCH_RATIO(BM_ChannelKeyToFlushedBar / iterations : 40 / real_time, BM_Memcpy / real_time);
 ORB_BENCH_RATIO_MAIN()
