@@ -22,8 +22,8 @@
 #include "runtime/input/input.h"
 #include "runtime/time/clock.h"
 #include "store/channels/database.h"
-#include "store/records/repository.h"
 #include "store/config/config.h"
+#include "store/records/repository.h"
 
 namespace {
 

@@ -216,9 +216,10 @@ void viewing_register() {
   remote_addCondition("bar-shown", "bar-shown 0|1: the channel bar opened last is shown", 1, barShown, report);
   remote_addCondition("bar-on", "bar-on NUMBER: the manager's channel bar shows channel NUMBER, which is on air", 1,
                       barOn, report);
-  remote_addCondition("bar-events",
-                      "bar-events: the manager's channel bar has the present event, or hid after its time-out without one",
-                      0, barEvents, report);
+  remote_addCondition(
+      "bar-events",
+      "bar-events: the manager's channel bar has the present event, or hid after its time-out without one", 0,
+      barEvents, report);
   remote_addCondition("bar-present", "bar-present 0|1: the channel bar holds the present event", 1, barPresent, report);
   remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event", 1,
                       barPresentShown, report);

@@ -18,8 +18,8 @@ class DVROSDState : public OSDState {
 
   uint32_t jumpWindow = 0;  // a message box on the Desktop (by serial)
   int32_t jumpItem = kJumpMark;
-  int32_t jumpMinutes = -1;  // typed minutes; -1 none
-  int32_t jumpPaused = 0;    // the window paused the playback
-  std::u16string jumpText;   // what the window shows
-  int32_t fromTimeshift = 0; // the playback plays from the timeshift buffer
+  int32_t jumpMinutes = -1;   // typed minutes; -1 none
+  int32_t jumpPaused = 0;     // the window paused the playback
+  std::u16string jumpText;    // what the window shows
+  int32_t fromTimeshift = 0;  // the playback plays from the timeshift buffer
 };

@@ -17,9 +17,9 @@ class MosaicDialog : public ApplicationWindow {
   static int classInit(Object* self, void* argument);
   int paint(GraphicsContext* gc) override;
   std::string shownText() const override;  // "mosaic <cursor>: <name>"
-  int32_t first = 0;   // list position of the first cell
-  int32_t cells = 0;   // cells holding a channel
-  int32_t cursor = 0;  // the chosen cell
+  int32_t first = 0;                       // list position of the first cell
+  int32_t cells = 0;                       // cells holding a channel
+  int32_t cursor = 0;                      // the chosen cell
 };
 
 bool mosaicOpen(OSDManager* m);

@@ -45,7 +45,8 @@ TtxAction ttxKey(TtxPage& p, intptr_t key) {
       if (p.position != 0) return {TtxAction::Consumed};  // a number is being typed
       const int32_t now = ttxNumber(p);
       const bool up = key == kKeyChUp || key == kKeyUp;
-      setNumber(p, up ? (now >= kTtxLastPage ? kTtxFirstPage : now + 1) : (now <= kTtxFirstPage ? kTtxLastPage : now - 1));
+      setNumber(p,
+                up ? (now >= kTtxLastPage ? kTtxFirstPage : now + 1) : (now <= kTtxFirstPage ? kTtxLastPage : now - 1));
       return request(ttxNumber(p));
     }
     case kKeyColour1:

@@ -61,21 +61,21 @@ enum class ViewAction : uint8_t {
 
 // The facts a key's meaning depends on.
 struct ViewFacts {
-  int32_t state = 0;          // the manager's state id
-  bool hasChannels = true;    // the current list is not empty
-  bool normal = true;         // the channel can be shown normally (not radio, no PIN dialog, no mosaic)
-  bool mosaic = false;        // the channel on air is a mosaic service
-  bool barShown = false;      // the channel bar shows
-  bool playback = false;      // a playback runs (the timeshift's included)
-  bool recording = false;     // a recording runs (a timeshift buffer included)
-  bool timeshift = false;     // the playback is the timeshift of a running recording
-  bool realRecording = false; // a recording that is not a timeshift runs
-  bool storeMounted = false;  // "hdd" or "usb"
-  bool ci = false;            // a common-interface module is present
-  bool transponder = true;    // there is a current transponder
-  bool jumpShown = false;     // the DVR jump window shows
-  bool paused = false;        // the playback is paused
-  bool channelSlot = false;   // some recording slot holds the current channel
+  int32_t state = 0;           // the manager's state id
+  bool hasChannels = true;     // the current list is not empty
+  bool normal = true;          // the channel can be shown normally (not radio, no PIN dialog, no mosaic)
+  bool mosaic = false;         // the channel on air is a mosaic service
+  bool barShown = false;       // the channel bar shows
+  bool playback = false;       // a playback runs (the timeshift's included)
+  bool recording = false;      // a recording runs (a timeshift buffer included)
+  bool timeshift = false;      // the playback is the timeshift of a running recording
+  bool realRecording = false;  // a recording that is not a timeshift runs
+  bool storeMounted = false;   // "hdd" or "usb"
+  bool ci = false;             // a common-interface module is present
+  bool transponder = true;     // there is a current transponder
+  bool jumpShown = false;      // the DVR jump window shows
+  bool paused = false;         // the playback is paused
+  bool channelSlot = false;    // some recording slot holds the current channel
 };
 
 ViewAction tvKeyAction(intptr_t key, const ViewFacts& f);

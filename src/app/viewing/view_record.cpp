@@ -15,15 +15,15 @@
 #include "gui/core/desktop.h"
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
+#include "gui/theme/colours.h"
+#include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
-#include "gui/theme/colours.h"
-#include "gui/theme/draw.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
-#include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/dvr_player.h"
+#include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_control.h"
 #include "pvr/timers/timer_makers.h"
 #include "pvr/timers/timer_store.h"
@@ -54,8 +54,7 @@ void stopPlayback(OSDManager* m) {
 
 void stopTimeshift(OSDManager* m) {
   playerStop();
-  if (TvRecordingRef t = tvRecordingOfTimeshift())
-    recordingStop(catalogueFind(t->id), false, false);
+  if (TvRecordingRef t = tvRecordingOfTimeshift()) recordingStop(catalogueFind(t->id), false, false);
   backToLive(m);
 }
 

@@ -14,7 +14,7 @@ class Zoom : public ApplicationWindow {
   static int classInit(Object* self, void* argument);
   int paint(GraphicsContext* gc) override;
   std::string shownText() const override;  // "zoom <quarter>"
-  int32_t quarter = 0;                       // 0 top left, 1 top right, 2 bottom left, 3 bottom right
+  int32_t quarter = 0;                     // 0 top left, 1 top right, 2 bottom left, 3 bottom right
 };
 
 // Opens the window with the picture in it; false when it cannot be made.

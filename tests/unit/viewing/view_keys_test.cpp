@@ -162,14 +162,13 @@ TEST(ViewKeys, AFailedZapBlamesTheTunersOnlyWhenAllThatCouldReceiveRecord) {
     int32_t notice;
   };
   const Case cases[] = {
-      {0b11, 0b11, kNoticeTunerBusy},   // both could, both record
-      {0b01, 0b01, kNoticeTunerBusy},   // only the first could, it records
-      {0b11, 0b01, kNoticeNoChannel},   // the second is free
-      {0b00, 0b11, kNoticeNoChannel},   // no input receives it at all
+      {0b11, 0b11, kNoticeTunerBusy},  // both could, both record
+      {0b01, 0b01, kNoticeTunerBusy},  // only the first could, it records
+      {0b11, 0b01, kNoticeNoChannel},  // the second is free
+      {0b00, 0b11, kNoticeNoChannel},  // no input receives it at all
       {0b10, 0b00, kNoticeNoChannel},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(zapNoticeCode(c.receivers, c.busy), c.notice) << c.receivers << " " << c.busy;
+  for (const Case& c : cases) EXPECT_EQ(zapNoticeCode(c.receivers, c.busy), c.notice) << c.receivers << " " << c.busy;
 }
 
 TEST(ViewKeys, TheSleepTimeStepsByAQuarterHourAndWrapsThroughOff) {
