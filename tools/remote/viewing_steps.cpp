@@ -163,6 +163,17 @@ bool barExtended(const Args& args, std::string* error) {
   return bar && (bar->extended != 0) == want;
 }
 
+// The recording state's jump window shows.
+bool jumpShown(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  OSDManager* m = osdManagerPeek();
+  auto* dvr = m ? object_as<DVROSDState>(m->states[OSD_STATE_DVR]) : nullptr;
+  auto* jump = dvr ? live_findAs<MessagePrompt>(dvr->jumpWindow) : nullptr;
+  return (jump && widgetIsShown(jump)) == want;
+}
+
 bool signalOpen(const Args& args, std::string* error) {
   bool want = false;
   if (!flagArg(args, error, &want)) return false;
@@ -224,6 +235,8 @@ void viewing_register() {
   remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event", 1,
                       barPresentShown, report);
   remote_addCondition("bar-extended", "bar-extended 0|1: the bar shows its long-text page", 1, barExtended, report);
+  remote_addCondition("jump-shown", "jump-shown 0|1: the jump window of the recording state shows", 1, jumpShown,
+                      report);
   remote_addCondition("signal-open", "signal-open 0|1: the signal information is open", 1, signalOpen, report);
   remote_addCondition("volume-shown", "volume-shown 0|1: the volume display is shown", 1, volumeShown, report);
   remote_addCondition("list-open", "list-open 0|1: a channel list is open", 1, listOpen, report);

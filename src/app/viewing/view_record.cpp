@@ -106,19 +106,25 @@ int instantGranted(void*, int32_t granted, void*) {
   return timerMakeInstant(c->serial, c->radio) != 0;
 }
 
+// Shows and focuses the window and composes its area onto the screen.
+void showJump(MessagePrompt* w) {
+  desktopShowAndFocus(desktopGet(), w);
+  desktopCompose(desktopGet(), w, nullptr);
+}
+
 // Beside the picture at its own size (a new text lays the box out at the prompts' width again): hidden,
 // placed and shown again, so that the area it leaves is composed anew.
 void placeJump(MessagePrompt* w) {
   const bool shown = widgetIsShown(w);
   if (shown) widgetHide(w);
   widgetSetBounds(w, kJumpX, kJumpY, kJumpWidth, std::max(kJumpHeight, widgetRect(w).height));
-  if (shown) desktopShowAndFocus(desktopGet(), w);
+  if (shown) showJump(w);
 }
 
 void setJumpText(DVROSDState* s) {
   static const int32_t kItems[kJumpItems] = {STR_JUMP_MARK, STR_JUMP_SKIP_BACK, STR_JUMP_SKIP_FORWARD, STR_JUMP_TIME};
   const char16_t* item = resBundleString(kItems[s->jumpItem]);
-  s->jumpText = u"< " + std::u16string(item ? item : u"") + u" >";
+  s->jumpText = item ? item : u"";
   // The last item asks for the minute to go to.
   if (s->jumpItem == kJumpTime && s->jumpMinutes >= 0) {
     const char16_t* label = resBundleString(STR_GO_TO_MINUTE);
@@ -260,7 +266,7 @@ void viewJumpOpen(OSDManager* m) {
   }
   s->jumpPaused = !viewPlayerPaused() && playerPause();
   placeJump(w);
-  desktopShowAndFocus(desktopGet(), w);
+  showJump(w);
 }
 
 void viewJumpClose(OSDManager* m) {

@@ -99,7 +99,7 @@ TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
     if (language) saveMenuLanguage(root, language), fs::remove(root / "data/Tunning.dat");
     std::string output;
     ASSERT_EQ(run("shots.script", &output, 120), 0) << output;
-    // The jump window is in its picture, on its second item.
+    // The jump window is in its picture.
     EXPECT_NE(read("jump.json").find("\"jump\": {\"shown\": 1,"), std::string::npos) << read("jump.json");
     const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / (language ? "ge" : "en");
     fs::create_directories(kept);
