@@ -7,6 +7,7 @@
 #include "app/pvr_hooks.h"
 #include "app/system/shell.h"
 #include "app/timers_register.h"
+#include "app/viewing/view_states_register.h"
 #include "pvr/recordings/recordings_register.h"
 
 void app_register() {
@@ -16,6 +17,7 @@ void app_register() {
   pvrHooks_register();
   channelBar_register();
   chman_register();
+  viewStates_register();
   install_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

@@ -41,7 +41,7 @@ void section(std::string* out) {
           ", \"favouriteFilter\": " + num(tvFavouriteFilter()) + ", \"changing\": " + num(tvChanging()) +
           ", \"channel\": ";
   if (c)
-    *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) +
+    *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) + ", \"serviceId\": " + num(c->serviceId) +
             ", \"name\": " + jsonString(wstr_toUtf8String(c->name.c_str())) +
             ", \"transport\": " + num(c->transportId) + ", \"videoPid\": " + num(c->videoPid) + "}";
   else

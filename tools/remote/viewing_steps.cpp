@@ -7,6 +7,9 @@
 #include "app/channelbar/channelbar_register.h"
 #include "app/channelbar/satellite_info.h"
 #include "app/channelbar/volume_control.h"
+#include "app/osd/osd_manager.h"
+#include "app/viewing/dvr_state.h"
+#include "broadcast/tv/tv_control.h"
 #include "conditions.h"
 #include "dump.h"
 #include "gui/core/desktop.h"
@@ -14,6 +17,8 @@
 #include "gui/core/gui_lock.h"
 #include "gui/core/live_objects.h"
 #include "gui/tables/table.h"
+#include "gui/windows/message_prompt.h"
+#include "runtime/text/utf8.h"
 
 namespace {
 
@@ -43,6 +48,13 @@ ChannelList* openList() {
 
 std::string num(long long v) { return std::to_string(v); }
 
+// The event's title as JSON; null when the bar has no such event.
+std::string eventTitle(const BarEvent& e) {
+  if (!e.valid) return "null";
+  const std::u16string title(e.title.begin(), e.title.end());
+  return jsonString(wstr_toUtf8String(title.c_str()));
+}
+
 void section(std::string* out) {
   GuiLockGuard lock;
   ChannelBar* bar = shownBar();
@@ -50,7 +62,9 @@ void section(std::string* out) {
   if (bar) {
     *out += "{\"shown\": " + num(widgetIsShown(bar)) + ", \"style\": " + num(bar->style) +
             ", \"extended\": " + num(bar->extended) + ", \"present\": " + num(bar->events[0].valid) +
-            ", \"text\": " + jsonString(bar->shownText()) + ", \"icons\": [";
+            ", \"channel\": " + num(bar->channelId) + ", \"now\": " + eventTitle(bar->events[0]) +
+            ", \"next\": " + eventTitle(bar->events[1]) + ", \"text\": " + jsonString(bar->shownText()) +
+            ", \"icons\": [";
     std::string icons;
     for (int32_t id : channelBarIcons(bar)) icons += (icons.empty() ? "" : ", ") + num(id);
     *out += icons + "]}";
@@ -59,7 +73,15 @@ void section(std::string* out) {
   }
   VolumeControl* v = volumeControlInstance();
   *out += ", \"volume\": {\"shown\": " + num(v && widgetIsShown(v)) +
-          ", \"text\": " + jsonString(v ? v->shownText() : "") + "}, \"list\": ";
+          ", \"text\": " + jsonString(v ? v->shownText() : "") + "}, ";
+  *out += "\"jump\": ";
+  OSDManager* m = osdManagerPeek();
+  auto* dvr = m ? object_as<DVROSDState>(m->states[OSD_STATE_DVR]) : nullptr;
+  if (auto* jump = dvr ? live_findAs<MessagePrompt>(dvr->jumpWindow) : nullptr)
+    *out += "{\"shown\": " + num(widgetIsShown(jump)) + ", \"text\": " + jsonString(jump->shownText()) + "}";
+  else
+    *out += "null";
+  *out += ", \"list\": ";
   if (ChannelList* list = openList())
     *out += "{\"original\": " + num(list->original) + ", \"cursorId\": " + num(tableCursorId(list->table)) +
             ", \"text\": " + jsonString(list->shownText()) + "}";
@@ -97,6 +119,24 @@ bool listOpen(const Args& args, std::string* error) {
   return (openList() != nullptr) == want;
 }
 
+// The manager's bar shows the channel on air, the one numbered N, and its change is done.
+bool barOn(const Args& args, std::string* error) {
+  long long number = 0;
+  if (args.size() != 1 || !parseInt(args[0], &number)) return *error = "usage: bar-on NUMBER", false;
+  GuiLockGuard lock;
+  ChannelBar* bar = channelBarInstance();
+  RecordRef<Channel> c = tvCurrentChannel();
+  return bar && widgetIsShown(bar) && c && c->number == number && bar->channelId == c->serial && !tvChanging();
+}
+
+// The manager's bar holds the present event of the channel on air, or has hidden after its time-out
+// without one.
+bool barEvents(const Args&, std::string*) {
+  GuiLockGuard lock;
+  ChannelBar* bar = channelBarInstance();
+  return bar && (!widgetIsShown(bar) || bar->events[0].valid);
+}
+
 // The bar opened last has the present event of the channel on air (it asks again while shown).
 bool barPresent(const Args& args, std::string* error) {
   bool want = false;
@@ -121,6 +161,17 @@ bool barExtended(const Args& args, std::string* error) {
   GuiLockGuard lock;
   ChannelBar* bar = shownBar();
   return bar && (bar->extended != 0) == want;
+}
+
+// The recording state's jump window shows.
+bool jumpShown(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  OSDManager* m = osdManagerPeek();
+  auto* dvr = m ? object_as<DVROSDState>(m->states[OSD_STATE_DVR]) : nullptr;
+  auto* jump = dvr ? live_findAs<MessagePrompt>(dvr->jumpWindow) : nullptr;
+  return (jump && widgetIsShown(jump)) == want;
 }
 
 bool signalOpen(const Args& args, std::string* error) {
@@ -174,10 +225,18 @@ bool viewing_open(const std::string& what) {
 void viewing_register() {
   remote_addDumpSection("viewing", section);
   remote_addCondition("bar-shown", "bar-shown 0|1: the channel bar opened last is shown", 1, barShown, report);
+  remote_addCondition("bar-on", "bar-on NUMBER: the manager's channel bar shows channel NUMBER, which is on air", 1,
+                      barOn, report);
+  remote_addCondition(
+      "bar-events",
+      "bar-events: the manager's channel bar has the present event, or hid after its time-out without one", 0,
+      barEvents, report);
   remote_addCondition("bar-present", "bar-present 0|1: the channel bar holds the present event", 1, barPresent, report);
   remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event", 1,
                       barPresentShown, report);
   remote_addCondition("bar-extended", "bar-extended 0|1: the bar shows its long-text page", 1, barExtended, report);
+  remote_addCondition("jump-shown", "jump-shown 0|1: the jump window of the recording state shows", 1, jumpShown,
+                      report);
   remote_addCondition("signal-open", "signal-open 0|1: the signal information is open", 1, signalOpen, report);
   remote_addCondition("volume-shown", "volume-shown 0|1: the volume display is shown", 1, volumeShown, report);
   remote_addCondition("list-open", "list-open 0|1: a channel list is open", 1, listOpen, report);

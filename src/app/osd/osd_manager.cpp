@@ -70,9 +70,7 @@ int OSDManager::classInit(Object* self, void* argument) {
   if (g_manager.load() || !object_initAsParent(self, &handler, kClassId)) return 0;
   auto* m = static_cast<OSDManager*>(self);
   containerAttach(desktopGet(), m);
-  m->states[OSD_STATE_TV] = object_create<TVOSDState>();
-  m->current = m->states[OSD_STATE_TV];
-  if (!m->current || !osdCreateNoticeListeners(m)) return 0;
+  if (!osdCreateStates(m) || !osdCreateNoticeListeners(m)) return 0;
   m->stateId = OSD_STATE_TV;
   m->indicator = osdIndicatorNew(m);
   if (const OsdChannelBarOps& bar = osd_channelBarOps(); bar.create) m->channelBar = bar.create();
@@ -161,8 +159,11 @@ void osdBuildAndShowRoot() {
 void osdSetState(OSDManager* m, int32_t stateId) {
   if (!m || stateId < 0 || stateId > OSD_STATE_TTX_SUBTITLE) return;
   if (osdReceiverOn()) m->stateId = stateId;
-  // The states of this build other than TV hand their keys to the TV state.
-  if (stateId != OSD_STATE_APPLICATION && stateId != OSD_STATE_INSTALLATION)
+  // The subtitle, freeze and source states have the TV state's keys; zoom and mosaic have none (their
+  // windows take the keys).
+  if (stateId == OSD_STATE_ZOOM || stateId == OSD_STATE_MOSAIC)
+    m->current = nullptr;
+  else if (stateId != OSD_STATE_APPLICATION && stateId != OSD_STATE_INSTALLATION)
     m->current = m->states[stateId] ? m->states[stateId] : m->states[OSD_STATE_TV];
 }
 

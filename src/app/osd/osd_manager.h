@@ -47,7 +47,7 @@ class OSDManager : public WidgetContainer {
   EventListener* noSignalListener = nullptr;
   int32_t stateId = OSD_STATE_TV;
   OSDState* current = nullptr;
-  OSDState* states[11] = {};  // by state id; only the TV state exists in this build
+  OSDState* states[11] = {};  // by state id: TV, DVR and teletext (the others use the TV state)
   int32_t standbyInProgress = 0;
   int32_t timeshiftWait = 0;
   int32_t nesting = 0;

@@ -5,6 +5,7 @@
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_parts.h"
+#include "app/osd/osd_state.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/live_objects.h"
@@ -194,10 +195,10 @@ void osdShowNotice(OSDManager* m, int32_t code, int32_t timeout, const char16_t*
     hideShown(m, false);
     m->notices.rows[shown].flags |= kNoticePending;
   }
-  // The special states end before a notice shows over them.
+  // The special states end (teletext, zoom, mosaic, subtitles off) before a notice shows over them.
   if (m->stateId == OSD_STATE_TELETEXT || m->stateId == OSD_STATE_ZOOM || m->stateId == OSD_STATE_MOSAIC ||
       m->stateId == OSD_STATE_TTX_SUBTITLE)
-    osdLeaveToViewing(m);
+    osdEndSpecialState(m);
   row.flags |= kNoticePending;
   if (!noticeMayShow(m->notices, code, situationOf(m))) {
     if (shown == code) hideShown(m, true);

@@ -1,6 +1,9 @@
 #pragma once
 // The viewing states: the object the on-screen manager hands every key it does not take itself, and
-// that puts a channel on air for it. OSDState is the base; TVOSDState is the state of watching TV.
+// that puts a channel on air for it. OSDState is the base; the concrete states (TV, recording and
+// playback, teletext) live in app/viewing and are made with the manager.
+#include <cstdint>
+
 #include "gui/core/ui_event.h"
 #include "runtime/object.h"
 
@@ -14,16 +17,14 @@ class OSDState : public Object {
   virtual int handleKey(OSDManager* manager, const UiEvent* event);
   // Puts the channel on air; 0 when this state has no tune of its own (the manager's TV tune runs).
   virtual int tune(OSDManager* manager, const Channel* channel);
+  int32_t value = 0;  // 1000 in every concrete state
 };
 
-class TVOSDState : public OSDState {
- public:
-  ORB_CLASS(TVOSDState, 195, OSDState)
-  // Screens that need a channel list tell an empty list with a notice; other keys are left to the
-  // receiver's key listeners (zapping, volume).
-  int handleKey(OSDManager* manager, const UiEvent* event) override;
-  int tune(OSDManager* manager, const Channel* channel) override;
-};
-
-// TV control's tune of the channel in its list (the manager's TV tune); 0 when it cannot.
+// Makes the TV, DVR and teletext states into the manager's table (the TV one current); false when
+// one of them cannot be made. Destroyed with the manager's table.
+bool osdCreateStates(OSDManager* m);
+// Ends teletext, zoom, mosaic or teletext subtitles (whichever state the manager is in: decoder,
+// window and all) and leaves to viewing.
+void osdEndSpecialState(OSDManager* m);
+// The TV state's tune of a channel (the manager's tune when the current state has none): 1 on air.
 int osdTvTune(const Channel* channel);

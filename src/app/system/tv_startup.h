@@ -1,6 +1,6 @@
 #pragma once
-// TV control in the running receiver: its hooks to the power flag and the EPG, the instance with the last
-// channel's decoders brought up, and a key listener that zaps, sets the volume and mutes for as long
-// as no screen takes those keys first.
+// TV control in the running receiver: its hooks to the power flag and the EPG, and the instance with
+// the last channel's decoders brought up. The keys that zap and set the volume belong to the viewing
+// states of the on-screen manager.
 void tv_startUp();
 void tv_shutDown();

@@ -14,6 +14,7 @@
 #include "gui/theme/string_ids_menus.h"
 #include "gui/theme/string_ids_osd.h"
 #include "gui/theme/string_ids_pvr.h"
+#include "gui/theme/string_ids_viewing.h"
 
 // Ids looked up in the string bundles: X(name, id).
 #define ORB_TOOLKIT_STRING_IDS(X)                                                  \
@@ -93,7 +94,8 @@
 #define ORB_BUNDLE_STRING_IDS(X)                                                                     \
   ORB_TOOLKIT_STRING_IDS(X)                                                                          \
   ORB_OSD_STRING_IDS(X) ORB_CHANNELBAR_STRING_IDS(X) ORB_PVR_STRING_IDS(X) ORB_INSTALL_STRING_IDS(X) \
-      ORB_CHANNELS_STRING_IDS(X) ORB_GUIDE_STRING_IDS(X) ORB_MENUS_STRING_IDS(X) ORB_MANAGERS_STRING_IDS(X)
+      ORB_CHANNELS_STRING_IDS(X) ORB_GUIDE_STRING_IDS(X) ORB_MENUS_STRING_IDS(X) ORB_MANAGERS_STRING_IDS(X) \
+      ORB_VIEWING_STRING_IDS(X)
 
 // Ids built into the receiver, never looked up in a bundle: X(name, id, text).
 #define ORB_BUILTIN_STRING_IDS(X)                   \

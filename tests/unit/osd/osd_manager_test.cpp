@@ -5,6 +5,7 @@
 
 #include "app/osd/osd_indicator.h"
 #include "app/osd/osd_state.h"
+#include "app/viewing/tv_state.h"
 #include "devices/panel/front_panel.h"
 #include "gui/core/event_delivery.h"
 #include "gui/theme/resources.h"
@@ -89,7 +90,10 @@ TEST_F(Osd, KeysPassThroughANoticeToTheManager) {
   osdHideNotice(m);
   EXPECT_EQ(press(kKeyEpg), 1);
   EXPECT_EQ(shown(), kNoticeGuideEmpty);
-  EXPECT_EQ(press(kKeyChUp), 0);  // left to the receiver's zapping listener
+  osdHideNotice(m);
+  // The TV state zaps; with no channels it tells so.
+  EXPECT_EQ(press(kKeyChUp), 1);
+  EXPECT_EQ(shown(), kNoticeNoChannel);
 }
 
 TEST_F(Osd, AFormattedNoticeBlinksWhileShownAndCallsBackWhenHidden) {

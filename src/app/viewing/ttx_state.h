@@ -1,0 +1,35 @@
+#pragma once
+// The teletext state: the keys while teletext shows. Page numbers are typed as three digits (the
+// first 1..8), stepped with the channel keys (wrapping between 100 and 899), and the colour keys
+// follow the page's colour links.
+#include <cstdint>
+
+#include "app/osd/osd_state.h"
+
+constexpr int32_t kTtxFirstPage = 100, kTtxLastPage = 899;
+// The decoder's colour links of the red, green, yellow and blue keys.
+constexpr int32_t kTtxLinkRed = 255;
+
+// The page-entry buffer: the digit position and the three characters of the page.
+struct TtxPage {
+  int32_t position = 0;
+  char digits[3] = {'1', '0', '0'};
+};
+void ttxReset(TtxPage& page);
+int32_t ttxNumber(const TtxPage& page);
+
+// What a key means in teletext.
+struct TtxAction {
+  enum Kind { Pass, Consumed, Leave, VolumeDown, VolumeUp, Mute, Request } kind = Pass;
+  int32_t page = 0;  // Request: the page to ask for
+};
+// The key's meaning; steps and digits change the buffer.
+TtxAction ttxKey(TtxPage& page, intptr_t key);
+
+class TTXOSDState : public OSDState {
+ public:
+  ORB_CLASS(TTXOSDState, 200, OSDState)
+  static int classInit(Object* self, void* argument);
+  int handleKey(OSDManager* manager, const UiEvent* event) override;
+  TtxPage page;
+};

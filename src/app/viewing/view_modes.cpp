@@ -1,0 +1,128 @@
+#include "app/viewing/view_modes.h"
+
+#include "app/osd/osd_manager.h"
+#include "app/osd/osd_screens.h"
+#include "app/viewing/mosaic_dialog.h"
+#include "app/viewing/ttx_state.h"
+#include "app/viewing/view_actions.h"
+#include "app/viewing/zoom_window.h"
+#include "broadcast/decoder_control/decoder_control.h"
+#include "broadcast/tv/tv_control.h"
+#include "broadcast/tv/tv_slots.h"
+#include "gui/core/event_delivery.h"
+#include "gui/core/event_manager.h"
+
+namespace {
+
+void closePopUpsAndSuspend(OSDManager* m) {
+  eventOffer(nullptr, kEventClosePopUps, nullptr);
+  osdSuspendNotice(m);
+}
+
+}  // namespace
+
+void osdEndSpecialState(OSDManager* m) {
+  RecordRef<Channel> c = tvCurrentChannel();
+  switch (m->stateId) {
+    case OSD_STATE_TELETEXT:
+      avControl()->avTeletextStop();
+      if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT])) ttxReset(ttx->page);
+      break;
+    case OSD_STATE_ZOOM:
+      return zoomEnd(m);
+    case OSD_STATE_MOSAIC:
+      return mosaicClose(m);
+    case OSD_STATE_TTX_SUBTITLE:
+      if (c) avControl()->avTeletextSubtitles(*c.get());
+      break;
+    default:
+      break;
+  }
+  osdLeaveToViewing(m);
+}
+
+bool viewNoticeHoldsKeys(OSDManager* m) {
+  const int32_t code = noticeShownCode(m->notices);
+  return code >= 0 && !(m->notices.rows[code].flags & kNoticeTransient);
+}
+
+void viewTeletextOn(OSDManager* m) {
+  if (viewNoticeHoldsKeys(m)) return;
+  RecordRef<Channel> c = tvCurrentChannel();
+  if (!c) return viewNoticeCannotShow(m, nullptr);
+  eventOffer(nullptr, kEventClosePopUps, nullptr);
+  if (c->teletextPid == 0) return osdShowNotice(m, kNoticeNoTeletext, 0, nullptr, 0, nullptr, 0);
+  if (!avControl()->avTeletextStart(*c.get(), kTtxFirstPage)) return;
+  if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT])) ttxReset(ttx->page);
+  osdSetState(m, OSD_STATE_TELETEXT);
+}
+
+void viewSubtitles(OSDManager* m) {
+  if (viewNoticeHoldsKeys(m)) return;
+  RecordRef<Channel> c = tvCurrentChannel();
+  if (!c) return viewNoticeCannotShow(m, nullptr);
+  // Unless subtitles run, the choice of track comes first (when that screen exists).
+  if (m->stateId != OSD_STATE_SUBTITLE && m->stateId != OSD_STATE_TTX_SUBTITLE) {
+    constexpr ClassId kSubtitleSettingsClass = 268;
+    if (c->subtitles.size() > 1 && class_constructor(kSubtitleSettingsClass)) {
+      closePopUpsAndSuspend(m);
+      if (osdOpenScreen(kSubtitleSettingsClass)) return;
+    }
+  }
+  if (m->stateId == OSD_STATE_SUBTITLE) {
+    avControl()->avSubtitlesToggle(*c.get());
+    osdIndicate(m, kIndicateSubtitlesOff);
+    return osdLeaveToViewing(m);
+  }
+  if (m->stateId == OSD_STATE_TTX_SUBTITLE) {
+    avControl()->avTeletextSubtitles(*c.get());
+    osdIndicate(m, kIndicateSubtitlesOff);
+    return osdLeaveToViewing(m);
+  }
+  if (avControl()->avSubtitlesToggle(*c.get())) {
+    osdIndicate(m, kIndicateSubtitlesOn);
+    return osdSetState(m, OSD_STATE_SUBTITLE);
+  }
+  if (avControl()->avTeletextSubtitles(*c.get())) {
+    osdIndicate(m, kIndicateSubtitlesOn);
+    return osdSetState(m, OSD_STATE_TTX_SUBTITLE);
+  }
+  osdIndicate(m, kIndicateSubtitlesOff);
+  osdLeaveToViewing(m);
+}
+
+void viewFreeze(OSDManager* m) {
+  if (viewNoticeHoldsKeys(m)) return;
+  if (!tvCurrentChannel()) return viewNoticeCannotShow(m, nullptr);
+  if (tvFreezeToggle()) {
+    osdIndicate(m, kIndicateFrozen);
+    osdSetState(m, OSD_STATE_FREEZE);
+  } else {
+    osdIndicate(m, kIndicateHide);
+    osdLeaveToViewing(m);
+  }
+}
+
+void viewSourceSwitch(OSDManager* m) {
+  if (tvListSize(tvMode()) == 0) return viewNoticeCannotShow(m, nullptr);
+  if (tvMode() == 1) return;
+  // Both inputs of this receiver take satellite: there is no other source to switch to, and no
+  // common-interface module whose session would ask first.
+  if (m->stateId == OSD_STATE_SOURCE) osdSetState(m, OSD_STATE_TV);
+}
+
+void viewZoom(OSDManager* m) {
+  if (viewNoticeHoldsKeys(m)) return;
+  if (m->stateId == OSD_STATE_ZOOM) return zoomEnd(m);
+  closePopUpsAndSuspend(m);
+  if (!zoomOpen(m)) return;
+  osdSetState(m, OSD_STATE_ZOOM);
+}
+
+void viewMosaic(OSDManager* m) {
+  if (viewNoticeHoldsKeys(m)) return;
+  if (m->stateId == OSD_STATE_MOSAIC) return mosaicEnd(m);
+  closePopUpsAndSuspend(m);
+  if (!mosaicOpen(m)) return;
+  osdSetState(m, OSD_STATE_MOSAIC);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What the keys do to recordings and the player: timeshift, instant recording, the trick keys, stop,
+// the zap check while something records or plays, and the jump window. Event task, under the toolkit
+// lock.
+#include <cstdint>
+
+class OSDManager;
+
+bool viewPlayerPaused();
+void viewStartTimeshift(OSDManager* m);
+void viewRecordInstant(OSDManager* m);
+void viewRecordTime(OSDManager* m);
+// The stop-timeshift question (and its confirmation); then, with a channel key, the zap.
+void viewStopTimeshiftPrompt(OSDManager* m, intptr_t key);
+// A channel key while something records or plays: stop first (asking when it must) and zap.
+void viewZapCheck(OSDManager* m, intptr_t key);
+void viewWind(OSDManager* m, bool forward);
+void viewPauseResume(OSDManager* m);
+void viewStopPlayer(OSDManager* m);
+void viewSkip(OSDManager* m, bool forward);
+void viewTimeshiftPlayToggle(OSDManager* m);
+
+// The jump window of the recording/playback state.
+bool viewJumpShown(OSDManager* m);
+void viewJumpOpen(OSDManager* m);
+// A key for the shown jump window; 1 taken.
+int viewJumpKey(OSDManager* m, intptr_t key);
+void viewJumpClose(OSDManager* m);

@@ -1,0 +1,17 @@
+#pragma once
+// String ids of the viewing states: the questions before a zap stops the player and the jump window.
+// X(name, id). Part of the list in string_ids.h.
+
+#define ORB_VIEWING_STRING_IDS(X)      \
+  X(STR_GO_TO_MINUTE, 1218)            \
+  X(STR_STOP_TIMESHIFT, 1235)          \
+  X(STR_TIMESHIFT_LOST, 1236)          \
+  /* Shares its id with a built-in. */ \
+  X(STR_STOP_PLAYBACK, 980)            \
+  X(STR_JUMP_MARK, 2042)               \
+  X(STR_JUMP_SKIP_BACK, 2043)          \
+  X(STR_JUMP_SKIP_FORWARD, 2044)       \
+  X(STR_JUMP_TIME, 2045)               \
+  X(STR_SLEEP_TIMER_TITLE, 375)        \
+  X(STR_SLEEP_OFF, 1012)               \
+  X(STR_SLEEP_MINUTES, 2290)

@@ -1,0 +1,114 @@
+// Watching TV from the remote on the stream set: each of ten zaps shows the channel on air in the
+// channel bar with the present and following events that si_dump decodes from that channel's stream;
+// a typed number tunes its channel; OK opens the channel list; volume and mute show and hide; a
+// recording plays back and the DVR keys pause, wind on, open the jump window and stop it. The screens
+// are also kept as pictures in English and German.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/menu_language.h"
+#include "support/remote_test.h"
+#include "support/si_events.h"
+
+namespace {
+
+using namespace si_events;
+namespace fs = std::filesystem;
+
+// The number after "key": in the JSON from `from` on; -1 when missing.
+long long numberAfter(const std::string& json, size_t from, const std::string& key) {
+  const std::string marker = "\"" + key + "\": ";
+  const size_t at = json.find(marker, from);
+  if (at == std::string::npos) return -1;
+  return std::stoll(json.substr(at + marker.size(), 20));
+}
+
+// The event title the bar holds ("now" or "next"); empty for null.
+std::string barTitle(const std::string& dump, const std::string& key) {
+  const size_t bar = dump.find("\"bar\": {");
+  const size_t at = dump.find("\"" + key + "\": ", bar);
+  if (bar == std::string::npos || at == std::string::npos || dump.compare(at + key.size() + 4, 4, "null") == 0)
+    return {};
+  return valueAfter(dump, at, key);
+}
+
+// The stream file the main input receives, as a path under the receiver root.
+fs::path mainStream(const std::string& dump, const fs::path& root) {
+  const size_t tv = dump.find("\"tv\": {");
+  const long long input = numberAfter(dump, tv, "mainInput");
+  size_t at = dump.find("\"paths\": [", tv);
+  for (long long i = 0; i <= input && at != std::string::npos; ++i) at = dump.find("\"file\": ", at + 1);
+  std::string file = valueAfter(dump, at, "file");
+  for (char& c : file)
+    if (c == '\\') c = '/';
+  const size_t streams = file.find("streams/");
+  return streams == std::string::npos ? fs::path() : root / file.substr(streams);
+}
+
+class ViewingJourney : public RemoteTest {
+ protected:
+  void SetUp() override {
+    RemoteTest::SetUp();
+    addBuiltChannelsAndStreams();
+  }
+};
+
+TEST_F(ViewingJourney, ZapTypeListVolumeAndPlayback) {
+  std::string output;
+  ASSERT_EQ(run("journey.script", &output, 240), 0) << output;
+
+  std::map<fs::path, std::string> decoded;  // si_dump's output by stream file
+  for (int zap = 1; zap <= 10; ++zap) {
+    const std::string dump = read("zap" + std::to_string(zap) + ".json");
+    const size_t channel = dump.find("\"channel\": {\"id\": ");
+    ASSERT_NE(channel, std::string::npos) << dump;
+    EXPECT_EQ(numberAfter(dump, channel, "number"), zap + 1) << dump;
+    const std::string name = valueAfter(dump, channel, "name");
+    const int service = int(numberAfter(dump, channel, "serviceId"));
+    // The bar names the channel on air.
+    EXPECT_EQ(numberAfter(dump, dump.find("\"bar\": {"), "channel"), numberAfter(dump, channel, "id")) << dump;
+    const fs::path stream = mainStream(dump, root);
+    ASSERT_FALSE(stream.empty()) << dump;
+    if (!decoded.count(stream)) decoded[stream] = siDump(stream);
+    const std::string& si = decoded[stream];
+    const std::vector<std::string> ids = presentFollowingIds(si, service);
+    const std::string now = ids.size() > 0 ? titleOf(si, service, ids[0]) : "";
+    const std::string next = ids.size() > 1 ? titleOf(si, service, ids[1]) : "";
+    EXPECT_EQ(barTitle(dump, "now"), now) << "zap " << zap << " " << name << " " << stream;
+    EXPECT_EQ(barTitle(dump, "next"), next) << "zap " << zap << " " << name << " " << stream;
+  }
+
+  const std::string typed = read("typed.json");
+  EXPECT_NE(typed.find("\"number\": 12,"), std::string::npos) << typed;
+  EXPECT_NE(read("list.json").find("\"list\": {\"original\": "), std::string::npos) << read("list.json");
+  EXPECT_NE(read("volume.json").find("\"volume\": {\"shown\": 1, \"text\": \"volume 12/64\"}"), std::string::npos)
+      << read("volume.json");
+  // The DVR keys: pause (indicator 2), wind on (indicator 11), the jump window, stop back to TV.
+  EXPECT_NE(read("paused.json").find("\"indicator\": {\"code\": 2,"), std::string::npos) << read("paused.json");
+  EXPECT_NE(read("forward.json").find("\"indicator\": {\"code\": 11,"), std::string::npos) << read("forward.json");
+  EXPECT_NE(read("jump.json").find("\"jump\": {\"shown\": 1,"), std::string::npos) << read("jump.json");
+  EXPECT_NE(read("stopped.json").find("\"state\": 0,"), std::string::npos) << read("stopped.json");
+}
+
+// The digit bar, the jump window, the zoom and the mosaic, in English and in German.
+TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
+  for (uint16_t language : {0, 1}) {
+    if (language) saveMenuLanguage(root, language), fs::remove(root / "data/Tunning.dat");
+    std::string output;
+    ASSERT_EQ(run("shots.script", &output, 120), 0) << output;
+    // The jump window is in its picture.
+    EXPECT_NE(read("jump.json").find("\"jump\": {\"shown\": 1,"), std::string::npos) << read("jump.json");
+    const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / (language ? "ge" : "en");
+    fs::create_directories(kept);
+    for (const char* name : {"digits", "zap", "jump", "zoom", "mosaic"}) {
+      const fs::path picture = work / (std::string(name) + ".png");
+      ASSERT_TRUE(fs::exists(picture)) << name;
+      fs::copy_file(picture, kept / picture.filename(), fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+}  // namespace

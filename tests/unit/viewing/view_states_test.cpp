@@ -1,0 +1,215 @@
+// The viewing states in the on-screen manager over TV control's doubles: digit entry, zapping with the
+// channel bar, recall, volume and mute, the notice of a zap that cannot be done, freeze, the state
+// following the player, and the memory given back.
+#include <gtest/gtest.h>
+
+#include "app/channelbar/channel_bar.h"
+#include "app/channelbar/channelbar_register.h"
+#include "app/channelbar/volume_control.h"
+#include "app/osd/osd_hooks.h"
+#include "app/osd/osd_manager.h"
+#include "app/osd/osd_state.h"
+#include "app/viewing/tv_state.h"
+#include "app/viewing/view_actions.h"
+#include "app/viewing/view_states_register.h"
+#include "gui/windows/digit_bar.h"
+#include "runtime/input/input.h"
+#include "viewing_fixture.h"
+
+namespace {
+
+struct Running {
+  bool recording = false, playback = false;
+};
+Running& running() {
+  static Running r;
+  return r;
+}
+
+class ViewStates : public ViewingTest {
+ protected:
+  void SetUp() override {
+    ViewingTest::SetUp();
+    // What the toolkit keeps for the life of the process once used (looks, the digit images) is
+    // brought up by a first round, before the pools are counted.
+    static bool warmedUp = false;
+    if (!warmedUp) {
+      warmedUp = true;
+      channelBar_register();
+      viewStates_register();
+      power_setOn(1);
+      OSDManager* first = appGetOSDManager();
+      desktopShowAndFocus(desktop, first);
+      osdShowChannelBar(first, 0, 0);
+      volumeControlRefresh(volumeControlInstance());
+      viewDigitBar(first);  // its look, without a channel change
+      cycles(2);
+      waitFor([] { return !tvChanging(); });
+      while (eventQueueLength() > 0) eventManagerRunCycle();
+      osdManagerDestroy();
+      ViewingTest::TearDown();
+    }
+    while (eventQueueLength() > 0) eventManagerRunCycle();
+    // Nothing left over on the Desktop by what TV control posted before.
+    for (uint32_t serial : containerChildSerials(desktop))
+      if (Widget* left = containerFindChild(desktop, serial)) widgetDestroy(left);
+    objectsBefore = pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
+    running() = {};
+    OsdRecordingQueries q;
+    q.recordingRuns = [] { return running().recording; };
+    q.playbackRuns = [] { return running().playback; };
+    osd_setRecordingQueries(q);
+    channelBar_register();
+    viewStates_register();
+    power_setOn(1);
+    m = appGetOSDManager();
+    ASSERT_NE(m, nullptr);
+    desktopShowAndFocus(desktop, m);
+    cycles(2);
+  }
+  void TearDown() override {
+    // What the keys and TV control posted runs while the manager is still there.
+    waitFor([] { return !tvChanging(); });
+    while (eventQueueLength() > 0) eventManagerRunCycle();
+    osdManagerDestroy();
+
+    osd_setRecordingQueries({});
+    ViewingTest::TearDown();
+    EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse, objectsBefore);
+  }
+  // A key to whatever has the focus (the manager, or the channel bar that hands it on); then the
+  // events it posted.
+  void key(intptr_t code) {
+    press(code);
+    cycles(2);
+  }
+  // A key straight to the current state: 1 when it took it.
+  int stateKey(intptr_t code) {
+    UiEvent e;
+    e.kind = kEventKey;
+    e.p[0] = code;
+    e.p[1] = kKeyPressed;
+    return m->current->handleKey(m, &e);
+  }
+  // Waits until the change to the channel asked for last is carried out.
+  void settle() {
+    ASSERT_TRUE(waitFor([] {
+      TvPath* main = tvMainPath();
+      return !tvChanging() && main && main->channelId == currentId();
+    }));
+  }
+  ChannelBar* bar() { return object_as<ChannelBar>(m->channelBar); }
+  bool barShown() { return bar() && widgetIsShown(bar()); }
+  int32_t notice() {
+    cycles(1);
+    return noticeShownCode(m->notices);
+  }
+
+  OSDManager* m = nullptr;
+  // The objects the manager, its states and their windows are made of. (TV control, whose working
+  // memory is counted in the application pool, lives until the fixture's end.)
+  int64_t objectsBefore = 0;
+};
+
+TEST_F(ViewStates, TheManagerHasItsThreeStatesAndTheTvOneIsCurrent) {
+  EXPECT_NE(object_as<TVOSDState>(m->current), nullptr);
+  EXPECT_NE(m->states[OSD_STATE_DVR], nullptr);
+  EXPECT_NE(m->states[OSD_STATE_TELETEXT], nullptr);
+  for (OSDState* s : {m->states[OSD_STATE_TV], m->states[OSD_STATE_DVR], m->states[OSD_STATE_TELETEXT]})
+    EXPECT_EQ(s->value, 1000);
+}
+
+TEST_F(ViewStates, ChannelKeysZapWithTheBarAndRecallGoesBack) {
+  watch(11);
+  key(kKeyChUp);
+  settle();
+  EXPECT_EQ(currentId(), 12u);
+  EXPECT_TRUE(barShown());
+  EXPECT_EQ(bar()->channelId, 12u);
+  // The bar has the focus now and hands the channel keys on.
+  key(kKeyChUp);
+  settle();
+  EXPECT_EQ(currentId(), 13u);
+  EXPECT_EQ(bar()->channelId, 13u);
+  key(kKeyDown);
+  settle();
+  EXPECT_EQ(currentId(), 12u);
+  key(kKeyBack);
+  settle();
+  EXPECT_EQ(currentId(), 13u);
+  // INFO hides the bar, EXIT with no bar goes on.
+  key(kKeyInfo);
+  EXPECT_FALSE(barShown());
+  EXPECT_EQ(stateKey(kKeyExit), 0);
+}
+
+TEST_F(ViewStates, ADigitTunesThroughTheDigitBarAndALeadingZeroIsIgnored) {
+  watch(11);
+  key('0');
+  DigitBar* digits = viewDigitBar(m);
+  ASSERT_NE(digits, nullptr);
+  EXPECT_TRUE(digits->digits.empty());
+  // Only channel 4 begins with 4: the entry ends at once and the channel goes on air with its bar.
+  key('4');
+  settle();
+  EXPECT_EQ(currentId(), 14u);
+  EXPECT_TRUE(barShown());
+  EXPECT_FALSE(widgetIsShown(digits));
+}
+
+TEST_F(ViewStates, VolumeAndMuteShowTheVolumeDisplay) {
+  watch(11);
+  if (tvMuted()) tvMuteToggle();
+  tvSetVolume(30);
+  key(kKeyVolUp);
+  EXPECT_EQ(tvVolume(), 30 + tvVolumeStep());
+  VolumeControl* v = volumeControlInstance();
+  EXPECT_TRUE(widgetIsShown(v));
+  key(kKeyMute);
+  EXPECT_EQ(tvMuted(), 1);
+  // Muted, the volume keys leave the level alone.
+  key(kKeyLeft);
+  EXPECT_EQ(tvControl()->volume, 30 + tvVolumeStep());
+  key(kKeyMute);
+  EXPECT_EQ(tvMuted(), 0);
+}
+
+TEST_F(ViewStates, AZapThatCannotBeDoneTellsWhetherTheTunersRecord) {
+  watch(11);
+  // Both inputs record: a channel of another transport cannot come on air, and they are to blame.
+  for (int i = 0; i < kTvInputs; ++i) tvPath(i)->recording = true;
+  EXPECT_EQ(viewTune(m, channel(15).get()), 0);
+  EXPECT_EQ(notice(), kNoticeTunerBusy);
+  for (int i = 0; i < kTvInputs; ++i) tvPath(i)->recording = false;
+  osdHideNotice(m);
+  // Nothing records, but no input receives a channel without a transport.
+  Channel lost;
+  lost.serial = 99;
+  lost.number = 99;
+  EXPECT_EQ(viewTune(m, &lost), 0);
+  EXPECT_EQ(notice(), kNoticeNoChannel);
+}
+
+TEST_F(ViewStates, StopFreezesAndStopAgainReturnsToViewing) {
+  watch(11);
+  key(kKeyStop);
+  EXPECT_EQ(m->stateId, OSD_STATE_FREEZE);
+  key(kKeyStop);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+}
+
+TEST_F(ViewStates, TheKeysFollowThePlayerIntoTheRecordingState) {
+  watch(11);
+  running().playback = true;
+  key(kKeyMenu);  // refused while playing
+  EXPECT_EQ(m->stateId, OSD_STATE_DVR);
+  EXPECT_EQ(notice(), kNoticePlaybackRuns);
+  running().playback = false;
+  osdHideNotice(m);
+  key(kKeyChUp);
+  settle();
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  EXPECT_EQ(currentId(), 12u);
+}
+
+}  // namespace
