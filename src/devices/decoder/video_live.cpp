@@ -31,6 +31,7 @@ int64_t nowUs() {
 
 struct Window {
   int x, y, width, height;
+  bool operator==(const Window&) const = default;
 };
 
 struct Live {
@@ -53,6 +54,7 @@ struct Live {
   PesAssembler* pes = nullptr;
   AvClock clock;
   int seenEpoch = -1;
+  Window drawn{0, 0, 0, 0};  // the window of the last picture drawn (task only)
   // What the stream carries, found from its start codes: 0 not known yet, else a Codec.
   std::atomic<int> codec{0};
   // Statistics, written by the task.
@@ -86,12 +88,28 @@ int codecOf(const uint8_t* p, size_t n) {
 
 bool epochChanged(const Live& l) { return l.epoch.load() != l.seenEpoch || !l.running.load(); }
 
-// Nearest-neighbour scaling of the frame into the window, clipped to the plane.
-void draw(const Live& l, const MpegFrame& f) {
+// Fills the window's part of the plane with the empty-plane colour.
+void clearWindow(uint32_t* plane, const Window& w) {
+  int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
+  int x1 = std::min(w.x + w.width, static_cast<int>(kMaxPictureWidth));
+  int y1 = std::min(w.y + w.height, static_cast<int>(kMaxPictureHeight));
+  for (int y = y0; y < y1; ++y)
+    std::fill(plane + y * kMaxPictureWidth + x0, plane + y * kMaxPictureWidth + x1, kVideoFill);
+  if (x0 < x1 && y0 < y1)
+    if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, x0, y0, x1 - x0, y1 - y0);
+}
+
+// Nearest-neighbour scaling of the frame into the window, clipped to the plane. A window that moved or
+// shrank since the last picture leaves nothing of that picture behind.
+void draw(Live& l, const MpegFrame& f) {
   uint32_t* plane = fb_videoPlane();
   const uint32_t* table = video_colourTable();
   if (!plane || !table) return;
   Window w{l.winX.load(), l.winY.load(), l.winW.load(), l.winH.load()};
+  if (!(w == l.drawn)) {
+    clearWindow(plane, l.drawn);
+    l.drawn = w;
+  }
   if (w.width <= 0 || w.height <= 0) return;
   int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
   int x1 = std::min(w.x + w.width, static_cast<int>(kMaxPictureWidth));

@@ -175,6 +175,23 @@ TEST_F(VideoLive, WindowAndPictureInPictureScaleTheirPictures) {
   EXPECT_TRUE(video_liveStats(0).started);
 }
 
+TEST_F(VideoLive, AWindowThatShrinksLeavesNothingOfTheLargerPicture) {
+  startMain();
+  int cc = 0;
+  sendPicture(kVideoPid, 70, kStart, cc);
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1; }));
+  ASSERT_EQ(pixel(600, 500), colourOf(70));
+  // The zoom's quarter picture, then the full screen again.
+  video_setWindow(handle_, 100, 100, 180, 144);
+  sendPicture(kVideoPid, 200, kStart + 3600, cc);
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
+  EXPECT_EQ(pixel(100, 100), colourOf(200));
+  EXPECT_EQ(pixel(600, 500), kVideoFill);
+  EXPECT_EQ(pixel(99, 99), kVideoFill);
+}
+
 TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
   startMain();
   int cc = 0;
