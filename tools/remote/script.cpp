@@ -257,6 +257,12 @@ bool openScreenStep(const Step& step, std::string* error, bool execute) {
   return appScreens_open(step.args[0]) || fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
 }
 
+bool openSearchStep(const Step& step, std::string* error, bool execute) {
+  if (step.args.size() != 1) return fail(error, "usage: open-search satellite|cable|terrestrial|ip");
+  if (!execute) return true;
+  return appScreens_openSearch(step.args[0]) || fail(error, "cannot open a " + step.args[0] + " search");
+}
+
 bool widgetFormStep(const Step& step, std::string* error, bool execute) {
   long long v[2];
   const char* usage = "usage: widget-form X Y";
@@ -308,6 +314,10 @@ const std::map<std::string, Command>& commands() {
        {"open-screen CLASS  open an application screen by its class name as the on-screen manager would "
         "(Installation, AntennaConfiguration, InstallationBackup, ...)",
         openScreenStep}},
+      {"open-search",
+       {"open-search KIND   open the channel search of a delivery kind (satellite, cable, terrestrial, ip), "
+        "whatever kinds the variant has",
+        openSearchStep}},
       {"widget-form",
        {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "
         "closes it)",
