@@ -17,6 +17,7 @@
 #include "host/root.h"
 #include "observer.h"
 #include "osd_probe.h"
+#include "search_probe.h"
 #include "pvr_probe.h"
 #include "script.h"
 #include "slots_probe.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   viewing_register();
   videoProbe_register();
   osdProbe_register();
+  searchProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int32_t kFormWidth = 584, kValueX = 250, kCellWidth = 530;
+constexpr int32_t kFormWidth = 584, kValueX = 250, kBarCellWidth = 530;
 constexpr int kMonitorPollMs = 100, kMonitorBarTicks = 10, kMonitorRetryMs = 5000;
 
 const InputOption kSatelliteModes[] = {{nullptr, STR_SEARCH_MODE_LNB, kModeLnb},
@@ -85,7 +85,7 @@ std::u16string transportText(const Transport& t, int32_t kind) {
 }
 
 int satelliteCaption(InputTable* form, int32_t, const char16_t** text, int32_t* value) {
-  auto* s = object_as<ChannelSearch>(form->parent);
+  auto* s = object_as<ChannelSearch>(widgetParent(form));
   if (!s) return 0;
   if (text) *text = s->satelliteText.c_str();
   if (value) *value = int32_t(s->satellites.size());
@@ -304,8 +304,8 @@ int ChannelSearch::classInit(Object* self, void* argument) {
       if (!(*cell = progressCellNew())) return 0;
       cellSetCaption(*cell, caption);
       barSetRange(cellBar(*cell), 0, max);
-      widgetResize(*cell, kCellWidth, kCellHeight);
-      containerAddChild(s, *cell, content.x + (content.width - kCellWidth) / 2, y);
+      widgetResize(*cell, kBarCellWidth, kCellHeight);
+      containerAddChild(s, *cell, content.x + (content.width - kBarCellWidth) / 2, y);
       y += kCellHeight + 8;
     }
   }

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "app/channelbar/chman_provider.h"
+#include "app/install/installation.h"
 #include "app/install/manager_window.h"
 #include "app/install/wizard_page.h"
 #include "broadcast/scan/scanner.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int32_t kTableRows = 7, kRowHeight = 30, kCellWidth = 530;
+constexpr int32_t kTableRows = 7, kRowHeight = 30, kBarCellWidth = 530;
 constexpr int kRetryMs = 500, kMonitorWaitMs = 10000, kPatTries = 10, kPatStepMs = 200;
 
 const TableColumn kColumns[] = {{220, kAlignStart, kAlignCentre, kCellText, kChManName},
@@ -273,7 +274,7 @@ void toggleMark(ChannelSearchResult* w) {
     }
 }
 
-int handleEvent(EventListener* self, const UiEvent* event) {
+int handleResultEvent(EventListener* self, const UiEvent* event) {
   auto* w = static_cast<ChannelSearchResult*>(self);
   switch (event->kind) {
     case kAppSearchStart:
@@ -347,7 +348,7 @@ int ChannelSearchResult::classInit(Object* self, void* argument) {
   auto* search = object_as<ChannelSearch>(static_cast<Object*>(argument));
   if (!search || !object_initAsParent(self, nullptr, kClassId)) return 0;
   auto* w = static_cast<ChannelSearchResult*>(self);
-  w->handleEvent = handleEvent;
+  w->handleEvent = handleResultEvent;
   w->search = search->serial;
   const int32_t titleId = search->title ? search->title->titleId : STR_SEARCH_SATELLITE;
   if (!(w->title = titleNew(titleId))) return 0;
@@ -374,8 +375,8 @@ int ChannelSearchResult::classInit(Object* self, void* argument) {
     if (!(*cell = progressCellNew())) return 0;
     cellSetCaption(*cell, caption);
     barSetRange(cellBar(*cell), 0, max);
-    widgetResize(*cell, kCellWidth, kCellHeight);
-    containerAddChild(w, *cell, content.x + (content.width - kCellWidth) / 2, y);
+    widgetResize(*cell, kBarCellWidth, kCellHeight);
+    containerAddChild(w, *cell, content.x + (content.width - kBarCellWidth) / 2, y);
     y += kCellHeight + 6;
   }
   containerSetFocusChild(w, w->tables[0]);

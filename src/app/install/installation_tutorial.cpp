@@ -175,7 +175,7 @@ void next(InstallationTutorial* t) {
   go(t, tutorialNext(t->step, tutorialContext()), true);
 }
 
-int handleEvent(EventListener* self, const UiEvent* event) {
+int handleWizardEvent(EventListener* self, const UiEvent* event) {
   auto* t = static_cast<InstallationTutorial*>(self);
   switch (event->kind) {
     case kWizardNext:
@@ -277,7 +277,7 @@ int InstallationTutorial::classInit(Object* self, void* argument) {
   }
   if (!object_initAsParent(self, nullptr, kClassId)) return 0;
   auto* t = static_cast<InstallationTutorial*>(self);
-  t->handleEvent = handleEvent;
+  t->handleEvent = handleWizardEvent;
   if (!(t->title = titleNew(STR_WIZ_TITLE))) return 0;
   const Rect content = appContentRect(t);
   widgetResize(t->title, content.width, -1);

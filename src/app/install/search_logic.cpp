@@ -133,40 +133,46 @@ namespace {
 
 using Key = std::pair<uint32_t, uint16_t>;  // transport id, service id
 
-// Brings a stored channel up to what the search found; what the user set stays.
+// Every stored field of a channel.
+void copyFields(Channel& to, const Channel& from) {
+  to.name = from.name;
+  to.transportId = from.transportId;
+  to.number = from.number;
+  to.firstNumber = from.firstNumber;
+  to.pcrPid = from.pcrPid;
+  to.videoPid = from.videoPid;
+  to.teletextPid = from.teletextPid;
+  to.subtitlePid = from.subtitlePid;
+  to.subtitleComposition = from.subtitleComposition;
+  to.subtitleAncillary = from.subtitleAncillary;
+  to.serviceId = from.serviceId;
+  to.favourites = from.favourites;
+  to.teletextSubtitlePage = from.teletextSubtitlePage;
+  to.audio = from.audio;
+  to.subtitles = from.subtitles;
+  to.flag0 = from.flag0;
+  to.scrambled = from.scrambled;
+  to.skip = from.skip;
+  to.radio = from.radio;
+  to.serviceFlags = from.serviceFlags;
+  to.originalNetworkId = from.originalNetworkId;
+  to.originalTransportStreamId = from.originalTransportStreamId;
+  to.originalServiceId = from.originalServiceId;
+}
+
+// Brings a stored channel up to what the search found; what the user set stays (number, favourite
+// groups, skip, lock), and the channel is offered again.
 void update(Channel& stored, const Channel& found) {
   const uint16_t number = stored.number, firstNumber = stored.firstNumber;
   const uint8_t favourites = stored.favourites;
   const bool skip = stored.skip, locked = stored.flag0;
-  const uint32_t id = stored.serial;
-  Object* copy = kindCopyRecord(kindOf<Channel>(), &found);
-  auto* fresh = object_as<Channel>(copy);
-  if (!fresh) {
-    object_delete(copy);
-    return;
-  }
-  stored.name = fresh->name;
-  stored.pcrPid = fresh->pcrPid;
-  stored.videoPid = fresh->videoPid;
-  stored.teletextPid = fresh->teletextPid;
-  stored.subtitlePid = fresh->subtitlePid;
-  stored.subtitleComposition = fresh->subtitleComposition;
-  stored.subtitleAncillary = fresh->subtitleAncillary;
-  stored.teletextSubtitlePage = fresh->teletextSubtitlePage;
-  stored.audio = fresh->audio;
-  stored.scrambled = fresh->scrambled;
-  stored.radio = fresh->radio;
-  stored.serviceFlags = uint16_t(fresh->serviceFlags & ~kServiceNotOffered);
-  stored.originalNetworkId = fresh->originalNetworkId;
-  stored.originalTransportStreamId = fresh->originalTransportStreamId;
-  stored.originalServiceId = fresh->originalServiceId;
+  copyFields(stored, found);
+  stored.serviceFlags = uint16_t(found.serviceFlags & ~kServiceNotOffered);
   stored.number = number;
   stored.firstNumber = firstNumber;
   stored.favourites = favourites;
   stored.skip = skip;
   stored.flag0 = locked;
-  stored.serial = id;
-  object_delete(copy);
 }
 
 void store(const Channel& found, std::map<Key, uint32_t>& stored) {
@@ -179,8 +185,9 @@ void store(const Channel& found, std::map<Key, uint32_t>& stored) {
       return;
     }
   }
-  auto* copy = object_as<Channel>(kindCopyRecord(kindOf<Channel>(), &found));
+  auto* copy = recordNew<Channel>(0);
   if (!copy) return;
+  copyFields(*copy, found);
   copy->serviceFlags = uint16_t(copy->serviceFlags & ~kServiceNotOffered);
   // A logical number the network gave is kept when its list has it free.
   const bool free = copy->number != 0xFFFF && copy->number != 0 && !channelByNumber(copy->radio, copy->number);

@@ -10,6 +10,7 @@
 #include "app/install/search_logic.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
+#include "gui/tables/input_table.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "gui/windows/message_prompt.h"
@@ -183,7 +184,9 @@ TEST_F(Search, ReplaceModeRemovesOnlyWhatTheSearchPutInQuestion) {
     EXPECT_EQ(again->favourites, 0x5);
     EXPECT_TRUE(again->skip);
     EXPECT_EQ(again->serviceFlags & kServiceNotOffered, 0);
-    if (RecordRef<Channel> hidden = channelById(101)) EXPECT_EQ((hidden->serviceFlags & kServiceNotOffered) != 0, c.hidden101);
+    if (RecordRef<Channel> hidden = channelById(101)) {
+      EXPECT_EQ((hidden->serviceFlags & kServiceNotOffered) != 0, c.hidden101);
+    }
     // The new ones: TV after the highest TV number, radio first of its list.
     int newTv = 0, newRadio = 0;
     consumeRecords<Channel>(Records<Channel>::list(), [&](Channel* ch) {

@@ -8,6 +8,7 @@
 #include "app/install/tutorial_steps.h"
 #include "app/install/wizard_settings.h"
 #include "gui/core/key_hook.h"
+#include "store/channels/records.h"
 #include "store/config/config.h"
 #include "unit/install/install_fixture.h"
 
