@@ -245,13 +245,12 @@ bool buildForm(ChannelSearch* s) {
   } else {
     modes = s->kind == kKindIp ? InputOptionData{2, 0, kIpModes} : InputOptionData{3, 0, kNetworkModes};
     texts.push_back(resString(STR_SEARCH_ALL));
-    lnbOptions.push_back({texts.back().c_str(), 0, 0});
     consumeRecords<Transport>(Records<Transport>::list(), [&](Transport* t) {
       if (t->satelliteId != searchDeliverySatellite(s->kind)) return;
       s->transports.push_back(t->serial);
       texts.push_back(transportText(*t, s->kind));
     });
-    for (size_t i = 0; i < s->transports.size(); i++) lnbOptions.push_back({texts[i + 1].c_str(), 0, int32_t(i + 1)});
+    for (size_t i = 0; i < texts.size(); i++) lnbOptions.push_back({texts[i].c_str(), 0, int32_t(i)});
     transports = {int32_t(lnbOptions.size()), 0, lnbOptions.data()};
     rows[count++] = {kLabelText, STR_SEARCH_ROW_MODE, nullptr, kRowOptions, &modes};
     rows[count++] = {kLabelText, STR_SEARCH_ROW_TRANSPORT, nullptr, kRowOptions, &transports};

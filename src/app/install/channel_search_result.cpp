@@ -43,12 +43,20 @@ const TableHeader kTvHeaders[] = {{kHeaderString, STR_SEARCH_TV_FOUND}, {kHeader
 const TableHeader kRadioHeaders[] = {
     {kHeaderString, STR_SEARCH_RADIO_FOUND}, {kHeaderString, 0}, {kHeaderString, 0}};
 
+// Events for a result window go to the Desktop naming the window's serial: the top-level windows
+// are offered them, and only that window takes them.
+void postTo(uint32_t window, int32_t kind) {
+  EventPayload p;
+  p.word[0] = intptr_t(window);
+  eventPost(nullptr, kind, &p);
+}
+
 // --- the task ---
 
 // Tells the window (if it is still there) that something changed.
 void tellWindow(SearchRun& run) {
   GuiLockGuard lock;
-  if (auto* w = live_findAs<ChannelSearchResult>(run.window)) eventPost(w, kAppChannelSearch, nullptr);
+  if (live_findAs<ChannelSearchResult>(run.window)) postTo(run.window, kAppChannelSearch);
 }
 
 int channelFound(Channel* channel, void* user) {
@@ -278,10 +286,12 @@ int handleResultEvent(EventListener* self, const UiEvent* event) {
   auto* w = static_cast<ChannelSearchResult*>(self);
   switch (event->kind) {
     case kAppSearchStart:
-      if (!w->run) start(w, w->options, w->monitor);
-      return 1;
     case kAppChannelSearch:
-      update(w);
+      if (event->p[0] != intptr_t(w->serial)) return 0;
+      if (event->kind == kAppChannelSearch)
+        update(w);
+      else if (!w->run)
+        start(w, w->options, w->monitor);
       return 1;
     case kEventClosePopUps:
       closeBoth(w, false);
@@ -423,6 +433,6 @@ ChannelSearchResult* channelSearchResultOpen(ChannelSearch* search, const Search
     widgetDestroy(w);
     return nullptr;
   }
-  eventPost(w, kAppSearchStart, nullptr);
+  postTo(w->serial, kAppSearchStart);
   return w;
 }

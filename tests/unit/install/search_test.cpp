@@ -255,13 +255,13 @@ TEST_F(SearchWindows, KindAndTitleByVariant) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
     setVariant(c.variant);
-    auto* s = static_cast<ChannelSearch*>(static_cast<Object*>(object_createById(ChannelSearch::kClassId, nullptr)));
+    auto* s = object_create<ChannelSearch>();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->title->titleId, c.title);
     widgetDestroy(s);
   }
   setVariant(11);
-  EXPECT_EQ(object_createById(ChannelSearch::kClassId, nullptr), nullptr);
+  EXPECT_EQ(object_create<ChannelSearch>(), nullptr);
 }
 
 // Options that do not allow a start say so and start nothing.

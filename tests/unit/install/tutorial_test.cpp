@@ -96,9 +96,18 @@ TEST(TutorialSteps, PagesBack) {
 
 class Wizard : public InstallTest {
  protected:
+  // The fixture's database with an LNB and a favourite group: nothing asks for the defaults.
+  void fullDatabase() {
+    storeDatabase();
+    ASSERT_TRUE(Records<LNB>::add(recordNew<LNB>(0x10001)));
+    ASSERT_TRUE(Records<LNB>::save());
+    auto* group = recordNew<Favourite>(1);
+    group->name = u"Group";
+    ASSERT_TRUE(Records<Favourite>::add(group));
+    ASSERT_TRUE(Records<Favourite>::save());
+  }
   InstallationTutorial* start(intptr_t argument) {
-    auto* t = static_cast<InstallationTutorial*>(
-        static_cast<Object*>(object_createById(InstallationTutorial::kClassId, &argument)));
+    auto* t = object_create<InstallationTutorial>(&argument);
     if (t) desktopShowAndFocus(desktop, t);
     cycles(2);
     return t;
@@ -129,13 +138,7 @@ TEST_F(Wizard, DefaultDatabaseConditions) {
     repositoryCloseAll();
     std::filesystem::remove_all(root->root() / "data");
     std::filesystem::create_directories(root->root() / "data");
-    storeDatabase();
-    ASSERT_TRUE(Records<LNB>::add(recordNew<LNB>(0x10001)));
-    ASSERT_TRUE(Records<LNB>::save());
-    auto* group = recordNew<Favourite>(1);
-    group->name = u"Group";
-    ASSERT_TRUE(Records<Favourite>::add(group));
-    ASSERT_TRUE(Records<Favourite>::save());
+    fullDatabase();
     repositoryCloseAll();
     const auto path = root->root() / "data" / c.file;
     if (c.change == kMissing) std::filesystem::remove(path);
@@ -144,19 +147,15 @@ TEST_F(Wizard, DefaultDatabaseConditions) {
   }
 }
 
-// The pages in order with OK; BACK goes back one page; a release whose press the wizard did not see
-// (that of the key that closed a page) changes nothing; EXIT on a settings page ends the wizard.
+// The pages in order with OK; BACK goes back one page; EXIT on a settings page ends the wizard.
 TEST_F(Wizard, PagesAndKeys) {
-  storeDatabase();
+  fullDatabase();
   InstallationTutorial* t = start(0);
   ASSERT_TRUE(t);
   EXPECT_EQ(top(), "CodeDialog");
   keys({kKeyOk});
   EXPECT_EQ(top(), "LanguageDialog");
-  // BACK closes the language page; its release reaches the wizard before the page before is open.
-  press(kKeyBack);
-  keyInject(desktopFocus(desktop), kKeyBack, kKeyReleased);
-  cycles(2);
+  keys({kKeyBack});
   EXPECT_EQ(top(), "CodeDialog");
   keys({kKeyOk, kKeyOk});
   EXPECT_EQ(top(), "TimeZoneDialog");
@@ -171,9 +170,33 @@ TEST_F(Wizard, PagesAndKeys) {
   EXPECT_EQ(top(), "");
 }
 
+// With no page open the wizard takes BACK and EXIT on their release, and only the release of a press
+// it received itself: the release of the key that closed a page does nothing.
+TEST_F(Wizard, ReleaseActsOnlyAfterItsPress) {
+  fullDatabase();
+  InstallationTutorial* t = start(0);
+  ASSERT_TRUE(t);
+  keys({kKeyOk, kKeyOk});
+  ASSERT_EQ(top(), "TimeZoneDialog");
+  widgetDestroy(desktopTopWindow(desktop));  // no page open: the wizard has the focus
+  cycles(1);
+  ASSERT_EQ(top(), "InstallationTutorial");
+  for (intptr_t key : {kKeyBack, kKeyExit}) {
+    keyInject(desktopFocus(desktop), key, kKeyReleased);
+    cycles(2);
+    EXPECT_EQ(top(), "InstallationTutorial");
+    EXPECT_EQ(t->step, kStepTimeZone);
+  }
+  // BACK pressed and released: the page before.
+  press(kKeyBack);
+  keyInject(desktopFocus(desktop), kKeyBack, kKeyReleased);
+  cycles(2);
+  EXPECT_EQ(top(), "LanguageDialog");
+}
+
 // The language page stores the menu language; the next page sets the sound to it as well.
 TEST_F(Wizard, LanguagePageSetsMenuAndAudioLanguage) {
-  storeDatabase();
+  fullDatabase();
   ASSERT_TRUE(start(0));
   keys({kKeyOk});
   ASSERT_EQ(top(), "LanguageDialog");
