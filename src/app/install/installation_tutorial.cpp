@@ -171,6 +171,7 @@ void next(InstallationTutorial* t) {
       configStore(copy);
       object_delete(copy);
     }
+    widgetRedraw(t);  // the title in the language chosen
   }
   go(t, tutorialNext(t->step, tutorialContext()), true);
 }
@@ -247,6 +248,7 @@ bool tutorialRestoreDefaults() {
   }
   tvRefreshLists();
   RecordRef<Configuration> now = configGet();
+  resReset();
   resSelectLanguage(menuLanguageCode(now.get()));
   applyOutputSetting(now.get(), old);
   object_delete(old);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/install/config_form.h"
 #include "app/install/edit_form.h"
@@ -52,12 +54,18 @@ int32_t timeZoneIndexAt(TablePos pos) {
 int TimeZoneProvider::getValue(TablePos pos, int32_t offset, int32_t column, const void** out) {
   const int32_t index = timeZoneIndexAt(providerStep(this, pos, offset));
   if (index < 0 || column != 0) return 0;
-  const int32_t minutes = kZones[index];
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
-                std::abs(minutes) % 60);
-  for (size_t i = 0; i < sizeof buffer; i++) text[i] = char16_t(buffer[i]);
-  *out = text;
+  // Each zone's text lives as long as the program: a table may hold several at once.
+  static const std::vector<std::u16string> texts = [] {
+    std::vector<std::u16string> all;
+    for (int16_t minutes : kZones) {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                    std::abs(minutes) % 60);
+      all.emplace_back(buffer, buffer + std::char_traits<char>::length(buffer));
+    }
+    return all;
+  }();
+  *out = texts[size_t(index)].c_str();
   return 1;
 }
 TablePos TimeZoneProvider::first() { return posOf(0); }

@@ -24,8 +24,6 @@ class TimeZoneProvider : public TableDataProvider {
   TablePos next(TablePos pos) override;
   bool hasPrev(TablePos pos) override;
   TablePos prev(TablePos pos) override;
-
-  char16_t text[16] = {};  // the last text given
 };
 
 // The zone index of a row position.

@@ -70,6 +70,7 @@ bool acceptLanguage(Dialog* d) {
         return true;
       }))
     return false;
+  resReset();
   resSelectLanguage(menuLanguageCodeOf(language));
   return true;
 }

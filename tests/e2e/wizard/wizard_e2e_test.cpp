@@ -129,11 +129,16 @@ class WizardJourney : public RemoteTest {
     std::string output;
     ASSERT_EQ(runJourney(german ? "type KEY_RIGHT" : "", &output), 0) << output;
     EXPECT_TRUE(has(read("code.json"), "\"class\": \"CodeDialog\"")) << read("code.json");
-    EXPECT_TRUE(has(read("language.json"), german ? "Deutsch" : "English")) << read("language.json");
-    EXPECT_TRUE(has(read("time-zone.json"), "UTC+01:00")) << read("time-zone.json");
+    EXPECT_TRUE(has(read("language.json"), "\"text\": \"step 2\"")) << read("language.json");
+    // The pages after the language page speak it; the zone under the cursor is one hour east.
+    const std::string zone = read("time-zone.json");
+    EXPECT_TRUE(has(zone, german ? "\"text\": \"Zeitzone\"" : "\"text\": \"Time zone\"")) << zone;
+    EXPECT_TRUE(has(zone, "\"text\": \"UTC+01:00\"")) << zone;
     EXPECT_TRUE(has(read("preload.json"), "\"class\": \"PreloadChannels\"")) << read("preload.json");
+    // The wizard has gone; channel 1 plays and its bar shows.
     const std::string tv = read("tv.json");
     EXPECT_FALSE(has(tv, "\"class\": \"InstallationTutorial\"")) << tv;
+    EXPECT_TRUE(has(tv, "\"text\": \"0001 Erstes Testprogramm")) << tv;
     // The preset channels are stored.
     EXPECT_GT(fs::file_size(root / "data/Channel.dat"), 16u);
     const fs::path kept = fs::path(ORB_BINARY_DIR) / "wizard-pictures" / (german ? "ge" : "en");
