@@ -4,6 +4,7 @@
 #include "app/install/antenna_power_terrestrial.h"
 #include "app/install/channel_search.h"
 #include "app/install/connection.h"
+#include "app/install/installation.h"
 #include "app/install/manager_window.h"
 #include "app/install/network_configuration_dialog.h"
 #include "app/install/preload_channels.h"
@@ -277,6 +278,10 @@ int InstallationTutorial::classInit(Object* self, void* argument) {
     g_wizard = 0;
     widgetDestroy(old);
   }
+  // The wizard takes the screen: an installation menu open since power-on goes.
+  Desktop* desktop = desktopGet();
+  for (uint32_t serial : containerChildSerials(desktop))
+    if (auto* menu = object_as<Installation>(containerFindChild(desktop, serial))) managerClose(menu);
   if (!object_initAsParent(self, nullptr, kClassId)) return 0;
   auto* t = static_cast<InstallationTutorial*>(self);
   t->handleEvent = handleWizardEvent;
