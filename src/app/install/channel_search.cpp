@@ -128,8 +128,8 @@ struct MonitorTask {
 };
 
 void setBars(ChannelSearch* s, int level, int quality) {
-  if (s->level) barSetValue(cellBar(s->level), level);
-  if (s->quality) barSetValue(cellBar(s->quality), quality);
+  searchSetCell(s->level, level);
+  searchSetCell(s->quality, quality);
 }
 
 // The signal monitor: every second the first transport the options name is tuned (again 5 s after
@@ -325,6 +325,10 @@ void ChannelSearch::classDestroy(Object* self) {
 }
 
 std::string ChannelSearch::shownText() const { return form ? form->shownText() : std::string(); }
+
+void searchSetCell(ProgressCell* cell, int32_t value) {
+  if (cell && barValue(cellBar(cell)) != value && barSetValue(cellBar(cell), value)) widgetRedraw(cell);
+}
 
 ChannelSearch* channelSearchNew(int32_t kind, const SearchCaller* caller) {
   SearchCaller own{kind, 0};

@@ -73,5 +73,7 @@ bool channelSearchStart(ChannelSearch* search, bool ask);
 // Stores the selection dialogs' marks and shows them in the satellite row.
 void channelSearchSetSatellites(ChannelSearch* search, std::vector<uint32_t> ids);
 void channelSearchSetTransponders(ChannelSearch* search, std::vector<uint32_t> ids);
+// Sets a signal or progress bar and draws its cell again (the figure beside the bar follows).
+void searchSetCell(ProgressCell* cell, int32_t value);
 // Closes the window; in the wizard posts what comes next (kind 29 or 43).
 void channelSearchClose(ChannelSearch* search, int32_t wizardKind);

@@ -36,7 +36,7 @@ namespace {
 constexpr int32_t kTableRows = 7, kRowHeight = 30, kBarCellWidth = 530;
 constexpr int kRetryMs = 500, kMonitorWaitMs = 10000, kPatTries = 10, kPatStepMs = 200;
 
-const TableColumn kColumns[] = {{220, kAlignStart, kAlignCentre, kCellText, kChManName},
+const TableColumn kColumns[] = {{200, kAlignStart, kAlignCentre, kCellText, kChManName},
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManScrambled},
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManDelete}};
 const TableHeader kTvHeaders[] = {{kHeaderString, STR_SEARCH_TV_FOUND}, {kHeaderString, 0}, {kHeaderString, 0}};
@@ -234,12 +234,12 @@ void update(ChannelSearchResult* w) {
       chmanReload(w->providers[kind]);
       tableRefresh(w->tables[kind]);
     }
-  barSetValue(cellBar(w->progress), w->run->progress);
-  barSetValue(cellBar(w->level), w->run->level);
-  barSetValue(cellBar(w->quality), w->run->quality);
+  searchSetCell(w->progress, w->run->progress);
+  searchSetCell(w->level, w->run->level);
+  searchSetCell(w->quality, w->run->quality);
   if (w->run->finished && !w->finished) {
     w->finished = true;
-    barSetValue(cellBar(w->progress), 100);
+    searchSetCell(w->progress, 100);
     if (searchResultFound(w)) askSave(w);
   }
 }
@@ -366,7 +366,6 @@ int ChannelSearchResult::classInit(Object* self, void* argument) {
   widgetResize(w->title, content.width, -1);
   containerAddChild(w, w->title, content.x, content.y);
   int32_t y = content.y + titleHeight(w->title) + 8;
-  const int32_t tableWidth = 280, gap = (content.width - 2 * tableWidth) / 3;
   for (int kind = 0; kind < 2; kind++) {
     ChManProviderRecord record;
     record.channels = linkedListNew();
@@ -375,9 +374,12 @@ int ChannelSearchResult::classInit(Object* self, void* argument) {
     chmanSort(w->providers[kind], kSortById);
     if (!(w->tables[kind] = tableNew(3, kColumns, kTableRows, kRowHeight))) return 0;
     tableSetHeaders(w->tables[kind], kind ? kRadioHeaders : kTvHeaders);
-    containerAddChild(w, w->tables[kind], content.x + gap + kind * (tableWidth + gap), y);
     tableSetProvider(w->tables[kind], w->providers[kind]);
   }
+  // The two tables side by side, the room left shared out evenly.
+  const int32_t tableWidth = widgetRect(w->tables[0]).width, gap = std::max(0, (content.width - 2 * tableWidth) / 3);
+  for (int kind = 0; kind < 2; kind++)
+    containerAddChild(w, w->tables[kind], content.x + gap + kind * (tableWidth + gap), y);
   y += widgetRect(w->tables[0]).height + 12;
   for (auto [cell, caption, max] : {std::tuple{&w->progress, int32_t(STR_PROGRESS), 100},
                                     std::tuple{&w->level, int32_t(STR_LEVEL), 255},
