@@ -136,7 +136,11 @@ void setBars(ChannelSearch* s, int level, int quality) {
 // a failure) and its level and quality shown.
 void monitorRun(void* argument) {
   std::unique_ptr<MonitorTask> task(static_cast<MonitorTask*>(argument));
-  DVBScanner* scanner = scannerCreate();
+  DVBScanner* scanner = nullptr;
+  {
+    GuiLockGuard lock;
+    if (auto* s = live_findAs<ChannelSearch>(task->window)) scanner = searchScanner(s->kind);
+  }
   uint32_t tuned = 0;
   int waitMs = 0;
   for (int tick = 1; scanner && !task->monitor->stop; tick++) {
@@ -153,12 +157,12 @@ void monitorRun(void* argument) {
     }
     if (want && want != tuned && waitMs <= 0 && !task->monitor->stop) {
       RecordRef<Transport> t = transportById(want);
-      if (t && scanner->tuning.tune && scanner->tuning.tune(t.get(), scanner->tuning.user))
+      if (t && searchTune(scanner, t.get()))
         tuned = want;
       else
         waitMs = kMonitorRetryMs, tuned = 0;
     }
-    const TvSignal signal = want && tuned == want ? tvSignal(tvMainInput()) : TvSignal{};
+    const TvSignal signal = want && tuned == want ? tvSignal(scanner->tuning.input) : TvSignal{};
     GuiLockGuard lock;
     auto* s = live_findAs<ChannelSearch>(task->window);
     if (!s) break;
@@ -325,6 +329,26 @@ void ChannelSearch::classDestroy(Object* self) {
 }
 
 std::string ChannelSearch::shownText() const { return form ? form->shownText() : std::string(); }
+
+DVBScanner* searchScanner(int32_t kind) {
+  DVBScanner* scanner = scannerCreate();
+  if (!scanner || kind == kKindSatellite || tunerInputType(tvMainInput()) == kind) return scanner;
+  // TV control's main path cannot receive this delivery system: the scanner tunes an input of its
+  // type itself, when the product has one.
+  for (int input = 0; input < tunerInputCount(); input++)
+    if (tunerInputType(input) == kind) {
+      scanner->tuning = ScanTuning{};
+      scanner->tuning.input = input;
+      break;
+    }
+  return scanner;
+}
+
+bool searchTune(DVBScanner* scanner, const Transport* transport) {
+  if (!scanner || !transport) return false;
+  const ScanTuning& t = scanner->tuning;
+  return t.tune ? t.tune(transport, t.user) : scanTuneStreamFile(transport, t.input);
+}
 
 void searchSetCell(ProgressCell* cell, int32_t value) {
   if (cell && barValue(cellBar(cell)) != value && barSetValue(cellBar(cell), value)) widgetRedraw(cell);

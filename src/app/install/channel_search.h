@@ -15,7 +15,9 @@
 #include "app/install/search_logic.h"
 #include "gui/windows/app_window.h"
 
+class DVBScanner;
 class InputTable;
+class Transport;
 class ProgressCell;
 class WindowTitle;
 
@@ -73,6 +75,11 @@ bool channelSearchStart(ChannelSearch* search, bool ask);
 // Stores the selection dialogs' marks and shows them in the satellite row.
 void channelSearchSetSatellites(ChannelSearch* search, std::vector<uint32_t> ids);
 void channelSearchSetTransponders(ChannelSearch* search, std::vector<uint32_t> ids);
+// A scanner for a search of the kind: tuned through TV control, or, for a delivery system that TV
+// control's main path cannot receive, on an input of that type of its own.
+DVBScanner* searchScanner(int32_t kind);
+// Tunes the scanner's input to the transport (as the scanner would); true when locked.
+bool searchTune(DVBScanner* scanner, const Transport* transport);
 // Sets a signal or progress bar and draws its cell again (the figure beside the bar follows).
 void searchSetCell(ProgressCell* cell, int32_t value);
 // Closes the window; in the wizard posts what comes next (kind 29 or 43).

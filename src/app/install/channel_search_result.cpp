@@ -86,12 +86,11 @@ bool searchStep(SearchRun& run) {
   RecordRef<Transport> transport = transportById(run.transports[index]);
   run.tuning = true;
   tellWindow(run);
-  const bool tuned = transport && run.scanner->tuning.tune &&
-                     run.scanner->tuning.tune(transport.get(), run.scanner->tuning.user);
+  const bool tuned = transport && searchTune(run.scanner, transport.get());
   run.tuning = false;
   bool last = index + 1 >= run.transports.size();
   if (tuned && !run.aborted) {
-    const TvSignal signal = tvSignal(tvMainInput());
+    const TvSignal signal = tvSignal(run.scanner->tuning.input);
     run.level = signal.level;
     run.quality = signal.quality;
     tellWindow(run);
@@ -223,7 +222,7 @@ void update(ChannelSearchResult* w) {
     const int kind = c->radio ? 1 : 0;
     c->serial = w->nextId++;  // a row id of this window, for the delete marks
     Reference* row = reference_new(c);
-    if (!row || !append(w->providers[kind]->given, row)) {
+    if (!row || append(w->providers[kind]->given, row) != 0) {  // 0: appended
       if (row) reference_release(row);
       continue;
     }
@@ -258,7 +257,7 @@ void start(ChannelSearchResult* w, const SearchOptions& options, std::shared_ptr
   }
   if (w->replace) w->remembered = searchChannelsOf(run->transports);
   w->run = run;
-  if (run->transports.empty() || !(run->scanner = scannerCreate())) {
+  if (run->transports.empty() || !(run->scanner = searchScanner(options.kind))) {
     run->progress = 100;
     run->finished = true;
     update(w);

@@ -171,13 +171,14 @@ TEST_F(WizardJourney, AFailedSearchLeavesTheChannelFileAsItWas) {
   fs::copy_file(work / "failed.png", kept / "failed-search.png", fs::copy_options::overwrite_existing);
 }
 
-// The searches of each kind on an empty list find, as TV or radio, every service with a picture or
-// sound that ffprobe lists in the streams of that kind.
+// The searches of each kind on an empty list find every service with a picture or sound that ffprobe
+// lists in the streams of that kind (cable and terrestrial on a second input of that type).
 TEST_F(WizardJourney, SearchesFindWhatFfprobeLists) {
   addBuiltChannelsAndStreams();
   fs::remove(root / "data/Channel.dat");
   std::string output;
-  ASSERT_EQ(run("searches.script", &output, 900), 0) << output;
+  ASSERT_EQ(run("searches.script", &output, 900, "--inputs 1,2"), 0) << output;
+  ASSERT_EQ(run("terrestrial.script", &output, 900, "--inputs 1,4"), 0) << output;
   const fs::path streams = fs::path(ORB_BINARY_DIR) / "root/streams";
   const std::map<std::string, std::vector<std::string>> kinds = {
       {"satellite", {"sat"}}, {"cable", {"cab"}}, {"terrestrial", {"ter"}}};
@@ -193,9 +194,11 @@ TEST_F(WizardJourney, SearchesFindWhatFfprobeLists) {
       for (const auto& entry : fs::directory_iterator(streams / folder)) {
         if (entry.path().extension() != ".ts") continue;
         const Services expected = probe(entry.path());
+        // A service with a picture is a TV channel; one with sound only is found too, as radio unless
+        // its service type says TV (a service without a PMT: ffprobe guesses its streams).
         for (const std::string& name : expected.tv) EXPECT_TRUE(tv.count(name)) << name << " (TV) in " << result;
         for (const std::string& name : expected.radio)
-          EXPECT_TRUE(radio.count(name)) << name << " (radio) in " << result;
+          EXPECT_TRUE(radio.count(name) || tv.count(name)) << name << " (radio) in " << result;
         checked += expected.tv.size() + expected.radio.size();
       }
     EXPECT_GT(checked, 0u);
