@@ -8,6 +8,7 @@
 #include "app/install/manager_window.h"
 #include "app/install/wizard_page.h"
 #include "broadcast/scan/scanner.h"
+#include "broadcast/scan/si_loops.h"
 #include "broadcast/si/si_manager.h"
 #include "broadcast/tv/tv_control.h"
 #include "devices/flash/flash_store.h"
@@ -135,11 +136,9 @@ bool patOnAir(uint32_t* transport, std::vector<uint16_t>* services, void*) {
   for (int s = 0; s < siTable_count(pat); s++) {
     const uint8_t* section = siTable_section(pat, s);
     if (!section) continue;
-    const int length = ((section[1] & 0x0F) << 8) | section[2];
-    for (int at = 8; at + 4 <= 3 + length - 4; at += 4) {
-      const uint16_t program = uint16_t((section[at] << 8) | section[at + 1]);
-      if (program != 0) services->push_back(program);
-    }
+    const SiBytes programs = si_payload(section);
+    for (const uint8_t* at = programs.at; at + 4 <= programs.end; at += 4)
+      if (const int program = si_u16(at)) services->push_back(uint16_t(program));
   }
   siFreeTable(pat);
   TvPath* path = tvMainPath();
