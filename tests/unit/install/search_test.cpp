@@ -15,6 +15,7 @@
 #include "gui/theme/string_ids.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
+#include "gui/core/gui_lock.h"
 #include "runtime/process.h"
 #include "unit/install/install_fixture.h"
 
@@ -292,6 +293,46 @@ TEST_F(SearchWindows, NothingFoundClosesWithoutSaving) {
   keys({kKeyOk});
   cycles(2);
   EXPECT_EQ(top(), "");
+  EXPECT_EQ(channelFile(), before);
+}
+
+// The search task and the window together: every transport fails to tune here (no stream files), so
+// the task steps through them, the window follows its progress to the end, and a stop asked while it
+// runs ends it too; either way nothing was found and nothing is saved.
+TEST_F(SearchWindows, TaskRunsToItsEndOrStops) {
+  const std::string before = channelFile();
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    ChannelSearch* s = open(1);
+    ASSERT_TRUE(s);
+    keys({kKeyOk});
+    cycles(2);
+    ChannelSearchResult* result = nullptr;
+    {
+      GuiLockGuard lock;
+      result = object_as<ChannelSearchResult>(desktopTopWindow(desktop));
+    }
+    ASSERT_TRUE(result);
+    if (stop) keys({kKeyExit});
+    bool finished = false;
+    for (int waited = 0; !finished && waited < 60000; waited += 20) {
+      cycles(1);
+      process_sleep(20);
+      GuiLockGuard lock;
+      finished = result->finished;
+    }
+    ASSERT_TRUE(finished);
+    {
+      GuiLockGuard lock;
+      EXPECT_EQ(result->run->progress, 100);
+      EXPECT_EQ(result->run->done == int(result->run->transports.size()), !stop);
+      EXPECT_FALSE(searchResultFound(result));
+    }
+    keys({kKeyOk});
+    cycles(2);
+    EXPECT_EQ(top(), "");
+    for (int waited = 0; monitor && !monitor->done && waited < 20000; waited += 10) process_sleep(10);
+  }
   EXPECT_EQ(channelFile(), before);
 }
 
