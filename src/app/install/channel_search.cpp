@@ -170,6 +170,8 @@ void monitorRun(void* argument) {
   }
   object_delete(scanner);
   task->monitor->done = true;
+  task.reset();
+  process_exit();
 }
 
 void monitorStart(ChannelSearch* s) {

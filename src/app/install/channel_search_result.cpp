@@ -123,6 +123,8 @@ void searchTask(void* argument) {
   run.progress = 100;
   run.finished = true;
   tellWindow(run);
+  held.reset();
+  process_exit();
 }
 
 // --- the window ---
