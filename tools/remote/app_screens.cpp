@@ -14,11 +14,11 @@ bool appScreens_open(const std::string& name) {
 }
 
 bool appScreens_openSearch(const std::string& kind) {
-  const int32_t code = kind == "satellite" ? kKindSatellite
-                       : kind == "cable" ? kKindCable
+  const int32_t code = kind == "satellite"     ? kKindSatellite
+                       : kind == "cable"       ? kKindCable
                        : kind == "terrestrial" ? kKindTerrestrial
-                       : kind == "ip" ? kKindIp
-                                      : 0;
+                       : kind == "ip"          ? kKindIp
+                                               : 0;
   if (!code) return false;
   eventManagerGet();
   GuiLockGuard lock;

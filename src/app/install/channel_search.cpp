@@ -42,9 +42,8 @@ const InputOption kNetworkModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull},
                                      {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetworkBuilt}};
 const InputOption kIpModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull11},
                                 {nullptr, STR_SEARCH_MODE_STREAM, kModeStream}};
-const InputOption kTypes[] = {{nullptr, STR_SEARCH_ALL, kTypeAll},
-                              {u"FTA", 0, kTypeFreeToAir},
-                              {u"CAS", 0, kTypeScrambled}};
+const InputOption kTypes[] = {
+    {nullptr, STR_SEARCH_ALL, kTypeAll}, {u"FTA", 0, kTypeFreeToAir}, {u"CAS", 0, kTypeScrambled}};
 
 int32_t titleOf(int32_t kind) {
   switch (kind) {
@@ -196,8 +195,7 @@ void replaceAnswered(MessagePrompt*, int32_t answer, void* tag) {
 
 int handleKeys(EventListener* self, const UiEvent* event) {
   auto* s = static_cast<ChannelSearch*>(self);
-  if (event->kind == kEventFocus && event->p[0] == kFocusGained && (!s->monitor || s->monitor->done))
-    monitorStart(s);
+  if (event->kind == kEventFocus && event->p[0] == kFocusGained && (!s->monitor || s->monitor->done)) monitorStart(s);
   if (event->kind == kEventClosePopUps) {
     channelSearchClose(s, 0);
     return 0;
@@ -305,7 +303,8 @@ int ChannelSearch::classInit(Object* self, void* argument) {
   containerAddChild(s, s->form, content.x + (content.width - kFormWidth) / 2, y);
   y += widgetRect(s->form).height + 24;
   if (kind != kKindIp) {
-    for (auto [cell, caption, max] : {std::tuple{&s->level, STR_LEVEL, 255}, std::tuple{&s->quality, STR_QUALITY, 100}}) {
+    for (auto [cell, caption, max] :
+         {std::tuple{&s->level, STR_LEVEL, 255}, std::tuple{&s->quality, STR_QUALITY, 100}}) {
       if (!(*cell = progressCellNew())) return 0;
       cellSetCaption(*cell, caption);
       barSetRange(cellBar(*cell), 0, max);

@@ -6,8 +6,8 @@
 // The window and its form live on the event task under the toolkit lock; the monitor task reaches
 // the window only by its serial under that lock and stops on its own once the window is gone.
 #include <atomic>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>

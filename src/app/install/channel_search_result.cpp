@@ -41,8 +41,7 @@ const TableColumn kColumns[] = {{200, kAlignStart, kAlignCentre, kCellText, kChM
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManScrambled},
                                 {30, kAlignCentre, kAlignCentre, kCellImage, kChManDelete}};
 const TableHeader kTvHeaders[] = {{kHeaderString, STR_SEARCH_TV_FOUND}, {kHeaderString, 0}, {kHeaderString, 0}};
-const TableHeader kRadioHeaders[] = {
-    {kHeaderString, STR_SEARCH_RADIO_FOUND}, {kHeaderString, 0}, {kHeaderString, 0}};
+const TableHeader kRadioHeaders[] = {{kHeaderString, STR_SEARCH_RADIO_FOUND}, {kHeaderString, 0}, {kHeaderString, 0}};
 
 // Events for a result window go to the Desktop naming the window's serial: the top-level windows
 // are offered them, and only that window takes them.
@@ -381,9 +380,9 @@ int ChannelSearchResult::classInit(Object* self, void* argument) {
   for (int kind = 0; kind < 2; kind++)
     containerAddChild(w, w->tables[kind], content.x + gap + kind * (tableWidth + gap), y);
   y += widgetRect(w->tables[0]).height + 12;
-  for (auto [cell, caption, max] : {std::tuple{&w->progress, int32_t(STR_PROGRESS), 100},
-                                    std::tuple{&w->level, int32_t(STR_LEVEL), 255},
-                                    std::tuple{&w->quality, int32_t(STR_QUALITY), 100}}) {
+  for (auto [cell, caption, max] :
+       {std::tuple{&w->progress, int32_t(STR_PROGRESS), 100}, std::tuple{&w->level, int32_t(STR_LEVEL), 255},
+        std::tuple{&w->quality, int32_t(STR_QUALITY), 100}}) {
     if (!(*cell = progressCellNew())) return 0;
     cellSetCaption(*cell, caption);
     barSetRange(cellBar(*cell), 0, max);

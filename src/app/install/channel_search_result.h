@@ -52,7 +52,7 @@ class ChannelSearchResult : public ApplicationWindow {
   bool replace = false;
   SearchOptions options;
   std::shared_ptr<SearchMonitor> monitor;  // the search window's: the task waits for it to end
-  std::vector<uint32_t> remembered;  // replace mode: the channels of the searched transports
+  std::vector<uint32_t> remembered;        // replace mode: the channels of the searched transports
   WindowTitle* title = nullptr;
   Table* tables[2] = {};
   ChManTableProvider* providers[2] = {};

@@ -22,8 +22,8 @@
 #include "app/install/trans_manager.h"
 #include "app/install/trans_manager_provider.h"
 #include "app/install/wizard_settings.h"
-#include "store/config/config.h"
 #include "app/system/shell.h"
+#include "store/config/config.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ void install_register() {
   class_registerType<TimeZoneProvider>();
   class_registerType<GeographicalLocationDialog>();
   class_registerType<PreloadChannels>();
-  for (int32_t action : {kInstallSearch, kInstallSearchSatellite, kInstallSearchTerrestrial, kInstallSearchCable,
-                         kInstallSearchIp})
+  for (int32_t action :
+       {kInstallSearch, kInstallSearchSatellite, kInstallSearchTerrestrial, kInstallSearchCable, kInstallSearchIp})
     installationSetOpener(action, [](int32_t a) {
       const int32_t kind = installationSearchKind(a, productVariant());
       return kind != 0 && channelSearchOpen(kind);

@@ -23,9 +23,9 @@ class InstallationTutorial : public ApplicationWindow {
 
   WindowTitle* title = nullptr;
   int32_t step = kStepNone;
-  uint32_t page = 0;         // the serial of the page shown, 0 none
-  intptr_t pressed = 0;      // a key whose press reached the wizard (its release may act)
-  bool noDefaults = false;   // the default database was wanted but missing: said before the first page
+  uint32_t page = 0;        // the serial of the page shown, 0 none
+  intptr_t pressed = 0;     // a key whose press reached the wizard (its release may act)
+  bool noDefaults = false;  // the default database was wanted but missing: said before the first page
 };
 
 // Whether the start restores the default database: always from the settings (argument 1); at

@@ -210,8 +210,9 @@ int searchSaveChannels(const SearchSave& save) {
         storeUnlock();
       }
   std::map<Key, uint32_t> stored;
-  consumeRecords<Channel>(Records<Channel>::list(),
-                          [&](Channel* c) { stored.emplace(Key{c->transportId, c->serviceId}, c->serial); });
+  consumeRecords<Channel>(Records<Channel>::list(), [&](Channel* c) {
+    stored.emplace(Key{c->transportId, c->serviceId}, c->serial);
+  });
   for (const std::vector<Channel*>* table : {&save.tv, &save.radio})
     for (const Channel* c : *table)
       if (c) store(*c, stored);

@@ -10,17 +10,17 @@ class Channel;
 
 // Search modes (the values of the first option row).
 enum SearchMode : int32_t {
-  kModeLnb = 0,             // the transports of the satellites the chosen LNB serves
-  kModeSatellites = 1,      // the transports of the selected satellites
-  kModeTransponders = 2,    // the selected transponders of the selected satellites
-  kModeRefused = 3,         // never starts
-  kModeNetwork = 4,         // the selected satellites' transports, network information followed
-  kModeMultiplex = 5,       // the selected transports (cable, terrestrial)
-  kModeRescan = 6,          // the chosen satellite's transports deleted first, then as 1
-  kModeStream = 7,          // the selected streams (IP)
-  kModeNetworkBuilt = 8,    // the list the scanner builds from the network information
-  kModeMultiplex9 = 9,      // the selected transports
-  kModeFull = 10,           // every stored transport of the delivery system
+  kModeLnb = 0,           // the transports of the satellites the chosen LNB serves
+  kModeSatellites = 1,    // the transports of the selected satellites
+  kModeTransponders = 2,  // the selected transponders of the selected satellites
+  kModeRefused = 3,       // never starts
+  kModeNetwork = 4,       // the selected satellites' transports, network information followed
+  kModeMultiplex = 5,     // the selected transports (cable, terrestrial)
+  kModeRescan = 6,        // the chosen satellite's transports deleted first, then as 1
+  kModeStream = 7,        // the selected streams (IP)
+  kModeNetworkBuilt = 8,  // the list the scanner builds from the network information
+  kModeMultiplex9 = 9,    // the selected transports
+  kModeFull = 10,         // every stored transport of the delivery system
   kModeFull11 = 11,
 };
 
@@ -58,7 +58,7 @@ bool searchKeeps(int32_t channelType, const Channel& channel);
 using SearchPatOnAir = bool (*)(uint32_t* transportId, std::vector<uint16_t>* services, void* user);
 
 struct SearchSave {
-  std::vector<Channel*> tv, radio;  // the channels found, in table order (not taken over)
+  std::vector<Channel*> tv, radio;   // the channels found, in table order (not taken over)
   std::vector<uint32_t> remembered;  // replace mode: the stored channels of the scanned transports
   bool replace = false;
   SearchPatOnAir patOnAir = nullptr;

@@ -80,7 +80,8 @@ std::string marksText(const D* d) {
   if (!d->provider) return text;
   for (size_t i = 0; i < d->provider->rows.ids.size(); i++)
     if (d->provider->rows.marked[i])
-      text += (text.empty() ? "" : " | ") + std::string(d->provider->rows.texts[i].begin(), d->provider->rows.texts[i].end());
+      text += (text.empty() ? "" : " | ") +
+              std::string(d->provider->rows.texts[i].begin(), d->provider->rows.texts[i].end());
   return text;
 }
 

@@ -14,9 +14,9 @@
 namespace {
 
 // Minutes east of UTC.
-constexpr int16_t kZones[] = {-720, -660, -600, -540, -480, -420, -360, -300, -240, -210, -180, -120, -60,
-                              0,    60,   120,  180,  210,  240,  270,  300,  330,  345,  360,  390,  420,
-                              480,  540,  570,  600,  660,  720,  780,  840};
+constexpr int16_t kZones[] = {-720, -660, -600, -540, -480, -420, -360, -300, -240, -210, -180, -120,
+                              -60,  0,    60,   120,  180,  210,  240,  270,  300,  330,  345,  360,
+                              390,  420,  480,  540,  570,  600,  660,  720,  780,  840};
 constexpr int32_t kZoneCount = int32_t(sizeof kZones / sizeof kZones[0]);
 constexpr int32_t kRows = 8, kRowHeight = 32, kWidth = 300;
 
@@ -69,7 +69,9 @@ int TimeZoneProvider::getValue(TablePos pos, int32_t offset, int32_t column, con
   return 1;
 }
 TablePos TimeZoneProvider::first() { return posOf(0); }
-bool TimeZoneProvider::hasNext(TablePos pos) { return timeZoneIndexAt(pos) >= 0 && timeZoneIndexAt(pos) + 1 < kZoneCount; }
+bool TimeZoneProvider::hasNext(TablePos pos) {
+  return timeZoneIndexAt(pos) >= 0 && timeZoneIndexAt(pos) + 1 < kZoneCount;
+}
 TablePos TimeZoneProvider::next(TablePos pos) { return hasNext(pos) ? posOf(timeZoneIndexAt(pos) + 1) : nullptr; }
 bool TimeZoneProvider::hasPrev(TablePos pos) { return timeZoneIndexAt(pos) > 0; }
 TablePos TimeZoneProvider::prev(TablePos pos) { return hasPrev(pos) ? posOf(timeZoneIndexAt(pos) - 1) : nullptr; }

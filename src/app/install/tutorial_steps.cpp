@@ -37,9 +37,7 @@ int32_t firstKindSetup(const TutorialContext& c) {
   }
 }
 
-int32_t receptionStart(const TutorialContext& c) {
-  return hasSatellite(c.variant) ? kStepPreload : firstKindSetup(c);
-}
+int32_t receptionStart(const TutorialContext& c) { return hasSatellite(c.variant) ? kStepPreload : firstKindSetup(c); }
 
 int32_t formatOrZone(const TutorialContext& c) {
   return hasTerrestrial(c.variant) && c.menuLanguage == 3 ? kStepTvFormat : kStepTimeZone;
@@ -55,9 +53,7 @@ int32_t afterSatellite(int v) {
 
 }  // namespace
 
-int32_t tutorialTimePage(const TutorialContext& c) {
-  return among(c.variant, {0, 4, 8}) ? kStepTime : formatOrZone(c);
-}
+int32_t tutorialTimePage(const TutorialContext& c) { return among(c.variant, {0, 4, 8}) ? kStepTime : formatOrZone(c); }
 
 int32_t tutorialNext(int32_t step, const TutorialContext& c) {
   const int v = c.variant;

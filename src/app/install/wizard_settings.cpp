@@ -1,11 +1,12 @@
 #include "app/install/wizard_settings.h"
 
-#include "app/install/config_form.h"
-#include "gui/theme/resources.h"
-#include "gui/theme/string_ids.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "app/install/config_form.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
 
 namespace {
 
@@ -55,11 +56,11 @@ bool acceptCode(Dialog* d) {
 }
 
 const InputOption kLanguages[kMenuLanguagesOffered] = {
-    {nullptr, STR_WIZ_LANGUAGE_ENGLISH, 0},  {nullptr, STR_WIZ_LANGUAGE_GERMAN, 1},
-    {nullptr, STR_WIZ_LANGUAGE_FRENCH, 2},   {nullptr, STR_WIZ_LANGUAGE_SPANISH, 3},
-    {nullptr, STR_WIZ_LANGUAGE_ITALIAN, 4},  {nullptr, STR_WIZ_LANGUAGE_PORTUGUESE, 5},
-    {nullptr, STR_WIZ_LANGUAGE_TURKISH, 6},  {nullptr, STR_WIZ_LANGUAGE_ARABIC, 7},
-    {nullptr, STR_WIZ_LANGUAGE_SWEDISH, 8},  {nullptr, STR_WIZ_LANGUAGE_CZECH, 9},
+    {nullptr, STR_WIZ_LANGUAGE_ENGLISH, 0}, {nullptr, STR_WIZ_LANGUAGE_GERMAN, 1},
+    {nullptr, STR_WIZ_LANGUAGE_FRENCH, 2},  {nullptr, STR_WIZ_LANGUAGE_SPANISH, 3},
+    {nullptr, STR_WIZ_LANGUAGE_ITALIAN, 4}, {nullptr, STR_WIZ_LANGUAGE_PORTUGUESE, 5},
+    {nullptr, STR_WIZ_LANGUAGE_TURKISH, 6}, {nullptr, STR_WIZ_LANGUAGE_ARABIC, 7},
+    {nullptr, STR_WIZ_LANGUAGE_SWEDISH, 8}, {nullptr, STR_WIZ_LANGUAGE_CZECH, 9},
     {nullptr, STR_WIZ_LANGUAGE_SLOVAK, 10}};
 
 // The texts follow the menu language at once.

@@ -45,10 +45,10 @@ struct Services {
 
 Services probe(const fs::path& stream) {
   Services out;
-  const std::string text =
-      command("ffprobe -v error -show_entries program=program_id:program_tags=service_name:program_stream=codec_type "
-              "-of compact '" +
-              stream.string() + "'");
+  const std::string text = command(
+      "ffprobe -v error -show_entries program=program_id:program_tags=service_name:program_stream=codec_type "
+      "-of compact '" +
+      stream.string() + "'");
   std::string name;
   bool video = false, audio = false, open = false;
   auto close = [&] {
@@ -163,8 +163,7 @@ TEST_F(WizardJourney, AFailedSearchLeavesTheChannelFileAsItWas) {
   ASSERT_GT(before.size(), 16u);
   std::string output;
   ASSERT_EQ(run("failed_search.script", &output, 180), 0) << output;
-  EXPECT_TRUE(has(windowText(read("failed.json"), "ChannelSearchResult"), "TV:  | radio:  |"))
-      << read("failed.json");
+  EXPECT_TRUE(has(windowText(read("failed.json"), "ChannelSearchResult"), "TV:  | radio:  |")) << read("failed.json");
   EXPECT_EQ(channelFile(), before);
   const fs::path kept = fs::path(ORB_BINARY_DIR) / "wizard-pictures";
   fs::create_directories(kept);

@@ -8,15 +8,15 @@
 #include "app/install/channel_search_result.h"
 #include "app/install/record_lists.h"
 #include "app/install/search_logic.h"
-#include "store/channels/channel_db.h"
-#include "store/channels/records.h"
+#include "gui/core/gui_lock.h"
 #include "gui/tables/input_table.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
-#include "gui/core/gui_lock.h"
 #include "runtime/process.h"
+#include "store/channels/channel_db.h"
+#include "store/channels/records.h"
 #include "unit/install/install_fixture.h"
 
 namespace {
