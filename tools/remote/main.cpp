@@ -19,7 +19,9 @@
 #include "osd_probe.h"
 #include "pvr_probe.h"
 #include "script.h"
+#include "search_probe.h"
 #include "slots_probe.h"
+#include "store/config/configuration.h"
 #include "test_table.h"
 #include "text_probe.h"
 #include "timers_probe.h"
@@ -34,12 +36,13 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 
 void usage() {
   std::printf(
-      "usage: remote --root DIR --script FILE [--window] [--timeout SECONDS] [--no-root]\n"
+      "usage: remote --root DIR --script FILE [--window] [--timeout SECONDS] [--no-root] [--inputs T,T]\n"
       "Boots the receiver in the receiver root DIR, runs the script (FILE, or - for standard input) and\n"
       "closes the window when the script ends (answering No unless the script queued an answer).\n"
       "Exit status: 0 when every step succeeded, 1 when a step failed, 2 on bad usage or time-out.\n"
       "--window shows the receiver's window (needs a display); --timeout ends a hung run (default 120).\n"
-      "--no-root boots the system without the application (start-up alone: loading screen and logo stay).\n\n%s",
+      "--no-root boots the system without the application (start-up alone: loading screen and logo stay).\n"
+      "--inputs gives the tuner inputs the types of another build (1 satellite, 2 cable, 4 terrestrial).\n\n%s",
       script_help().c_str());
 }
 
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
   viewing_register();
   videoProbe_register();
   osdProbe_register();
+  searchProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;
@@ -87,6 +91,14 @@ int main(int argc, char** argv) {
       shell_setRootBuilder(nullptr);
     } else if (arg == "--window") {
       window = true;
+    } else if (arg == "--inputs" && i + 1 < argc) {
+      // The tuner inputs' types of another build (1 satellite, 2 cable, 4 terrestrial), e.g. "1,2".
+      static ConfigProfile profile = buildProfile();
+      std::istringstream types(argv[++i]);
+      std::string type;
+      for (profile.inputCount = 0; profile.inputCount < 4 && std::getline(types, type, ',');)
+        profile.inputTypes[profile.inputCount++] = int(std::strtol(type.c_str(), nullptr, 10));
+      configSetProfile(&profile);
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeoutSeconds = std::strtol(argv[++i], nullptr, 10);
     } else {

@@ -247,14 +247,22 @@ bool testGuiStep(const Step& step, std::string* error, bool execute) {
   if (step.args.size() != 1 || !testGui_knows(step.args[0]))
     return fail(error, std::string("usage: test-gui KIND (") + testGui_names() + ")");
   if (!execute) return true;
-  return testGui_open(step.args[0]) || fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
+  return testGui_open(step.args[0]) ||
+         fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
 }
 
 bool openScreenStep(const Step& step, std::string* error, bool execute) {
   if (step.args.size() != 1 || step.args[0].empty())
     return fail(error, "usage: open-screen CLASS (a screen's class name, e.g. Installation)");
   if (!execute) return true;
-  return appScreens_open(step.args[0]) || fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
+  return appScreens_open(step.args[0]) ||
+         fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
+}
+
+bool openSearchStep(const Step& step, std::string* error, bool execute) {
+  if (step.args.size() != 1) return fail(error, "usage: open-search satellite|cable|terrestrial|ip");
+  if (!execute) return true;
+  return appScreens_openSearch(step.args[0]) || fail(error, "cannot open a " + step.args[0] + " search");
 }
 
 bool widgetFormStep(const Step& step, std::string* error, bool execute) {
@@ -271,7 +279,8 @@ bool viewingStep(const Step& step, std::string* error, bool execute) {
   if (step.args.size() != 1 || !viewing_knows(step.args[0]))
     return fail(error, std::string("usage: viewing WHAT (") + viewing_names() + ")");
   if (!execute) return true;
-  return viewing_open(step.args[0]) || fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
+  return viewing_open(step.args[0]) ||
+         fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
 }
 
 struct Command {
@@ -308,6 +317,10 @@ const std::map<std::string, Command>& commands() {
        {"open-screen CLASS  open an application screen by its class name as the on-screen manager would "
         "(Installation, AntennaConfiguration, InstallationBackup, ...)",
         openScreenStep}},
+      {"open-search",
+       {"open-search KIND   open the channel search of a delivery kind (satellite, cable, terrestrial, ip), "
+        "whatever kinds the variant has",
+        openSearchStep}},
       {"widget-form",
        {"widget-form X Y     open a form of every basic widget (OK: next row, KEY_COLOUR_2: switch, KEY_EXIT "
         "closes it)",

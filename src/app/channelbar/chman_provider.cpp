@@ -84,7 +84,7 @@ List* listRows(ChManTableProvider* p) {
     auto* ref = object_as<Reference>(static_cast<Object*>(v));
     if (!ref || filterTest(p->filter, ref) != 0) continue;
     Reference* copy = reference_new(ref);
-    if (copy && append(out, copy) != 0) reference_release(copy);
+    if (copy && append(out, copy) != 0) reference_release(copy);  // 0: appended
   }
   return out;
 }

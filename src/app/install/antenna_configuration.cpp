@@ -3,6 +3,7 @@
 #include "app/install/antenna_edit_dialog.h"
 #include "app/install/lnb_provider.h"
 #include "app/install/manager_window.h"
+#include "app/install/wizard_page.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/live_objects.h"
@@ -80,9 +81,24 @@ void deleteAnswered(MessagePrompt*, int32_t answer, void* tag) {
   tableRefresh(a->table);
 }
 
+// As a page of the wizard: OK stores the LNBs and goes on, BACK and EXIT leave them as they were.
+int handlePageKeys(AntennaConfiguration* a, intptr_t key) {
+  const int32_t kind = wizardKindOfKey(key);
+  if (!kind) return 0;
+  if (kind == kWizardNext && !tableCommit(a->table)) {
+    managerNotice(STR_SAVE_FAILED);
+    return 1;
+  }
+  if (kind != kWizardNext) providerDiscardChanges(a->provider);
+  managerClose(a);
+  wizardPost(kind);
+  return 1;
+}
+
 int handleKeys(EventListener* self, const UiEvent* event) {
   auto* a = static_cast<AntennaConfiguration*>(self);
   if (event->kind != kEventKey || event->p[1] != kKeyPressed) return containerHandleEvent(self, event);
+  if (wizardIsPage(a) && handlePageKeys(a, event->p[0])) return 1;
   switch (event->p[0]) {
     case kKeyColour1:
       if (tableCursorId(a->table) != 0)

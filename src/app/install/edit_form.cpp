@@ -1,17 +1,42 @@
 #include "app/install/edit_form.h"
 
 #include "app/install/manager_window.h"
+#include "app/install/wizard_page.h"
 #include "gui/core/desktop.h"
 #include "gui/core/keys.h"
 #include "gui/theme/string_ids.h"
 
+namespace {
+
+// BACK takes a character while the current row is a text row with text in it.
+bool backEdits(Dialog* d) {
+  auto* form = object_as<InputTable>(d->focusChild);
+  if (!form || !form->rows || form->current < 0 || form->current >= form->rowCount) return false;
+  const InputRow& row = form->rows[form->current];
+  return row.record.type == kRowText && !row.text.empty();
+}
+
+}  // namespace
+
 int editFormHandleEvent(EventListener* self, const UiEvent* event, bool (*accept)(Dialog* dialog)) {
   auto* d = static_cast<Dialog*>(self);
-  if (event->kind == kEventKey && event->p[1] == kKeyPressed && event->p[0] == kKeyOk) {
-    if (accept(d))
+  if (event->kind != kEventKey || event->p[1] != kKeyPressed) return dialogHandleEvent(self, event);
+  const intptr_t key = event->p[0];
+  if (key == kKeyOk) {
+    const bool page = wizardIsPage(d);
+    if (accept(d)) {
       dialogClose(d, 1);
-    else
+      if (page) wizardPost(kWizardNext);
+    } else {
       managerNotice(STR_INST_INVALID_VALUES);
+    }
+    return 1;
+  }
+  // As a page of the wizard, BACK goes to the previous page and EXIT ends the wizard, nothing stored.
+  const int32_t kind = wizardKindOfKey(key);
+  if (wizardIsPage(d) && (kind == kWizardEnd || (kind == kWizardBack && !backEdits(d)))) {
+    dialogClose(d, 0);
+    wizardPost(kind);
     return 1;
   }
   return dialogHandleEvent(self, event);

@@ -10,6 +10,7 @@ enum AppEventKind : int32_t {
   kAppNotice = 15,      // p1: notice code, p2, p3 (, p4): arguments
   kAppPinRequest = 16,  // p1: the PIN request record
   kAppPinDialogGone = 17,
+  kAppSearchStart = 18,  // to a channel-search result window: build the transport list and start
   kAppPlaybackEnded = 20,
   kAppRecordingError = 21,  // p1: device number of a recording slot
   kAppTvRequest = 22,       // p1: passed to TV control

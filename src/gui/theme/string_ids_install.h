@@ -93,4 +93,65 @@
   X(STR_INST_DATE, 2465)                                \
   X(STR_INST_FREQ_SHORT, 2466)                          \
   X(STR_INST_POL_SHORT, 2467)                           \
-  X(STR_INST_LOF, 2469)
+  X(STR_INST_LOF, 2469)                                 \
+  /* Channel search and its results. */                 \
+  X(STR_SEARCH_SATELLITE, 1187)                         \
+  X(STR_SEARCH_TERRESTRIAL, 1188)                       \
+  X(STR_SEARCH_CABLE, 1189)                             \
+  X(STR_SEARCH_IP, 1190)                                \
+  X(STR_SEARCH_INVALID, 609)                            \
+  X(STR_SEARCH_REPLACE, 814)                            \
+  X(STR_SEARCH_SAVE_QUESTION, 668)                      \
+  X(STR_SEARCH_SAVING, 555)                             \
+  X(STR_SEARCH_NONE_SELECTED, 703)                      \
+  X(STR_SEARCH_SEVERAL_SATELLITES, 698)                 \
+  X(STR_SEARCH_UNKNOWN_SATELLITE, 672)                  \
+  X(STR_SEARCH_MODE_LNB, 581)                           \
+  X(STR_SEARCH_MODE_SATELLITES, 582)                    \
+  X(STR_SEARCH_MODE_TRANSPONDERS, 583)                  \
+  X(STR_SEARCH_MODE_NETWORK, 762)                       \
+  X(STR_SEARCH_MODE_MULTIPLEX, 586)                     \
+  X(STR_SEARCH_MODE_STREAM, 1184)                       \
+  X(STR_SEARCH_MODE_FULL, 1369)                         \
+  X(STR_SEARCH_ROW_MODE, 2000)                          \
+  X(STR_SEARCH_ROW_LNB, 2001)                           \
+  X(STR_SEARCH_ROW_SATELLITE, 2002)                     \
+  X(STR_SEARCH_ROW_TYPE, 2003)                          \
+  X(STR_SEARCH_ALL, 2004)                               \
+  X(STR_SEARCH_ROW_TRANSPORT, 2470)                     \
+  X(STR_SEARCH_TV_FOUND, 2471)                          \
+  X(STR_SEARCH_RADIO_FOUND, 2472)                       \
+  X(STR_SEARCH_HELP_SELECT, 2473)                       \
+  X(STR_SEARCH_HELP_TRANSPONDERS, 2474)                 \
+  X(STR_SEARCH_SELECT_SATELLITES, 2475)                 \
+  X(STR_SEARCH_SELECT_TRANSPONDERS, 2476)               \
+  /* The first-installation wizard and its pages. */    \
+  X(STR_WIZ_TITLE, 263)                                 \
+  X(STR_WIZ_RESTORING, 324)                             \
+  X(STR_WIZ_NO_DEFAULTS, 1045)                          \
+  X(STR_WIZ_TIME, 1355)                                 \
+  X(STR_WIZ_CODE, 2477)                                 \
+  X(STR_WIZ_PIN, 2478)                                  \
+  X(STR_WIZ_LANGUAGE, 2479)                             \
+  X(STR_WIZ_TV_FORMAT, 2480)                            \
+  X(STR_WIZ_ASPECT, 2481)                               \
+  X(STR_WIZ_TIME_ZONE, 2482)                            \
+  X(STR_WIZ_LOCATION, 2483)                             \
+  X(STR_WIZ_LONGITUDE, 2484)                            \
+  X(STR_WIZ_LATITUDE, 2485)                             \
+  X(STR_WIZ_NORTH, 2486)                                \
+  X(STR_WIZ_SOUTH, 2487)                                \
+  X(STR_WIZ_PRELOAD, 2488)                              \
+  X(STR_WIZ_PRELOAD_LOAD, 2489)                         \
+  X(STR_WIZ_PRELOAD_MISSING, 2490)                      \
+  X(STR_WIZ_LANGUAGE_ENGLISH, 2080)                     \
+  X(STR_WIZ_LANGUAGE_GERMAN, 2081)                      \
+  X(STR_WIZ_LANGUAGE_FRENCH, 2082)                      \
+  X(STR_WIZ_LANGUAGE_SPANISH, 2083)                     \
+  X(STR_WIZ_LANGUAGE_ITALIAN, 2084)                     \
+  X(STR_WIZ_LANGUAGE_PORTUGUESE, 2085)                  \
+  X(STR_WIZ_LANGUAGE_TURKISH, 2086)                     \
+  X(STR_WIZ_LANGUAGE_ARABIC, 2087)                      \
+  X(STR_WIZ_LANGUAGE_SWEDISH, 2088)                     \
+  X(STR_WIZ_LANGUAGE_CZECH, 2089)                       \
+  X(STR_WIZ_LANGUAGE_SLOVAK, 2090)

@@ -1,0 +1,339 @@
+// Channel search without its windows: which options may start, which transports each mode scans, and
+// saving against a real channel database (replace mode, the check against the table on air, a search
+// that found nothing).
+#include <fstream>
+#include <iterator>
+
+#include "app/install/channel_search.h"
+#include "app/install/channel_search_result.h"
+#include "app/install/record_lists.h"
+#include "app/install/search_logic.h"
+#include "gui/core/gui_lock.h"
+#include "gui/tables/input_table.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
+#include "gui/windows/message_prompt.h"
+#include "gui/windows/window_title.h"
+#include "runtime/process.h"
+#include "store/channels/channel_db.h"
+#include "store/channels/records.h"
+#include "unit/install/install_fixture.h"
+
+namespace {
+
+class Search : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    storeDatabase();
+  }
+  // The fixture's database, new in its files.
+  void fresh() {
+    repositoryCloseAll();
+    for (const char* name : {"Satellite", "Transport", "Channel"})
+      std::filesystem::remove(root->root() / "data" / (std::string(name) + ".dat"));
+    storeDatabase();
+  }
+  std::string channelFile() {
+    std::ifstream file(root->root() / "data/Channel.dat", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+};
+
+TEST(SearchOptions, WhichOptionsMayStart) {
+  struct Case {
+    const char* name;
+    int32_t mode, lnb;
+    std::vector<uint32_t> satellites, transponders;
+    bool valid;
+  } cases[] = {
+      {"LNB chosen", kModeLnb, 0x10001, {}, {}, true},
+      {"no LNB", kModeLnb, -1, {}, {}, false},
+      {"satellites selected", kModeSatellites, -1, {1}, {}, true},
+      {"no satellite", kModeSatellites, -1, {}, {}, false},
+      {"transponders of satellites", kModeTransponders, -1, {1}, {10}, true},
+      {"satellites without transponders", kModeTransponders, -1, {1}, {}, false},
+      {"mode 3", kModeRefused, -1, {1}, {10}, false},
+      {"network search without satellite", kModeNetwork, -1, {}, {}, false},
+      {"rescan without satellite", kModeRescan, -1, {}, {}, false},
+      {"rescan with a satellite", kModeRescan, -1, {2}, {}, true},
+      {"scanner-built list without satellite", kModeNetworkBuilt, -1, {}, {}, false},
+      {"multiplex selected", kModeMultiplex, -1, {}, {30}, true},
+      {"no multiplex", kModeMultiplex, -1, {}, {}, false},
+      {"stream without selection", kModeStream, -1, {}, {}, false},
+      {"mode 9 without selection", kModeMultiplex9, -1, {}, {}, false},
+      {"full search", kModeFull, -1, {}, {}, true},
+      {"full search 11", kModeFull11, -1, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchOptions o;
+    o.mode = c.mode;
+    o.lnbId = c.lnb;
+    o.satellites = c.satellites;
+    o.transponders = c.transponders;
+    EXPECT_EQ(searchOptionsValid(o), c.valid);
+  }
+  EXPECT_TRUE(searchReplacesAtOnce(kModeFull, true));
+  EXPECT_TRUE(searchReplacesAtOnce(kModeFull11, true));
+  EXPECT_TRUE(searchReplacesAtOnce(kModeSatellites, false));
+  EXPECT_FALSE(searchReplacesAtOnce(kModeSatellites, true));
+}
+
+TEST_F(Search, TransportsOfEachMode) {
+  // Satellite 1's LNB on input 0 is 0x10001; satellite 2 has another.
+  for (auto [id, lnb] : {std::pair{1u, 0x10001}, {2u, 0x10002}}) {
+    RecordRef<Satellite> s = Records<Satellite>::get(id);
+    ASSERT_TRUE(s);
+    s->lnbId[0] = lnb;
+  }
+  struct Case {
+    const char* name;
+    int32_t kind, mode, lnb;
+    std::vector<uint32_t> satellites, transponders, scanned;
+  } cases[] = {
+      {"LNB's satellites", 1, kModeLnb, 0x10001, {}, {}, {10, 11}},
+      {"satellites in selection order", 1, kModeSatellites, -1, {2, 1}, {}, {20, 10, 11}},
+      {"selected transponders", 1, kModeTransponders, -1, {1}, {11}, {11}},
+      {"rescan of a satellite", 1, kModeRescan, -1, {2}, {}, {20}},
+      {"full cable search", 2, kModeFull, -1, {}, {}, {30}},
+      {"full IP search", 8, kModeFull11, -1, {}, {}, {40}},
+      {"full terrestrial search, nothing stored", 4, kModeFull, -1, {}, {}, {}},
+      {"multiplex", 2, kModeMultiplex, -1, {}, {30}, {30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchOptions o;
+    o.kind = c.kind;
+    o.mode = c.mode;
+    o.lnbId = c.lnb;
+    o.satellites = c.satellites;
+    o.transponders = c.transponders;
+    EXPECT_EQ(searchTransports(o), c.scanned);
+  }
+  EXPECT_EQ(searchChannelsOf({10, 11}), (std::vector<uint32_t>{100, 101}));
+}
+
+Channel* found(uint32_t transport, uint16_t service, const char16_t* name, bool radio = false) {
+  auto* c = recordNew<Channel>(0);
+  c->transportId = transport;
+  c->serviceId = service;
+  c->name = name;
+  c->radio = radio;
+  c->number = c->firstNumber = 0xFFFF;
+  c->videoPid = 0x100;
+  return c;
+}
+
+// Satellite 1's transports 10 and 11 were searched again: 100 was found again on 10 with a new name,
+// 150 is new there, 101 on 11 was not found. The table on air decides what becomes of 101.
+TEST_F(Search, ReplaceModeRemovesOnlyWhatTheSearchPutInQuestion) {
+  struct OnAir {
+    uint32_t transport;
+    std::vector<uint16_t> services;
+    bool came;
+  };
+  struct Case {
+    const char* name;
+    bool replace;
+    OnAir onAir;
+    std::vector<uint32_t> kept;  // of 100, 101, 200, 300
+    bool hidden101;
+  } cases[] = {
+      {"not found, not listed: removed", true, {11, {}, true}, {100, 200, 300}, false},
+      {"listed by its own transport: kept hidden", true, {11, {101}, true}, {100, 101, 200, 300}, true},
+      {"its service id on another transport: removed", true, {20, {101}, true}, {100, 200, 300}, false},
+      {"no table came: removed", true, {0, {}, false}, {100, 200, 300}, false},
+      {"keeping the list: nothing removed", false, {11, {}, true}, {100, 101, 200, 300}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    {
+      RecordRef<Channel> kept = channelById(100);
+      kept->favourites = 0x5;
+      kept->skip = true;
+    }
+    std::vector<Channel*> tv = {found(10, 100, u"Renamed"), found(10, 150, u"New one")};
+    std::vector<Channel*> radio = {found(10, 151, u"Radio one", true)};
+    SearchSave save;
+    save.tv = tv;
+    save.radio = radio;
+    save.replace = c.replace;
+    save.remembered = searchChannelsOf({10, 11});
+    OnAir onAir = c.onAir;
+    save.patUser = &onAir;
+    save.patOnAir = [](uint32_t* transport, std::vector<uint16_t>* services, void* user) {
+      auto* a = static_cast<OnAir*>(user);
+      *transport = a->transport;
+      *services = a->services;
+      return a->came;
+    };
+    EXPECT_EQ(searchSaveChannels(save), 1);
+    for (Channel* ch : tv) object_delete(ch);
+    for (Channel* ch : radio) object_delete(ch);
+    reload();
+
+    std::vector<uint32_t> old;
+    for (uint32_t id : channelIds())
+      if (id == 100 || id == 101 || id == 200 || id == 300) old.push_back(id);
+    EXPECT_EQ(old, c.kept);
+    RecordRef<Channel> again = channelById(100);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->name, u"Renamed");
+    EXPECT_EQ(again->number, 1);
+    EXPECT_EQ(again->favourites, 0x5);
+    EXPECT_TRUE(again->skip);
+    EXPECT_EQ(again->serviceFlags & kServiceNotOffered, 0);
+    if (RecordRef<Channel> hidden = channelById(101)) {
+      EXPECT_EQ((hidden->serviceFlags & kServiceNotOffered) != 0, c.hidden101);
+    }
+    // The new ones: TV after the highest TV number, radio first of its list.
+    int newTv = 0, newRadio = 0;
+    consumeRecords<Channel>(Records<Channel>::list(), [&](Channel* ch) {
+      if (ch->serviceId == 150) newTv = ch->number;
+      if (ch->serviceId == 151) newRadio = ch->number;
+    });
+    EXPECT_EQ(newTv, 5);
+    EXPECT_EQ(newRadio, 1);
+  }
+}
+
+// A search that found nothing stores nothing, even in replace mode: the channel file stays as it was.
+TEST_F(Search, NothingFoundTouchesNothing) {
+  const std::string before = channelFile();
+  ASSERT_FALSE(before.empty());
+  SearchSave save;
+  save.replace = true;
+  save.remembered = searchChannelsOf({10, 11, 20, 30});
+  EXPECT_EQ(searchSaveChannels(save), 0);
+  EXPECT_EQ(channelFile(), before);
+  EXPECT_EQ(channelIds(), (std::vector<uint32_t>{100, 101, 200, 300}));
+}
+
+TEST(SearchKeeps, ChannelTypeRow) {
+  Channel* free = recordNew<Channel>(1);
+  Channel* scrambled = recordNew<Channel>(2);
+  scrambled->scrambled = true;
+  EXPECT_TRUE(searchKeeps(kTypeAll, *free));
+  EXPECT_TRUE(searchKeeps(kTypeAll, *scrambled));
+  EXPECT_TRUE(searchKeeps(kTypeFreeToAir, *free));
+  EXPECT_FALSE(searchKeeps(kTypeFreeToAir, *scrambled));
+  EXPECT_FALSE(searchKeeps(kTypeScrambled, *free));
+  EXPECT_TRUE(searchKeeps(kTypeScrambled, *scrambled));
+  object_delete(free);
+  object_delete(scrambled);
+}
+
+// --- The search windows on the headless screen ---
+
+class SearchWindows : public Search {
+ protected:
+  ChannelSearch* open(int32_t kind) {
+    ChannelSearch* s = channelSearchNew(kind, nullptr);
+    if (!s) return nullptr;
+    desktopShowAndFocus(desktop, s);
+    cycles(1);
+    monitor = s->monitor;
+    return s;
+  }
+  // The signal monitor has ended (it ends on its own once its window is gone).
+  void TearDown() override {
+    for (Widget* w = desktopTopWindow(desktop); w; w = desktopTopWindow(desktop)) widgetDestroy(w);
+    for (int waited = 0; monitor && !monitor->done && waited < 20000; waited += 10) process_sleep(10);
+    EXPECT_TRUE(!monitor || monitor->done);
+    Search::TearDown();
+  }
+  std::shared_ptr<SearchMonitor> monitor;
+};
+
+// The kind of a search opened without one follows the product variant; the title says which.
+TEST_F(SearchWindows, KindAndTitleByVariant) {
+  struct Case {
+    int variant;
+    int32_t title;
+  } cases[] = {{5, STR_SEARCH_SATELLITE}, {3, STR_SEARCH_CABLE}, {2, STR_SEARCH_TERRESTRIAL}, {8, STR_SEARCH_IP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    setVariant(c.variant);
+    auto* s = object_create<ChannelSearch>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->title->titleId, c.title);
+    widgetDestroy(s);
+  }
+  setVariant(11);
+  EXPECT_EQ(object_create<ChannelSearch>(), nullptr);
+}
+
+// Options that do not allow a start say so and start nothing.
+TEST_F(SearchWindows, InvalidOptionsStartNothing) {
+  ChannelSearch* s = open(1);
+  ASSERT_TRUE(s);
+  cycles(1);
+  ASSERT_TRUE(formSelectOption(s->form, kRowMode, kModeTransponders));  // no transponder selected
+  keys({kKeyOk});
+  ASSERT_EQ(top(), "MessagePrompt");
+  EXPECT_EQ(static_cast<MessagePrompt*>(desktopTopWindow(desktop))->text, resString(STR_SEARCH_INVALID));
+  keys({kKeyOk});
+  EXPECT_EQ(top(), "ChannelSearch");
+}
+
+// A search that finds nothing (no transport to search here) ends at once; OK closes both windows and
+// the channel file stays byte for byte as it was, although a full search replaces.
+TEST_F(SearchWindows, NothingFoundClosesWithoutSaving) {
+  const std::string before = channelFile();
+  ChannelSearch* s = open(4);
+  ASSERT_TRUE(s);
+  keys({kKeyOk});
+  cycles(2);
+  ASSERT_EQ(top(), "ChannelSearchResult");
+  auto* result = static_cast<ChannelSearchResult*>(desktopTopWindow(desktop));
+  EXPECT_TRUE(result->finished);
+  EXPECT_TRUE(result->replace);
+  keys({kKeyOk});
+  cycles(2);
+  EXPECT_EQ(top(), "");
+  EXPECT_EQ(channelFile(), before);
+}
+
+// The search task and the window together: every transport fails to tune here (no stream files), so
+// the task steps through them, the window follows its progress to the end, and a stop asked while it
+// runs ends it too; either way nothing was found and nothing is saved.
+TEST_F(SearchWindows, TaskRunsToItsEndOrStops) {
+  const std::string before = channelFile();
+  for (bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "to the end");
+    ChannelSearch* s = open(1);
+    ASSERT_TRUE(s);
+    keys({kKeyOk});
+    cycles(2);
+    ChannelSearchResult* result = nullptr;
+    {
+      GuiLockGuard lock;
+      result = object_as<ChannelSearchResult>(desktopTopWindow(desktop));
+    }
+    ASSERT_TRUE(result);
+    if (stop) keys({kKeyExit});
+    bool finished = false;
+    for (int waited = 0; !finished && waited < 60000; waited += 20) {
+      cycles(1);
+      process_sleep(20);
+      GuiLockGuard lock;
+      finished = result->finished;
+    }
+    ASSERT_TRUE(finished);
+    {
+      GuiLockGuard lock;
+      EXPECT_EQ(result->run->progress, 100);
+      EXPECT_EQ(result->run->done == int(result->run->transports.size()), !stop);
+      EXPECT_FALSE(searchResultFound(result));
+    }
+    keys({kKeyOk});
+    cycles(2);
+    EXPECT_EQ(top(), "");
+    for (int waited = 0; monitor && !monitor->done && waited < 20000; waited += 10) process_sleep(10);
+  }
+  EXPECT_EQ(channelFile(), before);
+}
+
+}  // namespace

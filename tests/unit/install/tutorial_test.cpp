@@ -1,0 +1,213 @@
+// The first-installation wizard's page order: every variant's pages from the start with OK, the way
+// back with BACK, and how settings (menu language, tuner inputs, positioner, channels) change them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/install/installation_tutorial.h"
+#include "app/install/tutorial_steps.h"
+#include "app/install/wizard_settings.h"
+#include "gui/core/key_hook.h"
+#include "store/channels/records.h"
+#include "store/config/config.h"
+#include "unit/install/install_fixture.h"
+
+namespace {
+
+// The pages OK walks through from the start to the end.
+std::vector<int32_t> walk(const TutorialContext& c) {
+  std::vector<int32_t> pages;
+  for (int32_t step = tutorialNext(kStepNone, c); step != kStepEnd && pages.size() < 30; step = tutorialNext(step, c))
+    pages.push_back(step);
+  return pages;
+}
+
+TEST(TutorialSteps, PagesForwardPerVariant) {
+  struct Case {
+    const char* name;
+    TutorialContext context;
+    std::vector<int32_t> pages;
+  } cases[] = {
+      {"5, one input, channels preloaded", {5, 0, 1, true, false}, {1, 2, 4, 12}},
+      {"5, one input, no channels", {5, 0, 1, false, false}, {1, 2, 4, 12, 7, 14}},
+      {"5, one input, positioner", {5, 0, 1, false, true}, {1, 2, 4, 12, 7, 8, 14}},
+      {"5, positioner, German menu", {5, 1, 1, false, true}, {1, 2, 4, 12, 7, 14}},
+      {"5, two inputs, no channels", {5, 0, 2, false, false}, {1, 2, 4, 12, 6, 7, 14}},
+      {"1, two inputs, channels", {1, 0, 2, true, false}, {1, 2, 4, 12}},
+      {"2, terrestrial, language 3", {2, 3, 0, false, false}, {1, 2, 3, 9, 15}},
+      {"2, terrestrial, English", {2, 0, 0, false, false}, {1, 2, 4, 9, 15}},
+      {"3, cable", {3, 0, 0, false, false}, {1, 2, 4, 16}},
+      {"4, IP with time input", {4, 0, 0, false, false}, {1, 2, 4, 5, 10, 17}},
+      {"0, time input, no delivery kind", {0, 0, 0, false, false}, {1, 2, 4, 5}},
+      {"9, satellite and terrestrial", {9, 0, 2, false, false}, {1, 2, 4, 12, 6, 7, 14, 9, 15}},
+      {"9, channels preloaded", {9, 0, 2, true, false}, {1, 2, 4, 12, 9, 15}},
+      {"10, satellite and cable", {10, 0, 1, false, false}, {1, 2, 4, 12, 7, 14, 16}},
+      {"12, satellite and IP", {12, 0, 1, true, false}, {1, 2, 4, 12, 10, 11, 17}},
+      {"13, terrestrial and IP", {13, 0, 0, false, false}, {1, 2, 4, 9, 15, 10, 11, 17}},
+      {"14, cable and IP", {14, 0, 0, false, false}, {1, 2, 4, 16, 10, 11, 17}},
+      {"15, satellite, terrestrial, IP", {15, 0, 1, false, false}, {1, 2, 4, 12, 7, 14, 9, 15, 10, 11, 17}},
+      {"16, satellite, cable, IP", {16, 0, 1, false, false}, {1, 2, 4, 12, 7, 14, 16, 10, 11, 17}},
+      {"17, terrestrial, cable, IP", {17, 0, 0, false, false}, {1, 2, 4, 9, 15, 16, 10, 11, 17}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(walk(c.context), c.pages);
+  }
+}
+
+TEST(TutorialSteps, PagesBack) {
+  struct Case {
+    const char* name;
+    TutorialContext context;
+    int32_t from, to;
+  } cases[] = {
+      {"first page ends", {5, 0, 2, false, false}, kStepCode, kStepEnd},
+      {"language back to the code", {5, 0, 2, false, false}, kStepLanguage, kStepCode},
+      {"time zone back to language", {5, 0, 2, false, false}, kStepTimeZone, kStepLanguage},
+      {"TV format back to language", {2, 3, 0, false, false}, kStepTvFormat, kStepLanguage},
+      {"time input back to TV format", {2, 3, 0, false, false}, kStepTime, kStepTvFormat},
+      {"time input back to time zone", {4, 0, 0, false, false}, kStepTime, kStepTimeZone},
+      {"preload back to the time page", {5, 0, 2, false, false}, kStepPreload, kStepTimeZone},
+      {"connection back to preload", {5, 0, 2, false, false}, kStepConnection, kStepPreload},
+      {"antenna back to connection (two inputs)", {5, 0, 2, false, false}, kStepAntenna, kStepConnection},
+      {"antenna back to preload (one input)", {5, 0, 1, false, false}, kStepAntenna, kStepPreload},
+      {"location back to antenna", {5, 0, 1, false, true}, kStepLocation, kStepAntenna},
+      {"satellite search back to antenna", {5, 0, 1, false, true}, kStepSearchSatellite, kStepAntenna},
+      {"antenna power back to the time page", {9, 0, 2, false, false}, kStepAntennaPower, kStepTimeZone},
+      {"network back to preload (12)", {12, 0, 1, false, false}, kStepNetwork, kStepPreload},
+      {"network back to antenna power (13)", {13, 0, 0, false, false}, kStepNetwork, kStepAntennaPower},
+      {"network back to cable search (17)", {17, 0, 0, false, false}, kStepNetwork, kStepSearchCable},
+      {"network back to the time input (4)", {4, 0, 0, false, false}, kStepNetwork, kStepTime},
+      {"streaming back to network", {17, 0, 0, false, false}, kStepStreaming, kStepNetwork},
+      {"terrestrial search back to antenna power", {17, 0, 0, false, false}, kStepSearchTerrestrial, kStepAntennaPower},
+      {"cable search back to preload (10)", {10, 0, 1, false, false}, kStepSearchCable, kStepPreload},
+      {"cable search back to antenna power (17)", {17, 0, 0, false, false}, kStepSearchCable, kStepAntennaPower},
+      {"cable search back to the time page (3)", {3, 0, 0, false, false}, kStepSearchCable, kStepTimeZone},
+      {"IP search back to streaming (17)", {17, 0, 0, false, false}, kStepSearchIp, kStepStreaming},
+      {"IP search back to network (8)", {8, 0, 0, false, false}, kStepSearchIp, kStepNetwork},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(tutorialPrevious(c.from, c.context), c.to);
+  }
+}
+
+// --- The wizard's window and its pages on the headless screen ---
+
+class Wizard : public InstallTest {
+ protected:
+  // The fixture's database with an LNB and a favourite group: nothing asks for the defaults.
+  void fullDatabase() {
+    storeDatabase();
+    ASSERT_TRUE(Records<LNB>::add(recordNew<LNB>(0x10001)));
+    ASSERT_TRUE(Records<LNB>::save());
+    auto* group = recordNew<Favourite>(1);
+    group->name = u"Group";
+    ASSERT_TRUE(Records<Favourite>::add(group));
+    ASSERT_TRUE(Records<Favourite>::save());
+  }
+  InstallationTutorial* start(intptr_t argument) {
+    auto* t = object_create<InstallationTutorial>(&argument);
+    if (t) desktopShowAndFocus(desktop, t);
+    cycles(2);
+    return t;
+  }
+};
+
+// At start-up the default database is restored when any of Favourites, LNB, Satellite and Transport
+// is missing or holds no record (16 bytes: the header alone); from the settings always.
+TEST_F(Wizard, DefaultDatabaseConditions) {
+  enum Change { kNone, kMissing, kHeaderOnly };
+  struct Case {
+    const char* name;
+    const char* file;
+    Change change;
+    intptr_t argument;
+    bool restore;
+  } cases[] = {
+      {"all four hold records", "LNB.dat", kNone, 0, false},
+      {"LNB holds the header only", "LNB.dat", kHeaderOnly, 0, true},
+      {"favourites missing", "Favourites.dat", kMissing, 0, true},
+      {"satellites missing", "Satellite.dat", kMissing, 0, true},
+      {"transports hold the header only", "Transport.dat", kHeaderOnly, 0, true},
+      {"channels missing do not count", "Channel.dat", kMissing, 0, false},
+      {"from the settings", "LNB.dat", kNone, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    repositoryCloseAll();
+    std::filesystem::remove_all(root->root() / "data");
+    std::filesystem::create_directories(root->root() / "data");
+    fullDatabase();
+    repositoryCloseAll();
+    const auto path = root->root() / "data" / c.file;
+    if (c.change == kMissing) std::filesystem::remove(path);
+    if (c.change == kHeaderOnly) std::filesystem::resize_file(path, 16);
+    EXPECT_EQ(tutorialWantsDefaults(c.argument), c.restore);
+  }
+}
+
+// The pages in order with OK; BACK goes back one page; EXIT on a settings page ends the wizard.
+TEST_F(Wizard, PagesAndKeys) {
+  fullDatabase();
+  InstallationTutorial* t = start(0);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(top(), "CodeDialog");
+  keys({kKeyOk});
+  EXPECT_EQ(top(), "LanguageDialog");
+  keys({kKeyBack});
+  EXPECT_EQ(top(), "CodeDialog");
+  keys({kKeyOk, kKeyOk});
+  EXPECT_EQ(top(), "TimeZoneDialog");
+  keys({kKeyBack});
+  EXPECT_EQ(top(), "LanguageDialog");
+  keys({kKeyOk, kKeyOk});
+  EXPECT_EQ(top(), "PreloadChannels");
+  // EXIT on a settings page: the wizard ends (kind 14 goes to the on-screen manager).
+  keys({kKeyExit});
+  cycles(2);
+  EXPECT_EQ(tutorialRunning(), nullptr);
+  EXPECT_EQ(top(), "");
+}
+
+// With no page open the wizard takes BACK and EXIT on their release, and only the release of a press
+// it received itself: the release of the key that closed a page does nothing.
+TEST_F(Wizard, ReleaseActsOnlyAfterItsPress) {
+  fullDatabase();
+  InstallationTutorial* t = start(0);
+  ASSERT_TRUE(t);
+  keys({kKeyOk, kKeyOk});
+  ASSERT_EQ(top(), "TimeZoneDialog");
+  widgetDestroy(desktopTopWindow(desktop));  // no page open: the wizard has the focus
+  cycles(1);
+  ASSERT_EQ(top(), "InstallationTutorial");
+  for (intptr_t key : {kKeyBack, kKeyExit}) {
+    keyInject(desktopFocus(desktop), key, kKeyReleased);
+    cycles(2);
+    EXPECT_EQ(top(), "InstallationTutorial");
+    EXPECT_EQ(t->step, kStepTimeZone);
+  }
+  // BACK pressed and released: the page before.
+  press(kKeyBack);
+  keyInject(desktopFocus(desktop), kKeyBack, kKeyReleased);
+  cycles(2);
+  EXPECT_EQ(top(), "LanguageDialog");
+}
+
+// The language page stores the menu language; the next page sets the sound to it as well.
+TEST_F(Wizard, LanguagePageSetsMenuAndAudioLanguage) {
+  fullDatabase();
+  ASSERT_TRUE(start(0));
+  keys({kKeyOk});
+  ASSERT_EQ(top(), "LanguageDialog");
+  auto* page = static_cast<LanguageDialog*>(desktopTopWindow(desktop));
+  ASSERT_TRUE(formSelectOption(page->form, 0, 1));
+  keys({kKeyOk});
+  cycles(1);
+  RecordRef<Configuration> config = configGet();
+  EXPECT_EQ(config->menuLanguage, 1);
+  EXPECT_EQ(config->audioLanguage, 1);
+  EXPECT_EQ(top(), "TimeZoneDialog");
+}
+
+}  // namespace
