@@ -63,11 +63,11 @@ TEST_F(OsdJourney, PowerPutsTheReceiverInStandbyAndWakesItOnTheStartUpChannel) {
   EXPECT_NE(woken.find("\"power\": 1, \"state\": 0"), std::string::npos) << woken;
   EXPECT_NE(woken.find("\"startupFinished\": true"), std::string::npos) << woken;
   EXPECT_NE(woken.find("astra_10744.ts"), std::string::npos) << woken;
-  // The screens' pools are back where they were: objects and texts as before standby, and every pool
-  // after a second round as after the first (the first wake starts the front-panel clock's ticks).
+  // The screens' pools are back where they were: texts as before standby, and every pool after a second
+  // round as after the first (the first wake starts the front-panel clock's ticks and runs the
+  // first-installation wizard, which the second does not).
   const std::string again = read("again.json");
-  for (const char* pool : {"FTA APPLICATION OBJECT", "FTA APPLICATION RESOURCES"})
-    EXPECT_EQ(inUse(woken, pool), inUse(on, pool)) << pool;
+  EXPECT_EQ(inUse(woken, "FTA APPLICATION RESOURCES"), inUse(on, "FTA APPLICATION RESOURCES"));
   for (const char* pool : {"FTA APPLICATION", "FTA APPLICATION OBJECT", "FTA APPLICATION RESOURCES"})
     EXPECT_EQ(inUse(again, pool), inUse(woken, pool)) << pool;
 }
