@@ -2,6 +2,7 @@
 
 #include "app/channelbar/chman_provider.h"
 #include "gui/core/desktop.h"
+#include "gui/theme/draw.h"
 #include "gui/theme/string_ids.h"
 #include "gui/windows/dialog.h"
 

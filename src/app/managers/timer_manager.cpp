@@ -6,6 +6,7 @@
 #include "app/managers/timer_man_provider.h"
 #include "app/managers/timer_rules.h"
 #include "devices/flash/flash_store.h"
+#include "graphics/draw/gc.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_listener.h"
 #include "gui/core/live_objects.h"
@@ -20,6 +21,8 @@
 #include "pvr/timers/timer_conflict.h"
 #include "pvr/timers/timer_store.h"
 #include "store/channels/channel_db.h"
+#include "store/channels/records.h"
+#include "store/records/record_kind.h"
 
 namespace {
 
@@ -133,7 +136,7 @@ void openEditor(TimerManager* m, bool isNew) {
     if (!t) return;
     values = timerValues(*t);
     r.timer = &values;
-  } else if (tvListSize(0) + tvListSize(1) == 0) {
+  } else if (Records<Channel>::count() == 0) {
     return;
   }
   EditTimerDialog* d = editTimerNew(r);
