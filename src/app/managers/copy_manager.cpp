@@ -47,7 +47,7 @@ void showLine(CopyManager* m) {
   titleSetText(m->line, text.c_str());
 }
 
-void relist(CopyManager* m, CopyPane& pane, const std::string& folder) {
+void relist(CopyManager* m, CopyPane& pane, std::string folder) {
   pvrProviderSetFolder(folders(pane), folder);
   tableSetProvider(pane.table, pane.provider);
   tableRefresh(pane.table);

@@ -25,6 +25,15 @@ std::string upperExtension(const std::string& path) {
   return ext;
 }
 
+std::shared_ptr<Object> keyOf(uint32_t serial) {
+  auto key = std::make_shared<Object>();
+  key->serial = serial;
+  return key;
+}
+
+// Folder keys lie above every recording id (24 bits).
+constexpr uint32_t kFolderKeys = 0x01000000;
+
 std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::u16string folderName(const Folder& f) {
@@ -71,7 +80,7 @@ int PVRManTableExtProvider::classInit(Object* self, void* argument) {
   return object_initAsParent(self, argument, kClassId);
 }
 
-void pvrProviderSetFolder(FolderManTableProvider* p, const std::string& folder) {
+void pvrProviderSetFolder(FolderManTableProvider* p, std::string folder) {
   if (!p || !p->entries) return;
   *p->folder = folder;
   p->entries->clear();
@@ -82,6 +91,7 @@ void pvrProviderSetFolder(FolderManTableProvider* p, const std::string& folder) 
     e.folder = f;
     e.bytes = f.totalBytes;
     e.order = order++;
+    e.key = keyOf(kFolderKeys + uint32_t(e.order));
     p->entries->push_back(std::move(e));
   }
   if (object_as<PVRManTableExtProvider>(p))
@@ -91,6 +101,7 @@ void pvrProviderSetFolder(FolderManTableProvider* p, const std::string& folder) 
       e.recording = std::make_shared<Recording>(*r);
       e.bytes = std::max<int64_t>(0, storage_fileSize(r->mediaPath.c_str()));
       e.order = order++;
+      e.key = keyOf(r->id);
       p->entries->push_back(std::move(e));
     }
   pvrProviderSort(p, p->sortColumn);
@@ -188,6 +199,13 @@ int FolderManTableProvider::getValue(TablePos pos, int32_t offset, int32_t colum
       return 0;
   }
   *out = cell->c_str();
+  return 1;
+}
+
+int FolderManTableProvider::getRecord(TablePos pos, int32_t offset, Object** out) {
+  const PvrEntry* e = pvrProviderEntry(this, pos, offset);
+  if (!e || !out) return 0;
+  *out = e->key.get();
   return 1;
 }
 

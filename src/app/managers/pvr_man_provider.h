@@ -4,6 +4,7 @@
 // (PVRManTableExtProvider). Renaming and locking change the provider's own copies of the recordings;
 // they reach the metadata files only when the screen saves, and a discard reads them again.
 // Runs on the event task under the toolkit lock; a provider is not shared.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct PvrEntry {
   int32_t order = 0;       // the place in the listing
   int64_t bytes = 0;
   bool changed = false;
+  // The row's key for the table (its serial word): the recording id, or a number of the folder.
+  std::shared_ptr<Object> key;
 };
 
 class FolderManTableProvider : public TableDataProvider {
@@ -40,6 +43,7 @@ class FolderManTableProvider : public TableDataProvider {
 
   int getValue(TablePos pos, int32_t offset, int32_t column, const void** out) override;
   int getNumber(TablePos pos, int32_t offset, int32_t column, int32_t* out) override;
+  int getRecord(TablePos pos, int32_t offset, Object** out) override;  // the row's key
   TablePos first() override;
   bool hasNext(TablePos pos) override;
   TablePos next(TablePos pos) override;
@@ -58,8 +62,9 @@ class PVRManTableExtProvider : public FolderManTableProvider {
   static int classInit(Object* self, void* argument);
 };
 
-// Lists the folder again (subfolders, then media entries for the recordings provider), sorted.
-void pvrProviderSetFolder(FolderManTableProvider* p, const std::string& folder);
+// Lists the folder (a copy: callers may pass an entry's path) again: subfolders, then media entries for the
+// recordings provider, sorted.
+void pvrProviderSetFolder(FolderManTableProvider* p, std::string folder);
 void pvrProviderSort(FolderManTableProvider* p, int32_t sortColumn);
 // The entry at the position, or null.
 PvrEntry* pvrProviderEntry(FolderManTableProvider* p, TablePos pos, int32_t offset = 0);

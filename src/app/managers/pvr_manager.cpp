@@ -84,7 +84,7 @@ void showInfo(PVRManagerExt* m) {
   for (int i = 0; i < 5; i++) titleSetText(m->info[i], lines[i].c_str());
 }
 
-void relist(PVRManagerExt* m, const std::string& folder) {
+void relist(PVRManagerExt* m, std::string folder) {
   pvrProviderSetFolder(m->provider, folder);
   tableSetProvider(m->table, m->provider);
   tableRefresh(m->table);
