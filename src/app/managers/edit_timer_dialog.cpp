@@ -109,7 +109,7 @@ void closed(Dialog* dialog, int32_t answer, void*) {
 }
 
 // A new timer: TV control's channel, else the first of the current list, else of the other list;
-// named after it; to the disk, else the USB store, else switch only; starting now for an hour.
+// named after it; to the disk, else the USB store, else switch only; from the current minute for an hour.
 TimerValues newTimer(bool disk, bool usb) {
   TimerValues t;
   t.kind = kTimerRecordOrSwitch;
@@ -122,7 +122,7 @@ TimerValues newTimer(bool disk, bool usb) {
     t.name = c->name.c_str();
   }
   t.target = timerDefaultTarget(disk, usb);
-  t.start = timersNow();
+  t.start = timersNow() / 60 * 60;  // from the current minute
   t.duration = 3600;
   return t;
 }
