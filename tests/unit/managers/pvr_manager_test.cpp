@@ -5,11 +5,14 @@
 #include <fstream>
 #include <thread>
 
+#include "app/managers/copy_manager.h"
 #include "app/managers/file_copy_dialog.h"
 #include "app/managers/manager_ids.h"
 #include "app/managers/pvr_man_provider.h"
 #include "app/managers/pvr_manager.h"
 #include "app/managers/recording_ops.h"
+#include "app/managers/timer_manager.h"
+#include "runtime/pool.h"
 #include "devices/storage/storage.h"
 #include "host/root.h"
 #include "pvr/recordings/recording_catalogue.h"
@@ -193,6 +196,34 @@ TEST_F(Recordings, CopyDialogCopiesToTheOtherStore) {
   std::vector<std::string> copies = recordingMetadataFiles(kStoreUsb);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_TRUE(fs::exists(host(video->mediaPath)));
+}
+
+}  // namespace
+
+namespace {
+
+// Every screen of the family gives its memory back once closed (the second round changes nothing).
+TEST_F(Recordings, ScreensGiveTheirMemoryBack) {
+  struct Case {
+    bool (*open)();
+    std::initializer_list<intptr_t> keys;
+  } cases[] = {
+      {timerManagerOpen, {kKeyColour3, kKeyExit, kKeyExit}},
+      {pvrManagerOpen, {kKeyDown, kKeyLetterP, kKeyOk, kKeyExit}},
+      {copyManagerOpen, {kKeyColour2, kKeyExit}},
+  };
+  for (const Case& c : cases) {
+    auto round = [&] {
+      ASSERT_TRUE(c.open());
+      keys(c.keys);
+      cycles(2);
+      EXPECT_EQ(top(), "");
+    };
+    round();
+    const int64_t before = pool_totals().bytesInUse;
+    round();
+    EXPECT_EQ(pool_totals().bytesInUse, before);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/managers/timer_man_provider.h"
 #include "app/managers/timer_manager.h"
 #include "gui/tables/table_edit.h"
+#include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer_store.h"
 #include "runtime/pool.h"
 #include "store/channels/channel_db.h"
@@ -35,6 +36,7 @@ class TimerList : public InstallTest {
     timerRegisterKind();
   }
   void TearDown() override {
+    schedulerStop();  // a save wakes the scheduler
     timersSetClock({});
     InstallTest::TearDown();
   }
