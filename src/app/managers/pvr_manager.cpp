@@ -13,6 +13,7 @@
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
+#include "gui/theme/theme.h"
 #include "gui/widgets/switch_button.h"
 #include "gui/windows/combo_box.h"
 #include "gui/windows/input_dialogs.h"
@@ -294,7 +295,7 @@ int PVRManagerExt::classInit(Object* self, void* argument) {
   const int32_t infoWidth = content.x + content.width - infoX;
   int32_t infoY = y + kInfoTop;  // the preview area (188 x 152) lies above
   for (WindowTitle* line : m->info) {
-    titleSetFont(line, 0);
+    titleSetFont(line, kFontSmall);
     widgetResize(line, infoWidth, -1);
     containerAddChild(m, line, infoX, infoY);
     infoY += titleHeight(line);
