@@ -162,7 +162,20 @@ int EditTimerDialog::classInit(Object* self, void* argument) {
                                           {kLabelText, STR_MGR_END, nullptr, kRowAction, &end},
                                           {kLabelText, STR_MGR_REPEAT, nullptr, kRowOptions, &repeat},
                                           {kLabelText, STR_MGR_COL_TARGET, nullptr, kRowOptions, &target}};
-  if (!(d->form = editFormInit(d, rows, kEditRows, handleKeys))) return 0;
+  // The form of the record editors, with this dialog's narrower value column.
+  InputTableRecord form;
+  form.rowCount = kEditRows;
+  form.rows = rows;
+  form.width = kFormWidth;
+  form.valueX = kValueX;
+  if (!(d->form = formNew(&form))) return 0;
+  containerRemoveChild(desktopGet(), d->form);
+  d->okCloses = 0;
+  d->handleEvent = handleKeys;
+  dialogFitContent(d, kDialogWidth - 16, widgetRect(d->form).height + 8);
+  const Rect inner = dialogInnerRect(d);
+  containerAddChild(d, d->form, inner.x + (inner.width - kFormWidth) / 2, inner.y + 4);
+  containerSetFocusChild(d, d->form);
   if (!formSelectOption(d->form, kEditRowTarget, d->timer.target)) d->timer.target = kTimerSwitchOnly;
   formSetValueText(d->form, kEditRowChannel, channelName(d->timer.channelId).c_str());
   showTimes(d);

@@ -14,6 +14,7 @@
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
+#include "gui/theme/theme.h"
 #include "gui/windows/combo_box.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
@@ -256,6 +257,7 @@ int TimerManager::classInit(Object* self, void* argument) {
   y += widgetRect(m->sort).height + 4;
   int32_t bottom = content.y + content.height;
   for (int i = 1; i >= 0; --i) {
+    titleSetFont(m->lines[i], kFontSmall);
     widgetResize(m->lines[i], content.width, -1);
     bottom -= titleHeight(m->lines[i]);
     containerAddChild(m, m->lines[i], content.x, bottom);
