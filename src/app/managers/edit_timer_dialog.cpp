@@ -19,8 +19,8 @@ constexpr int32_t kDialogWidth = 480, kFormWidth = 450, kValueX = 150;
 constexpr int32_t kNameMax = 32;
 
 const InputOption kRepeats[] = {
-    {nullptr, STR_MGR_REPEAT_ONCE, 0},  {nullptr, STR_MGR_REPEAT_2DAYS, 1}, {nullptr, STR_MGR_REPEAT_3DAYS, 2},
-    {nullptr, STR_MGR_REPEAT_4DAYS, 3}, {nullptr, STR_MGR_REPEAT_5DAYS, 4}, {nullptr, STR_MGR_REPEAT_6DAYS, 5},
+    {nullptr, STR_MGR_REPEAT_ONCE, 0},  {nullptr, STR_MGR_REPEAT_2DAYS, 1},  {nullptr, STR_MGR_REPEAT_3DAYS, 2},
+    {nullptr, STR_MGR_REPEAT_4DAYS, 3}, {nullptr, STR_MGR_REPEAT_5DAYS, 4},  {nullptr, STR_MGR_REPEAT_6DAYS, 5},
     {nullptr, STR_MGR_REPEAT_DAILY, 6}, {nullptr, STR_MGR_REPEAT_WEEKLY, 7}, {nullptr, STR_MGR_REPEAT_WEEKDAYS, 8}};
 const InputOption kTargetsWithDisk[] = {
     {nullptr, STR_MGR_TARGET_SWITCH, 0}, {nullptr, STR_MGR_TARGET_DISK, 1}, {nullptr, STR_MGR_TARGET_USB, 2}};

@@ -37,8 +37,8 @@ class EditTimerDialog : public Dialog {
   static void classDestroy(Object* self);
 
   InputTable* form = nullptr;
-  TimerValues timer;        // the dialog's timer; its start is local time after OK
-  int64_t localStart = 0;   // local seconds
+  TimerValues timer;       // the dialog's timer; its start is local time after OK
+  int64_t localStart = 0;  // local seconds
   int64_t localEnd = 0;
   bool isNew = false;
   bool diskMounted = false;

@@ -32,7 +32,7 @@ class FileCopyDialog : public Dialog {
 
 struct FileCopyRecord {
   RecordingRef source;
-  std::string targetFolder;  // with trailing '/'
+  std::string targetFolder;     // with trailing '/'
   FileCopyDone done = nullptr;  // after the copy ended, on the event task
   void* userData = nullptr;
 };

@@ -69,7 +69,8 @@ int HDDManTableProvider::getValue(TablePos pos, int32_t offset, int32_t column, 
 
 void hddManagerRead(HDDManager* m) {
   int32_t freeMegabytes = 0, totalMegabytes = 0;
-  if (storage_freeSpace(kStoreVolumes[m->store], &freeMegabytes, &totalMegabytes) != 0) freeMegabytes = totalMegabytes = 0;
+  if (storage_freeSpace(kStoreVolumes[m->store], &freeMegabytes, &totalMegabytes) != 0)
+    freeMegabytes = totalMegabytes = 0;
   m->provider->texts[0] = hddGigabytes(totalMegabytes);
   m->provider->texts[1] = hddGigabytes(freeMegabytes);
   tableRefresh(m->table);

@@ -2,11 +2,11 @@
 
 #include "app/managers/channel_list_dialog.h"
 #include "app/managers/copy_manager.h"
+#include "app/managers/edit_timer_dialog.h"
 #include "app/managers/file_copy_dialog.h"
 #include "app/managers/hdd_manager.h"
 #include "app/managers/pvr_man_provider.h"
 #include "app/managers/pvr_manager.h"
-#include "app/managers/edit_timer_dialog.h"
 #include "app/managers/timer_man_provider.h"
 #include "app/managers/timer_manager.h"
 

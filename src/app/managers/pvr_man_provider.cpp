@@ -7,9 +7,9 @@
 #include "app/managers/timer_rules.h"
 #include "devices/storage/storage.h"
 #include "gui/theme/theme.h"
+#include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
-#include "pvr/recordings/recording_catalogue.h"
 #include "pvr/timers/timer_store.h"
 #include "runtime/time/clock.h"
 

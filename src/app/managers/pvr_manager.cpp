@@ -75,7 +75,8 @@ void showInfo(PVRManagerExt* m) {
     lines[n++] = r.title;
     lines[n++] = r.channelText;
     if (dated)
-      lines[n++] = std::u16string(resString(STR_DATE)) + u": " + timerDateTimeText(int64_t(r.start) + timersLocalOffset());
+      lines[n++] =
+          std::u16string(resString(STR_DATE)) + u": " + timerDateTimeText(int64_t(r.start) + timersLocalOffset());
     if (r.mediaKind != kMediaPicture) {
       char16_t buf[kTimeTextUnits];
       lines[n++] = std::u16string(resString(STR_MGR_DURATION)) + u": " + time_format(r.duration, 1, buf);
@@ -126,7 +127,8 @@ void saveAnswered(MessagePrompt*, int32_t answer, void* tag) {
 
 void askClose(PVRManagerExt* m) {
   if (!pvrProviderModified(m->provider)) return close(m);
-  if (Prompt* p = promptYesNo(resString(STR_SAVE_CHANGES), saveAnswered, tagOf(m))) desktopShowAndFocus(desktopGet(), p);
+  if (Prompt* p = promptYesNo(resString(STR_SAVE_CHANGES), saveAnswered, tagOf(m)))
+    desktopShowAndFocus(desktopGet(), p);
 }
 
 // Deletes the entry: a recording with all its files, a folder with the recordings listed in it.

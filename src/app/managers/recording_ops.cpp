@@ -43,8 +43,7 @@ void removeFile(const std::string& path) {
 
 // Copies one file in pieces, reporting progress between `base` and `base + share` percent; false on a
 // failure or a cancel (the partial target stays for the caller to remove).
-bool copyFile(const std::string& source, const std::string& target, CopyControl* control, int32_t base,
-              int32_t share) {
+bool copyFile(const std::string& source, const std::string& target, CopyControl* control, int32_t base, int32_t share) {
   const int64_t size = storage_fileSize(source.c_str());
   if (size < 0) return false;
   const int32_t in = storage_open(source.c_str(), kStorageRead);
@@ -86,9 +85,8 @@ CopyResult recordingCopyTo(const Recording& r, const std::string& targetFolder, 
   if (r.mediaPath.empty() || targetFolder.empty() || targetFolder.back() != '/') return kCopyFailed;
   auto copy = std::make_shared<Recording>(r);
   copy->id = recordingNewId(now ? now : clock_now());
-  const std::string media = r.mediaPath.substr(r.mediaPath.find_last_of('.') == std::string::npos
-                                                   ? r.mediaPath.size()
-                                                   : r.mediaPath.find_last_of('.'));
+  const std::string media = r.mediaPath.substr(
+      r.mediaPath.find_last_of('.') == std::string::npos ? r.mediaPath.size() : r.mediaPath.find_last_of('.'));
   char name[16];
   std::snprintf(name, sizeof name, "%08X", unsigned(copy->id));
   const std::string sourceIndex = recordingIndexPath(r);

@@ -19,12 +19,7 @@ enum TimerColumn : int32_t {
   kTimerColTarget = 8,
 };
 // Sort orders, by the column they compare.
-enum TimerSort : int32_t {
-  kTimerSortChannel = 0,
-  kTimerSortChannelName = 1,
-  kTimerSortName = 4,
-  kTimerSortStart = 5
-};
+enum TimerSort : int32_t { kTimerSortChannel = 0, kTimerSortChannelName = 1, kTimerSortName = 4, kTimerSortStart = 5 };
 
 class TimerManTableProvider : public RepositoryTableProvider {
  public:

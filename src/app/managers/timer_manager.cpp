@@ -62,8 +62,8 @@ void drawRepeatCell(Table* t, GraphicsContext* gc, Rect r, int32_t, int32_t row,
            kAlignCentre, ink);
   const void* image = nullptr;
   if (t->provider->getValue(pos, 0, kTimerColTarget, &image) && image)
-    drawImageAligned(gc, static_cast<const Image*>(image), Rect{r.x + half + 1, r.y, half - 2, r.height},
-                     kAlignCentre, kAlignCentre);
+    drawImageAligned(gc, static_cast<const Image*>(image), Rect{r.x + half + 1, r.y, half - 2, r.height}, kAlignCentre,
+                     kAlignCentre);
 }
 
 void showInfo(TimerManager* m) {
@@ -222,7 +222,8 @@ std::u16string timerInfoLine2(uint32_t channelId) {
   auto text = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
   line += u' ';
   line += resString(STR_TRANSPONDER);
-  if (tp) line += text(std::to_string(tp->frequency) + (tp->polarisation == 1 ? "H" : "V") + std::to_string(tp->symbolRate));
+  if (tp)
+    line += text(std::to_string(tp->frequency) + (tp->polarisation == 1 ? "H" : "V") + std::to_string(tp->symbolRate));
   const int audio = c->audio.empty() ? 0 : c->audio[0].pid;
   line += text(" V" + std::to_string(c->videoPid) + " A" + std::to_string(audio) + " P" + std::to_string(c->pcrPid) +
                " T" + std::to_string(c->teletextPid));

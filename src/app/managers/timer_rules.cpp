@@ -1,13 +1,13 @@
 #include "app/managers/timer_rules.h"
 
 #include "app/managers/manager_ids.h"
+#include "devices/storage/storage.h"
+#include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
+#include "gui/windows/input_dialogs.h"
 #include "pvr/recordings/recording.h"
 #include "pvr/timers/timer.h"
 #include "pvr/timers/timer_repeat.h"
-#include "devices/storage/storage.h"
-#include "gui/theme/resources.h"
-#include "gui/windows/input_dialogs.h"
 #include "runtime/time/time_format.h"
 
 bool timerListed(uint32_t kind) { return kind == kTimerRecordOrSwitch || kind > 15; }

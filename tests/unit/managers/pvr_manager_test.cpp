@@ -1,6 +1,8 @@
 // The recordings screen over the stores of a receiver root: the entries of a folder with their cells
 // and sort orders, the media icons, renaming with save or discard, deleting, and a copy to the USB
 // store through the copy dialog.
+#include "app/managers/pvr_manager.h"
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -9,15 +11,14 @@
 #include "app/managers/file_copy_dialog.h"
 #include "app/managers/manager_ids.h"
 #include "app/managers/pvr_man_provider.h"
-#include "app/managers/pvr_manager.h"
 #include "app/managers/recording_ops.h"
 #include "app/managers/timer_manager.h"
-#include "runtime/pool.h"
 #include "devices/storage/storage.h"
 #include "host/root.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
+#include "runtime/pool.h"
 #include "unit/install/install_fixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(MediaIcons, ByKindAndExtension) {
     const char* path;
     int32_t icon;
   } cases[] = {
-      {kMediaVideo, "a.TS", kIconVideo},  {kMediaAudio, "a.mp3", kIconMp3}, {kMediaAudio, "a.AU", kIconAudio},
+      {kMediaVideo, "a.TS", kIconVideo},  {kMediaAudio, "a.mp3", kIconMp3},   {kMediaAudio, "a.AU", kIconAudio},
       {kMediaPicture, "a.cap", kIconCap}, {kMediaPicture, "a.JPG", kIconJpg}, {kMediaPicture, "a.gif", kIconGif},
       {kMediaPicture, "a.PNG", kIconPng}, {kMediaPicture, "a.bmp", kIconBmp}, {kMediaPicture, "a.jpeg", kIconPicture},
   };

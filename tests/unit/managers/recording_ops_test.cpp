@@ -1,5 +1,7 @@
 // Copying and deleting recordings as wholes on a receiver root's stores: a copy that succeeds, fails
 // or is cancelled, and a deletion that must take every file or none.
+#include "app/managers/recording_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,11 +9,10 @@
 #include <set>
 #include <thread>
 
-#include "app/managers/recording_ops.h"
+#include "host/root.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
-#include "host/root.h"
 #include "support/temp_root.h"
 
 namespace {

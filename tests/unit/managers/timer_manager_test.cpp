@@ -1,12 +1,13 @@
 // The timer list over the timer file of a receiver root: which timers it lists and in which orders,
 // the conflict marking, the editor's limits and results, and what closing saves, discards or merges
 // with the scheduler's changes.
+#include "app/managers/timer_manager.h"
+
 #include <algorithm>
 
 #include "app/install/edit_form.h"
 #include "app/managers/edit_timer_dialog.h"
 #include "app/managers/timer_man_provider.h"
-#include "app/managers/timer_manager.h"
 #include "gui/tables/table_edit.h"
 #include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer_store.h"
@@ -40,8 +41,8 @@ class TimerList : public InstallTest {
     timersSetClock({});
     InstallTest::TearDown();
   }
-  static void add(uint32_t id, uint32_t kind, uint32_t channel, const char16_t* name, int64_t start,
-                  uint16_t duration, uint16_t repeat = kRepeatOnce) {
+  static void add(uint32_t id, uint32_t kind, uint32_t channel, const char16_t* name, int64_t start, uint16_t duration,
+                  uint16_t repeat = kRepeatOnce) {
     auto* t = recordNew<Timer>(id);
     t->kind = kind;
     t->channelId = channel;

@@ -1,8 +1,9 @@
 // The rules of the timer list and editor that need no screen: listed kinds, the record key's target
 // cycle, the end limits of each target, and the weekend shift of Monday-to-Friday timers.
+#include "app/managers/timer_rules.h"
+
 #include <gtest/gtest.h>
 
-#include "app/managers/timer_rules.h"
 #include "pvr/timers/timer.h"
 
 namespace {
@@ -18,11 +19,10 @@ TEST(TimerRules, RecordKeyCyclesTargetsByMountedStores) {
     bool disk, usb;
     uint16_t to;
   } cases[] = {
-      {0, true, true, 1}, {0, false, true, 2}, {0, false, false, 0}, {1, true, true, 2},
-      {1, true, false, 0}, {2, true, true, 0}, {2, false, false, 0},
+      {0, true, true, 1},  {0, false, true, 2}, {0, false, false, 0}, {1, true, true, 2},
+      {1, true, false, 0}, {2, true, true, 0},  {2, false, false, 0},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(timerNextTarget(c.from, c.disk, c.usb), c.to) << c.from << c.disk << c.usb;
+  for (const Case& c : cases) EXPECT_EQ(timerNextTarget(c.from, c.disk, c.usb), c.to) << c.from << c.disk << c.usb;
   EXPECT_EQ(timerDefaultTarget(true, true), kTimerToDisk);
   EXPECT_EQ(timerDefaultTarget(false, true), kTimerToUsb);
   EXPECT_EQ(timerDefaultTarget(false, false), kTimerSwitchOnly);
@@ -35,7 +35,7 @@ TEST(TimerRules, EndIsKeptWithinTheTargetsLimits) {
     uint16_t target;
     int64_t kept;
   } cases[] = {
-      {kStart + 5 * 3600, kTimerToDisk, kStart + 14400},   // a five-hour recording is cut to four
+      {kStart + 5 * 3600, kTimerToDisk, kStart + 14400},  // a five-hour recording is cut to four
       {kStart + 5 * 3600, kTimerToUsb, kStart + 14400},
       {kStart + 5 * 3600, kTimerSwitchOnly, kStart + 5 * 3600},
       {kStart + 70000, kTimerSwitchOnly, kStart + 65535},
