@@ -3,6 +3,7 @@
 #include "app/channelbar/channelbar_register.h"
 #include "app/chman/chman_register.h"
 #include "app/install/install_register.h"
+#include "app/managers/managers_register.h"
 #include "app/osd/osd_manager.h"
 #include "app/pvr_hooks.h"
 #include "app/system/shell.h"
@@ -19,5 +20,6 @@ void app_register() {
   chman_register();
   viewStates_register();
   install_register();
+  managers_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

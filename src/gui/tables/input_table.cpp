@@ -257,6 +257,15 @@ int formSelectOption(InputTable* f, int32_t row, int32_t value) {
   return 0;
 }
 
+int formSetValueText(InputTable* f, int32_t row, const char16_t* text) {
+  if (!validRow(f, row) || !text) return 0;
+  InputRow& r = f->rows[row];
+  if (r.record.type != kRowInfo && r.record.type != kRowAction) return 0;
+  r.text = text;
+  partialUpdate(f, kChangeItem, row);
+  return 1;
+}
+
 int formRowValue(InputTable* f, int32_t row, int32_t* out) {
   if (!validRow(f, row) || !out) return 0;
   InputRow& r = f->rows[row];

@@ -152,6 +152,8 @@ int formSelectRow(InputTable* form, int32_t row);
 void formSetEnabled(InputTable* form, int32_t row, int32_t flag);
 int formSelectOption(InputTable* form, int32_t row, int32_t value);
 int formRowValue(InputTable* form, int32_t row, int32_t* out);
+// The value shown by an information or action row (copied); 0 for a row of another type.
+int formSetValueText(InputTable* form, int32_t row, const char16_t* text);
 int formRowText(InputTable* form, int32_t row, const char16_t** out);
 // The row's digit group, or null.
 SpinGroup* formRowGroup(InputTable* form, int32_t row);

@@ -52,6 +52,9 @@ std::u16string rowNumber(int32_t row) {
 std::u16string valueText(InputTable* f, int32_t index) {
   InputRow& r = f->rows[index];
   switch (r.record.type) {
+    case kRowInfo:
+    case kRowAction:
+      return r.text;
     case kRowText:
       return r.textData.mask ? std::u16string(r.text.size(), r.textData.mask) : std::u16string(r.text);
     case kRowOptions: {

@@ -128,8 +128,8 @@ int timerCount() {
 int timerUpdate(const TimerValues& original, const TimerValues& edited) {
   StoreGuard guard;
   if (!timerOpen()) return 0;
-  RecordRef<Timer> stored = Records<Timer>::get(original.id);
-  if (!stored) {
+  TimerValues merged = edited;
+  if (!timerMerge(original, &merged)) {
     auto* t = recordNew<Timer>(original.id);
     if (!t) return 0;
     timerAssign(*t, edited);
@@ -139,14 +139,22 @@ int timerUpdate(const TimerValues& original, const TimerValues& edited) {
     }
     return timerSave();
   }
-  // The scheduler moves start, repeat mode and repeat count; keep its values unless the screen
-  // changed that field itself.
-  TimerValues merged = edited;
-  if (edited.start == original.start) merged.start = stored->start;
-  if (edited.repeat == original.repeat) merged.repeat = stored->repeat;
-  if (edited.repeatCount == original.repeatCount) merged.repeatCount = stored->repeatCount;
+  RecordRef<Timer> stored = Records<Timer>::get(original.id);
+  if (!stored) return 0;
   timerAssign(*stored.get(), merged);
   return timerSave();
+}
+
+bool timerMerge(const TimerValues& original, TimerValues* edited) {
+  StoreGuard guard;
+  RecordRef<Timer> stored = Records<Timer>::get(original.id);
+  if (!stored || !edited) return false;
+  // The scheduler moves start, repeat mode and repeat count; keep its values unless the screen
+  // changed that field itself.
+  if (edited->start == original.start) edited->start = stored->start;
+  if (edited->repeat == original.repeat) edited->repeat = stored->repeat;
+  if (edited->repeatCount == original.repeatCount) edited->repeatCount = stored->repeatCount;
+  return true;
 }
 
 std::vector<TimerValues> timerListFuture(int64_t now) {

@@ -51,6 +51,11 @@ int timerCount();
 // fields the screen did not change; a timer the scheduler deleted meanwhile is added again. Saves;
 // 1 when the file was written.
 int timerUpdate(const TimerValues& original, const TimerValues& edited);
+// The values to store for a timer a screen edited from `original` into `edited`: for the start, the
+// repeat mode and the repeat count that the screen left as it read them, the stored timer's current
+// values (the scheduler's moves) go into *edited. False (nothing changed) when the timer is no longer
+// stored.
+bool timerMerge(const TimerValues& original, TimerValues* edited);
 
 // Copies of the timers whose start is at most 300 s in the past, sorted by start (then id).
 std::vector<TimerValues> timerListFuture(int64_t now);

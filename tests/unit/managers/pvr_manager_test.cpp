@@ -1,0 +1,230 @@
+// The recordings screen over the stores of a receiver root: the entries of a folder with their cells
+// and sort orders, the media icons, renaming with save or discard, deleting, and a copy to the USB
+// store through the copy dialog.
+#include "app/managers/pvr_manager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/managers/copy_manager.h"
+#include "app/managers/file_copy_dialog.h"
+#include "app/managers/manager_ids.h"
+#include "app/managers/pvr_man_provider.h"
+#include "app/managers/recording_ops.h"
+#include "app/managers/timer_manager.h"
+#include "devices/storage/storage.h"
+#include "host/root.h"
+#include "pvr/recordings/recording_catalogue.h"
+#include "pvr/recordings/recording_files.h"
+#include "pvr/recordings/recording_paths.h"
+#include "runtime/pool.h"
+#include "unit/install/install_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kNow = 1'799'500'000;
+
+TEST(MediaIcons, ByKindAndExtension) {
+  struct Case {
+    int kind;
+    const char* path;
+    int32_t icon;
+  } cases[] = {
+      {kMediaVideo, "a.TS", kIconVideo},  {kMediaAudio, "a.mp3", kIconMp3},   {kMediaAudio, "a.AU", kIconAudio},
+      {kMediaPicture, "a.cap", kIconCap}, {kMediaPicture, "a.JPG", kIconJpg}, {kMediaPicture, "a.gif", kIconGif},
+      {kMediaPicture, "a.PNG", kIconPng}, {kMediaPicture, "a.bmp", kIconBmp}, {kMediaPicture, "a.jpeg", kIconPicture},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pvrMediaIcon(c.kind, c.path), c.icon) << c.path;
+}
+
+class Recordings : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    catalogueClear();
+    for (const char* v : {"hdd", "usb"}) storage_setMounted(v, 1);
+    for (int store : {kStoreDisk, kStoreUsb}) ASSERT_TRUE(recordingMakeFolders(store));
+    fs::create_directories(host("/pqn/kelvo/app/KELVO/FLASH/hdd/PVR/Films"));
+    // A video of 3000 bytes ("Zebra", oldest), music of 1000 ("Alpha"), a picture of 2000 ("Moon").
+    video = make("00000001.TS", kMediaVideo, u"Zebra", 3000, kNow - 7200);
+    make("song.mp3", kMediaAudio, u"Alpha", 1000, kNow - 3600);
+    make("moon.jpg", kMediaPicture, u"Moon", 2000, kNow);
+  }
+  void TearDown() override {
+    catalogueClear();
+    InstallTest::TearDown();
+  }
+  fs::path host(const std::string& receiverPath) { return fs::path(host_mapPath(receiverPath)); }
+  RecordingRef make(const std::string& name, int kind, const char16_t* title, size_t bytes, int64_t start) {
+    const std::string folder = kPvrFolders[kStoreDisk];
+    std::ofstream(host(folder + name), std::ios::binary) << std::string(bytes, 'x');
+    RecordingRef r = recordingAdopt(folder, name, kind, start);
+    EXPECT_TRUE(r);
+    r->title = title;
+    r->start = uint32_t(start);
+    EXPECT_TRUE(recordingWriteMetadata(r));
+    return r;
+  }
+  PVRManagerExt* open() {
+    EXPECT_TRUE(pvrManagerOpen());
+    return static_cast<PVRManagerExt*>(desktopTopWindow(desktop));
+  }
+  static std::vector<std::u16string> titles(FolderManTableProvider* p) {
+    std::vector<std::u16string> out;
+    for (TablePos pos = p->first(); pos; pos = p->hasNext(pos) ? p->next(pos) : nullptr) {
+      const void* v = nullptr;
+      p->getValue(pos, 0, kPvrColTitle, &v);
+      out.emplace_back(static_cast<const char16_t*>(v));
+    }
+    return out;
+  }
+  std::string metBytes(const Recording& r) {
+    std::ifstream in(host(recordingMetadataPath(r)), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  RecordingRef video;
+};
+
+TEST_F(Recordings, EntriesInEachSortOrderWithTheirCells) {
+  PVRManagerExt* m = open();
+  ASSERT_NE(m, nullptr);
+  struct Case {
+    int32_t sort;
+    std::vector<std::u16string> titles;
+  } cases[] = {
+      {kPvrSortList, {u"Films", u"Zebra", u"Moon", u"Alpha"}},  // by media path: 00000001.TS, moon, song
+      {kPvrSortName, {u"Films", u"Alpha", u"Moon", u"Zebra"}},
+      {kPvrSortDate, {u"Films", u"Moon", u"Alpha", u"Zebra"}},  // newest first
+      {kPvrSortSize, {u"Films", u"Zebra", u"Moon", u"Alpha"}},  // largest first
+  };
+  for (const Case& c : cases) {
+    pvrProviderSort(m->provider, c.sort);
+    EXPECT_EQ(titles(m->provider), c.titles) << c.sort;
+  }
+  pvrProviderSort(m->provider, kPvrSortList);
+  TablePos zebra = providerStep(m->provider, m->provider->first(), 1);
+  int32_t n = 0;
+  ASSERT_TRUE(m->provider->getNumber(zebra, 0, kPvrColMedia, &n));
+  EXPECT_EQ(n, kMediaVideo);
+  ASSERT_TRUE(m->provider->getNumber(zebra, 0, kPvrColSize, &n));
+  EXPECT_EQ(n, 3000);
+  ASSERT_TRUE(m->provider->getNumber(zebra, 0, kPvrColRow, &n));
+  EXPECT_EQ(n, 2);
+  // OK on the folder enters it; BACK leaves it, and not above the store's folder.
+  keys({kKeyOk});
+  EXPECT_TRUE(titles(m->provider).empty());
+  keys({kKeyBack});
+  EXPECT_EQ(titles(m->provider).size(), 4u);
+  keys({kKeyBack});
+  EXPECT_EQ(titles(m->provider).size(), 4u);
+}
+
+// A rename and a lock are written only by the first answer of the save question.
+TEST_F(Recordings, RenameAndLockSavedOrDiscarded) {
+  for (intptr_t answer : {kKeyExit, kKeyOk}) {
+    SCOPED_TRACE(answer);
+    const std::string before = metBytes(*video);
+    PVRManagerExt* m = open();
+    ASSERT_NE(m, nullptr);
+    pvrProviderSort(m->provider, kPvrSortList);
+    tableSetProvider(m->table, m->provider);
+    keys({kKeyDown, kKeyColour2});  // the video
+    ASSERT_EQ(top(), "TextInputDialog");
+    type("2");
+    keys({kKeyOk});
+    ASSERT_EQ(top(), "PVRManagerExt");
+    ASSERT_EQ(m->table->cursor, 1);  // still on the renamed entry
+    keys({kKeyColour3});
+    EXPECT_EQ(pvrProviderEntry(m->provider, tableRowPos(m->table, m->table->cursor))->recording->lockFlag, 1u);
+    keys({kKeyExit});
+    ASSERT_EQ(top(), "Prompt");
+    keys({answer});
+    cycles(2);
+    RecordingRef read = recordingReadMetadata(recordingMetadataPath(*video));
+    ASSERT_TRUE(read);
+    if (answer == kKeyExit) {
+      EXPECT_EQ(metBytes(*video), before);
+    } else {
+      EXPECT_EQ(read->title, u"2Zebra");  // typed at the caret, which starts at the front
+      EXPECT_EQ(read->lockFlag, 1u);
+    }
+  }
+}
+
+// Deleting takes media, index and metadata together; when one cannot go, all stay.
+TEST_F(Recordings, DeleteFromTheScreenIsAllOrNothing) {
+  std::ofstream(host(recordingIndexPath(*video)), std::ios::binary) << "index";
+  for (bool fails : {true, false}) {
+    SCOPED_TRACE(fails);
+    recordingOpsFailRename(fails ? "ind.ind" : "");
+    PVRManagerExt* m = open();
+    ASSERT_NE(m, nullptr);
+    pvrProviderSort(m->provider, kPvrSortList);
+    tableSetProvider(m->table, m->provider);
+    keys({kKeyDown, kKeyColour1});
+    ASSERT_EQ(top(), "Prompt");
+    keys({kKeyOk});
+    for (const std::string& p : {video->mediaPath, recordingIndexPath(*video), recordingMetadataPath(*video)})
+      EXPECT_EQ(fs::exists(host(p)), fails) << p;
+    EXPECT_EQ(titles(m->provider).size(), fails ? 4u : 3u);
+    if (fails) keys({kKeyOk});  // the message
+    keys({kKeyExit});
+    cycles(2);
+  }
+  recordingOpsFailRename("");
+}
+
+// The copy dialog copies on its own task and reports the end; the copy lies on the USB store.
+TEST_F(Recordings, CopyDialogCopiesToTheOtherStore) {
+  FileCopyRecord r;
+  r.source = video;
+  r.targetFolder = kPvrFolders[kStoreUsb];
+  int32_t result = -1;
+  r.done = [](int32_t res, void* user) { *static_cast<int32_t*>(user) = res; };
+  r.userData = &result;
+  FileCopyDialog* d = fileCopyNew(r);
+  ASSERT_NE(d, nullptr);
+  desktopShowAndFocus(desktop, d);
+  for (int i = 0; i < 3000 && result < 0; i++) {
+    cycles(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(result, kCopyDone);
+  EXPECT_EQ(top(), "MessagePrompt");
+  std::vector<std::string> copies = recordingMetadataFiles(kStoreUsb);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(fs::exists(host(video->mediaPath)));
+}
+
+}  // namespace
+
+namespace {
+
+// Every screen of the family gives its memory back once closed (the second round changes nothing).
+TEST_F(Recordings, ScreensGiveTheirMemoryBack) {
+  struct Case {
+    bool (*open)();
+    std::initializer_list<intptr_t> keys;
+  } cases[] = {
+      {timerManagerOpen, {kKeyColour3, kKeyExit, kKeyExit}},
+      {pvrManagerOpen, {kKeyDown, kKeyLetterP, kKeyOk, kKeyExit}},
+      {copyManagerOpen, {kKeyColour2, kKeyExit}},
+  };
+  for (const Case& c : cases) {
+    auto round = [&] {
+      ASSERT_TRUE(c.open());
+      keys(c.keys);
+      cycles(2);
+      EXPECT_EQ(top(), "");
+    };
+    round();
+    const int64_t before = pool_totals().bytesInUse;
+    round();
+    EXPECT_EQ(pool_totals().bytesInUse, before);
+  }
+}
+
+}  // namespace
