@@ -2,6 +2,7 @@
 
 #include "app/channelbar/channelbar_register.h"
 #include "app/install/install_register.h"
+#include "app/menus/menus_register.h"
 #include "app/osd/osd_manager.h"
 #include "app/pvr_hooks.h"
 #include "app/system/shell.h"
@@ -15,5 +16,6 @@ void app_register() {
   pvrHooks_register();
   channelBar_register();
   install_register();
+  menus_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }
