@@ -24,10 +24,11 @@ constexpr ClassId kChManager = 89, kPvrManager = 213, kTimerManager = 103, kTool
 
 void openVersion(intptr_t) { osdOpenScreen(kVersion); }
 
-// The service codes of this receiver: 9-7-1 the serial command mode, 9-7-2 the software version.
+// The service codes of this receiver: 9-7-1 the serial command mode, 8-0-8 the software version.
+// Only the first code with a given first digit can ever match: each starts with a digit of its own.
 const ServiceCode kCodes[] = {
     {{9, 7, 1}, serialCommandModeStart, 0},
-    {{9, 7, 2}, openVersion, 0},
+    {{8, 0, 8}, openVersion, 0},
     {{kEndOfCodes, 0, 0}, nullptr, 0},
 };
 
@@ -39,7 +40,7 @@ void activated(Menu* menu, int32_t, void* userData) {
   if (osdOpenScreen(mainMenuScreen(menuCursor(menu)))) w->subWindow = 1;
 }
 
-int handleEvent(EventListener* self, const UiEvent* event) {
+int menuKeys(EventListener* self, const UiEvent* event) {
   auto* w = static_cast<MainMenu*>(self);
   if (event->kind == kEventFocus && event->p[0] == kFocusGained) w->subWindow = 0;
   if (event->kind == kEventKey && event->p[1] == kKeyPressed) {
@@ -202,7 +203,7 @@ void serialCommandModeStart(intptr_t) {
 int MainMenu::classInit(Object* self, void* argument) {
   if (!object_initAsParent(self, argument, kClassId)) return 0;
   auto* w = static_cast<MainMenu*>(self);
-  w->handleEvent = handleEvent;
+  w->handleEvent = menuKeys;
   w->menu = menuWindowBuild(w, &w->title, STR_MENU_MAIN, mainMenuItems(),
                             mainMenuHidden(storeMounted(), g_ciPresent && g_ciPresent()), activated);
   return w->menu != nullptr;

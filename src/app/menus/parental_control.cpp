@@ -6,6 +6,7 @@
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
+#include "gui/widgets/mobile_keyboard.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
 #include "gui/windows/window_title.h"
@@ -63,7 +64,7 @@ void changePin(Menu*, int32_t, void*) {
   if (auto* d = object_create<ChangePasswordDialog>()) desktopShowAndFocus(desktopGet(), d);
 }
 
-int handleEvent(EventListener* self, const UiEvent* event) {
+int menuKeys(EventListener* self, const UiEvent* event) {
   auto* w = static_cast<ParentalControl*>(self);
   if (!pressed(event)) return containerHandleEvent(self, event);
   const intptr_t key = event->p[0];
@@ -193,13 +194,12 @@ int32_t pinChangeCheck(const std::u16string& current, const std::u16string& next
 int ParentalControl::classInit(Object* self, void* argument) {
   if (!object_initAsParent(self, argument, kClassId)) return 0;
   auto* w = static_cast<ParentalControl*>(self);
-  w->handleEvent = handleEvent;
+  w->handleEvent = menuKeys;
   if (!(w->title = titleNew(STR_MENU_PARENTAL))) return 0;
   const Rect content = appContentRect(w);
   widgetResize(w->title, content.width, -1);
   containerAddChild(w, w->title, content.x, content.y);
-  RecordRef<Configuration> config = configGet();
-  const ConfigValues values = config ? static_cast<const ConfigValues&>(*config) : ConfigValues{};
+  const ConfigValues values = configValuesNow();
   const std::vector<SettingRow>& rows = parentalRows();
   std::vector<InputOptionData> data;
   for (const SettingRow& row : rows) data.push_back(settingOptions(row, values));

@@ -4,6 +4,14 @@
 #include "gui/core/desktop.h"
 #include "gui/core/keys.h"
 
+ConfigValues configValuesNow() {
+  RecordRef<Configuration> config = configGet();
+  if (config) return *config.get();
+  ConfigValues values;
+  configSetDefaults(values, configProfile());
+  return values;
+}
+
 InputOptionData settingOptions(const SettingRow& row, const ConfigValues& values) {
   InputOptionData data;
   data.count = int32_t(row.options.size());

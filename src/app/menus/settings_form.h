@@ -18,6 +18,9 @@ struct SettingRow {
   void (*set)(ConfigValues& values, int32_t value) = nullptr;
 };
 
+// The stored values (the defaults when there is no record).
+ConfigValues configValuesNow();
+
 // The option data of a row on the stored values: the choice holding the value (else the first).
 InputOptionData settingOptions(const SettingRow& row, const ConfigValues& values);
 // Writes the chosen value of each of `rows` (form row i holds rows[i]) into `values`.

@@ -117,7 +117,7 @@ int sleepCaption(InputTable* form, int32_t, const char16_t** text, int32_t* valu
   return 1;
 }
 
-void sleepChanged(InputTable* form, int32_t index, void*) {
+void sleepStepped(InputTable* form, int32_t index, void*) {
   auto* d = static_cast<TVSettingsDialog*>(widgetParent(form));
   if (!d) return;
   d->sleepStep = index;
@@ -268,8 +268,7 @@ const std::vector<SettingRow>& recordingSettingRows() {
 int OSDSettingsDialog::classInit(Object* self, void*) {
   auto* d = static_cast<OSDSettingsDialog*>(self);
   if (!initDialog(d, STR_MENU_OSD_SETTINGS, kClassId)) return 0;
-  RecordRef<Configuration> config = configGet();
-  const ConfigValues values = config ? static_cast<const ConfigValues&>(*config) : ConfigValues{};
+  const ConfigValues values = configValuesNow();
   d->renumber = values.renumber;
   const std::vector<SettingRow>& rows = osdSettingRows(productVariant());
   std::vector<InputOptionData> data;
@@ -294,8 +293,7 @@ void OSDSettingsDialog::classDestroy(Object* self) {
 int TVSettingsDialog::classInit(Object* self, void*) {
   auto* d = static_cast<TVSettingsDialog*>(self);
   if (!initDialog(d, STR_MENU_TV_SETTINGS, kClassId)) return 0;
-  RecordRef<Configuration> config = configGet();
-  const ConfigValues values = config ? static_cast<const ConfigValues&>(*config) : ConfigValues{};
+  const ConfigValues values = configValuesNow();
   if (RecordRef<Timer> sleep = timerGet(kSleepTimerId)) {
     const int64_t left = sleep->start - timersNow();
     d->sleepLeft = left > 0 ? int32_t((left + 30) / 60) : 0;
@@ -307,7 +305,7 @@ int TVSettingsDialog::classInit(Object* self, void*) {
   data[kTvAspectRow].changed = aspectChanged;
   static const InputOption kNoModulator[] = {{nullptr, STR_TV_NO_MODULATOR, 0}};
   const InputOptionData modulator{1, 0, kNoModulator};
-  InputComputedData sleep{kSleepSteps, d->sleepStep, sleepCaption, sleepChanged, nullptr};
+  InputComputedData sleep{kSleepSteps, d->sleepStep, sleepCaption, sleepStepped, nullptr};
   std::vector<InputRowRecord> records;
   for (size_t i = 0; i < rows.size(); i++) {
     if (int32_t(i) == kTvModulatorRow) records.push_back({kLabelText, STR_TV_RF_CHANNEL, nullptr, kRowOptions, &modulator});
@@ -332,8 +330,7 @@ void TVSettingsDialog::classDestroy(Object* self) {
 int RecordingSettings::classInit(Object* self, void*) {
   auto* d = static_cast<RecordingSettings*>(self);
   if (!initDialog(d, STR_MENU_RECORDING_SETTINGS, kClassId)) return 0;
-  RecordRef<Configuration> config = configGet();
-  const ConfigValues values = config ? static_cast<const ConfigValues&>(*config) : ConfigValues{};
+  const ConfigValues values = configValuesNow();
   const std::vector<SettingRow>& rows = recordingSettingRows();
   std::vector<InputOptionData> data;
   for (const SettingRow& row : rows) data.push_back(settingOptions(row, values));

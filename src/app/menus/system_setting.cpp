@@ -26,7 +26,7 @@ bool pressed(const UiEvent* e, intptr_t key) { return e->kind == kEventKey && e-
 
 void activated(Menu* menu, int32_t, void*) { systemSettingRun(menuCursor(menu)); }
 
-int handleEvent(EventListener* self, const UiEvent* event) {
+int menuKeys(EventListener* self, const UiEvent* event) {
   if (menuWindowCloseKey(self, event)) return 1;
   return containerHandleEvent(self, event);
 }
@@ -172,7 +172,7 @@ bool systemSettingRun(int32_t action) {
 int SystemSetting::classInit(Object* self, void* argument) {
   if (!object_initAsParent(self, argument, kClassId)) return 0;
   auto* w = static_cast<SystemSetting*>(self);
-  w->handleEvent = handleEvent;
+  w->handleEvent = menuKeys;
   if (!(w->copy = configCopy())) return 0;
   w->menu = menuWindowBuild(w, &w->title, STR_MENU_SYSTEM_SETTINGS, systemSettingItems(),
                             systemSettingHidden(productVariant(), storeMounted()), activated);

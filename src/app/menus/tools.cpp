@@ -8,7 +8,7 @@ namespace {
 
 constexpr ClassId kCalculator = 166, kCalendar = 170;
 
-int handleEvent(EventListener* self, const UiEvent* event) {
+int menuKeys(EventListener* self, const UiEvent* event) {
   if (menuWindowCloseKey(self, event)) return 1;
   return containerHandleEvent(self, event);
 }
@@ -20,7 +20,7 @@ void openTool(Menu* menu, int32_t, void*) { osdOpenScreen(ClassId(menuCursor(men
 int Tools::classInit(Object* self, void* argument) {
   if (!object_initAsParent(self, argument, kClassId)) return 0;
   auto* w = static_cast<Tools*>(self);
-  w->handleEvent = handleEvent;
+  w->handleEvent = menuKeys;
   const std::vector<MenuItem> items = {{0, STR_TOOLS_CALCULATOR, kCalculator}, {0, STR_TOOLS_CALENDAR, kCalendar}};
   w->menu = menuWindowBuild(w, &w->title, STR_MENU_TOOLS, items, {}, openTool);
   return w->menu != nullptr;
@@ -39,7 +39,7 @@ std::string Tools::shownText() const { return menuWindowShownText(menu); }
 int MainMenuCAS::classInit(Object* self, void* argument) {
   if (!object_initAsParent(self, argument, kClassId)) return 0;
   auto* w = static_cast<MainMenuCAS*>(self);
-  w->handleEvent = handleEvent;
+  w->handleEvent = menuKeys;
   w->menu = menuWindowBuild(w, &w->title, STR_MENU_CAS, {{0, STR_CAS_NO_MODULE, 0}}, {}, nullptr);
   return w->menu != nullptr;
 }

@@ -38,7 +38,7 @@ void applyAudioLanguage(const Configuration* now, const Configuration* old) {
   if (old && old->audioLanguage == now->audioLanguage) return;
   RecordRef<Channel> channel = tvCurrentChannel();
   if (!channel) return;
-  const int track = tvChooseAudioTrack(*channel, audioLanguageCode(now), 0);
+  const int track = tvChooseAudioTrack(*channel.get(), audioLanguageCode(now), 0);
   if (track >= 0) tvSelectAudioTrack(track, 0);
 }
 

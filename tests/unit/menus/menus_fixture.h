@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/menus/main_menu.h"
+#include "app/menus/menus_register.h"
 #include "gui/core/desktop.h"
 #include "store/config/config.h"
 #include "store/records/record_bytes.h"
@@ -17,6 +18,7 @@ class MenusTest : public WindowsTest {
     std::filesystem::create_directories(root->root() / "data");
     repositoryCloseAll();
     configSetProfile(nullptr);
+    menus_register();
   }
   void TearDown() override {
     for (Widget* w = desktopTopWindow(desktop); w; w = desktopTopWindow(desktop)) widgetDestroy(w);

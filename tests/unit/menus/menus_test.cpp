@@ -84,7 +84,7 @@ TEST_F(Menus, DigitsInTheMainMenuFeedTheServiceCodes) {
   // The second code of this receiver opens the software version; digits never pick items.
   type("3");
   EXPECT_EQ(menuCursorIndex(m->menu), cursor);
-  type("972");
+  type("808");
   EXPECT_EQ(top(), "VersionDialog");
   keys({kKeyExit});
   EXPECT_EQ(top(), "MainMenu");

@@ -4,6 +4,7 @@
 #include "app/menus/parental_control.h"
 #include "app/menus/settings_pages.h"
 #include "gui/core/keys.h"
+#include "gui/theme/string_ids.h"
 #include "gui/windows/pin.h"
 #include "store/channels/records.h"
 #include "unit/menus/menus_fixture.h"
@@ -13,32 +14,36 @@ namespace {
 class Settings : public MenusTest {};
 
 template <class W>
-InputTable* formOf(Widget* w) {
-  return w ? static_cast<W*>(w)->form : nullptr;
+InputTable* openForm() {
+  W* w = object_create<W>();
+  if (!w || !desktopShowAndFocus(desktopGet(), w)) return nullptr;
+  return w->form;
 }
 
 TEST_F(Settings, RowsLandInTheirConfigurationFields) {
   struct Case {
     const char* name;
-    InputTable* (*open)(MenusTest*);
+    InputTable* (*open)();
     std::vector<std::pair<int32_t, int32_t>> choices;  // form row, value
     intptr_t key;
     size_t offset;
     int width;
     uint32_t stored;
+    std::vector<intptr_t> presses = {};  // keys before the closing one
   };
-  auto osd = [](MenusTest* t) { return formOf<OSDSettingsDialog>(static_cast<Settings*>(t)->open<OSDSettingsDialog>()); };
-  auto tv = [](MenusTest* t) { return formOf<TVSettingsDialog>(static_cast<Settings*>(t)->open<TVSettingsDialog>()); };
-  auto rec = [](MenusTest* t) { return formOf<RecordingSettings>(static_cast<Settings*>(t)->open<RecordingSettings>()); };
-  auto parental = [](MenusTest* t) { return formOf<ParentalControl>(static_cast<Settings*>(t)->open<ParentalControl>()); };
+  auto osd = openForm<OSDSettingsDialog>;
+  auto tv = openForm<TVSettingsDialog>;
+  auto rec = openForm<RecordingSettings>;
+  auto parental = openForm<ParentalControl>;
   const Case cases[] = {
       {"OSD transparency", osd, {{0, 40}}, kKeyOk, 176, 32, 40},
       {"OSD display mode", osd, {{1, 2}}, kKeyOk, 30, 8, 2},
       {"OSD time-out", osd, {{2, 7}}, kKeyOk, 29, 8, 7},
       {"OSD time-out, EXIT", osd, {{2, 7}}, kKeyExit, 29, 8, 3},
       {"OSD renumber", osd, {{3, 1}}, kKeyOk, 96, 32, 1},
-      {"OSD renumber turns LCN off", osd, {{3, 1}}, kKeyOk, 84, 32, 0},
-      {"OSD LCN turns renumber off", osd, {{3, 1}, {4, 1}}, kKeyOk, 96, 32, 0},
+      {"OSD renumber turns LCN off", osd, {}, kKeyOk, 84, 32, 0, {kKeyDown, kKeyDown, kKeyDown, kKeyRight}},
+      {"OSD LCN turns renumber off", osd, {}, kKeyOk, 96, 32, 0,
+       {kKeyDown, kKeyDown, kKeyDown, kKeyRight, kKeyDown, kKeyRight}},
       {"TV standard", tv, {{0, 2}}, kKeyOk, 20, 8, 2},
       {"TV aspect ratio", tv, {{1, 1}}, kKeyOk, 21, 8, 1},
       {"TV output", tv, {{2, 3}}, kKeyOk, 22, 8, 3},
@@ -62,9 +67,10 @@ TEST_F(Settings, RowsLandInTheirConfigurationFields) {
     SCOPED_TRACE(c.name);
     repositoryCloseAll();
     std::filesystem::remove(root->root() / "data/Configuration.dat");
-    InputTable* form = c.open(this);
+    InputTable* form = c.open();
     ASSERT_TRUE(form);
     for (auto [row, value] : c.choices) ASSERT_TRUE(formSelectOption(form, row, value));
+    for (intptr_t key : c.presses) keys({key});
     keys({c.key});
     EXPECT_EQ(top(), "");
     EXPECT_EQ(fieldAt(storedBytes(), c.offset, c.width), c.stored);
