@@ -1,10 +1,12 @@
 #include "app/menus/menus_register.h"
 
+#include "app/menus/favourites.h"
 #include "app/menus/main_menu.h"
 #include "app/menus/parental_control.h"
 #include "app/menus/settings_pages.h"
 #include "app/menus/system_setting.h"
 #include "app/menus/tools.h"
+#include "app/menus/track_dialogs.h"
 
 void menus_register() {
   class_registerType<MainMenu>();
@@ -18,4 +20,7 @@ void menus_register() {
   class_registerType<ChangePasswordDialog>();
   class_registerType<Tools>();
   class_registerType<MainMenuCAS>();
+  class_registerType<Favourites>();
+  class_registerType<AudioSettings>();
+  class_registerType<SubtitleSettings>();
 }

@@ -12,6 +12,7 @@
   X(STR_MENU_PARENTAL, 271)                                        \
   X(STR_MENU_INSTALLATION, 272)                                    \
   X(STR_MENU_CAS, 1050)                                            \
+  X(STR_FAVOURITES, 1008)                                          \
   X(STR_SERIAL_RECEIVED, 570)                                      \
   X(STR_SERIAL_ENDED, 571)                                         \
   X(STR_BACK_CAPTION, 2100)                                        \
@@ -122,4 +123,5 @@
   X(STR_LANGUAGE_SLOVAK, 2090)                                     \
   X(STR_TOOLS_CALCULATOR, 2701)                                    \
   X(STR_TOOLS_CALENDAR, 2702)                                      \
-  X(STR_CAS_NO_MODULE, 2703)
+  X(STR_CAS_NO_MODULE, 2703)                                       \
+  X(STR_SUBTITLES, 2704)

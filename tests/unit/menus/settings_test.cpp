@@ -198,3 +198,37 @@ TEST_F(Settings, ParentalRowsAskForThePinFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_applied[kApplyKinds];
+int g_osdBefore = -1, g_osdAfter = -1;
+
+// A stored page hands the new record and the values it replaced to every apply hook; a cancelled
+// page puts the values of the file into effect again.
+TEST_F(Settings, StoredPagesReachTheApplyHooks) {
+  for (int kind = 0; kind < kApplyKinds; kind++)
+    configSetApplyHook(ConfigApplyKind(kind), [](const Configuration* now, const Configuration* old) {
+      g_osdBefore = old ? old->osdTime : -1;
+      g_osdAfter = now->osdTime;
+      g_applied[0]++;
+    });
+  struct Case {
+    intptr_t key;
+    int calls, before, after;
+  } cases[] = {{kKeyOk, kApplyKinds, 3, 4}, {kKeyExit, kApplyKinds, 4, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    g_applied[0] = 0;
+    InputTable* form = openForm<OSDSettingsDialog>();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(formSelectOption(form, 2, 4));
+    keys({c.key});
+    EXPECT_EQ(g_applied[0], c.calls);
+    EXPECT_EQ(g_osdBefore, c.before);
+    EXPECT_EQ(g_osdAfter, c.after);
+  }
+  for (int kind = 0; kind < kApplyKinds; kind++) configSetApplyHook(ConfigApplyKind(kind), nullptr);
+}
+
+}  // namespace
