@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kFormWidth = 500, kValueX = 330, kPinDigits = 4;
+constexpr int32_t kFormWidth = 560, kValueX = 410, kPinDigits = 4;
 constexpr int32_t kRows = 5;
 
 // The window whose change waits for the PIN (one parental screen at a time).
@@ -244,7 +244,7 @@ int ChangePasswordDialog::classInit(Object* self, void*) {
   auto* d = static_cast<ChangePasswordDialog*>(self);
   DialogRecord r;
   r.titleId = STR_CHANGE_PIN;
-  r.width = 440;
+  r.width = 560;
   r.height = 200;
   r.helpHeight = 34;
   if (!object_initAsParent(d, &r, kClassId)) return 0;
@@ -252,7 +252,7 @@ int ChangePasswordDialog::classInit(Object* self, void*) {
   const InputRowRecord rows[] = {{kLabelText, STR_PIN_CURRENT, nullptr, kRowText, &pin},
                                  {kLabelText, STR_PIN_NEW, nullptr, kRowText, &pin},
                                  {kLabelText, STR_PIN_AGAIN, nullptr, kRowText, &pin}};
-  d->form = settingsFormInit(d, rows, 3, 400, 250, passwordKeys);
+  d->form = settingsFormInit(d, rows, 3, 520, 380, passwordKeys);
   return d->form != nullptr;
 }
 

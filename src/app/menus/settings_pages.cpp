@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int32_t kPageWidth = 500;
-constexpr int32_t kOsdValueX = 350, kTvValueX = 230, kRecordingValueX = 350;
+constexpr int32_t kPageWidth = 540;
+constexpr int32_t kOsdValueX = 350, kTvValueX = 300, kRecordingValueX = 350;
 constexpr ClassId kHddManager = 101;
 
 std::u16string numberText(int32_t n) {

@@ -195,7 +195,7 @@ int AudioLanguageDialog::classInit(Object* self, void*) {
   auto* d = static_cast<AudioLanguageDialog*>(self);
   DialogRecord r;
   r.titleId = STR_MENU_AUDIO_LANGUAGE;
-  r.width = 440;
+  r.width = 520;
   r.height = 160;
   r.helpHeight = 34;
   if (!object_initAsParent(d, &r, kClassId)) return 0;
@@ -205,7 +205,7 @@ int AudioLanguageDialog::classInit(Object* self, void*) {
   const InputOptionData data{kMenuLanguageCount, config && config->audioLanguage < kMenuLanguageCount ? config->audioLanguage : 0,
                              names};
   const InputRowRecord rows[] = {{kLabelText, STR_MENU_AUDIO_LANGUAGE, nullptr, kRowOptions, &data}};
-  d->form = settingsFormInit(d, rows, 1, 400, 220, audioKeys);
+  d->form = settingsFormInit(d, rows, 1, 480, 300, audioKeys);
   return d->form != nullptr;
 }
 
@@ -219,14 +219,14 @@ int VersionDialog::classInit(Object* self, void*) {
   auto* d = static_cast<VersionDialog*>(self);
   DialogRecord r;
   r.titleId = STR_MENU_VERSION;
-  r.width = 440;
+  r.width = 520;
   r.height = 160;
   r.helpHeight = 34;
   if (!object_initAsParent(d, &r, kClassId)) return 0;
   static const InputOption kVersion[] = {{kSoftwareVersion, 0, 0}};
   const InputOptionData data{1, 0, kVersion};
   const InputRowRecord rows[] = {{kLabelText, STR_MENU_VERSION, nullptr, kRowOptions, &data}};
-  d->form = settingsFormInit(d, rows, 1, 400, 220, versionKeys);
+  d->form = settingsFormInit(d, rows, 1, 480, 300, versionKeys);
   return d->form != nullptr;
 }
 

@@ -3,6 +3,8 @@
 // across a restart, in English and then in German.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "host/root.h"
@@ -26,9 +28,21 @@ class MainMenuJourney : public RemoteTest {
     host_setRoot(".");
     return time;
   }
-  void journey(const char* mainMenuText, uint8_t osdTimeAfter) {
+  // With ORB_KEEP_SCREENS set, the screenshots of a run are copied there, named with `suffix`.
+  void keepScreens(const std::string& suffix) {
+    const char* keep = std::getenv("ORB_KEEP_SCREENS");
+    if (!keep) return;
+    std::filesystem::create_directories(keep);
+    for (const auto& entry : std::filesystem::directory_iterator(work))
+      if (entry.path().extension() == ".png")
+        std::filesystem::copy_file(entry.path(),
+                                   std::filesystem::path(keep) / (entry.path().stem().string() + suffix + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+  }
+  void journey(const char* mainMenuText, uint8_t osdTimeAfter, const std::string& suffix) {
     std::string output;
     ASSERT_EQ(run("menus.script", &output, 120), 0) << output;
+    keepScreens(suffix);
     const std::string menu = read("main-menu.json");
     EXPECT_TRUE(has(menu, R"("class": "MainMenu", )")) << menu;
     EXPECT_TRUE(has(menu, mainMenuText)) << menu;
@@ -44,11 +58,11 @@ TEST_F(MainMenuJourney, EveryItemAndTheOsdTimeoutKeptAcrossRestartsInEnglishAndG
   saveMenuLanguage(root, 0);
   // The OSD time-out goes from 3 s four steps on to 7 s.
   journey(R"("text": "Channel manager | Recordings | Timers | Tools | System settings | Parental control | Installation")",
-          7);
+          7, "_en");
   // Restarted in German, the same four steps start from the 7 s kept and wrap past 10 s to 1 s.
   saveMenuLanguage(root, 1);
   journey(R"("text": "Kanalverwaltung | Aufnahmen | Timer | Werkzeuge | Systemeinstellungen | Jugendschutz | Installation")",
-          1);
+          1, "_ge");
 }
 
 }  // namespace
