@@ -1,5 +1,6 @@
 #include "app/menus/menus_register.h"
 
+#include "app/menus/calculator.h"
 #include "app/menus/favourites.h"
 #include "app/menus/main_menu.h"
 #include "app/menus/parental_control.h"
@@ -21,6 +22,7 @@ void menus_register() {
   class_registerType<Tools>();
   class_registerType<MainMenuCAS>();
   class_registerType<Favourites>();
+  class_registerType<CalculatorDialog>();
   class_registerType<AudioSettings>();
   class_registerType<SubtitleSettings>();
 }

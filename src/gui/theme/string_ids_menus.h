@@ -124,4 +124,5 @@
   X(STR_TOOLS_CALCULATOR, 2701)                                    \
   X(STR_TOOLS_CALENDAR, 2702)                                      \
   X(STR_CAS_NO_MODULE, 2703)                                       \
-  X(STR_SUBTITLES, 2704)
+  X(STR_SUBTITLES, 2704)                                           \
+  X(STR_CALCULATOR_KEYS, 2705)
