@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 400, kDigits = 12;
+constexpr int32_t kWidth = 560, kDigits = 12;
 constexpr double kLimit = 1e12;
 
 std::u16string textOf(double value) {

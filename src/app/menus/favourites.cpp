@@ -6,7 +6,7 @@
 #include "gui/core/keys.h"
 #include "gui/tables/table.h"
 #include "gui/theme/draw.h"
-#include "gui/theme/string_ids.h"
+#include "gui/theme/resources.h"
 #include "gui/windows/window_title.h"
 #include "store/channels/channel_db.h"
 
@@ -17,7 +17,14 @@ constexpr int32_t kGroups = 8, kRows = 8, kRowHeight = 30;
 const TableColumn kColumns[] = {{64, kAlignEnd, kAlignCentre, kCellNumber, kChManNumber},
                                 {280, kAlignStart, kAlignCentre, kCellText, kChManName}};
 
+// The title names the group shown.
+void showTitle(Favourites* f) {
+  f->titleText = std::u16string(resString(STR_FAVOURITES)) + u" " + char16_t(u'1' + f->group);
+  titleSetText(f->title, f->titleText.c_str());
+}
+
 void showGroup(Favourites* f) {
+  showTitle(f);
   RecordRef<Channel> current = tvCurrentChannel();
   chmanSetFilter(f->provider, current ? current->radio : tvMode(), 1u << f->group, kAllSatellitesFilter);
   tableSetProvider(f->table, f->provider);
@@ -81,6 +88,7 @@ int Favourites::classInit(Object* self, void*) {
   if (!(f->provider = chmanProviderNew(record))) return 0;
   if (!(f->table = tableNew(2, kColumns, kRows, kRowHeight))) return 0;
   tableSetProvider(f->table, f->provider);
+  showTitle(f);
   dialogFitContent(f, widgetRect(f->table).width + 8, widgetRect(f->table).height + 8);
   const Rect inner = dialogInnerRect(f);
   containerAddChild(f, f->table, inner.x + 4, inner.y + 4);

@@ -20,6 +20,7 @@ class Favourites : public Dialog {
   Table* table = nullptr;
   ChManTableProvider* provider = nullptr;
   int32_t group = 0;  // 0..7
+  std::u16string titleText;
 };
 
 // The group after `group`, cycling over the eight.

@@ -1,6 +1,7 @@
 #include "app/menus/menus_register.h"
 
 #include "app/menus/calculator.h"
+#include "app/menus/calendar.h"
 #include "app/menus/favourites.h"
 #include "app/menus/main_menu.h"
 #include "app/menus/parental_control.h"
@@ -23,6 +24,7 @@ void menus_register() {
   class_registerType<MainMenuCAS>();
   class_registerType<Favourites>();
   class_registerType<CalculatorDialog>();
+  class_registerType<CalendarApplication>();
   class_registerType<AudioSettings>();
   class_registerType<SubtitleSettings>();
 }

@@ -125,4 +125,11 @@
   X(STR_TOOLS_CALENDAR, 2702)                                      \
   X(STR_CAS_NO_MODULE, 2703)                                       \
   X(STR_SUBTITLES, 2704)                                           \
-  X(STR_CALCULATOR_KEYS, 2705)
+  X(STR_CALCULATOR_KEYS, 2705)                                     \
+  X(STR_WEEKDAY_MONDAY, 2706) /* 2706 .. 2712: Monday .. Sunday */ \
+  X(STR_WEEKDAY_TUESDAY, 2707)                                     \
+  X(STR_WEEKDAY_WEDNESDAY, 2708)                                   \
+  X(STR_WEEKDAY_THURSDAY, 2709)                                    \
+  X(STR_WEEKDAY_FRIDAY, 2710)                                      \
+  X(STR_WEEKDAY_SATURDAY, 2711)                                    \
+  X(STR_WEEKDAY_SUNDAY, 2712)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/menus/calculator.h"
+#include "app/menus/calendar.h"
 #include "gui/core/keys.h"
 #include "runtime/text/utf8.h"
 
@@ -36,6 +37,38 @@ TEST(Calculator, KeySequences) {
     for (intptr_t key : c.keys) calculatorKey(s, key);
     EXPECT_EQ(wstr_toUtf8String(s.shown.c_str()), c.shown);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Calendar, MonthGrids) {
+  struct Case {
+    int32_t year, month;
+    int32_t firstCell, days;
+  } cases[] = {
+      {2026, 12, 1, 31},  // starts on a Tuesday
+      {2024, 2, 3, 29},   // a leap year
+      {2023, 2, 2, 28},
+      {2000, 2, 1, 29},   // divisible by 400
+      {2026, 6, 0, 30},   // starts on a Monday
+      {2021, 8, 6, 31},   // starts on a Sunday: six weeks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    const std::array<int32_t, 42> grid = calendarGrid(c.year, c.month);
+    int32_t first = -1, days = 0;
+    for (int32_t i = 0; i < 42; i++)
+      if (grid[size_t(i)]) {
+        if (first < 0) first = i;
+        EXPECT_EQ(grid[size_t(i)], i - first + 1);
+        days++;
+      }
+    EXPECT_EQ(first, c.firstCell);
+    EXPECT_EQ(days, c.days);
+  }
+  EXPECT_EQ(calendarGrid(2026, 13), (std::array<int32_t, 42>{}));
 }
 
 }  // namespace
