@@ -43,7 +43,11 @@ int calendarKeys(EventListener* self, const UiEvent* event) {
   if (menuWindowCloseKey(self, event)) return 1;
   if (event->kind == kEventKey && event->p[1] == kKeyPressed) {
     const intptr_t key = event->p[0];
-    const int32_t steps = isLeftKey(key) ? -1 : isRightKey(key) ? 1 : key == kKeyChDown ? -12 : key == kKeyChUp ? 12 : 0;
+    const int32_t steps = isLeftKey(key)      ? -1
+                          : isRightKey(key)   ? 1
+                          : key == kKeyChDown ? -12
+                          : key == kKeyChUp   ? 12
+                                              : 0;
     if (steps) {
       calendarMove(c, steps);
       return 1;

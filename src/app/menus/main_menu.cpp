@@ -109,11 +109,14 @@ void serialWait(void*) {
 }  // namespace
 
 const std::vector<MenuItem>& mainMenuItems() {
-  static const std::vector<MenuItem> items = {
-      {42, STR_MENU_CHANNEL_MANAGER, kMainChannels}, {36, STR_MENU_RECORDINGS, kMainRecordings},
-      {30, STR_MENU_TIMERS, kMainTimers},            {40, STR_MENU_TOOLS, kMainTools},
-      {50, STR_MENU_CAS, kMainCas},                  {38, STR_MENU_SYSTEM_SETTINGS, kMainSettings},
-      {34, STR_MENU_PARENTAL, kMainParental},        {32, STR_MENU_INSTALLATION, kMainInstallation}};
+  static const std::vector<MenuItem> items = {{42, STR_MENU_CHANNEL_MANAGER, kMainChannels},
+                                              {36, STR_MENU_RECORDINGS, kMainRecordings},
+                                              {30, STR_MENU_TIMERS, kMainTimers},
+                                              {40, STR_MENU_TOOLS, kMainTools},
+                                              {50, STR_MENU_CAS, kMainCas},
+                                              {38, STR_MENU_SYSTEM_SETTINGS, kMainSettings},
+                                              {34, STR_MENU_PARENTAL, kMainParental},
+                                              {32, STR_MENU_INSTALLATION, kMainInstallation}};
   return items;
 }
 

@@ -23,8 +23,8 @@ struct MenuItem {
 // Builds the title and the menu in the window (already initialised). Items whose `hidden` entry is
 // true are not shown; each of them moves the menu down by half an item, as the menu stays centred.
 // `activated` gets the window as its user data. Null when the menu cannot be built.
-Menu* menuWindowBuild(ApplicationWindow* window, WindowTitle** title, int32_t titleId, const std::vector<MenuItem>& items,
-                      const std::vector<bool>& hidden, MenuCallback activated);
+Menu* menuWindowBuild(ApplicationWindow* window, WindowTitle** title, int32_t titleId,
+                      const std::vector<MenuItem>& items, const std::vector<bool>& hidden, MenuCallback activated);
 // BACK, EXIT and MENU pressed: the window is closed (destroyed by the event manager). True when taken.
 bool menuWindowCloseKey(EventListener* self, const UiEvent* event);
 void menuWindowClose(Widget* window);

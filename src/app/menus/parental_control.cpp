@@ -204,7 +204,8 @@ int ParentalControl::classInit(Object* self, void* argument) {
   std::vector<InputOptionData> data;
   for (const SettingRow& row : rows) data.push_back(settingOptions(row, values));
   std::vector<InputRowRecord> records;
-  for (size_t i = 0; i < rows.size(); i++) records.push_back({kLabelText, rows[i].labelId, nullptr, kRowOptions, &data[i]});
+  for (size_t i = 0; i < rows.size(); i++)
+    records.push_back({kLabelText, rows[i].labelId, nullptr, kRowOptions, &data[i]});
   InputTableRecord r;
   r.rowCount = kRows;
   r.rows = records.data();

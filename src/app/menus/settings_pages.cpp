@@ -27,7 +27,9 @@ std::u16string numberText(int32_t n) {
   return text;
 }
 
-bool pressed(const UiEvent* e, intptr_t key) { return e->kind == kEventKey && e->p[1] == kKeyPressed && e->p[0] == key; }
+bool pressed(const UiEvent* e, intptr_t key) {
+  return e->kind == kEventKey && e->p[1] == kKeyPressed && e->p[0] == key;
+}
 
 void closePage(Dialog* d, int32_t answer) { dialogClose(d, answer); }
 
@@ -57,10 +59,12 @@ std::vector<SettingRow> makeOsdRows(bool withLcn) {
        [](ConfigValues& v, int32_t x) { v.outputSetting = uint8_t(x); }},
       {STR_OSD_TIMEOUT, times, [](const ConfigValues& v) { return int32_t(v.osdTime); },
        [](ConfigValues& v, int32_t x) { v.osdTime = uint8_t(x); }},
-      {STR_OSD_RENUMBER, {{nullptr, STR_NO, 0}, {nullptr, STR_YES, 1}},
+      {STR_OSD_RENUMBER,
+       {{nullptr, STR_NO, 0}, {nullptr, STR_YES, 1}},
        [](const ConfigValues& v) { return int32_t(v.renumber != 0); },
        [](ConfigValues& v, int32_t x) { v.renumber = uint32_t(x); }},
-      {STR_OSD_LCN, {{nullptr, STR_MENU_OFF, 0}, {nullptr, STR_MENU_ON, 1}},
+      {STR_OSD_LCN,
+       {{nullptr, STR_MENU_OFF, 0}, {nullptr, STR_MENU_ON, 1}},
        [](const ConfigValues& v) { return int32_t(v.useLcn != 0); },
        [](ConfigValues& v, int32_t x) { v.useLcn = uint32_t(x); }},
   };
@@ -125,9 +129,7 @@ void sleepStepped(InputTable* form, int32_t index, void*) {
 }
 
 // With an automatic aspect ratio the 4:3 display row has no say.
-void aspectChanged(InputTable* form, int32_t index, void*) {
-  formSetEnabled(form, kTvDisplayRow, index == 2 ? 0 : 1);
-}
+void aspectChanged(InputTable* form, int32_t index, void*) { formSetEnabled(form, kTvDisplayRow, index == 2 ? 0 : 1); }
 
 int tvKeys(EventListener* self, const UiEvent* event) {
   auto* d = static_cast<TVSettingsDialog*>(self);
@@ -220,7 +222,8 @@ const std::vector<SettingRow>& tvSettingRows() {
        {{nullptr, STR_TV_PAL, 0}, {nullptr, STR_TV_SECAM, 1}, {nullptr, STR_TV_NTSC, 2}, {nullptr, STR_TV_AUTO, 3}},
        [](const ConfigValues& v) { return int32_t(v.tvStandard); },
        [](ConfigValues& v, int32_t x) { v.tvStandard = uint8_t(x); }},
-      {STR_TV_ASPECT, {{nullptr, STR_TV_4_3, 0}, {nullptr, STR_TV_16_9, 1}, {nullptr, STR_TV_AUTO, 2}},
+      {STR_TV_ASPECT,
+       {{nullptr, STR_TV_4_3, 0}, {nullptr, STR_TV_16_9, 1}, {nullptr, STR_TV_AUTO, 2}},
        [](const ConfigValues& v) { return int32_t(v.video21); },
        [](ConfigValues& v, int32_t x) { v.video21 = uint8_t(x); }},
       // The simulated platform offers every output kind.
@@ -232,18 +235,22 @@ const std::vector<SettingRow>& tvSettingRows() {
         {nullptr, STR_TV_SECAM, 4}},
        [](const ConfigValues& v) { return int32_t(v.videoOutput22); },
        [](ConfigValues& v, int32_t x) { v.videoOutput22 = uint8_t(x); }},
-      {STR_TV_DISPLAY_43, {{nullptr, STR_TV_LETTERBOX, 0}, {nullptr, STR_TV_PANSCAN, 1}},
+      {STR_TV_DISPLAY_43,
+       {{nullptr, STR_TV_LETTERBOX, 0}, {nullptr, STR_TV_PANSCAN, 1}},
        [](const ConfigValues& v) { return int32_t(v.video24); },
        [](ConfigValues& v, int32_t x) { v.video24 = uint8_t(x); }},
       {STR_TV_SCREEN_FORMAT,
        {{nullptr, STR_TV_NORMAL, 2}, {nullptr, STR_TV_ZOOM, 0}, {nullptr, STR_TV_WIDE, 1}, {nullptr, STR_TV_FIT, 3}},
        [](const ConfigValues& v) { return int32_t(v.video25); },
        [](ConfigValues& v, int32_t x) { v.video25 = uint8_t(x); }},
-      {STR_TV_SCART, {{nullptr, STR_TV_MASTER, 0}, {nullptr, STR_TV_SLAVE, 1}},
+      {STR_TV_SCART,
+       {{nullptr, STR_TV_MASTER, 0}, {nullptr, STR_TV_SLAVE, 1}},
        [](const ConfigValues& v) { return int32_t(v.standbyKind); },
        [](ConfigValues& v, int32_t x) { v.standbyKind = uint8_t(x); }},
-      {STR_TV_STANDBY_MODE, {{nullptr, STR_TV_STANDBY, 1}},
-       [](const ConfigValues&) { return int32_t(1); }, [](ConfigValues& v, int32_t x) { v.standbyOption = uint8_t(x); }},
+      {STR_TV_STANDBY_MODE,
+       {{nullptr, STR_TV_STANDBY, 1}},
+       [](const ConfigValues&) { return int32_t(1); },
+       [](ConfigValues& v, int32_t x) { v.standbyOption = uint8_t(x); }},
   };
   return rows;
 }
@@ -258,7 +265,8 @@ const std::vector<SettingRow>& recordingSettingRows() {
        [](ConfigValues& v, int32_t x) { v.marginBefore = uint32_t(x); }},
       {STR_REC_END_MARGIN, marginOptions(), [](const ConfigValues& v) { return int32_t(v.marginAfter & 0xFFFF); },
        [](ConfigValues& v, int32_t x) { v.marginAfter = uint32_t(x); }},
-      {STR_REC_EPG_ON_DISK, {{nullptr, STR_MENU_ON, 0}, {nullptr, STR_MENU_OFF, 1}},
+      {STR_REC_EPG_ON_DISK,
+       {{nullptr, STR_MENU_ON, 0}, {nullptr, STR_MENU_OFF, 1}},
        [](const ConfigValues& v) { return int32_t(v.diskOption != 0); },
        [](ConfigValues& v, int32_t x) { v.diskOption = uint32_t(x); }},
   };
@@ -279,7 +287,8 @@ int OSDSettingsDialog::classInit(Object* self, void*) {
       data[size_t(r)].userData = reinterpret_cast<void*>(intptr_t(r));
     }
   std::vector<InputRowRecord> records;
-  for (size_t i = 0; i < rows.size(); i++) records.push_back({kLabelText, rows[i].labelId, nullptr, kRowOptions, &data[i]});
+  for (size_t i = 0; i < rows.size(); i++)
+    records.push_back({kLabelText, rows[i].labelId, nullptr, kRowOptions, &data[i]});
   d->form = settingsFormInit(d, records.data(), int32_t(records.size()), kPageWidth, kOsdValueX, osdKeys);
   return d->form != nullptr;
 }
@@ -308,7 +317,8 @@ int TVSettingsDialog::classInit(Object* self, void*) {
   InputComputedData sleep{kSleepSteps, d->sleepStep, sleepCaption, sleepStepped, nullptr};
   std::vector<InputRowRecord> records;
   for (size_t i = 0; i < rows.size(); i++) {
-    if (int32_t(i) == kTvModulatorRow) records.push_back({kLabelText, STR_TV_RF_CHANNEL, nullptr, kRowOptions, &modulator});
+    if (int32_t(i) == kTvModulatorRow)
+      records.push_back({kLabelText, STR_TV_RF_CHANNEL, nullptr, kRowOptions, &modulator});
     records.push_back({kLabelText, rows[i].labelId, nullptr, kRowOptions, &data[i]});
   }
   records.push_back({kLabelText, STR_TV_SLEEP, nullptr, kRowComputed, &sleep});

@@ -26,8 +26,8 @@ class TVSettingsDialog : public Dialog {
   static int classInit(Object* self, void* argument);
   static void classDestroy(Object* self);
   InputTable* form = nullptr;
-  int32_t sleepLeft = 0;     // minutes left of the running sleep timer when the page opened (0: none)
-  int32_t sleepStep = 0;     // the chosen step: 0 off, 1..8 for 15..120 minutes
+  int32_t sleepLeft = 0;  // minutes left of the running sleep timer when the page opened (0: none)
+  int32_t sleepStep = 0;  // the chosen step: 0 off, 1..8 for 15..120 minutes
   bool sleepChanged = false;
 };
 

@@ -22,7 +22,9 @@ constexpr int32_t kSpanish = 3;
 
 bool storeMounted() { return storage_isMounted("hdd") == 1 || storage_isMounted("usb") == 1; }
 
-bool pressed(const UiEvent* e, intptr_t key) { return e->kind == kEventKey && e->p[1] == kKeyPressed && e->p[0] == key; }
+bool pressed(const UiEvent* e, intptr_t key) {
+  return e->kind == kEventKey && e->p[1] == kKeyPressed && e->p[0] == key;
+}
 
 void activated(Menu* menu, int32_t, void*) { systemSettingRun(menuCursor(menu)); }
 
@@ -104,13 +106,17 @@ int versionKeys(EventListener* self, const UiEvent* event) {
 }  // namespace
 
 const std::vector<MenuItem>& systemSettingItems() {
-  static const std::vector<MenuItem> items = {
-      {0, STR_MENU_LANGUAGE, kSysLanguage},       {0, STR_MENU_AUDIO_LANGUAGE, kSysAudioLanguage},
-      {0, STR_MENU_TIME_AND_DATE, kSysTimeAndDate}, {0, STR_MENU_TIME_ZONE, kSysTimeZone},
-      {0, STR_MENU_TV_SETTINGS, kSysTv},          {0, STR_MENU_RECORDING_SETTINGS, kSysRecording},
-      {0, STR_MENU_OSD_SETTINGS, kSysOsd},        {0, STR_MENU_LOCATION, kSysLocation},
-      {0, STR_MENU_VERSION, kSysVersion},         {0, STR_MENU_FIRST_INSTALLATION, kSysFirstInstallation},
-      {0, STR_MENU_UPDATE, kSysUpdate}};
+  static const std::vector<MenuItem> items = {{0, STR_MENU_LANGUAGE, kSysLanguage},
+                                              {0, STR_MENU_AUDIO_LANGUAGE, kSysAudioLanguage},
+                                              {0, STR_MENU_TIME_AND_DATE, kSysTimeAndDate},
+                                              {0, STR_MENU_TIME_ZONE, kSysTimeZone},
+                                              {0, STR_MENU_TV_SETTINGS, kSysTv},
+                                              {0, STR_MENU_RECORDING_SETTINGS, kSysRecording},
+                                              {0, STR_MENU_OSD_SETTINGS, kSysOsd},
+                                              {0, STR_MENU_LOCATION, kSysLocation},
+                                              {0, STR_MENU_VERSION, kSysVersion},
+                                              {0, STR_MENU_FIRST_INSTALLATION, kSysFirstInstallation},
+                                              {0, STR_MENU_UPDATE, kSysUpdate}};
   return items;
 }
 
@@ -202,8 +208,8 @@ int AudioLanguageDialog::classInit(Object* self, void*) {
   RecordRef<Configuration> config = configGet();
   InputOption names[kMenuLanguageCount];
   for (int32_t i = 0; i < kMenuLanguageCount; i++) names[i] = {nullptr, STR_LANGUAGE_ENGLISH + i, i};
-  const InputOptionData data{kMenuLanguageCount, config && config->audioLanguage < kMenuLanguageCount ? config->audioLanguage : 0,
-                             names};
+  const InputOptionData data{kMenuLanguageCount,
+                             config && config->audioLanguage < kMenuLanguageCount ? config->audioLanguage : 0, names};
   const InputRowRecord rows[] = {{kLabelText, STR_MENU_AUDIO_LANGUAGE, nullptr, kRowOptions, &data}};
   d->form = settingsFormInit(d, rows, 1, 480, 300, audioKeys);
   return d->form != nullptr;

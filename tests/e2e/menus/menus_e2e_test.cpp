@@ -57,12 +57,14 @@ TEST_F(MainMenuJourney, EveryItemAndTheOsdTimeoutKeptAcrossRestartsInEnglishAndG
   addBuiltChannelsAndStreams();
   saveMenuLanguage(root, 0);
   // The OSD time-out goes from 3 s four steps on to 7 s.
-  journey(R"("text": "Channel manager | Recordings | Timers | Tools | System settings | Parental control | Installation")",
-          7, "_en");
+  journey(
+      R"("text": "Channel manager | Recordings | Timers | Tools | System settings | Parental control | Installation")",
+      7, "_en");
   // Restarted in German, the same four steps start from the 7 s kept and wrap past 10 s to 1 s.
   saveMenuLanguage(root, 1);
-  journey(R"("text": "Kanalverwaltung | Aufnahmen | Timer | Werkzeuge | Systemeinstellungen | Jugendschutz | Installation")",
-          1, "_ge");
+  journey(
+      R"("text": "Kanalverwaltung | Aufnahmen | Timer | Werkzeuge | Systemeinstellungen | Jugendschutz | Installation")",
+      1, "_ge");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The main menu and the system settings: the items shown per store, module and product variant, the
 // hidden service codes, and a screen that is absent from the build opening nothing.
 #include "app/menus/system_setting.h"
+#include "app/osd/osd_screens.h"
 #include "devices/storage/storage.h"
 #include "gui/core/keys.h"
+#include "runtime/pool.h"
 #include "unit/menus/menus_fixture.h"
 
 namespace {
@@ -46,7 +48,7 @@ TEST_F(Menus, MainMenuItemsPerStoreAndModule) {
   }
   mainMenuSetCiPresence(nullptr);
   storage_setMounted("hdd", 1);
-  storage_setMounted("usb", 0);
+  storage_setMounted("usb", 1);
 }
 
 int g_ran = -1;
@@ -114,6 +116,7 @@ TEST_F(Menus, SystemSettingsItemsPerVariant) {
     profile.variant = c.variant;
     configSetProfile(&profile);
     storage_setMounted("hdd", c.store);
+    storage_setMounted("usb", c.store);
     SystemSetting* s = open<SystemSetting>();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->shownText(), c.shown);
@@ -121,6 +124,7 @@ TEST_F(Menus, SystemSettingsItemsPerVariant) {
     cycles(1);
   }
   storage_setMounted("hdd", 1);
+  storage_setMounted("usb", 1);
 }
 
 // A screen of a family absent from this build leaves the menu where it was.
@@ -135,6 +139,44 @@ TEST_F(Menus, AnAbsentScreenOpensNothing) {
 TEST_F(Menus, LocalTimeToUtc) {
   // 2026-12-13 is MJD 61387; one hour ahead of UTC.
   EXPECT_EQ(systemLocalToUtc(61387, 3600 * 13, 3600), int64_t(61387 - 40587) * 86400 + 3600 * 12);
+}
+
+}  // namespace
+
+namespace {
+
+// Every screen of the menus, opened and closed, leaves the pools as they were.
+TEST_F(Menus, ScreensGiveTheirMemoryBack) {
+  const char* screens[] = {"MainMenu",
+                           "SystemSetting",
+                           "AudioLanguageDialog",
+                           "VersionDialog",
+                           "TVSettingsDialog",
+                           "OSDSettingsDialog",
+                           "RecordingSettings",
+                           "ParentalControl",
+                           "ChangePasswordDialog",
+                           "Tools",
+                           "MainMenuCAS",
+                           "CalculatorDialog",
+                           "CalendarApplication",
+                           "Favourites"};
+  auto round = [&] {
+    for (const char* name : screens) {
+      SCOPED_TRACE(name);
+      Widget* w = osdOpenScreen(osdScreenClass(name));
+      ASSERT_TRUE(w);
+      keys({kKeyExit});
+      EXPECT_EQ(top(), "");
+    }
+  };
+  round();
+  const int pools[] = {POOL_FTA_APPLICATION, POOL_FTA_APPLICATION_ARRAY, POOL_FTA_APPLICATION_OBJECT};
+  std::vector<int64_t> before;
+  for (int pool : pools) before.push_back(pool_stats(pool).bytesInUse);
+  round();
+  for (size_t i = 0; i < std::size(pools); i++)
+    EXPECT_EQ(pool_stats(pools[i]).bytesInUse, before[i]) << pool_name(pools[i]);
 }
 
 }  // namespace

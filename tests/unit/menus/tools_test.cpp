@@ -48,12 +48,11 @@ TEST(Calendar, MonthGrids) {
     int32_t year, month;
     int32_t firstCell, days;
   } cases[] = {
-      {2026, 12, 1, 31},  // starts on a Tuesday
-      {2024, 2, 3, 29},   // a leap year
-      {2023, 2, 2, 28},
-      {2000, 2, 1, 29},   // divisible by 400
-      {2026, 6, 0, 30},   // starts on a Monday
-      {2021, 8, 6, 31},   // starts on a Sunday: six weeks
+      {2026, 12, 1, 31},                    // starts on a Tuesday
+      {2024, 2, 3, 29},                     // a leap year
+      {2023, 2, 2, 28},  {2000, 2, 1, 29},  // divisible by 400
+      {2026, 6, 0, 30},                     // starts on a Monday
+      {2021, 8, 6, 31},                     // starts on a Sunday: six weeks
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
