@@ -1,7 +1,6 @@
 #include "app/menus/parental_control.h"
 
 #include "app/menus/menu_window.h"
-#include "devices/flash/flash_store.h"
 #include "gui/core/desktop.h"
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
@@ -23,14 +22,11 @@ bool pressed(const UiEvent* e) { return e->kind == kEventKey && e->p[1] == kKeyP
 
 std::vector<InputOption> lockOptions() { return {{nullptr, STR_MENU_ON, 1}, {nullptr, STR_MENU_OFF, 0}}; }
 
+// Every way out stores the rows; a store that fails keeps the screen open with its message.
 void storeAndClose(ParentalControl* w) {
   Configuration* copy = configCopy();
-  if (copy) {
-    settingsCollect(w->form, parentalRows(), *copy);
-    settingsStore(copy);
-  }
-  flash_flush(0);
-  menuWindowClose(w);
+  if (copy) settingsCollect(w->form, parentalRows(), *copy);
+  if (settingsStore(copy)) menuWindowClose(w);
 }
 
 // Moves the row's choice one step (the form's own cycling).
@@ -143,10 +139,8 @@ int passwordKeys(EventListener* self, const UiEvent* event) {
       return 1;
     }
     Configuration* copy = configCopy();
-    if (copy) {
-      copy->pin = numberOf(next);
-      settingsStore(copy);
-    }
+    if (copy) copy->pin = numberOf(next);
+    if (!settingsStore(copy)) return 1;
     dialogClose(d, 1);
     return 1;
   }

@@ -3,6 +3,8 @@
 #include "devices/flash/flash_store.h"
 #include "gui/core/desktop.h"
 #include "gui/core/keys.h"
+#include "gui/theme/resources.h"
+#include "gui/windows/message_prompt.h"
 
 ConfigValues configValuesNow() {
   RecordRef<Configuration> config = configGet();
@@ -51,9 +53,17 @@ InputTable* settingsFormInit(Dialog* d, const InputRowRecord* rows, int32_t coun
 }
 
 int settingsStore(Configuration* copy) {
-  if (!copy) return 0;
-  Configuration* old = configCopy();
-  const int stored = configStore(copy);
+  Configuration* old = copy ? configCopy() : nullptr;
+  const int stored = copy ? configStore(copy) : 0;
+  if (!stored) {
+    // The record in memory may already hold the new values: it is read again from the file, which
+    // kept the old ones, so that what is in effect is what is stored. The page stays open.
+    if (copy) settingsReload();
+    PromptRecord r;
+    r.text = resString(STR_SAVE_FAILED);
+    r.type = kPromptOk;
+    if (MessagePrompt* p = promptCreate(&r, 2)) desktopShowAndFocus(desktopGet(), p);
+  }
   if (stored) {
     RecordRef<Configuration> now = configGet();
     configApplyChanges(now.get(), old);

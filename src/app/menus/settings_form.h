@@ -33,7 +33,8 @@ InputTable* settingsFormInit(Dialog* dialog, const InputRowRecord* rows, int32_t
 
 // Stores the copy as the configuration (replacing the file only once the new one is whole), puts
 // what changed into effect and asks the file store to flush without waiting; the copy is destroyed.
-// 1 when stored.
+// 1 when stored; otherwise (no copy, or the file could not be written) a message says that nothing
+// was changed, and 0: the page then stays open.
 int settingsStore(Configuration* copy);
 // Drops the configuration held in memory so that it is read again from its file, and puts it into
 // effect again (what a cancelled page may have applied at once).

@@ -90,7 +90,8 @@ int osdKeys(EventListener* self, const UiEvent* event) {
     if (!copy) return 1;
     settingsCollect(d->form, osdSettingRows(productVariant()), *copy);
     const bool renumberNow = copy->renumber != 0 && d->renumber == 0;
-    if (settingsStore(copy) && renumberNow) channelSave(1);
+    if (!settingsStore(copy)) return 1;
+    if (renumberNow) channelSave(1);
     closePage(d, 1);
     return 1;
   }
@@ -143,7 +144,7 @@ int tvKeys(EventListener* self, const UiEvent* event) {
       int32_t value = 0;
       if (formRowValue(d->form, formRow, &value)) rows[i].set(*copy, value);
     }
-    settingsStore(copy);
+    if (!settingsStore(copy)) return 1;
     if (d->sleepChanged) timerSetSleep(d->sleepStep * 15);
     closePage(d, 1);
     return 1;
@@ -189,7 +190,7 @@ int recordingKeys(EventListener* self, const UiEvent* event) {
       int32_t value = 0;
       if (formRowValue(d->form, formRows[i], &value)) rows[i].set(*copy, value);
     }
-    settingsStore(copy);
+    if (!settingsStore(copy)) return 1;
     closePage(d, 1);
     return 1;
   }

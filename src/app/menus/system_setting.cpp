@@ -84,7 +84,7 @@ int audioKeys(EventListener* self, const UiEvent* event) {
     int32_t value = 0;
     Configuration* copy = configCopy();
     if (copy && formRowValue(d->form, 0, &value)) copy->audioLanguage = uint16_t(value);
-    settingsStore(copy);
+    if (!settingsStore(copy)) return 1;
     dialogClose(d, 1);
     return 1;
   }

@@ -238,3 +238,29 @@ TEST_F(Settings, StoredPagesReachTheApplyHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration file that cannot be replaced: the page says so and stays open, and the values in
+// effect stay those of the file.
+TEST_F(Settings, AFailedStoreKeepsThePageOpenAndChangesNothing) {
+  RecordRef<Configuration> before = configGet();
+  ASSERT_TRUE(before);
+  before = RecordRef<Configuration>();
+  const std::filesystem::path file = root->root() / "data/Configuration.dat";
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "blocked");
+  InputTable* form = openForm<OSDSettingsDialog>();
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(formSelectOption(form, 2, 7));
+  keys({kKeyOk});
+  EXPECT_EQ(top(), "MessagePrompt");
+  keys({kKeyOk});
+  EXPECT_EQ(top(), "OSDSettingsDialog");
+  EXPECT_EQ(configGet()->osdTime, 3);
+  keys({kKeyExit});
+  EXPECT_EQ(top(), "");
+  std::filesystem::remove_all(file);
+}
+
+}  // namespace
