@@ -7,6 +7,7 @@
 #include "gui/core/desktop.h"
 #include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
+#include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
@@ -45,7 +46,7 @@ int menuKeys(EventListener* self, const UiEvent* event) {
   if (event->kind == kEventFocus && event->p[0] == kFocusGained) w->subWindow = 0;
   if (event->kind == kEventKey && event->p[1] == kKeyPressed) {
     const intptr_t key = event->p[0];
-    if (key == kKeyBack || key == kKeyExit) {
+    if (key == kKeyBack || isExitKey(key)) {
       menuWindowClose(w);
       return 1;
     }
@@ -62,7 +63,8 @@ int menuKeys(EventListener* self, const UiEvent* event) {
 // The serial command mode: the message closed by its keys, and the waiting task.
 std::atomic<bool> g_serialRunning{false};
 std::atomic<bool> g_serialClosed{false};
-MessagePrompt* g_serialMessage = nullptr;  // under the toolkit lock
+// The message by its serial: it may go without its callback (pop-ups closed), so it is looked up.
+std::atomic<uint32_t> g_serialMessage{0};
 
 int serialMessageKeys(EventListener* self, const UiEvent* event) {
   if (event->kind == kEventKey && event->p[1] == kKeyPressed && (event->p[0] == kKeyBack || event->p[0] == kKeyMenu)) {
@@ -73,15 +75,16 @@ int serialMessageKeys(EventListener* self, const UiEvent* event) {
   return promptHandleEvent(self, event);
 }
 
-void serialMessageClosed(MessagePrompt*, int32_t, void*) {
-  g_serialClosed = true;
-  g_serialMessage = nullptr;
-}
+void serialMessageClosed(MessagePrompt*, int32_t, void*) { g_serialClosed = true; }
 
 void serialWait(void*) {
   constexpr uint8_t kCommandA = 0x67, kCommandB = 0x68;
   bool received = false;
   while (!g_serialClosed) {
+    {
+      GuiLockGuard lock;
+      if (!live_findAs<MessagePrompt>(g_serialMessage)) break;  // gone with the other pop-ups
+    }
     auto read = g_readCommand.load();
     uint8_t command = 0;
     const int got = read ? read(500, &command) : -1;
@@ -92,11 +95,11 @@ void serialWait(void*) {
     }
   }
   guiLock();
-  if (g_serialMessage) {
-    g_serialMessage->callback = nullptr;
-    widgetDestroy(g_serialMessage);
-    g_serialMessage = nullptr;
+  if (auto* message = live_findAs<MessagePrompt>(g_serialMessage)) {
+    message->callback = nullptr;
+    widgetDestroy(message);
   }
+  g_serialMessage = 0;
   PromptRecord r;
   r.text = resString(received ? STR_SERIAL_RECEIVED : STR_SERIAL_ENDED);
   r.type = kPromptOk;
@@ -190,15 +193,16 @@ void serialCommandModeStart(intptr_t) {
   r.buttonCount = 1;
   r.buttons = &back;
   r.callback = serialMessageClosed;
-  g_serialMessage = promptCreate(&r, 2);
-  if (g_serialMessage) {
-    g_serialMessage->handleEvent = serialMessageKeys;
-    desktopShowAndFocus(desktopGet(), g_serialMessage);
+  MessagePrompt* message = promptCreate(&r, 2);
+  if (message) {
+    message->handleEvent = serialMessageKeys;
+    desktopShowAndFocus(desktopGet(), message);
+    g_serialMessage = message->serial;
   }
   constexpr int kStack = 4096, kPriority = 0;
   if (process_create(serialWait, nullptr, kPriority, kStack, "appSerialWaitCommand") < 0) {
-    if (g_serialMessage) widgetDestroy(g_serialMessage);
-    g_serialMessage = nullptr;
+    if (message) widgetDestroy(message);
+    g_serialMessage = 0;
     g_serialRunning = false;
   }
 }
