@@ -1,10 +1,14 @@
 // The calculator of the tools menu: key sequences and what the display shows.
 #include <gtest/gtest.h>
 
+#include "app/channelbar/chman_provider.h"
 #include "app/menus/calculator.h"
 #include "app/menus/calendar.h"
+#include "app/menus/favourites.h"
 #include "gui/core/keys.h"
 #include "runtime/text/utf8.h"
+#include "store/channels/records.h"
+#include "unit/menus/menus_fixture.h"
 
 namespace {
 
@@ -68,6 +72,41 @@ TEST(Calendar, MonthGrids) {
     EXPECT_EQ(days, c.days);
   }
   EXPECT_EQ(calendarGrid(2026, 13), (std::array<int32_t, 42>{}));
+}
+
+}  // namespace
+
+namespace {
+
+class FavouritesTest : public MenusTest {};
+
+// FAV steps through the eight groups (cycling) and the table lists the channels of the group shown.
+TEST_F(FavouritesTest, FavStepsThroughTheGroups) {
+  struct Ch {
+    uint32_t id;
+    uint8_t favourites;
+  };
+  for (Ch ch : {Ch{1, 0x01}, Ch{2, 0x03}, Ch{3, 0x80}}) {
+    auto* c = recordNew<Channel>(ch.id);
+    c->number = c->firstNumber = uint16_t(ch.id);
+    c->name = u"Channel";
+    c->favourites = ch.favourites;
+    ASSERT_TRUE(Records<Channel>::add(c));
+  }
+  auto* f = open<Favourites>();
+  ASSERT_TRUE(f);
+  auto rows = [&] {
+    int32_t n = 0;
+    for (TablePos p = f->provider->first(); p; p = f->provider->hasNext(p) ? f->provider->next(p) : nullptr) n++;
+    return n;
+  };
+  const int32_t expected[] = {2, 1, 0, 0, 0, 0, 0, 1, 2};  // groups 1..8, then 1 again
+  for (int32_t step = 0; step < 9; step++) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(f->group, step % 8);
+    EXPECT_EQ(rows(), expected[step]);
+    keys({kKeyFav});
+  }
 }
 
 }  // namespace
