@@ -6,6 +6,8 @@
 
 #include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
+#include "gui/theme/resources.h"
+#include "gui/windows/message_prompt.h"
 #include "unit/menus/menus_fixture.h"
 
 namespace {
@@ -23,10 +25,10 @@ int g_command = 0;
 TEST_F(Menus, SerialCommandModeEndsWithItsMessage) {
   struct Case {
     int command;  // the packet the transport delivers on its third read; -1: an error at once
-    const char* shown;
-  } cases[] = {{0x67, "Command received"}, {0x68, "Command received"}, {-1, "Serial command mode ended"}};
+    int32_t shown;
+  } cases[] = {{0x67, STR_SERIAL_RECEIVED}, {0x68, STR_SERIAL_RECEIVED}, {-1, STR_SERIAL_ENDED}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
+    SCOPED_TRACE(c.command);
     g_reads = 0;
     g_command = c.command;
     serialSetCommandReader([](int, uint8_t* command) {
@@ -35,21 +37,25 @@ TEST_F(Menus, SerialCommandModeEndsWithItsMessage) {
       *command = uint8_t(g_command);
       return 1;
     });
+    // The test works on the widgets as the event task does: under the toolkit lock.
+    GuiLockGuard lock;
     MainMenu* m = open<MainMenu>();
     ASSERT_TRUE(m);
     type("971");
-    std::string shown;
-    for (int i = 0; i < 500 && shown != c.shown; i++) {
-      // The waiting task shows its messages under the toolkit lock.
-      const bool held = guiLockOwned();
-      if (held) guiUnlock();
+    // The closing message has an OK button (the waiting one has EXIT). Up to 30 s: the waiting task
+    // shows it under the toolkit lock, let go meanwhile.
+    auto closing = [&]() -> MessagePrompt* {
+      auto* p = top() == "MessagePrompt" ? static_cast<MessagePrompt*>(desktopTopWindow(desktop)) : nullptr;
+      return p && !p->buttons.empty() && p->buttons[0].key == kKeyOk ? p : nullptr;
+    };
+    for (int i = 0; i < 3000 && !closing(); i++) {
+      guiUnlock();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (held) guiLock();
+      guiLock();
       cycles(1);
-      Widget* w = desktopTopWindow(desktop);
-      shown = w && top() == "MessagePrompt" ? w->shownText() : "";
     }
-    EXPECT_EQ(shown, c.shown);
+    ASSERT_TRUE(closing());
+    EXPECT_EQ(closing()->text, std::u16string(resString(c.shown)));
     keys({kKeyOk});
     EXPECT_EQ(top(), "MainMenu");
     widgetDestroy(m);
