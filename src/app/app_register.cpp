@@ -4,6 +4,7 @@
 #include "app/chman/chman_register.h"
 #include "app/install/install_register.h"
 #include "app/managers/managers_register.h"
+#include "app/menus/menus_register.h"
 #include "app/osd/osd_manager.h"
 #include "app/pvr_hooks.h"
 #include "app/system/shell.h"
@@ -21,5 +22,6 @@ void app_register() {
   viewStates_register();
   install_register();
   managers_register();
+  menus_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

@@ -1,5 +1,8 @@
 #include "app/system/config_startup.h"
 
+#include "broadcast/tv/tv_control.h"
+#include "gui/core/desktop.h"
+#include "gui/core/widget.h"
 #include "gui/theme/resources.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/database.h"
@@ -22,6 +25,23 @@ int renumberOption() {
   return c ? static_cast<int>(c->renumber) : 0;
 }
 
+// A new menu language takes over the texts at once: every screen is drawn again in it.
+void applyLanguage(const Configuration* now, const Configuration* old) {
+  if (old && old->menuLanguage == now->menuLanguage) return;
+  resReset();
+  resSelectLanguage(nullptr);
+  if (Desktop* desktop = desktopGet()) widgetRedraw(desktop);
+}
+
+// A new audio language chooses the channel's track in that language, when it has one.
+void applyAudioLanguage(const Configuration* now, const Configuration* old) {
+  if (old && old->audioLanguage == now->audioLanguage) return;
+  RecordRef<Channel> channel = tvCurrentChannel();
+  if (!channel) return;
+  const int track = tvChooseAudioTrack(*channel.get(), audioLanguageCode(now), 0);
+  if (track >= 0) tvSelectAudioTrack(track, 0);
+}
+
 }  // namespace
 
 void config_startUp() {
@@ -34,9 +54,13 @@ void config_startUp() {
   channelDbSetHooks(hooks);
   resSetMenuLanguageSource(menuLanguage);
   resInit();
+  configSetApplyHook(kApplyLanguage, applyLanguage);
+  configSetApplyHook(kApplyAudio, applyAudioLanguage);
 }
 
 void config_shutDown() {
+  configSetApplyHook(kApplyLanguage, nullptr);
+  configSetApplyHook(kApplyAudio, nullptr);
   resShutdown();
   resSetMenuLanguageSource(nullptr);
 }

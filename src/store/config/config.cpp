@@ -1,5 +1,7 @@
 #include "store/config/config.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <new>
 
@@ -19,6 +21,7 @@ constexpr int32_t kLanguages = 11;
 
 std::mutex g_hooksLock;
 ConfigHooks g_hooks;
+ConfigApplyHook g_applyHooks[kApplyKinds] = {};
 
 ConfigHooks hooks() {
   std::lock_guard guard(g_hooksLock);
@@ -175,6 +178,26 @@ void applyTunerConfiguration(const Configuration* now, const Configuration* old)
 void applyAntennaSupply(const Configuration* now, const Configuration* old) {
   if (!now || (old && old->antennaSupply == now->antennaSupply)) return;
   if (auto f = hooks().antennaSupply) f(now->antennaSupply);
+}
+
+void configSetApplyHook(ConfigApplyKind kind, ConfigApplyHook hook) {
+  if (kind < 0 || kind >= kApplyKinds) return;
+  std::lock_guard guard(g_hooksLock);
+  g_applyHooks[kind] = hook;
+}
+
+void configApplyChanges(const Configuration* now, const Configuration* old) {
+  if (!now) return;
+  applyOutputSetting(now, old);
+  applyTunerConfiguration(now, old);
+  applyAntennaSupply(now, old);
+  ConfigApplyHook copies[kApplyKinds];
+  {
+    std::lock_guard guard(g_hooksLock);
+    std::copy(std::begin(g_applyHooks), std::end(g_applyHooks), copies);
+  }
+  for (ConfigApplyHook hook : copies)
+    if (hook) hook(now, old);
 }
 
 bool parentalBlocked(uint32_t limit, bool channelLockOn, bool channelLocked, bool hasProgramme, uint8_t rating) {

@@ -69,6 +69,16 @@ void applyOutputSetting(const Configuration* now, const Configuration* old);
 void applyTunerConfiguration(const Configuration* now, const Configuration* old);
 void applyAntennaSupply(const Configuration* now, const Configuration* old);
 
+// What a stored copy changes is put into effect by the layer that owns it: the video format, the
+// audio language, the OSD time-out and the menu language each have one hook, registered at start-up.
+// A hook gets the record now stored and the values it replaced (null: everything is new) and acts on
+// the fields it owns. Hooks are called outside every lock of the configuration.
+enum ConfigApplyKind : int { kApplyVideo = 0, kApplyAudio = 1, kApplyOsdTime = 2, kApplyLanguage = 3, kApplyKinds = 4 };
+using ConfigApplyHook = void (*)(const Configuration* now, const Configuration* old);
+void configSetApplyHook(ConfigApplyKind kind, ConfigApplyHook hook);  // null: none
+// The output setting, the tuner configuration and the antenna supply as above, then every hook.
+void configApplyChanges(const Configuration* now, const Configuration* old);
+
 // The parental decision for a programme: the limit, the channel lock, and the programme's rating byte
 // (hasProgramme false when none is known). A programme without an age rating decides nothing by
 // itself: the channel lock still applies; limit 1 blocks everything.

@@ -1,0 +1,70 @@
+// The main menu in the headless receiver: every item of this build opens its screen and EXIT comes
+// back, items whose screen the build lacks open nothing, and the OSD time-out set on its page is kept
+// across a restart, in English and then in German.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/root.h"
+#include "store/config/config.h"
+#include "store/records/repository.h"
+#include "support/menu_language.h"
+#include "support/remote_test.h"
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class MainMenuJourney : public RemoteTest {
+ protected:
+  uint8_t storedOsdTime() {
+    host_setRoot(root.string());
+    RecordRef<Configuration> c = configGet();
+    const uint8_t time = c ? c->osdTime : 0;
+    c = RecordRef<Configuration>();
+    repositoryCloseAll();
+    host_setRoot(".");
+    return time;
+  }
+  // With ORB_KEEP_SCREENS set, the screenshots of a run are copied there, named with `suffix`.
+  void keepScreens(const std::string& suffix) {
+    const char* keep = std::getenv("ORB_KEEP_SCREENS");
+    if (!keep) return;
+    std::filesystem::create_directories(keep);
+    for (const auto& entry : std::filesystem::directory_iterator(work))
+      if (entry.path().extension() == ".png")
+        std::filesystem::copy_file(entry.path(),
+                                   std::filesystem::path(keep) / (entry.path().stem().string() + suffix + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+  }
+  void journey(const char* mainMenuText, uint8_t osdTimeAfter, const std::string& suffix) {
+    std::string output;
+    ASSERT_EQ(run("menus.script", &output, 120), 0) << output;
+    keepScreens(suffix);
+    const std::string menu = read("main-menu.json");
+    EXPECT_TRUE(has(menu, R"("class": "MainMenu", )")) << menu;
+    EXPECT_TRUE(has(menu, mainMenuText)) << menu;
+    const std::string after = read("after-items.json");
+    for (const char* absent : {"ChManager", "TimerManager", "PVRManagerExt"})
+      EXPECT_FALSE(has(after, std::string("\"class\": \"") + absent + "\"")) << after;
+    EXPECT_EQ(storedOsdTime(), osdTimeAfter);
+  }
+};
+
+TEST_F(MainMenuJourney, EveryItemAndTheOsdTimeoutKeptAcrossRestartsInEnglishAndGerman) {
+  addBuiltChannelsAndStreams();
+  saveMenuLanguage(root, 0);
+  // The OSD time-out goes from 3 s four steps on to 7 s.
+  journey(
+      R"("text": "Channel manager | Recordings | Timers | Tools | System settings | Parental control | Installation")",
+      7, "_en");
+  // Restarted in German, the same four steps start from the 7 s kept and wrap past 10 s to 1 s.
+  saveMenuLanguage(root, 1);
+  journey(
+      R"("text": "Kanalverwaltung | Aufnahmen | Timer | Werkzeuge | Systemeinstellungen | Jugendschutz | Installation")",
+      1, "_ge");
+}
+
+}  // namespace
