@@ -81,7 +81,6 @@
   X(STR_TV_MASTER, 464)                                                    \
   X(STR_TV_SLAVE, 465)                                                     \
   X(STR_TV_NO_MODULATOR, 730)                                              \
-  X(STR_SLEEP_OFF, 1012)                                                   \
   /* Recording settings. */                                                \
   X(STR_REC_USB_STORE, 259)                                                \
   X(STR_REC_1_HOUR, 902)                                                   \
