@@ -1,6 +1,7 @@
 #include "app/app_register.h"
 
 #include "app/channelbar/channelbar_register.h"
+#include "app/guide/guide_register.h"
 #include "app/install/install_register.h"
 #include "app/osd/osd_manager.h"
 #include "app/pvr_hooks.h"
@@ -14,6 +15,7 @@ void app_register() {
   timers_register();
   pvrHooks_register();
   channelBar_register();
+  guide_register();
   install_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }
