@@ -21,7 +21,7 @@ int GuideGridLink::channelCount() { return static_cast<int>(p_->grid->rows.size(
 Channel* GuideGridLink::channelAt(int index) {
   GridRows& rows = p_->grid->rows;
   return index >= 0 && static_cast<size_t>(index) < rows.size() ? rows[static_cast<size_t>(index)].channel.get()
-                                                                  : nullptr;
+                                                                : nullptr;
 }
 bool GuideGridLink::holdsEvent(uint32_t channel, uint16_t eventId) {
   return gridHoldsEvent(p_->grid, channel, eventId);

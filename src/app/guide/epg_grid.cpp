@@ -107,8 +107,8 @@ std::string EPGGrid::shownText() const {
   auto* self = const_cast<EPGGrid*>(this);
   std::lock_guard guard(self->lock);
   char text[128];
-  std::snprintf(text, sizeof text, "window %lld; group %d; row %d of %d; ", static_cast<long long>(windowStart),
-                group, gridCursorPosition(this) + 1, channelCount(this));
+  std::snprintf(text, sizeof text, "window %lld; group %d; row %d of %d; ", static_cast<long long>(windowStart), group,
+                gridCursorPosition(this) + 1, channelCount(this));
   std::string out = text;
   if (const DVBEvent* e = gridSelectedEvent(self))
     out += "selected " + std::to_string(e->eventId) + " " + (e->title ? wstr_toUtf8String(e->title) : "");
@@ -118,7 +118,8 @@ std::string EPGGrid::shownText() const {
   for (int32_t i = 0; i < rowsPerPage && firstRow + i < channelCount(this); ++i) {
     const GridRow& row = rows[static_cast<size_t>(firstRow + i)];
     out += i ? " | " : " ";
-    if (row.channel) out += wstr_toUtf8String(std::u16string(row.channel->name.begin(), row.channel->name.end()).c_str());
+    if (row.channel)
+      out += wstr_toUtf8String(std::u16string(row.channel->name.begin(), row.channel->name.end()).c_str());
     out += " [";
     int32_t first = 0, end = 0;
     gridVisibleRange(this, row, &first, &end);

@@ -4,17 +4,18 @@
 // it, per channel in start order, and answers the key moves with the repaint code its look draws.
 //
 // Locking rule: the grid's data (channels, rows, window and cursor) is guarded by `lock` (gridLock /
-// gridUnlock). The event task takes it around key moves and painting, the collector around the
-// intake of events, the tune task around reading the selected channel. Nothing is painted, posted or
-// called back with it held, apart from the look drawing the grid.
-#include <cstdint>
+// gridUnlock; re-entrant). The event task takes it around key moves and painting, the collector
+// around a whole intake of events, the tune task around reading the selected channel. Nothing is
+// posted or called back with it held; the look draws the grid with it held.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "gui/core/widget.h"
 #include "runtime/pool_allocator.h"
+#include "store/channels/records.h"
 #include "store/records/record_kind.h"
 
 class Channel;
@@ -76,7 +77,7 @@ class EPGGrid : public Widget {
   int32_t cursorRow = 0;  // row on the page
   int32_t selected = -1;  // index of the selected event in the cursor row, -1 none
   int32_t rowsPerPage = 1;
-  int32_t group = 0;  // 0 all, 1..8 favourite group
+  int32_t group = 0;     // 0 all, 1..8 favourite group
   uint32_t timerId = 0;  // the selected event's timer, 0 none
   uint32_t onAirId = 0;  // channel on air at opening
   std::atomic<bool> closing{false};

@@ -24,19 +24,19 @@ namespace {
 
 int32_t lineHeight() { return std::max(1, font_lineHeight(themeFont(kFontSmall))); }
 
-void close(DVBEventInfoDialog* d) {
+void closeInfo(DVBEventInfoDialog* d) {
   widgetHide(d);
   widgetDestroy(d);
 }
 
 int infoEvents(EventListener* self, const UiEvent* event) {
   auto* d = static_cast<DVBEventInfoDialog*>(self);
-  if (event->kind == kEventClosePopUps) return close(d), 1;
+  if (event->kind == kEventClosePopUps) return closeInfo(d), 1;
   if (event->kind != kEventKey || event->p[1] != kKeyPressed) return dialogHandleEvent(self, event);
   const int32_t last = std::max(0, static_cast<int32_t>(d->lines.size()) - eventInfoRows(d));
   switch (event->p[0]) {
     case kKeyInfo:
-      return close(d), 1;
+      return closeInfo(d), 1;
     case kKeyUp:
     case kKeyChUp:
     case kKeyDown:
@@ -136,8 +136,10 @@ int DVBEventInfoDialog::paint(GraphicsContext* gc) {
   const uint32_t ink = themeColour(3, 0);
   const int32_t h = lineHeight();
   GcFontScope font(gc, themeFont(kFontSmall));
-  if (event && event->title) drawText(gc, event->title, Rect{r.x + 4, r.y, r.width - 8, h}, kAlignStart, kAlignCentre, ink);
-  if (event) drawText(gc, timesLine(event).c_str(), Rect{r.x + 4, r.y + h, r.width - 8, h}, kAlignStart, kAlignCentre, ink);
+  if (event && event->title)
+    drawText(gc, event->title, Rect{r.x + 4, r.y, r.width - 8, h}, kAlignStart, kAlignCentre, ink);
+  if (event)
+    drawText(gc, timesLine(event).c_str(), Rect{r.x + 4, r.y + h, r.width - 8, h}, kAlignStart, kAlignCentre, ink);
   const int32_t rows = eventInfoRows(this);
   for (int32_t i = 0; i < rows && firstLine + i < static_cast<int32_t>(lines.size()); ++i)
     drawText(gc, lines[static_cast<size_t>(firstLine + i)].c_str(), Rect{r.x + 4, r.y + (i + 2) * h, r.width - 8, h},

@@ -51,8 +51,8 @@ GuideTimerResult check(const Timer* t) {
   const int64_t offset = timersLocalOffset();
   GuideTimerResult result = kGuideTimerMade;
   if (timerConflicts(t, all, offset))
-    result = timerConflictsWithMargins(t, all, configuredMargins(), offset) ? kGuideTimerMarginsOnly
-                                                                           : kGuideTimerConflict;
+    result =
+        timerConflictsWithMargins(t, all, configuredMargins(), offset) ? kGuideTimerMarginsOnly : kGuideTimerConflict;
   if (all) {
     clearAndDestroy(all);
     object_delete(all);

@@ -51,7 +51,9 @@ class GridMoves : public GuideTest {
 
 TEST_F(GridMoves, KeysMoveTheCursorPageAndWrapWithTheirRepaintCodes) {
   using Op = int32_t (*)(EPGGrid*);
-  auto page = [](int d) { return d > 0 ? +[](EPGGrid* g) { return gridPage(g, 1); } : +[](EPGGrid* g) { return gridPage(g, -1); }; };
+  auto page = [](int d) {
+    return d > 0 ? +[](EPGGrid* g) { return gridPage(g, 1); } : +[](EPGGrid* g) { return gridPage(g, -1); };
+  };
   struct Case {
     const char* name;
     int32_t position;  // the cursor's channel position before the moves
@@ -64,7 +66,13 @@ TEST_F(GridMoves, KeysMoveTheCursorPageAndWrapWithTheirRepaintCodes) {
   const Case cases[] = {
       {"right to the next event", 0, {gridRight}, kRepaintRight, 0, 0, 2, 0},
       {"right, right, left", 0, {gridRight, gridRight, gridLeft}, kRepaintLeft, 0, 0, 2, 0},
-      {"right past the last visible event pages on", 0, {gridRight, gridRight, gridRight}, kRepaintPageForward, 0, 0, 3,
+      {"right past the last visible event pages on",
+       0,
+       {gridRight, gridRight, gridRight},
+       kRepaintPageForward,
+       0,
+       0,
+       3,
        90 * kMin},
       {"left with nothing before pages back", 0, {gridLeft}, kRepaintPageBack, 0, 0, 0, -90 * kMin},
       {"page down then up", 0, {page(1), page(-1)}, kRepaintPageBack, 0, 0, 1, 0},

@@ -96,8 +96,8 @@ TEST_F(GuideTimers, RefusalsSayWhy) {
          eventDelete(next);
        },
        kT0 + 3600, kGuideRecordDisk, kGuideTimerMarginsOnly, STR_GUIDE_MARGINS_ONLY},
-      {"a recording runs then", [] { guideSetRecordingCheck([](int64_t) { return true; }); }, kT0 + 3600,
-       kGuideSwitch, kGuideTimerConflict, STR_GUIDE_CONFLICT},
+      {"a recording runs then", [] { guideSetRecordingCheck([](int64_t) { return true; }); }, kT0 + 3600, kGuideSwitch,
+       kGuideTimerConflict, STR_GUIDE_CONFLICT},
   };
   for (const Case& k : cases) {
     for (const TimerValues& t : timerListFuture(kT0 - 86400))
