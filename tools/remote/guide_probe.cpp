@@ -36,7 +36,9 @@ void section(std::string* out) {
     std::string s = "{\"open\": true, \"window\": " + num(g->windowStart) + ", \"cursorTime\": " + num(g->cursorTime) +
                     ", \"group\": " + num(g->group) + ", \"position\": " + num(gridCursorPosition(g)) +
                     ", \"rowsPerPage\": " + num(g->rowsPerPage) + ", \"channels\": " + num(long(g->rows.size())) +
-                    ", \"timer\": " + num(g->timerId) + ", \"selected\": ";
+                    ", \"timer\": " + num(g->timerId) + ", \"cursorService\": ";
+    const GridRow* cursor = gridCursorRow(g);
+    s += num(cursor && cursor->channel ? cursor->channel->serviceId : 0) + ", \"selected\": ";
     const DVBEvent* selected = gridSelectedEvent(g);
     s += selected ? eventJson(selected) : "null";
     s += ", \"rows\": [";
@@ -61,16 +63,14 @@ bool guideOpen(const Args& args, std::string* error) {
   return withGrid([](EPGGrid* g) { return g != nullptr; }) == (args[0] == "1");
 }
 
-// Every row of the page shows at least one event.
+// The cursor's row shows at least one event (rows of channels on other transports stay empty).
 bool guideFilled(const Args&, std::string*) {
   return withGrid([](EPGGrid* g) {
-    if (!g || g->rows.empty()) return false;
-    for (int32_t i = 0; i < g->rowsPerPage && g->firstRow + i < static_cast<int32_t>(g->rows.size()); ++i) {
-      int32_t first = 0, end = 0;
-      gridVisibleRange(g, g->rows[static_cast<size_t>(g->firstRow + i)], &first, &end);
-      if (first >= end) return false;
-    }
-    return true;
+    const GridRow* row = g ? gridCursorRow(g) : nullptr;
+    if (!row) return false;
+    int32_t first = 0, end = 0;
+    gridVisibleRange(g, *row, &first, &end);
+    return first < end;
   });
 }
 
@@ -94,7 +94,7 @@ std::string report() {
 void guideProbe_register() {
   remote_addDumpSection("guide", section);
   remote_addCondition("guide-open", "guide-open 0|1: a programme guide is open", 1, guideOpen, report);
-  remote_addCondition("guide-filled", "guide-filled: every row of the guide's page shows an event", 0, guideFilled,
+  remote_addCondition("guide-filled", "guide-filled: the row of the guide's cursor shows an event", 0, guideFilled,
                       report);
   remote_addCondition("guide-selected", "guide-selected EVENT_ID: the guide's cursor is on that event (0: none)", 1,
                       guideSelected, report);

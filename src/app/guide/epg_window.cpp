@@ -66,6 +66,13 @@ int gridEvents(EventListener* self, const UiEvent* event) {
     restartTicks(grid);
     return 1;
   }
+  // The time line runs while the grid has the focus (not under the event text, say).
+  if (event->kind == kEventFocus) {
+    if (event->p[0] == kFocusGained)
+      restartTicks(grid);
+    else if (event->p[0] == kFocusLost)
+      ticksStop(grid);
+  }
   return 0;
 }
 

@@ -141,7 +141,7 @@ TEST_F(GuideJourney, RowsMatchTheBroadcastPagingInfoAndRecording) {
   ASSERT_NE(selected, std::string::npos) << info;
   const long long id = number(info, "id", selected), start = number(info, "start", selected),
                   duration = number(info, "duration", selected);
-  const long long service = number(info, "serviceId", info.find("\"guide\": {"));
+  const long long service = number(info, "cursorService");
   const std::string text = d.text.at(service * 65536 + id), extended = d.extended.at(service * 65536 + id);
   ASSERT_FALSE(extended.empty());
   EXPECT_NE(info.find(text), std::string::npos) << text << "\n" << info;

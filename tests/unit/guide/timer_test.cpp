@@ -38,6 +38,11 @@ class GuideTimers : public GuideTest {
 };
 
 TEST_F(GuideTimers, TargetsMarginsRemovalAndANewTargetThatIsSaved) {
+  // A radio channel's timer is a radio one.
+  ASSERT_EQ(timerFor(8, 3, kT0 + 3600, 30, kGuideSwitch), kGuideTimerMade);
+  EXPECT_EQ(only().mediaVariant, 1u);
+  ASSERT_EQ(timerFor(8, 3, kT0 + 3600, 30, kGuideSwitch), kGuideTimerRemoved);
+
   ASSERT_EQ(timerFor(1, 7, kT0 + 3600, 30, kGuideRecordDisk), kGuideTimerMade);
   TimerValues t = only();
   EXPECT_EQ(t.kind, kTimerRecordOrSwitch);
@@ -67,10 +72,6 @@ TEST_F(GuideTimers, TargetsMarginsRemovalAndANewTargetThatIsSaved) {
   ASSERT_EQ(timerFor(1, 7, kT0 + 3600, 30, kGuideRecordUsb), kGuideTimerRemoved);
   repositoryCloseAll();
   EXPECT_EQ(timerCount(), 0);
-
-  // A radio channel's timer is a radio one.
-  ASSERT_EQ(timerFor(8, 3, kT0 + 3600, 30, kGuideSwitch), kGuideTimerMade);
-  EXPECT_EQ(only().mediaVariant, 1u);
 }
 
 TEST_F(GuideTimers, RefusalsSayWhy) {
