@@ -86,6 +86,31 @@ std::vector<long long> expected(const Dumped& d, long long service, long long wi
   return ids;
 }
 
+// si_dump's escaped text as UTF-8 (its escapes are single UTF-16 units).
+std::string unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    if (text[++i] != 'u' || i + 4 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    const unsigned c = static_cast<unsigned>(std::stoul(text.substr(i + 1, 4), nullptr, 16));
+    i += 4;
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | c >> 6), out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 0x3F)), out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 long long number(const std::string& json, const std::string& key, size_t from = 0) {
   const size_t at = json.find("\"" + key + "\": ", from);
   return at == std::string::npos ? -1 : std::stoll(json.substr(at + key.size() + 4));
@@ -118,17 +143,17 @@ TEST_F(GuideJourney, RowsMatchTheBroadcastPagingInfoAndRecording) {
   host_setRoot(".");
 
   std::string output;
-  const long long opened = static_cast<long long>(std::time(nullptr));
   ASSERT_EQ(run("journey.script", &output, 180), 0) << output;
   const Dumped d = siDump(root / "streams/sat/astra_12480.ts");
   ASSERT_GE(d.events.size(), 12u);
 
-  // Opened on the half hour it was opened in, on channel 8 (the cursor's row).
+  // Opened on the half hour it was opened in.
   const std::string open = read("open.json");
   const long long window = number(open, "window");
   EXPECT_EQ(window % 1800, 0);
-  EXPECT_LE(window, opened + 60);
-  EXPECT_GT(window + 1800, opened - 60);
+  const long long now = number(open, "now");  // the receiver's clock at the dump, a few seconds after opening
+  EXPECT_LE(window, now);
+  EXPECT_LT(now - window, 1800 + 10);
   checkRows("open.json", d);
   EXPECT_EQ(number(read("forward.json"), "window"), window + 32 * 5400);
   checkRows("forward.json", d);
@@ -142,10 +167,12 @@ TEST_F(GuideJourney, RowsMatchTheBroadcastPagingInfoAndRecording) {
   const long long id = number(info, "id", selected), start = number(info, "start", selected),
                   duration = number(info, "duration", selected);
   const long long service = number(info, "cursorService");
-  const std::string text = d.text.at(service * 65536 + id), extended = d.extended.at(service * 65536 + id);
+  const std::string text = unescaped(d.text.at(service * 65536 + id));
+  const std::string extended = unescaped(d.extended.at(service * 65536 + id));
   ASSERT_FALSE(extended.empty());
-  EXPECT_NE(info.find(text), std::string::npos) << text << "\n" << info;
-  EXPECT_NE(info.find(extended.substr(0, 40)), std::string::npos) << extended << "\n" << info;
+  EXPECT_NE(info.find(text + "\\u000a" + extended.substr(0, 40)), std::string::npos) << text << "\n"
+                                                                                     << extended << "\n"
+                                                                                     << info;
 
   // RECORD: a recording timer of that event with the margins; RECORD again: gone.
   const std::string recorded = read("recorded.json");
