@@ -74,6 +74,13 @@ bool guideFilled(const Args&, std::string*) {
   });
 }
 
+// The window is N pages of 90 minutes from where the guide opened (negative: back).
+bool guidePage(const Args& args, std::string* error) {
+  long long n = 0;
+  if (!parseInt(args[0], &n)) return *error = "usage: guide-page N", false;
+  return withGrid([n](EPGGrid* g) { return g && g->windowStart - g->openedStart == n * kGridWindow; });
+}
+
 bool guideSelected(const Args& args, std::string* error) {
   long long id = 0;
   if (!parseInt(args[0], &id)) return *error = "usage: guide-selected EVENT_ID", false;
@@ -96,6 +103,8 @@ void guideProbe_register() {
   remote_addCondition("guide-open", "guide-open 0|1: a programme guide is open", 1, guideOpen, report);
   remote_addCondition("guide-filled", "guide-filled: the row of the guide's cursor shows an event", 0, guideFilled,
                       report);
+  remote_addCondition("guide-page", "guide-page N: the guide shows the N-th page of 90 minutes from its first", 1,
+                      guidePage, report);
   remote_addCondition("guide-selected", "guide-selected EVENT_ID: the guide's cursor is on that event (0: none)", 1,
                       guideSelected, report);
 }

@@ -71,6 +71,8 @@ int providerStart(EITEPGProvider* p) {
 
 void providerSetCollecting(EITEPGProvider* p, bool on) {
   if (!p || p->collecting.load() == on) return;
-  siSetScheduleWanted(on, tvMainInput(), false);
+  // With a disk the EPG cache owns the schedule filter: the guide starts it all the same (forced)
+  // and leaves it running, as the cache would, when it goes.
+  siSetScheduleWanted(on, tvMainInput(), on);
   p->collecting.store(on);
 }

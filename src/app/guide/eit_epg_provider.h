@@ -54,7 +54,8 @@ class EITEPGProvider : public EPGProvider {
   std::atomic<int> handed{0};  // events kept by the grid so far
 };
 
-// The kind and first payload word of the event posted to the window when events arrived.
+// The kind and first payload word of the event posted to the window (offered to its grid) when events
+// arrived.
 constexpr int32_t kGuideEventsArrived = 9;  // kEventChanged
 constexpr intptr_t kGuideEventsWord = 0x45504731;
 

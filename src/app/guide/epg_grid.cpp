@@ -73,7 +73,7 @@ int EPGGrid::classInit(Object* self, void* argument) {
   auto* g = static_cast<EPGGrid*>(self);
   const int64_t now = argument ? *static_cast<const int64_t*>(argument) : clock_now();
   g->now = g->previousNow = now;
-  g->windowStart = now - now % 1800;
+  g->windowStart = g->openedStart = now - now % 1800;
   g->cursorTime = g->windowStart;
   RecordRef<Channel> onAir = tvCurrentChannel();
   g->onAirId = onAir ? onAir->serial : 0;
@@ -353,8 +353,15 @@ void gridRepaint(EPGGrid* g, int32_t code, intptr_t arg) {
 
 void gridTick(EPGGrid* g) {
   if (!g) return;
-  if (g_clockChanged.exchange(false)) return gridRealign(g);
   const int64_t now = clock_now();
+  // The broadcast sets the clock again and again; only a real jump (more than two minutes away from
+  // the time line) moves the window back to the half hour of now, so paging is not undone.
+  if (g_clockChanged.exchange(false)) {
+    gridLock(g);
+    const int64_t drift = now > g->now ? now - g->now : g->now - now;
+    gridUnlock(g);
+    if (drift > 120) return gridRealign(g);
+  }
   const int64_t perPixel = std::max<int64_t>(1, kGridWindow / std::max(1, g->timeWidth));
   gridLock(g);
   const bool moved = now / perPixel != g->now / perPixel;
@@ -370,7 +377,7 @@ void gridRealign(EPGGrid* g) {
   const int64_t now = clock_now();
   gridLock(g);
   g->now = g->previousNow = now;
-  g->windowStart = now - now % 1800;
+  g->windowStart = g->openedStart = now - now % 1800;
   g->cursorTime = g->windowStart;
   gridSelectAtCursorTime(g);
   gridUnlock(g);

@@ -70,6 +70,7 @@ class EPGGrid : public Widget {
 
   int32_t timeWidth = kGridWidth - kGridNameWidth;
   int64_t windowStart = 0;  // UTC, a multiple of 1800 when created
+  int64_t openedStart = 0;  // the window start at creation (or the last realignment)
   int64_t cursorTime = 0;
   int64_t now = 0, previousNow = 0;
   GridRows rows;
@@ -132,7 +133,7 @@ void gridTick(EPGGrid* grid);
 int32_t gridTickPeriodMs(const EPGGrid* grid, int64_t now);
 // Aligns the window to the half hour of now again (a clock change).
 void gridRealign(EPGGrid* grid);
-// The clock was set (any task): the grid realigns at its next tick.
+// The clock was set (any task): the grid realigns at its next tick when the clock jumped.
 void gridClockChanged(int reason);
 
 // The one grid that exists (the tune task and the clock change find it here), or null.

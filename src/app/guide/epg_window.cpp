@@ -59,11 +59,28 @@ void restartTicks(EPGGrid* grid) {
   ticksStartEvery(grid, gridTickPeriodMs(grid, clock_now()));
 }
 
+// After a move: the selected event's timer, then the repaint.
+void moved(EPGGrid* grid, int32_t code) {
+  if (code <= kRepaintNone) return;
+  gridLock(grid);
+  grid->timerId = guideTimerOf(gridSelectedEvent(grid));
+  gridUnlock(grid);
+  gridRepaint(grid, code);
+}
+
 int gridEvents(EventListener* self, const UiEvent* event) {
   auto* grid = static_cast<EPGGrid*>(self);
   if (event->kind == kEventTick) {
     gridTick(grid);
     restartTicks(grid);
+    return 1;
+  }
+  // Posted to the window's children by the collector once new events are in.
+  if (event->kind == kGuideEventsArrived && event->p[0] == kGuideEventsWord) {
+    gridLock(grid);
+    if (grid->selected < 0) gridSelectAtCursorTime(grid);
+    gridUnlock(grid);
+    moved(grid, kRepaintEvents);
     return 1;
   }
   // The time line runs while the grid has the focus (not under the event text, say).
@@ -74,15 +91,6 @@ int gridEvents(EventListener* self, const UiEvent* event) {
       ticksStop(grid);
   }
   return 0;
-}
-
-// After a move: the selected event's timer, then the repaint.
-void moved(EPGGrid* grid, int32_t code) {
-  if (code <= kRepaintNone) return;
-  gridLock(grid);
-  grid->timerId = guideTimerOf(gridSelectedEvent(grid));
-  gridUnlock(grid);
-  gridRepaint(grid, code);
 }
 
 int tuneBody(void* user) {
@@ -173,13 +181,6 @@ int epgEvents(EventListener* self, const UiEvent* event) {
   switch (event->kind) {
     case kEventClosePopUps:
       return closeGuide(epg), 1;
-    case kGuideEventsArrived:
-      if (event->p[0] != kGuideEventsWord) break;
-      gridLock(epg->grid);
-      if (epg->grid->selected < 0) gridSelectAtCursorTime(epg->grid);
-      gridUnlock(epg->grid);
-      moved(epg->grid, kRepaintEvents);
-      return 1;
     case kEventShown:
     case kEventHidden:
       providerSetCollecting(epg->provider, event->kind == kEventShown);

@@ -16,6 +16,7 @@
 #include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
 #include "runtime/text/utf8.h"
+#include "runtime/text/wstr.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
 #include "store/config/config.h"
@@ -88,7 +89,14 @@ bool eventInfoLookUp(DVBEventLong* e, int input) {
     eit_forEachEvent(s, si_sectionTotal(s), [&](const EitEvent& ev) {
       if (found || ev.eventId != e->eventId) return;
       uint16_t flags = c->serviceFlags;
+      // The descriptors bring the title again: the broadcast one replaces the one the event had.
+      char16_t* had = e->title;
+      e->title = nullptr;
       eventLongFromDescriptors(e, ev.descriptors, ev.descriptorsLength, &flags);
+      if (e->title)
+        wstr_free(had);
+      else
+        e->title = had;
       found = true;
     });
   }

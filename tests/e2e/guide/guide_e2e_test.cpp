@@ -61,9 +61,10 @@ Dumped siDump(const fs::path& stream) {
 // The guide section's rows: service id and the event ids shown, in order.
 std::vector<std::pair<long long, std::vector<long long>>> guideRows(const std::string& dump, long long* window) {
   std::vector<std::pair<long long, std::vector<long long>>> rows;
-  const size_t at = dump.find("\"guide\": {\"open\": true, \"window\": ");
+  const std::string marker = "\"guide\": {\"open\": true, \"window\": ";
+  const size_t at = dump.find(marker);
   if (at == std::string::npos) return rows;
-  *window = std::stoll(dump.substr(at + 35));
+  *window = std::stoll(dump.substr(at + marker.size()));
   const std::string guide = dump.substr(at, dump.find("]}]}", at) - at + 4);
   static const std::regex row(R"re("serviceId": (\d+), "name": "(?:[^"\\]|\\.)*", "events": \[([^\]]*)\])re");
   static const std::regex id(R"re("id": (\d+))re");
@@ -111,8 +112,10 @@ std::string unescaped(const std::string& text) {
   return out;
 }
 
-long long number(const std::string& json, const std::string& key, size_t from = 0) {
-  const size_t at = json.find("\"" + key + "\": ", from);
+// The number after "key": at or after `from` (the guide section unless told otherwise).
+long long number(const std::string& json, const std::string& key, size_t from = std::string::npos) {
+  if (from == std::string::npos) from = json.find("\"guide\": {");
+  const size_t at = from == std::string::npos ? from : json.find("\"" + key + "\": ", from);
   return at == std::string::npos ? -1 : std::stoll(json.substr(at + key.size() + 4));
 }
 
@@ -151,7 +154,8 @@ TEST_F(GuideJourney, RowsMatchTheBroadcastPagingInfoAndRecording) {
   const std::string open = read("open.json");
   const long long window = number(open, "window");
   EXPECT_EQ(window % 1800, 0);
-  const long long now = number(open, "now");  // the receiver's clock at the dump, a few seconds after opening
+  const long long now =
+      number(open, "now", open.find("\"timers\": {"));  // the receiver's clock at the dump, a few seconds after opening
   EXPECT_LE(window, now);
   EXPECT_LT(now - window, 1800 + 10);
   checkRows("open.json", d);
@@ -170,9 +174,11 @@ TEST_F(GuideJourney, RowsMatchTheBroadcastPagingInfoAndRecording) {
   const std::string text = unescaped(d.text.at(service * 65536 + id));
   const std::string extended = unescaped(d.extended.at(service * 65536 + id));
   ASSERT_FALSE(extended.empty());
-  EXPECT_NE(info.find(text + "\\u000a" + extended.substr(0, 40)), std::string::npos) << text << "\n"
-                                                                                     << extended << "\n"
-                                                                                     << info;
+  // The dump writes line ends as \u000a.
+  std::string needle = text + "\n" + extended.substr(0, 40);
+  for (size_t at = needle.find('\n'); at != std::string::npos; at = needle.find('\n', at))
+    needle.replace(at, 1, "\\u000a");
+  EXPECT_NE(info.find(needle), std::string::npos) << needle << "\n" << info;
 
   // RECORD: a recording timer of that event with the margins; RECORD again: gone.
   const std::string recorded = read("recorded.json");

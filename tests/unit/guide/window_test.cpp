@@ -30,6 +30,15 @@ class GuideWindow : public ViewingTest {
       if (auto* w = live_findAs<T>(s); w && widgetIsShown(w)) return w;
     return nullptr;
   }
+  EPG* open() {
+    {
+      GuiLockGuard lock;
+      int64_t now = clock_now();
+      desktopShowAndFocus(desktop, object_create<EPG>(&now));
+    }
+    cycles(1);
+    return top<EPG>();
+  }
   // An event of the channel an hour after the window start (in the future, inside the window).
   static void addEvent(EPGGrid* grid, uint32_t channel, uint16_t id) {
     DVBEvent* e = eventNew();
@@ -44,13 +53,7 @@ class GuideWindow : public ViewingTest {
 
 TEST_F(GuideWindow, KeysTimersTuningAndNothingLeftAfterClosing) {
   watch(13);
-  const int64_t before = appBytes();
-  {
-    GuiLockGuard lock;
-    const int64_t now = clock_now();
-    ASSERT_NE(desktopShowAndFocus(desktop, object_create<EPG>(const_cast<int64_t*>(&now))), 0);
-  }
-  EPG* epg = top<EPG>();
+  EPG* epg = open();
   ASSERT_NE(epg, nullptr);
   EXPECT_EQ(gridCursorPosition(epg->grid), 2);  // channel 13 of 11..16
   addEvent(epg->grid, 14, 41);
@@ -101,6 +104,18 @@ TEST_F(GuideWindow, KeysTimersTuningAndNothingLeftAfterClosing) {
   cycles(3);
   EXPECT_EQ(top<EPG>(), nullptr);
   EXPECT_EQ(gridCurrent(), nullptr);
+
+  // Once the stores it touches are open, a guide that is opened, used and closed leaves nothing.
+  const int64_t before = appBytes();
+  epg = open();
+  ASSERT_NE(epg, nullptr);
+  addEvent(epg->grid, 14, 41);
+  for (intptr_t key : {kKeyPageDown, kKeyPageUp, kKeyUp, kKeyDown, kKeyInfo, kKeyInfo, intptr_t('3'), kKeyOk})
+    press(key);
+  cycles(3);
+  press(kKeyExit);
+  cycles(3);
+  EXPECT_EQ(top<EPG>(), nullptr);
   EXPECT_EQ(appBytes(), before);
 }
 
