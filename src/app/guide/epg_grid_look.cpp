@@ -151,7 +151,11 @@ int EPGGridLook::draw(Widget* w, GraphicsContext* gc) {
   gridLock(g);
   gc_fillRect(gc, r.x, r.y, r.width, r.height, themeColour(0, 1));
   drawScale(g, gc, offset);
-  for (int32_t i = 0; i < g->rowsPerPage; ++i) drawRow(g, gc, i, marks);
+  {
+    // Names and titles in the small font, so that more of them fits a cell.
+    GcFontScope font(gc, themeFont(kFontSmall));
+    for (int32_t i = 0; i < g->rowsPerPage; ++i) drawRow(g, gc, i, marks);
+  }
   drawTimeLine(g, gc);
   drawInfo(g, gc, offset);
   gridUnlock(g);

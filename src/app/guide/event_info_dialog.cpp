@@ -59,6 +59,7 @@ BarText timesLine(const DVBEvent* e) {
   RecordRef<Configuration> c = configGet();
   const int64_t offset = c ? localOffsetSeconds(c.get()) : 0;
   BarEvent b;
+  b.valid = true;
   b.start = e->start;
   b.duration = e->duration;
   std::u16string times = barDate(e->start + offset) + u"  " + barEventTimes(b, offset);
