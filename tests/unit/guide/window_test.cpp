@@ -9,6 +9,7 @@
 #include "broadcast/epg/dvb_event.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
+#include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer_store.h"
 #include "runtime/time/clock.h"
 #include "unit/viewing/viewing_fixture.h"
@@ -20,6 +21,10 @@ class GuideWindow : public ViewingTest {
   void SetUp() override {
     ViewingTest::SetUp();
     timerRegisterKind();
+  }
+  void TearDown() override {
+    schedulerStop();  // a saved timer woke it
+    ViewingTest::TearDown();
   }
   static int64_t appBytes() {
     return pool_stats(POOL_FTA_APPLICATION).bytesInUse + pool_stats(POOL_FTA_APPLICATION_ARRAY).bytesInUse;
