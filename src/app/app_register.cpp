@@ -2,6 +2,7 @@
 
 #include "app/channelbar/channelbar_register.h"
 #include "app/chman/chman_register.h"
+#include "app/guide/guide_register.h"
 #include "app/install/install_register.h"
 #include "app/managers/managers_register.h"
 #include "app/menus/menus_register.h"
@@ -20,6 +21,7 @@ void app_register() {
   channelBar_register();
   chman_register();
   viewStates_register();
+  guide_register();
   install_register();
   managers_register();
   menus_register();

@@ -14,6 +14,7 @@
 #include "app/system/shell.h"
 #include "app/system/system_init.h"
 #include "config_probe.h"
+#include "guide_probe.h"
 #include "host/root.h"
 #include "observer.h"
 #include "osd_probe.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   videoProbe_register();
   osdProbe_register();
   searchProbe_register();
+  guideProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

@@ -8,6 +8,8 @@
 #include "gui/theme/string_ids.h"
 #include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer_store.h"
+#include "store/channels/channel_db.h"
+#include "store/channels/records.h"
 #include "store/config/config.h"
 
 int timerSetSleep(int minutes) {
@@ -64,6 +66,7 @@ Timer* timerFromEvent(const DVBEvent* event, int type) {
   t->origin = kTimerOriginUser;
   t->channelId = event->channel;
   t->eventId = event->eventId;
+  if (RecordRef<Channel> c = channelById(event->channel)) t->mediaVariant = c->radio ? 1 : 0;
   if (event->title) t->name = event->title;
   int64_t start = event->start, duration = event->duration;
   if (type == 1 || type == 2) {

@@ -15,7 +15,7 @@ int timerSetSleep(int minutes);
 uint32_t timerMakeInstant(uint32_t channelId, bool radio);
 
 // Event timer types: 0 switch, 1 record to the internal disk, 2 record to the USB store.
-// A new timer (not stored; the caller owns it) for the event: channel, event id, title, start and
-// duration; recordings start earlier by the margin before and last longer by both margins
-// (configured minutes). The duration is kept within 0..65535 s. Null for a null event.
+// A new timer (not stored; the caller owns it) for the event: channel (a radio channel's timer has
+// media variant 1), event id, title, start and duration; recordings start earlier by the margin before and last longer
+// by both margins (configured minutes). The duration is kept within 0..65535 s. Null for a null event.
 Timer* timerFromEvent(const DVBEvent* event, int type);
