@@ -247,8 +247,7 @@ bool testGuiStep(const Step& step, std::string* error, bool execute) {
   if (step.args.size() != 1 || !testGui_knows(step.args[0]))
     return fail(error, std::string("usage: test-gui KIND (") + testGui_names() + ")");
   if (!execute) return true;
-  return testGui_open(step.args[0]) ||
-         fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
+  return testGui_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
 }
 
 bool openScreenStep(const Step& step, std::string* error, bool execute) {
@@ -279,8 +278,7 @@ bool viewingStep(const Step& step, std::string* error, bool execute) {
   if (step.args.size() != 1 || !viewing_knows(step.args[0]))
     return fail(error, std::string("usage: viewing WHAT (") + viewing_names() + ")");
   if (!execute) return true;
-  return viewing_open(step.args[0]) ||
-         fail(error, "cannot open " + step.args[0] + " (no such screen class in this build)");
+  return viewing_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
 }
 
 struct Command {

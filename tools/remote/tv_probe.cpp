@@ -41,8 +41,8 @@ void section(std::string* out) {
           ", \"favouriteFilter\": " + num(tvFavouriteFilter()) + ", \"changing\": " + num(tvChanging()) +
           ", \"channel\": ";
   if (c)
-    *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) + ", \"serviceId\": " + num(c->serviceId) +
-            ", \"name\": " + jsonString(wstr_toUtf8String(c->name.c_str())) +
+    *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) +
+            ", \"name\": " + jsonString(wstr_toUtf8String(c->name.c_str())) + ", \"serviceId\": " + num(c->serviceId) +
             ", \"transport\": " + num(c->transportId) + ", \"videoPid\": " + num(c->videoPid) + "}";
   else
     *out += "null";

@@ -16,7 +16,7 @@ class HDDManTable : public Table {
 // The one row: capacity (column 0) and free space (column 1) as "%.3f GB".
 class HDDManTableProvider : public TableDataProvider {
  public:
-  ORB_CLASS(HDDManTableProvider, 263, TableDataProvider)  // an id of this family beyond the fixed table
+  ORB_CLASS(HDDManTableProvider, 251, TableDataProvider)  // an id the fixed table leaves free
   int getValue(TablePos pos, int32_t offset, int32_t column, const void** out) override;
   TablePos first() override { return this; }
 
