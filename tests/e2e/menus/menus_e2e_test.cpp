@@ -47,8 +47,9 @@ class MainMenuJourney : public RemoteTest {
     EXPECT_TRUE(has(menu, R"("class": "MainMenu", )")) << menu;
     EXPECT_TRUE(has(menu, mainMenuText)) << menu;
     const std::string after = read("after-items.json");
-    for (const char* absent : {"ChManager", "TimerManager", "PVRManagerExt"})
-      EXPECT_FALSE(has(after, std::string("\"class\": \"") + absent + "\"")) << after;
+    // Each screen opened from the menu is gone again.
+    for (const char* closed : {"ChManager", "TimerManager", "PVRManagerExt"})
+      EXPECT_FALSE(has(after, std::string("\"class\": \"") + closed + "\"")) << after;
     EXPECT_EQ(storedOsdTime(), osdTimeAfter);
   }
 };
