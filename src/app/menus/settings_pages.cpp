@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/osd/osd_screens.h"
+#include "app/managers/hdd_manager.h"
 #include "devices/storage/storage.h"
 #include "gui/core/desktop.h"
 #include "gui/core/keys.h"
@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t kPageWidth = 540;
 constexpr int32_t kOsdValueX = 350, kTvValueX = 300, kRecordingValueX = 350;
-constexpr ClassId kHddManager = 101;
 
 std::u16string numberText(int32_t n) {
   std::u16string text;
@@ -172,10 +171,8 @@ std::vector<InputOption> marginOptions() {
 }
 
 void openDisk(InputTable*, int32_t row, void*) {
-  // Row 1 is the internal disk, row 2 the USB store.
-  static int32_t volume;
-  volume = row == 1 ? 0 : 1;
-  osdOpenScreen(kHddManager, &volume);
+  // Row 1 is the internal disk, row 2 the USB store; no folder view to refresh after a reset.
+  hddManagerOpen(row == 1 ? 0 : 1, 0);
 }
 
 int recordingKeys(EventListener* self, const UiEvent* event) {
