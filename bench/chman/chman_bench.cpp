@@ -13,6 +13,7 @@
 #include "app/chman/chman_table.h"
 #include "common/headless_screen.h"
 #include "common/ratio_main.h"
+#include "common/themed_root.h"
 #include "graphics/draw/gc.h"
 #include "gui/tables/table_look.h"
 #include "gui/theme/look_registry.h"
@@ -38,14 +39,9 @@ struct World {
   GraphicsContext* gc = nullptr;
   std::vector<std::u16string> names;
   World() {
-    host_setRoot(std::string(ORB_BINARY_DIR) + "/root");
-    themeStart(0);
-    resInit();
+    useBuiltTheme();
     gc = gc_newScreen();
-    const auto scratch = std::filesystem::temp_directory_path() / "orbiscope-bench-chman";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch / "data");
-    host_setRoot(scratch.string());
+    useScratchRoot("orbiscope-bench-chman");
     for (int32_t i = 0; i < kChannels; i++) {
       Channel* c = recordNew<Channel>(uint32_t(i + 1));
       c->radio = i >= kChannels - kRadio;

@@ -12,6 +12,7 @@
 #include "broadcast/epg/dvb_event.h"
 #include "common/headless_screen.h"
 #include "common/ratio_main.h"
+#include "common/themed_root.h"
 #include "graphics/draw/gc.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
@@ -43,14 +44,9 @@ struct World {
   EPGGridLook* look = nullptr;
   std::vector<std::u16string> names;
   World() {
-    host_setRoot(std::string(ORB_BINARY_DIR) + "/root");
-    themeStart(0);
-    resInit();
+    useBuiltTheme();
     gc = gc_newScreen();
-    const auto scratch = std::filesystem::temp_directory_path() / "orbiscope-bench-guide";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch / "data");
-    host_setRoot(scratch.string());
+    useScratchRoot("orbiscope-bench-guide");
     kindOpen(kindOf<Channel>());
     for (uint32_t i = 1; i <= kChannels; i++) {
       Channel* c = recordNew<Channel>(i);

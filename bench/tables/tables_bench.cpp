@@ -8,6 +8,7 @@
 
 #include "common/headless_screen.h"
 #include "common/ratio_main.h"
+#include "common/themed_root.h"
 #include "graphics/draw/gc.h"
 #include "graphics/files/charset_loader.h"
 #include "gui/tables/channel_rows.h"
@@ -45,16 +46,11 @@ struct World {
   std::filesystem::path scratch;
   std::vector<std::u16string> names;
   World() {
-    host_setRoot(std::string(ORB_BINARY_DIR) + "/root");
-    themeStart(0);
-    resInit();
+    useBuiltTheme();
     charset_useResourceArchive();
     charset_loadTables();
     gc = gc_newScreen();
-    scratch = std::filesystem::temp_directory_path() / "orbiscope-bench-tables";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch / "data");
-    host_setRoot(scratch.string());
+    scratch = useScratchRoot("orbiscope-bench-tables");
     kindOpen(kindOf<Channel>());
     for (int32_t i = 0; i < kRows; i++) {
       Channel* c = recordNew<Channel>(uint32_t(i + 1));
