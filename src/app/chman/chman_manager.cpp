@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int32_t kX = 64, kY = 48, kWidth = 592, kHeight = 480, kRowHeight = 30;
-constexpr int32_t kIconSwitch = 87, kIconSort = 88, kIconFilter = 92;
+constexpr int32_t kIconSwitch = 87, kIconFilter = 92;
 constexpr size_t kSatelliteNameMax = 16;
 
 // Key caps of the help bar: red 72, green 73, yellow 75, blue 74.
