@@ -116,8 +116,10 @@ function(orb_fuzz name)
 endfunction()
 
 # orb_bench(<name> SOURCES... LIBS...) adds one Google Benchmark program.
+# DATA names the targets that build the parts of the receiver root the benchmark reads (fonts_data,
+# respack_data, root_databases, root_streams); those of this build are built first.
 function(orb_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DATA" ${ARGN})
   find_package(benchmark REQUIRED)
   orb_existing_sources(ARG_SOURCES ${ARG_SOURCES})
   if(NOT ARG_SOURCES)
@@ -129,6 +131,11 @@ function(orb_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
   target_compile_definitions(${name} PRIVATE ORB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORB_BINARY_DIR="${CMAKE_BINARY_DIR}")
   orb_warnings(${name})
+  foreach(data ${ARG_DATA})
+    if(TARGET ${data})
+      add_dependencies(${name} ${data})
+    endif()
+  endforeach()
 endfunction()
 
 # Adds every subfolder of the calling folder's `under` folder (or of the calling folder) that has a
