@@ -32,11 +32,11 @@
 namespace {
 
 // Key caps: 71 OK, 94 info, 98 record, 74 the third colour key, 76 digit 0.
-const HelpItem kGuideItems[] = {{kHelpIcon, 71, 4}, {kHelpText, STR_GUIDE_HELP_TUNE, 14},
+const HelpItem kGuideItems[] = {{kHelpIcon, 71, 4}, {kHelpText, STR_GUIDE_HELP_TUNE, 10},
                                 {kHelpIcon, 94, 4}, {kHelpText, STR_GUIDE_HELP_INFO, 7},
-                                {kHelpIcon, 98, 4}, {kHelpText, STR_GUIDE_HELP_RECORD, 13},
-                                {kHelpIcon, 74, 4}, {kHelpText, STR_GUIDE_HELP_SWITCH, 10},
-                                {kHelpIcon, 76, 4}, {kHelpText, STR_GUIDE_HELP_GROUP, 11},
+                                {kHelpIcon, 98, 4}, {kHelpText, STR_GUIDE_HELP_RECORD, 17},
+                                {kHelpIcon, 74, 4}, {kHelpText, STR_GUIDE_HELP_SWITCH, 12},
+                                {kHelpIcon, 76, 4}, {kHelpText, STR_GUIDE_HELP_GROUP, 12},
                                 {kHelpEnd, 0, 0}};
 const HelpRow kGuideRows[] = {{kGuideItems, 10}};
 const HelpDescription kGuideHelp = {kGuideRows, 1};
