@@ -69,6 +69,7 @@ TEST_F(MainMenuJourney, EveryItemTheOsdTimeoutAndTheLanguageKeptAcrossRestarts) 
   std::string output;
   ASSERT_EQ(run("language.script", &output, 60), 0) << output;
   keepScreens("_en");
+  std::filesystem::remove(work / "language.png");  // an English page: not kept again with the German ones
   const std::string language = read("language.json");
   EXPECT_TRUE(has(language, R"("menuLanguage": 1, "code": "ge", "bundle": "ge")")) << language;
   // Restarted: German texts, the bar hides after the 7 s kept, and the same four steps start from 7 s
