@@ -1,6 +1,7 @@
-// The main menu in the headless receiver: every item of this build opens its screen and EXIT comes
-// back, items whose screen the build lacks open nothing, and the OSD time-out set on its page is kept
-// across a restart, in English and then in German.
+// The main menu in the headless receiver, reached with MENU from watching TV: every item of this build
+// opens its screen and EXIT comes back, items whose screen the build lacks open nothing; the OSD
+// time-out set on its page and the menu language set on the language page are kept across a restart
+// and in effect (German texts, the channel bar's time-out).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,10 +40,13 @@ class MainMenuJourney : public RemoteTest {
                                    std::filesystem::path(keep) / (entry.path().stem().string() + suffix + ".png"),
                                    std::filesystem::copy_options::overwrite_existing);
   }
-  void journey(const char* mainMenuText, uint8_t osdTimeAfter, const std::string& suffix) {
+  // `barTicks`: the channel bar's time-out in 100 ms ticks, from the OSD time-out stored before the run.
+  void journey(const char* mainMenuText, int barTicks, uint8_t osdTimeAfter, const std::string& suffix) {
     std::string output;
-    ASSERT_EQ(run("menus.script", &output, 120), 0) << output;
+    ASSERT_EQ(run("menus.script", &output, 180), 0) << output;
     keepScreens(suffix);
+    const std::string bar = read("bar.json");
+    EXPECT_TRUE(has(bar, "\"timeout\": " + std::to_string(barTicks) + ",")) << bar;
     const std::string menu = read("main-menu.json");
     EXPECT_TRUE(has(menu, R"("class": "MainMenu", )")) << menu;
     EXPECT_TRUE(has(menu, mainMenuText)) << menu;
@@ -54,18 +58,25 @@ class MainMenuJourney : public RemoteTest {
   }
 };
 
-TEST_F(MainMenuJourney, EveryItemAndTheOsdTimeoutKeptAcrossRestartsInEnglishAndGerman) {
+TEST_F(MainMenuJourney, EveryItemTheOsdTimeoutAndTheLanguageKeptAcrossRestarts) {
   addBuiltChannelsAndStreams();
   saveMenuLanguage(root, 0);
   // The OSD time-out goes from 3 s four steps on to 7 s.
   journey(
       R"("text": "Channel manager | Recordings | Timers | Tools | System settings | Parental control | Installation")",
-      7, "_en");
-  // Restarted in German, the same four steps start from the 7 s kept and wrap past 10 s to 1 s.
-  saveMenuLanguage(root, 1);
+      30, 7, "_en");
+  // German chosen on the language page is stored and its texts are in use at once.
+  std::string output;
+  ASSERT_EQ(run("language.script", &output, 60), 0) << output;
+  keepScreens("_en");
+  std::filesystem::remove(work / "language.png");  // an English page: not kept again with the German ones
+  const std::string language = read("language.json");
+  EXPECT_TRUE(has(language, R"("menuLanguage": 1, "code": "ge", "bundle": "ge")")) << language;
+  // Restarted: German texts, the bar hides after the 7 s kept, and the same four steps start from 7 s
+  // and wrap past 10 s to 1 s.
   journey(
       R"("text": "Kanalverwaltung | Aufnahmen | Timer | Werkzeuge | Systemeinstellungen | Jugendschutz | Installation")",
-      1, "_ge");
+      70, 1, "_ge");
 }
 
 }  // namespace
