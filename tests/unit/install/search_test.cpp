@@ -304,12 +304,27 @@ TEST_F(SearchWindows, InvalidOptionsStartNothing) {
   ChannelSearch* s = open(1);
   ASSERT_TRUE(s);
   cycles(1);
-  ASSERT_TRUE(formSelectOption(s->form, kRowMode, kModeTransponders));  // no transponder selected
-  keys({kKeyOk});
-  ASSERT_EQ(top(), "MessagePrompt");
-  EXPECT_EQ(static_cast<MessagePrompt*>(desktopTopWindow(desktop))->text, resString(STR_SEARCH_INVALID));
-  keys({kKeyOk});
-  EXPECT_EQ(top(), "ChannelSearch");
+  struct Case {
+    int32_t mode;
+    std::vector<uint32_t> satellites;
+  } cases[] = {
+      {kModeTransponders, {1, 2}},  // no transponder selected
+      {kModeNetwork, {}},           // the network searches need a chosen satellite
+      {kModeNetworkBuilt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    {
+      GuiLockGuard lock;  // the signal monitor reads the options
+      ASSERT_TRUE(formSelectOption(s->form, kRowMode, c.mode));
+      channelSearchSetSatellites(s, c.satellites);
+    }
+    keys({kKeyOk});
+    ASSERT_EQ(top(), "MessagePrompt");
+    EXPECT_EQ(static_cast<MessagePrompt*>(desktopTopWindow(desktop))->text, resString(STR_SEARCH_INVALID));
+    keys({kKeyOk});
+    EXPECT_EQ(top(), "ChannelSearch");
+  }
 }
 
 // A search that finds nothing (no transport to search here) ends at once; OK closes both windows and
