@@ -422,9 +422,8 @@ TEST_F(SearchWindows, OutsideTheWizardHoldsTheApplicationState) {
   cycles(1);
   for (bool throughResult : {false, true}) {
     SCOPED_TRACE(throughResult ? "closed with the result window" : "closed with EXIT");
-    ASSERT_TRUE(channelSearchOpen(4));
-    cycles(1);
-    monitor = object_as<ChannelSearch>(desktopTopWindow(desktop))->monitor;
+    ChannelSearch* s = open(4);
+    ASSERT_TRUE(s);
     EXPECT_EQ(m->stateId, OSD_STATE_APPLICATION);
     EXPECT_EQ(m->nesting, 1);
     if (throughResult) {
@@ -437,9 +436,13 @@ TEST_F(SearchWindows, OutsideTheWizardHoldsTheApplicationState) {
       keys({kKeyExit});
     }
     cycles(2);
-    EXPECT_EQ(top(), "OSDManager");
     EXPECT_EQ(m->stateId, OSD_STATE_TV);
     EXPECT_EQ(m->nesting, 0);
+    // Back to viewing: the channel comes back, or, as here without one, the notice says so.
+    EXPECT_EQ(noticeShownCode(m->notices), kNoticeNoChannel);
+    osdHideNotice(m);
+    cycles(1);
+    EXPECT_EQ(top(), "OSDManager");
     waitMonitor();
   }
   SearchCaller caller{1, 0};
@@ -477,10 +480,19 @@ TEST_F(SearchWindows, PoolsReturnAfterTheWindowsClose) {
       finished = result->finished;
     }
     ASSERT_TRUE(finished);
+    // The search task lets its run go after telling the window it finished: the last holder here
+    // frees it (and its scanner) once the task has ended.
+    std::shared_ptr<SearchRun> run;
+    {
+      GuiLockGuard lock;
+      run = result->run;
+    }
     keys({kKeyOk});
     cycles(2);
     ASSERT_EQ(top(), "");
     waitMonitor();
+    for (int waited = 0; run.use_count() > 1 && waited < 20000; waited += 10) process_sleep(10);
+    ASSERT_EQ(run.use_count(), 1);
   };
   round();
   const int pools[] = {POOL_FTA_APPLICATION, POOL_FTA_APPLICATION_ARRAY, POOL_FTA_APPLICATION_OBJECT};
