@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <tuple>
 
 #include "app/install/channel_search_result.h"
@@ -10,6 +11,7 @@
 #include "app/install/record_lists.h"
 #include "app/install/search_selection.h"
 #include "app/install/wizard_page.h"
+#include "app/osd/osd_manager.h"
 #include "broadcast/scan/scanner.h"
 #include "broadcast/tv/tv_control.h"
 #include "gui/core/desktop.h"
@@ -36,6 +38,7 @@ constexpr int kMonitorPollMs = 100, kMonitorBarTicks = 10, kMonitorRetryMs = 500
 const InputOption kSatelliteModes[] = {{nullptr, STR_SEARCH_MODE_LNB, kModeLnb},
                                        {nullptr, STR_SEARCH_MODE_SATELLITES, kModeSatellites},
                                        {nullptr, STR_SEARCH_MODE_TRANSPONDERS, kModeTransponders},
+                                       {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetwork},
                                        {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetworkBuilt}};
 const InputOption kNetworkModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull},
                                      {nullptr, STR_SEARCH_MODE_MULTIPLEX, kModeMultiplex},
@@ -126,13 +129,23 @@ struct MonitorTask {
   uint32_t window = 0;
 };
 
+// A search window outside the wizard keeps the on-screen manager in the application state while it
+// exists; the wizard's pages run in the installation state instead.
+void holdApplication(ChannelSearch* s) {
+  s->wizard = false;
+  if (s->holdsApplication) return;
+  s->holdsApplication = true;
+  osdEnterApplication(osdManagerPeek());
+}
+
 void setBars(ChannelSearch* s, int level, int quality) {
   searchSetCell(s->level, level);
   searchSetCell(s->quality, quality);
 }
 
-// The signal monitor: every second the first transport the options name is tuned (again 5 s after
-// a failure) and its level and quality shown.
+// The signal monitor: every second the next transport of those the options name is tuned, cycling
+// through them (the position is kept when the options change), and its level and quality shown; after
+// a failure the next try comes 5 s later.
 void monitorRun(void* argument) {
   std::unique_ptr<MonitorTask> task(static_cast<MonitorTask*>(argument));
   DVBScanner* scanner = nullptr;
@@ -141,31 +154,35 @@ void monitorRun(void* argument) {
     if (auto* s = live_findAs<ChannelSearch>(task->window)) scanner = searchScanner(s->kind);
   }
   uint32_t tuned = 0;
+  size_t position = 0;
   int waitMs = 0;
   for (int tick = 1; scanner && !task->monitor->stop; tick++) {
     process_sleep(kMonitorPollMs);
     if (waitMs > 0) waitMs -= kMonitorPollMs;
-    if (tick % kMonitorBarTicks) continue;
+    if (tick % kMonitorBarTicks || waitMs > 0) continue;
     uint32_t want = 0;
     {
       GuiLockGuard lock;
       auto* s = live_findAs<ChannelSearch>(task->window);
       if (!s) break;
       const std::vector<uint32_t> ids = monitorTransports(s);
-      want = ids.empty() ? 0 : ids.front();
+      if (!ids.empty()) want = ids[position++ % ids.size()];
     }
-    if (want && want != tuned && waitMs <= 0 && !task->monitor->stop) {
+    if (task->monitor->stop) break;
+    if (want && want != tuned) {
       RecordRef<Transport> t = transportById(want);
-      if (t && searchTune(scanner, t.get()))
+      if (t && searchTune(scanner, t.get())) {
         tuned = want;
-      else
-        waitMs = kMonitorRetryMs, tuned = 0;
+      } else {
+        waitMs = kMonitorRetryMs;
+        tuned = 0;
+      }
     }
     const TvSignal signal = want && tuned == want ? tvSignal(scanner->tuning.input) : TvSignal{};
     GuiLockGuard lock;
     auto* s = live_findAs<ChannelSearch>(task->window);
     if (!s) break;
-    setBars(s, want ? signal.level : 0, want ? signal.quality : 0);
+    setBars(s, signal.level, signal.quality);
   }
   object_delete(scanner);
   task->monitor->done = true;
@@ -235,7 +252,7 @@ bool buildForm(ChannelSearch* s) {
   InputOptionData modes, lnbs, types{3, 0, kTypes}, transports;
   InputComputedData satellites{1, 0, satelliteCaption};
   if (s->kind == kKindSatellite) {
-    modes = {4, 1, kSatelliteModes};
+    modes = {int32_t(std::size(kSatelliteModes)), 1, kSatelliteModes};
     consumeRecords<LNB>(Records<LNB>::list(), [&](LNB* l) {
       if (int(l->creation) != tvMainInput()) return;
       s->lnbs.push_back(int32_t(l->serial));
@@ -314,6 +331,7 @@ int ChannelSearch::classInit(Object* self, void* argument) {
     }
   }
   containerSetFocusChild(s, s->form);
+  if (!caller) holdApplication(s);
   return 1;
 }
 
@@ -327,6 +345,8 @@ void ChannelSearch::classDestroy(Object* self) {
   s->form = nullptr;
   s->title = nullptr;
   s->level = s->quality = nullptr;
+  if (s->holdsApplication) osdLeaveApplication(osdManagerPeek(), 1);
+  s->holdsApplication = false;
 }
 
 std::string ChannelSearch::shownText() const { return form ? form->shownText() : std::string(); }
@@ -357,14 +377,14 @@ void searchSetCell(ProgressCell* cell, int32_t value) {
 
 ChannelSearch* channelSearchNew(int32_t kind, const SearchCaller* caller) {
   SearchCaller own{kind, 0};
-  return object_create<ChannelSearch>(const_cast<SearchCaller*>(caller ? caller : &own));
+  ChannelSearch* s = object_create<ChannelSearch>(const_cast<SearchCaller*>(caller ? caller : &own));
+  if (s && !caller) holdApplication(s);
+  return s;
 }
 
 bool channelSearchOpen(int32_t kind) {
   ChannelSearch* s = channelSearchNew(kind, nullptr);
-  if (!s) return false;
-  s->wizard = false;
-  return desktopShowAndFocus(desktopGet(), s);
+  return s && desktopShowAndFocus(desktopGet(), s);
 }
 
 SearchOptions channelSearchOptions(ChannelSearch* s) {

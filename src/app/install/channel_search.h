@@ -50,6 +50,7 @@ class ChannelSearch : public ApplicationWindow {
 
   int32_t kind = 1;
   bool wizard = false;
+  bool holdsApplication = false;  // the on-screen manager was put into the application state
   WindowTitle* title = nullptr;
   InputTable* form = nullptr;
   ProgressCell* level = nullptr;
@@ -63,7 +64,8 @@ class ChannelSearch : public ApplicationWindow {
   std::shared_ptr<SearchMonitor> monitor;
 };
 
-// A search window of the kind (not shown); null when it cannot be built.
+// A search window of the kind (not shown); null when it cannot be built. Without a caller it is a
+// window of its own: the on-screen manager is in the application state until it is destroyed.
 ChannelSearch* channelSearchNew(int32_t kind, const SearchCaller* caller);
 // Opens one outside the wizard; false when it cannot be built.
 bool channelSearchOpen(int32_t kind);

@@ -160,8 +160,10 @@ void closeBoth(ChannelSearchResult* w, bool saved) {
     w->run->aborted = true;
     if (w->run->scanner) scanStop(w->run->scanner);
   }
-  managerClose(w);
+  // The search window goes first: hidden under the result window it never gets the focus back, which
+  // would start its signal monitor again on the way out.
   if (search) managerClose(search);
+  managerClose(w);
   if (page && saved) wizardPost(kWizardNext);
 }
 

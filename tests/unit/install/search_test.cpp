@@ -3,17 +3,23 @@
 // that found nothing).
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "app/install/channel_search.h"
 #include "app/install/channel_search_result.h"
 #include "app/install/record_lists.h"
 #include "app/install/search_logic.h"
+#include "app/install/search_selection.h"
+#include "app/osd/osd_manager.h"
+#include "broadcast/scan/scanner.h"
 #include "gui/core/gui_lock.h"
 #include "gui/tables/input_table.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
+#include "runtime/input/input.h"
+#include "runtime/pool.h"
 #include "runtime/process.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
@@ -244,7 +250,35 @@ class SearchWindows : public Search {
     EXPECT_TRUE(!monitor || monitor->done);
     Search::TearDown();
   }
+  // The signal monitor has ended.
+  void waitMonitor() {
+    for (int waited = 0; monitor && !monitor->done && waited < 20000; waited += 10) process_sleep(10);
+    ASSERT_TRUE(!monitor || monitor->done);
+  }
   std::shared_ptr<SearchMonitor> monitor;
+};
+
+// The transports a tuning double was asked for, in order; every one locks.
+struct TuneLog {
+  std::mutex lock;
+  std::vector<uint32_t> asked;
+  static TuneLog& get() {
+    static TuneLog log;
+    return log;
+  }
+  static ScanTuning tuning() {
+    ScanTuning t;
+    t.tune = [](const Transport* transport, void*) {
+      std::lock_guard<std::mutex> hold(get().lock);
+      get().asked.push_back(transport->serial);
+      return true;
+    };
+    return t;
+  }
+  std::vector<uint32_t> taken() {
+    std::lock_guard<std::mutex> hold(lock);
+    return asked;
+  }
 };
 
 // The kind of a search opened without one follows the product variant; the title says which.
@@ -270,12 +304,27 @@ TEST_F(SearchWindows, InvalidOptionsStartNothing) {
   ChannelSearch* s = open(1);
   ASSERT_TRUE(s);
   cycles(1);
-  ASSERT_TRUE(formSelectOption(s->form, kRowMode, kModeTransponders));  // no transponder selected
-  keys({kKeyOk});
-  ASSERT_EQ(top(), "MessagePrompt");
-  EXPECT_EQ(static_cast<MessagePrompt*>(desktopTopWindow(desktop))->text, resString(STR_SEARCH_INVALID));
-  keys({kKeyOk});
-  EXPECT_EQ(top(), "ChannelSearch");
+  struct Case {
+    int32_t mode;
+    std::vector<uint32_t> satellites;
+  } cases[] = {
+      {kModeTransponders, {1, 2}},  // no transponder selected
+      {kModeNetwork, {}},           // the network searches need a chosen satellite
+      {kModeNetworkBuilt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    {
+      GuiLockGuard lock;  // the signal monitor reads the options
+      ASSERT_TRUE(formSelectOption(s->form, kRowMode, c.mode));
+      channelSearchSetSatellites(s, c.satellites);
+    }
+    keys({kKeyOk});
+    ASSERT_EQ(top(), "MessagePrompt");
+    EXPECT_EQ(static_cast<MessagePrompt*>(desktopTopWindow(desktop))->text, resString(STR_SEARCH_INVALID));
+    keys({kKeyOk});
+    EXPECT_EQ(top(), "ChannelSearch");
+  }
 }
 
 // A search that finds nothing (no transport to search here) ends at once; OK closes both windows and
@@ -334,6 +383,124 @@ TEST_F(SearchWindows, TaskRunsToItsEndOrStops) {
     for (int waited = 0; monitor && !monitor->done && waited < 20000; waited += 10) process_sleep(10);
   }
   EXPECT_EQ(channelFile(), before);
+}
+
+// The signal monitor steps through every transport the options name, one a second, and starts over.
+TEST_F(SearchWindows, SignalMonitorCyclesThroughTheTransports) {
+  {
+    std::lock_guard<std::mutex> hold(TuneLog::get().lock);
+    TuneLog::get().asked.clear();
+  }
+  scanSetDefaultTuning(TuneLog::tuning);
+  ChannelSearch* s = open(1);  // every satellite selected: transports 10, 11 (satellite 1) and 20
+  ASSERT_TRUE(s);
+  std::vector<uint32_t> asked;
+  for (int waited = 0; asked.size() < 4 && waited < 30000; waited += 20) {
+    process_sleep(20);
+    asked = TuneLog::get().taken();
+  }
+  ASSERT_GE(asked.size(), 4u);
+  EXPECT_EQ(std::vector<uint32_t>(asked.begin(), asked.begin() + 4), (std::vector<uint32_t>{10, 11, 20, 10}));
+  {
+    GuiLockGuard lock;
+    widgetDestroy(s);
+  }
+  waitMonitor();
+  scanSetDefaultTuning(nullptr);
+}
+
+// A search window of its own puts the on-screen manager into the application state until it (and
+// the result window over it) closes; as a wizard page it leaves the state alone.
+TEST_F(SearchWindows, OutsideTheWizardHoldsTheApplicationState) {
+  power_setOn(1);
+  OSDManager* m = appGetOSDManager();
+  ASSERT_TRUE(m);
+  struct Destroy {
+    ~Destroy() { osdManagerDestroy(); }
+  } destroy;
+  desktopShowAndFocus(desktop, m);
+  cycles(1);
+  for (bool throughResult : {false, true}) {
+    SCOPED_TRACE(throughResult ? "closed with the result window" : "closed with EXIT");
+    ChannelSearch* s = open(4);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(m->stateId, OSD_STATE_APPLICATION);
+    EXPECT_EQ(m->nesting, 1);
+    if (throughResult) {
+      keys({kKeyOk});  // nothing to search: finished at once
+      cycles(2);
+      EXPECT_EQ(top(), "ChannelSearchResult");
+      EXPECT_EQ(m->nesting, 1);
+      keys({kKeyOk});
+    } else {
+      keys({kKeyExit});
+    }
+    cycles(2);
+    EXPECT_EQ(m->stateId, OSD_STATE_TV);
+    EXPECT_EQ(m->nesting, 0);
+    // Back to viewing: the channel comes back, or, as here without one, the notice says so.
+    EXPECT_EQ(noticeShownCode(m->notices), kNoticeNoChannel);
+    osdHideNotice(m);
+    cycles(1);
+    EXPECT_EQ(top(), "OSDManager");
+    waitMonitor();
+  }
+  SearchCaller caller{1, 0};
+  ChannelSearch* page = channelSearchNew(1, &caller);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(m->nesting, 0);
+  widgetDestroy(page);
+  EXPECT_EQ(m->nesting, 0);
+}
+
+// Searching, with the selection dialog opened on the way, leaves the pools as they were once both
+// windows have closed.
+TEST_F(SearchWindows, PoolsReturnAfterTheWindowsClose) {
+  auto round = [&] {
+    ChannelSearch* s = open(1);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(satelliteSelectionOpen(s));
+    cycles(1);
+    keys({kKeyOk, kKeyExit});  // one satellite unmarked
+    cycles(2);
+    ASSERT_EQ(top(), "ChannelSearch");
+    keys({kKeyOk});
+    cycles(2);
+    ChannelSearchResult* result = nullptr;
+    {
+      GuiLockGuard lock;
+      result = object_as<ChannelSearchResult>(desktopTopWindow(desktop));
+    }
+    ASSERT_TRUE(result);
+    bool finished = false;
+    for (int waited = 0; !finished && waited < 60000; waited += 20) {
+      cycles(1);
+      process_sleep(20);
+      GuiLockGuard lock;
+      finished = result->finished;
+    }
+    ASSERT_TRUE(finished);
+    // The search task lets its run go after telling the window it finished: the last holder here
+    // frees it (and its scanner) once the task has ended.
+    std::shared_ptr<SearchRun> run;
+    {
+      GuiLockGuard lock;
+      run = result->run;
+    }
+    keys({kKeyOk});
+    cycles(2);
+    ASSERT_EQ(top(), "");
+    waitMonitor();
+    for (int waited = 0; run.use_count() > 1 && waited < 20000; waited += 10) process_sleep(10);
+    ASSERT_EQ(run.use_count(), 1);
+  };
+  round();
+  const int pools[] = {POOL_FTA_APPLICATION, POOL_FTA_APPLICATION_ARRAY, POOL_FTA_APPLICATION_OBJECT};
+  std::vector<int64_t> before;
+  for (int pool : pools) before.push_back(pool_stats(pool).bytesInUse);
+  round();
+  for (size_t i = 0; i < std::size(pools); i++)
+    EXPECT_EQ(pool_stats(pools[i]).bytesInUse, before[i]) << pool_name(pools[i]);
 }
 
 }  // namespace
