@@ -198,7 +198,8 @@ void play(PVRManagerExt* m, PvrEntry* e) {
 }
 
 void askDelete(PVRManagerExt* m) {
-  if (Prompt* p = promptYesNo(resString(STR_MGR_DELETE), deleteAnswered, tagOf(m))) desktopShowAndFocus(desktopGet(), p);
+  if (Prompt* p = promptYesNo(resString(STR_MGR_DELETE), deleteAnswered, tagOf(m)))
+    desktopShowAndFocus(desktopGet(), p);
 }
 
 void toggleLock(PVRManagerExt* m, PvrEntry* e) {
