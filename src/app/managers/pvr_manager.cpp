@@ -345,7 +345,12 @@ void pvrManagerRefresh(PVRManagerExt* m) {
 int PVRManagerExt::classInit(Object* self, void* argument) {
   // The screen keeps the picture but no playback: it stops, and the pop-ups close before the window
   // joins the Desktop.
-  if (playerIsPlaying()) playerStop();
+  if (playerIsPlaying()) {
+    if (OSDManager* o = osdManagerPeek())
+      viewStopPlayer(o);  // and back to the live picture
+    else
+      playerStop();
+  }
   eventOffer(nullptr, kEventClosePopUps, nullptr);
   if (!object_initAsParent(self, argument, kClassId)) return 0;
   auto* m = static_cast<PVRManagerExt*>(self);
