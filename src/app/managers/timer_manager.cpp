@@ -88,7 +88,7 @@ void sorted(ComboBox*, int32_t value, void* tag) {
 
 void notice(int32_t textId) { managerNotice(textId); }
 
-// Step 5: a new timer joins the list when its channel still exists.
+// A new timer joins the list when its channel still exists.
 void storeNew(TimerManager* m, const TimerValues& values) {
   RecordRef<Channel> c = channelById(values.channelId);
   if (!c) return notice(STR_MGR_CHANNEL_GONE);
