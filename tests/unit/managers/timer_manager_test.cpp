@@ -228,6 +228,7 @@ TEST_F(TimerList, NewTimerUnderTheLockNeedsThePin) {
     keys({kKeyColour3});
     auto* d = static_cast<EditTimerDialog*>(desktopTopWindow(desktop));
     ASSERT_EQ(top(), "EditTimerDialog");
+    editTimerSetChannel(d, 200);
     editTimerSetStart(d, g_now + 10 * 3600 + kOffset);
     editTimerSetEnd(d, g_now + 10 * 3600 + kOffset + 600);
     keys({kKeyOk});
