@@ -1,5 +1,7 @@
 #include "app/managers/pvr_manager.h"
 
+#include <utility>
+
 #include "app/install/manager_window.h"
 #include "app/managers/copy_manager.h"
 #include "app/managers/hdd_manager.h"
@@ -7,7 +9,12 @@
 #include "app/managers/pvr_man_provider.h"
 #include "app/managers/recording_ops.h"
 #include "app/managers/timer_rules.h"
+#include "app/osd/osd_manager.h"
+#include "app/viewing/view_actions.h"
+#include "app/viewing/view_record.h"
+#include "broadcast/tv/tv_control.h"
 #include "gui/core/desktop.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/event_listener.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/draw.h"
@@ -18,6 +25,7 @@
 #include "gui/windows/combo_box.h"
 #include "gui/windows/input_dialogs.h"
 #include "gui/windows/message_prompt.h"
+#include "gui/windows/pin.h"
 #include "gui/windows/window_title.h"
 #include "pvr/recordings/dvr_player.h"
 #include "pvr/recordings/recording_files.h"
@@ -25,6 +33,7 @@
 #include "pvr/timers/timer_store.h"
 #include "runtime/text/utf8.h"
 #include "runtime/time/time_format.h"
+#include "store/config/config.h"
 
 namespace {
 
@@ -181,10 +190,84 @@ void rename(PVRManagerExt* m) {
 void play(PVRManagerExt* m, PvrEntry* e) {
   if (e->isFolder) return relist(m, e->folder.path);
   if (e->recording->mediaKind != kMediaVideo) return;  // music and pictures: not played here
+  m->reselectOnClose = false;
   if (playerIsPlaying()) return close(m);
   RecordingRef copy = std::make_shared<Recording>(*e->recording);
   close(m);
   playerPlay(copy);
+}
+
+void askDelete(PVRManagerExt* m) {
+  if (Prompt* p = promptYesNo(resString(STR_MGR_DELETE), deleteAnswered, tagOf(m)))
+    desktopShowAndFocus(desktopGet(), p);
+}
+
+void toggleLock(PVRManagerExt* m, PvrEntry* e) {
+  e->recording->lockFlag = e->recording->lockFlag ? 0 : 1;
+  e->changed = true;
+  tableRefresh(m->table);
+}
+
+enum PinAction : int32_t { kPinNone, kPinPlay, kPinDelete, kPinLock };
+
+// Runs the action on the entry under the cursor, when it is still the recording the PIN was asked for.
+void runAction(PVRManagerExt* m, int32_t action) {
+  PvrEntry* e = current(m);
+  if (!e) return;
+  switch (action) {
+    case kPinPlay:
+      return play(m, e);
+    case kPinDelete:
+      return askDelete(m);
+    case kPinLock:
+      if (e->recording) toggleLock(m, e);
+      return;
+    default:
+      return;
+  }
+}
+
+int pinAnswered(void*, int32_t granted, void* tag) {
+  PVRManagerExt* m = managerOf(tag);
+  if (!m) return 0;
+  const int32_t action = std::exchange(m->pinAction, kPinNone);
+  const PvrEntry* e = current(m);
+  if (!granted || !e || !e->recording || e->recording->id != m->pinRecording) return 0;
+  runAction(m, action);
+  return 1;
+}
+
+// The action at once, or after the PIN when `ask` (a refused PIN leaves the entry as it was).
+void withPin(PVRManagerExt* m, int32_t action, bool ask) {
+  const PvrEntry* e = current(m);
+  if (!ask || !e || !e->recording) return runAction(m, action);
+  m->pinAction = action;
+  m->pinRecording = e->recording->id;
+  pinRequest(pinAnswered, tagOf(m), 1, 1, nullptr);
+}
+
+// Locked recordings ask for the PIN before they play or go while the recordings lock is on.
+bool lockedAsks(const PvrEntry* e) {
+  RecordRef<Configuration> c = configGet();
+  return e && e->recording && e->recording->lockFlag && c && c->lockRecording;
+}
+
+bool lockToggleAsks() {
+  RecordRef<Configuration> c = configGet();
+  return c && c->lockAsksPin;
+}
+
+// The DVR state's winding and the on-screen manager's volume.
+void wind(bool forward) {
+  OSDManager* o = osdManagerPeek();
+  if (!playerIsPlaying()) return;
+  if (o) return viewWind(o, forward);
+  forward ? playerForward(0) : playerRewind(0);
+}
+
+void volume(int step) {
+  if (OSDManager* o = osdManagerPeek()) return viewVolume(o, step);
+  tvSetVolume(tvVolume() + step * tvVolumeStep());
 }
 
 int handleKeys(EventListener* self, const UiEvent* event) {
@@ -193,7 +276,7 @@ int handleKeys(EventListener* self, const UiEvent* event) {
   PvrEntry* e = current(m);
   switch (event->p[0]) {
     case kKeyOk:
-      if (e) play(m, e);
+      if (e) withPin(m, kPinPlay, lockedAsks(e));
       return 1;
     case kKeyBack: {
       const std::string& folder = *m->provider->folder;
@@ -214,19 +297,13 @@ int handleKeys(EventListener* self, const UiEvent* event) {
       copyManagerOpen();
       return 1;
     case kKeyColour1:
-      if (e)
-        if (Prompt* p = promptYesNo(resString(STR_MGR_DELETE), deleteAnswered, tagOf(m)))
-          desktopShowAndFocus(desktopGet(), p);
+      if (e) withPin(m, kPinDelete, lockedAsks(e));
       return 1;
     case kKeyColour2:
       rename(m);
       return 1;
     case kKeyColour3:
-      if (e && e->recording) {
-        e->recording->lockFlag = e->recording->lockFlag ? 0 : 1;
-        e->changed = true;
-        tableRefresh(m->table);
-      }
+      if (e && e->recording) withPin(m, kPinLock, lockToggleAsks());
       return 1;
     case kKeyPause:
       if (playerView().mode == kPlayerPaused)
@@ -236,6 +313,14 @@ int handleKeys(EventListener* self, const UiEvent* event) {
       return 1;
     case kKeyStop:
       playerStop();
+      return 1;
+    case kKeyRewind:
+    case kKeyForward:
+      wind(event->p[0] == kKeyForward);
+      return 1;
+    case kKeyVolUp:
+    case kKeyVolDown:
+      volume(event->p[0] == kKeyVolUp ? 1 : -1);
       return 1;
     case kKeyTvRadio:
       return listenerHandle(m->store, event);
@@ -258,6 +343,15 @@ void pvrManagerRefresh(PVRManagerExt* m) {
 }
 
 int PVRManagerExt::classInit(Object* self, void* argument) {
+  // The screen keeps the picture but no playback: it stops, and the pop-ups close before the window
+  // joins the Desktop.
+  if (playerIsPlaying()) {
+    if (OSDManager* o = osdManagerPeek())
+      viewStopPlayer(o);  // and back to the live picture
+    else
+      playerStop();
+  }
+  eventOffer(nullptr, kEventClosePopUps, nullptr);
   if (!object_initAsParent(self, argument, kClassId)) return 0;
   auto* m = static_cast<PVRManagerExt*>(self);
   m->handleEvent = handleKeys;
@@ -311,6 +405,14 @@ int PVRManagerExt::classInit(Object* self, void* argument) {
 
 void PVRManagerExt::classDestroy(Object* self) {
   auto* m = static_cast<PVRManagerExt*>(self);
+  // Back to TV control's channel (previews may have shown something else), unless a playback starts.
+  if (m->table && m->reselectOnClose && !playerIsPlaying())
+    if (RecordRef<Channel> c = tvCurrentChannel()) {
+      if (OSDManager* o = osdManagerPeek())
+        osdTune(o, c.get());
+      else
+        tvSelectChannel(c.get(), kTvMain, tvMode(), false);
+    }
   widgetDestroy(m->table);
   widgetDestroy(m->sort);
   widgetDestroy(m->store);

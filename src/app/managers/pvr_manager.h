@@ -30,6 +30,10 @@ class PVRManagerExt : public ApplicationWindow {
   PVRManTableExt* table = nullptr;
   PVRManTableExtProvider* provider = nullptr;
   WindowTitle* info[5] = {};
+  // What waits for the PIN: the action and the recording it is for.
+  int32_t pinAction = 0;
+  uint32_t pinRecording = 0;
+  bool reselectOnClose = true;  // off when the screen closes for a playback
 };
 
 bool pvrManagerOpen();

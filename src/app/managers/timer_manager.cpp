@@ -5,6 +5,7 @@
 #include "app/managers/manager_ids.h"
 #include "app/managers/timer_man_provider.h"
 #include "app/managers/timer_rules.h"
+#include "app/osd/osd_manager.h"
 #include "devices/flash/flash_store.h"
 #include "graphics/draw/gc.h"
 #include "gui/core/desktop.h"
@@ -17,12 +18,14 @@
 #include "gui/theme/theme.h"
 #include "gui/windows/combo_box.h"
 #include "gui/windows/message_prompt.h"
+#include "gui/windows/pin.h"
 #include "gui/windows/window_title.h"
 #include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer_conflict.h"
 #include "pvr/timers/timer_store.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
+#include "store/config/config.h"
 #include "store/records/record_kind.h"
 
 namespace {
@@ -85,6 +88,36 @@ void sorted(ComboBox*, int32_t value, void* tag) {
 
 void notice(int32_t textId) { managerNotice(textId); }
 
+// A new timer joins the list when its channel still exists.
+void storeNew(TimerManager* m, const TimerValues& values) {
+  RecordRef<Channel> c = channelById(values.channelId);
+  if (!c) return notice(STR_MGR_CHANNEL_GONE);
+  auto* t = object_create<Timer>();
+  if (!t) return;
+  timerAssign(*t, values);
+  t->serial = managerNewId(m->provider);
+  t->kind = kTimerRecordOrSwitch;
+  t->origin = kTimerOriginUser;
+  t->mediaVariant = c->radio ? 1 : 0;
+  if (!tableAddRecord(m->table, t)) {
+    object_delete(t);
+    return;
+  }
+  timerManSort(m->provider, m->provider->sortColumn);
+  tableResetToFirst(m->table);
+  tableSelectId(m->table, t->serial);
+  tableRefresh(m->table);
+  showInfo(m);
+}
+
+// The PIN answer for a new timer: refused drops it.
+int newTimerPin(void*, int32_t granted, void* tag) {
+  TimerManager* m = managerOf(tag);
+  if (!m || !granted) return 0;
+  storeNew(m, m->awaitingPin);
+  return 1;
+}
+
 // Steps 1-5 of taking the editor's timer into the list.
 void edited(EditTimerDialog* d, int confirmed, void* tag) {
   TimerManager* m = managerOf(tag);
@@ -100,28 +133,16 @@ void edited(EditTimerDialog* d, int confirmed, void* tag) {
   const bool conflict = timerConflicts(probe, m->provider->rows, timersLocalOffset()) != 0;
   object_delete(probe);
   if (conflict) return notice(STR_MGR_TIMER_CONFLICT);
-  if (!d->isNew) {
-    Object* record = nullptr;
-    if (!tableSelectId(m->table, values.id) || !tableRecord(m->table, m->table->cursor, 1, &record)) return;
-    if (Timer* t = object_as<Timer>(record)) timerAssign(*t, values);
-  } else {
-    RecordRef<Channel> c = channelById(values.channelId);
-    if (!c) return notice(STR_MGR_CHANNEL_GONE);
-    auto* t = object_create<Timer>();
-    if (!t) return;
-    timerAssign(*t, values);
-    t->serial = managerNewId(m->provider);
-    t->kind = kTimerRecordOrSwitch;
-    t->origin = kTimerOriginUser;
-    t->mediaVariant = c->radio ? 1 : 0;
-    if (!tableAddRecord(m->table, t)) {
-      object_delete(t);
-      return;
-    }
-    timerManSort(m->provider, m->provider->sortColumn);
-    tableResetToFirst(m->table);
-    tableSelectId(m->table, t->serial);
+  if (d->isNew) {
+    RecordRef<Configuration> config = configGet();
+    if (!config || !config->lockRecording) return storeNew(m, values);
+    m->awaitingPin = values;
+    pinRequest(newTimerPin, tagOf(m), 1, 1, nullptr);
+    return;
   }
+  Object* record = nullptr;
+  if (!tableSelectId(m->table, values.id) || !tableRecord(m->table, m->table->cursor, 1, &record)) return;
+  if (Timer* t = object_as<Timer>(record)) timerAssign(*t, values);
   tableRefresh(m->table);
   showInfo(m);
 }
@@ -270,12 +291,16 @@ int TimerManager::classInit(Object* self, void* argument) {
   tableSetProvider(m->table, m->provider);
   containerSetFocusChild(m, m->table);
   showInfo(m);
+  osdEnterApplication(osdManagerPeek());
+  m->holdsApplication = true;
   return 1;
 }
 
 void TimerManager::classDestroy(Object* self) {
   auto* m = static_cast<TimerManager*>(self);
   if (Widget* editor = live_findAs<EditTimerDialog>(m->editor)) widgetClose(editor);
+  if (m->holdsApplication) osdLeaveApplication(osdManagerPeek(), 0);
+  m->holdsApplication = false;
   widgetDestroy(m->table);
   widgetDestroy(m->sort);
   widgetDestroy(m->title);

@@ -5,6 +5,7 @@
 // writes them merged with what the scheduler changed meanwhile and wakes the scheduler.
 #include "gui/tables/table.h"
 #include "gui/windows/app_window.h"
+#include "pvr/timers/timer.h"
 
 class ComboBox;
 class EditTimerDialog;
@@ -31,6 +32,8 @@ class TimerManager : public ApplicationWindow {
   WindowTitle* lines[2] = {};
   uint32_t editor = 0;  // serial of the open editor, 0 when none
   bool editingNew = false;
+  bool holdsApplication = false;  // the on-screen manager is in the application state for this list
+  TimerValues awaitingPin;        // a new timer waiting for the PIN
 };
 
 // Opens the timer list, shown and focused; false when it cannot be made.

@@ -14,11 +14,13 @@
 #include "app/managers/recording_ops.h"
 #include "app/managers/timer_manager.h"
 #include "devices/storage/storage.h"
+#include "gui/windows/pin.h"
 #include "host/root.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
 #include "runtime/pool.h"
+#include "store/config/config.h"
 #include "unit/install/install_fixture.h"
 
 namespace {
@@ -151,6 +153,46 @@ TEST_F(Recordings, RenameAndLockSavedOrDiscarded) {
       EXPECT_EQ(read->title, u"2Zebra");  // typed at the caret, which starts at the front
       EXPECT_EQ(read->lockFlag, 1u);
     }
+  }
+}
+
+// Locked recordings ask for the PIN before they play or go under the recordings lock, and the lock
+// toggle asks under the lock option; unanswered, nothing happens.
+TEST_F(Recordings, LockedEntriesAndTheLockToggleAskForThePin) {
+  video->lockFlag = 1;
+  ASSERT_TRUE(recordingWriteMetadata(video));
+  struct Case {
+    bool lockRecording, lockAsksPin, pinAccepted;
+    intptr_t key;
+    const char* top;  // the screen in front afterwards
+    uint32_t lockAfter;
+  } cases[] = {
+      {true, false, false, kKeyColour1, "PVRManagerExt", 1},  // delete waits for the PIN
+      {true, false, true, kKeyColour1, "Prompt", 1},         {false, false, false, kKeyColour1, "Prompt", 1},
+      {true, false, false, kKeyOk, "PVRManagerExt", 1},       // play waits for the PIN
+      {false, true, false, kKeyColour3, "PVRManagerExt", 1},  // the toggle waits for the PIN
+      {false, true, true, kKeyColour3, "PVRManagerExt", 0},  {false, false, false, kKeyColour3, "PVRManagerExt", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lockRecording << c.lockAsksPin << c.pinAccepted << " key " << c.key);
+    Configuration* config = configCopy();
+    config->lockRecording = c.lockRecording;
+    config->lockAsksPin = c.lockAsksPin;
+    configStore(config);
+    object_delete(config);
+    PVRManagerExt* m = open();
+    ASSERT_NE(m, nullptr);
+    pinSetRequired(c.pinAccepted ? 0 : 1);  // no PIN dialog answers here: unanswered counts as refused
+    pvrProviderSort(m->provider, kPvrSortList);
+    tableSetProvider(m->table, m->provider);
+    keys({kKeyDown, c.key});
+    EXPECT_EQ(top(), c.top);
+    EXPECT_EQ(pvrProviderEntry(m->provider, tableRowPos(m->table, 1))->recording->lockFlag, c.lockAfter);
+    if (top() == "Prompt") keys({kKeyExit});
+    keys({kKeyExit});
+    if (top() == "Prompt") keys({kKeyExit});
+    cycles(2);
+    EXPECT_EQ(top(), "");
   }
 }
 

@@ -9,11 +9,13 @@
 #include "app/managers/edit_timer_dialog.h"
 #include "app/managers/timer_man_provider.h"
 #include "gui/tables/table_edit.h"
+#include "gui/windows/pin.h"
 #include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer_store.h"
 #include "runtime/pool.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
+#include "store/config/config.h"
 #include "unit/install/install_fixture.h"
 
 namespace {
@@ -204,6 +206,38 @@ TEST_F(TimerList, NewTimerConflictAndSaveQuestion) {
     reloadTimers();
     const bool kept = !c.conflicts && c.answer == kKeyOk;
     EXPECT_EQ(timerCount(), kept ? 5 : 4);
+  }
+}
+
+// Under the recordings lock a new timer waits for the PIN: without it the list stays as it was.
+TEST_F(TimerList, NewTimerUnderTheLockNeedsThePin) {
+  storeTimers();
+  struct Case {
+    bool lock, pinAccepted;
+    size_t rows;
+  } cases[] = {{false, false, 4}, {true, false, 3}, {true, true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lock << c.pinAccepted);
+    Configuration* config = configCopy();
+    config->lockRecording = c.lock;
+    configStore(config);
+    object_delete(config);
+    TimerManager* m = open();
+    ASSERT_NE(m, nullptr);
+    pinSetRequired(c.pinAccepted ? 0 : 1);  // no PIN dialog answers here: unanswered counts as refused
+    keys({kKeyColour3});
+    auto* d = static_cast<EditTimerDialog*>(desktopTopWindow(desktop));
+    ASSERT_EQ(top(), "EditTimerDialog");
+    editTimerSetChannel(d, 200);
+    editTimerSetStart(d, g_now + 10 * 3600 + kOffset);
+    editTimerSetEnd(d, g_now + 10 * 3600 + kOffset + 600);
+    keys({kKeyOk});
+    EXPECT_EQ(top(), "TimerManager");
+    EXPECT_EQ(rowIds(m->provider).size(), c.rows);
+    keys({kKeyExit});
+    if (top() == "Prompt") keys({kKeyExit});
+    cycles(2);
+    EXPECT_EQ(top(), "");
   }
 }
 
