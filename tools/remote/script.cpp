@@ -11,8 +11,10 @@
 #include "app_screens.h"
 #include "conditions.h"
 #include "dump.h"
+#include "gui/core/gui_lock.h"
 #include "host/display.h"
 #include "host/keyboard.h"
+#include "host/png_writer.h"
 #include "observer.h"
 #include "runtime/input/remote_keys.h"
 #include "runtime/time/clock.h"
@@ -206,7 +208,17 @@ bool screenshotStep(const Step& step, std::string* error, bool execute) {
   Display* display = display_current();
   if (step.rest.empty()) return fail(error, "usage: screenshot FILE.png");
   if (!execute) return true;
-  if (!display || !display->savePng(step.rest)) return fail(error, "cannot save " + step.rest);
+  // Every drawing runs under the toolkit lock and ends by composing what it drew onto the display;
+  // holding the lock keeps the picture from catching a screen half drawn (the top of one frame over
+  // the bottom of another).
+  if (!display) return fail(error, "cannot save " + step.rest);
+  std::vector<uint32_t> picture;
+  {
+    GuiLockGuard lock;
+    picture = display->copy();
+  }
+  if (!png_writeRgb(step.rest, picture.data(), display->width(), display->height()))
+    return fail(error, "cannot save " + step.rest);
   return true;
 }
 
