@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "devices/storage/storage.h"
 #include "gui/core/desktop.h"
@@ -213,11 +214,18 @@ int MainMenu::classInit(Object* self, void* argument) {
   w->handleEvent = menuKeys;
   w->menu = menuWindowBuild(w, &w->title, STR_MENU_MAIN, mainMenuItems(),
                             mainMenuHidden(storeMounted(), g_ciPresent && g_ciPresent()), activated);
-  return w->menu != nullptr;
+  if (!w->menu) return 0;
+  // The menu and the screens it opens are one application: the picture returns when the menu closes,
+  // not when one of its screens does.
+  osdEnterApplication(osdManagerPeek());
+  w->holdsApplication = true;
+  return 1;
 }
 
 void MainMenu::classDestroy(Object* self) {
   auto* w = static_cast<MainMenu*>(self);
+  if (w->holdsApplication) osdLeaveApplication(osdManagerPeek(), 0);
+  w->holdsApplication = false;
   widgetDestroy(w->menu);
   widgetDestroy(w->title);
   w->menu = nullptr;

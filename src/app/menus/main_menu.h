@@ -62,6 +62,7 @@ class MainMenu : public ApplicationWindow {
   ServiceCodeMatcher matcher;
   // Set while a screen opened from the menu is on top; the TV state ignores keys meanwhile.
   int32_t subWindow = 0;
+  bool holdsApplication = false;  // entered the on-screen manager's application state
 };
 
 // The serial command mode of the service codes: a message that BACK, EXIT or MENU close while a task

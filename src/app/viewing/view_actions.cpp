@@ -33,9 +33,12 @@ bool pinAsked() { return object_as<TextInputDialog>(desktopTopWindow(desktopGet(
 
 void notice(OSDManager* m, int32_t code) { osdShowNotice(m, code, 0, nullptr, 0, nullptr, 0); }
 
-// The bar after a zap: its paging starts over and it shows (or is refreshed when it shows).
+// The bar after a zap: its paging starts over and it shows (or is refreshed when it shows). A screen
+// that tunes while an application is open (the recordings screen re-selecting the channel) gets no bar
+// over it: the bar would take the focus from the application's windows.
 void barAfterZap(OSDManager* m) {
   if (ChannelBar* bar = object_as<ChannelBar>(m->channelBar)) channelBarResetPaging(bar);
+  if (m->nesting > 0) return;
   osdShowChannelBar(m, viewBarShown(m) ? 1 : 0, 0);
 }
 
