@@ -7,6 +7,7 @@
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/viewing/dvr_state.h"
+#include "app/viewing/record_selectors.h"
 #include "app/viewing/view_actions.h"
 #include "broadcast/tv/tv_control.h"
 #include "broadcast/tv/tv_slots.h"
@@ -98,12 +99,13 @@ void removeInstantTimers() {
   if (removed) timerSave();
 }
 
-int instantGranted(void*, int32_t granted, void*) {
+// The PIN's answer; the target rides along as the argument.
+int instantGranted(void*, int32_t granted, void* target) {
   if (!granted) return 0;
   RecordRef<Channel> c = tvCurrentChannel();
   if (!c) return 0;
   removeInstantTimers();
-  return timerMakeInstant(c->serial, c->radio) != 0;
+  return timerMakeInstant(c->serial, c->radio, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(target))) != 0;
 }
 
 // Shows and focuses the window and composes its area onto the screen.
@@ -172,24 +174,26 @@ void viewStartTimeshift(OSDManager* m) {
 
 void viewRecordInstant(OSDManager* m) {
   if (m->stateId == OSD_STATE_FREEZE) return viewStartTimeshift(m);
-  if (class_constructor(kRecordTypeSelectorClass)) {
-    viewBeforeScreen(m);
-    osdOpenScreen(kRecordTypeSelectorClass);
-    return;
-  }
-  RecordRef<Channel> c = tvCurrentChannel();
-  if (!c) return;
+  if (!tvCurrentChannel()) return;
   if (storage_isMounted("hdd") <= 0 && storage_isMounted("usb") <= 0)
     return osdShowNotice(m, kNoticeNoStore, 0, nullptr, 0, nullptr, 0);
+  // Without the choice in this build the recording goes to the default store at once.
+  if (!class_constructor(kRecordTypeSelectorClass)) return viewMakeInstant(0);
+  viewBeforeScreen(m);
+  osdOpenScreen(kRecordTypeSelectorClass);
+}
+
+void viewMakeInstant(uint16_t target) {
+  void* argument = reinterpret_cast<void*>(uintptr_t{target});
   RecordRef<Configuration> config = configGet();
   if (config && config->lockRecording)
-    pinRequest(instantGranted, nullptr, 1, 1, nullptr);
+    pinRequest(instantGranted, argument, 1, 1, nullptr);
   else
-    instantGranted(nullptr, 1, nullptr);
+    instantGranted(nullptr, 1, argument);
 }
 
 void viewRecordTime(OSDManager* m) {
-  if (!class_constructor(kRecordTimeSelectorClass)) return;
+  if (!class_constructor(kRecordTimeSelectorClass) || !recordingOfChannelOnAir()) return;
   viewBeforeScreen(m);
   osdOpenScreen(kRecordTimeSelectorClass);
 }

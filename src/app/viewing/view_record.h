@@ -8,7 +8,13 @@ class OSDManager;
 
 bool viewPlayerPaused();
 void viewStartTimeshift(OSDManager* m);
+// The record key in TV viewing: the choice of store for the instant recording (timeshift in the
+// freeze state); notice 21 without a mounted store.
 void viewRecordInstant(OSDManager* m);
+// Makes the instant recording of the channel on air to the timer target (after the PIN when recordings
+// are locked), replacing the record key's earlier timers.
+void viewMakeInstant(uint16_t target);
+// The record key while recording: the duration prompt when the channel on air records.
 void viewRecordTime(OSDManager* m);
 // The stop-timeshift question (and its confirmation); then, with a channel key, the zap.
 void viewStopTimeshiftPrompt(OSDManager* m, intptr_t key);

@@ -4,6 +4,7 @@
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
 #include "app/viewing/mosaic_dialog.h"
+#include "app/viewing/record_selectors.h"
 #include "app/viewing/sleep_timer.h"
 #include "app/viewing/ttx_state.h"
 #include "app/viewing/tv_state.h"
@@ -70,5 +71,7 @@ void viewStates_register() {
   class_registerType<Zoom>();
   class_registerType<MosaicDialog>();
   class_registerType<SleepTimer>();
+  class_registerType<RecordTypeSelector>();
+  class_registerType<RecordTimeSelector>();
   channelBarSetKeyForward(barKey);
 }

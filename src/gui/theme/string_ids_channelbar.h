@@ -4,6 +4,7 @@
 
 #define ORB_CHANNELBAR_STRING_IDS(X)                                 \
   X(STR_GROUP, 91)                                                   \
+  X(STR_TV_RADIO, 87)                                                \
   X(STR_TRANSPONDER, 592)                                            \
   X(STR_ALL_SATELLITES, 656)                                         \
   X(STR_SOURCES_ALL, 1255)                                           \

@@ -200,6 +200,14 @@ void recordingClockJump(int64_t seconds) {
     }
 }
 
+int32_t recordingSetPlannedDuration(const RecordingRef& r, int32_t seconds, int64_t now) {
+  if (!r) return 0;
+  const int64_t elapsed = std::max<int64_t>(0, now - int64_t{r->start});
+  r->plannedDuration = static_cast<int32_t>(std::clamp<int64_t>(seconds, elapsed + 1, kRecordingMaxDuration));
+  recordingWriteMetadata(r);
+  return r->plannedDuration;
+}
+
 int recordingRepairUnfinished() {
   int mended = 0;
   for (const RecordingRef& r : catalogueList()) {

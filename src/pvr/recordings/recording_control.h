@@ -47,6 +47,10 @@ int32_t recordingDurationFor(const RecordingTimer& timer, int kind, int64_t now,
 // the finished flag and the recorded duration. 1 stopped.
 int recordingStop(const RecordingRef& r, bool keepTimeshift, bool show);
 int recordingStopAt(const RecordingRef& r, bool keepTimeshift, bool show, int64_t now);
+// Sets when the running recording ends: `seconds` from its start, kept above what it has recorded by
+// `now` and within 14400 s; its metadata is rewritten. The planned duration set, 0 when `r` is null.
+// (The scheduler learns the new end when it is woken.)
+int32_t recordingSetPlannedDuration(const RecordingRef& r, int32_t seconds, int64_t now);
 // A recording slot's device reported an error: every recording on the same store stops, and notice 19
 // follows while the store is still mounted.
 void recordingError(int32_t device);

@@ -34,7 +34,7 @@ int timerSetSleep(int minutes) {
   return done;
 }
 
-uint32_t timerMakeInstant(uint32_t channelId, bool radio) {
+uint32_t timerMakeInstant(uint32_t channelId, bool radio, uint16_t target) {
   storeLock();
   Timer* t = Records<Timer>::create();
   uint32_t id = 0;
@@ -44,7 +44,10 @@ uint32_t timerMakeInstant(uint32_t channelId, bool radio) {
     t->mediaVariant = radio ? 1 : 0;
     t->channelId = channelId;
     t->start = timersNow();
-    t->target = storage_isMounted("hdd") ? kTimerToDisk : kTimerToUsb;
+    if (target == kTimerToDisk || target == kTimerToUsb)
+      t->target = target;
+    else
+      t->target = storage_isMounted("hdd") > 0 ? kTimerToDisk : kTimerToUsb;
     if (const char16_t* name = resBundleString(STR_INSTANT_RECORDING)) t->name = name;
     id = t->serial;
     if (!timerAdd(t)) {

@@ -10,9 +10,10 @@ class DVBEvent;
 // Sets the sleep timer (id 0: standby in `minutes`), replacing one that exists; 0 minutes removes it.
 // Saves and wakes the scheduler. 1 when done.
 int timerSetSleep(int minutes);
-// Makes and stores the instant recording of the channel, starting now: to the internal disk when it
-// is mounted, else to the USB store. The new timer's id, 0 when it could not be stored.
-uint32_t timerMakeInstant(uint32_t channelId, bool radio);
+// Makes and stores the instant recording of the channel, starting now, to `target` (kTimerToDisk or
+// kTimerToUsb); any other target: the internal disk when it is mounted, else the USB store. The new
+// timer's id, 0 when it could not be stored.
+uint32_t timerMakeInstant(uint32_t channelId, bool radio, uint16_t target = 0);
 
 // Event timer types: 0 switch, 1 record to the internal disk, 2 record to the USB store.
 // A new timer (not stored; the caller owns it) for the event: channel (a radio channel's timer has

@@ -93,7 +93,8 @@ TEST_F(ViewingJourney, ZapTypeListVolumeAndPlayback) {
   EXPECT_NE(read("stopped.json").find("\"state\": 0,"), std::string::npos) << read("stopped.json");
 }
 
-// The digit bar, the jump window, the zoom and the mosaic, in English and in German.
+// The digit bar, the record key's prompts, the jump window, the zoom and the mosaic, in English and in
+// German.
 TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
   for (uint16_t language : {0, 1}) {
     if (language) saveMenuLanguage(root, language), fs::remove(root / "data/Tunning.dat");
@@ -103,7 +104,7 @@ TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
     EXPECT_NE(read("jump.json").find("\"jump\": {\"shown\": 1,"), std::string::npos) << read("jump.json");
     const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / (language ? "ge" : "en");
     fs::create_directories(kept);
-    for (const char* name : {"digits", "zap", "jump", "zoom", "mosaic"}) {
+    for (const char* name : {"digits", "zap", "record-type", "record-time", "jump", "zoom", "mosaic"}) {
       const fs::path picture = work / (std::string(name) + ".png");
       ASSERT_TRUE(fs::exists(picture)) << name;
       fs::copy_file(picture, kept / picture.filename(), fs::copy_options::overwrite_existing);

@@ -8,11 +8,16 @@
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
+#include "app/osd/osd_screens.h"
 #include "app/osd/osd_state.h"
+#include "app/viewing/record_selectors.h"
 #include "app/viewing/tv_state.h"
 #include "app/viewing/view_actions.h"
 #include "app/viewing/view_states_register.h"
+#include "devices/storage/storage.h"
 #include "gui/windows/digit_bar.h"
+#include "gui/windows/scrollable_menu.h"
+#include "pvr/timers/timer.h"
 #include "runtime/input/input.h"
 #include "viewing_fixture.h"
 
@@ -43,6 +48,7 @@ class ViewStates : public ViewingTest {
       osdShowChannelBar(first, 0, 0);
       volumeControlRefresh(volumeControlInstance());
       viewDigitBar(first);  // its look, without a channel change
+      if (Widget* menu = osdOpenScreen(RecordTypeSelector::kClassId)) widgetDestroy(menu);  // the menu's look
       cycles(2);
       waitFor([] { return !tvChanging(); });
       while (eventQueueLength() > 0) eventManagerRunCycle();
@@ -210,6 +216,59 @@ TEST_F(ViewStates, TheKeysFollowThePlayerIntoTheRecordingState) {
   settle();
   EXPECT_EQ(m->stateId, OSD_STATE_TV);
   EXPECT_EQ(currentId(), 12u);
+}
+
+TEST_F(ViewStates, TheRecordKeyOffersTheMountedStores) {
+  watch(11);
+  struct Case {
+    int hdd, usb;
+    std::vector<uint16_t> offered;
+  };
+  const Case cases[] = {{1, 1, {kTimerToDisk, kTimerToUsb}}, {0, 1, {kTimerToUsb}}, {1, 0, {kTimerToDisk}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hdd * 10 + c.usb);
+    storage_setMounted("hdd", c.hdd);
+    storage_setMounted("usb", c.usb);
+    key(kKeyRecord);
+    auto* selector = object_as<RecordTypeSelector>(desktop->focusChild);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(selector->menu->entries.size(), c.offered.size());
+    for (size_t i = 0; i < c.offered.size(); ++i) EXPECT_EQ(selector->menu->entries[i].value, c.offered[i]);
+    key(kKeyExit);
+    EXPECT_EQ(object_as<RecordTypeSelector>(desktop->focusChild), nullptr);
+  }
+  // Without a store nothing opens and notice 21 tells why.
+  storage_setMounted("hdd", 0);
+  storage_setMounted("usb", 0);
+  key(kKeyRecord);
+  EXPECT_EQ(notice(), kNoticeNoStore);
+  EXPECT_EQ(object_as<RecordTypeSelector>(desktop->focusChild), nullptr);
+  osdHideNotice(m);
+  storage_setMounted("hdd", 1);
+  storage_setMounted("usb", 1);
+}
+
+TEST(RecordTimeSelector, StepsStayAboveWhatIsRecordedAndWithinFourHours) {
+  struct Case {
+    int64_t elapsed;
+    int32_t least, from;
+    int direction;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {0, 15, 30, -1, 15},        // down to the first step
+      {0, 15, 15, -1, 15},        // not below it
+      {899, 15, 15, -1, 15},      // a step not yet recorded whole
+      {900, 30, 30, -1, 30},      // a step recorded whole is not offered
+      {3700, 75, 90, -1, 75},     // just over an hour: 75 minutes at least
+      {0, 15, 225, 1, 240},       // up to four hours
+      {0, 15, 240, 1, 240},       // not beyond
+      {20000, 240, 240, -1, 240},  // past four hours only the longest
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(recordTimeLeast(c.elapsed), c.least) << c.elapsed;
+    EXPECT_EQ(recordTimeStep(c.from, c.direction, c.least), c.expected) << c.elapsed << " " << c.from;
+  }
 }
 
 }  // namespace
