@@ -77,7 +77,12 @@ TEST_F(RecordingsJourney, RecordTwentySecondsThenPlayPauseStepJumpAndStop) {
   pclose(pipe);
   ASSERT_GT(n, 0u);
   std::printf("metadata %lld s, ffprobe %s", duration, buf);
-  EXPECT_NEAR(std::atof(buf), static_cast<double>(duration), 1.0);
+  // The metadata holds the whole seconds of the recorded clock-reference span (cut down); ffprobe counts
+  // the presentation-time span and the last frame, which run ahead of the clock reference by up to a
+  // second: its figure lies from the metadata's up to two seconds above it.
+  const double probed = std::atof(buf);
+  EXPECT_GE(probed, static_cast<double>(duration) - 0.5);
+  EXPECT_LT(probed, static_cast<double>(duration) + 2.0);
 }
 
 }  // namespace
