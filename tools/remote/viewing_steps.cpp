@@ -61,10 +61,10 @@ void section(std::string* out) {
   *out += "{\"bar\": ";
   if (bar) {
     *out += "{\"shown\": " + num(widgetIsShown(bar)) + ", \"style\": " + num(bar->style) +
-            ", \"extended\": " + num(bar->extended) + ", \"timeout\": " + num(bar->timeout) + ", \"present\": " + num(bar->events[0].valid) +
-            ", \"channel\": " + num(bar->channelId) + ", \"now\": " + eventTitle(bar->events[0]) +
-            ", \"next\": " + eventTitle(bar->events[1]) + ", \"text\": " + jsonString(bar->shownText()) +
-            ", \"icons\": [";
+            ", \"extended\": " + num(bar->extended) + ", \"timeout\": " + num(bar->timeout) +
+            ", \"present\": " + num(bar->events[0].valid) + ", \"channel\": " + num(bar->channelId) +
+            ", \"now\": " + eventTitle(bar->events[0]) + ", \"next\": " + eventTitle(bar->events[1]) +
+            ", \"text\": " + jsonString(bar->shownText()) + ", \"icons\": [";
     std::string icons;
     for (int32_t id : channelBarIcons(bar)) icons += (icons.empty() ? "" : ", ") + num(id);
     *out += icons + "]}";

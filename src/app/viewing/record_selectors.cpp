@@ -90,8 +90,7 @@ RecordingRef recordingOfChannelOnAir() {
 
 int RecordTypeSelector::classInit(Object* self, void* argument) {
   (void)argument;
-  const std::vector<uint16_t> targets =
-      recordTypeChoices(storage_isMounted("hdd") > 0, storage_isMounted("usb") > 0);
+  const std::vector<uint16_t> targets = recordTypeChoices(storage_isMounted("hdd") > 0, storage_isMounted("usb") > 0);
   if (targets.empty()) return 0;
   DialogRecord record;
   record.titleId = STR_INSTANT_RECORDING;
@@ -101,7 +100,8 @@ int RecordTypeSelector::classInit(Object* self, void* argument) {
   if (!object_initAsParent(self, &record, kClassId)) return 0;
   auto* d = static_cast<RecordTypeSelector*>(self);
   std::vector<MenuEntry> entries;
-  for (uint16_t t : targets) entries.push_back(MenuEntry{t, 0, t == kTimerToDisk ? STR_MGR_TARGET_DISK : STR_MGR_TARGET_USB});
+  for (uint16_t t : targets)
+    entries.push_back(MenuEntry{t, 0, t == kTimerToDisk ? STR_MGR_TARGET_DISK : STR_MGR_TARGET_USB});
   ScrollableMenuRecord m;
   m.count = int32_t(entries.size());
   m.width = kTypeWidth - 32;

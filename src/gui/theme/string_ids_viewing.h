@@ -14,5 +14,5 @@
   X(STR_JUMP_TIME, 2045)               \
   X(STR_SLEEP_TIMER_TITLE, 375)        \
   X(STR_SLEEP_OFF, 1012)               \
-  X(STR_SLEEP_MINUTES, 2290)          \
+  X(STR_SLEEP_MINUTES, 2290)           \
   X(STR_RECORD_DURATION, 2291)

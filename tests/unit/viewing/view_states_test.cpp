@@ -256,13 +256,13 @@ TEST(RecordTimeSelector, StepsStayAboveWhatIsRecordedAndWithinFourHours) {
     int32_t expected;
   };
   const Case cases[] = {
-      {0, 15, 30, -1, 15},        // down to the first step
-      {0, 15, 15, -1, 15},        // not below it
-      {899, 15, 15, -1, 15},      // a step not yet recorded whole
-      {900, 30, 30, -1, 30},      // a step recorded whole is not offered
-      {3700, 75, 90, -1, 75},     // just over an hour: 75 minutes at least
-      {0, 15, 225, 1, 240},       // up to four hours
-      {0, 15, 240, 1, 240},       // not beyond
+      {0, 15, 30, -1, 15},         // down to the first step
+      {0, 15, 15, -1, 15},         // not below it
+      {899, 15, 15, -1, 15},       // a step not yet recorded whole
+      {900, 30, 30, -1, 30},       // a step recorded whole is not offered
+      {3700, 75, 90, -1, 75},      // just over an hour: 75 minutes at least
+      {0, 15, 225, 1, 240},        // up to four hours
+      {0, 15, 240, 1, 240},        // not beyond
       {20000, 240, 240, -1, 240},  // past four hours only the longest
   };
   for (const Case& c : cases) {
