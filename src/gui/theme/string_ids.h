@@ -91,12 +91,20 @@
   X(STR_SAVE_FAILED, 2160)
 
 // Every id looked up in a bundle.
-#define ORB_BUNDLE_STRING_IDS(X)                                                                     \
-  ORB_TOOLKIT_STRING_IDS(X)                                                                          \
-  ORB_OSD_STRING_IDS(X)                                                                              \
-  ORB_CHANNELBAR_STRING_IDS(X)                                                                       \
-  ORB_PVR_STRING_IDS(X) ORB_INSTALL_STRING_IDS(X) ORB_CHANNELS_STRING_IDS(X) ORB_GUIDE_STRING_IDS(X) \
-      ORB_MENUS_STRING_IDS(X) ORB_MANAGERS_STRING_IDS(X) ORB_VIEWING_STRING_IDS(X)
+// One family per line (clang-format reflows a list of macro calls differently on each pass).
+// clang-format off
+#define ORB_BUNDLE_STRING_IDS(X) \
+  ORB_TOOLKIT_STRING_IDS(X) \
+  ORB_OSD_STRING_IDS(X) \
+  ORB_CHANNELBAR_STRING_IDS(X) \
+  ORB_PVR_STRING_IDS(X) \
+  ORB_INSTALL_STRING_IDS(X) \
+  ORB_CHANNELS_STRING_IDS(X) \
+  ORB_GUIDE_STRING_IDS(X) \
+  ORB_MENUS_STRING_IDS(X) \
+  ORB_MANAGERS_STRING_IDS(X) \
+  ORB_VIEWING_STRING_IDS(X)
+// clang-format on
 
 // Ids built into the receiver, never looked up in a bundle: X(name, id, text).
 #define ORB_BUILTIN_STRING_IDS(X)                   \
