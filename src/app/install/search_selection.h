@@ -26,10 +26,10 @@ struct SelectionRows {
 
 enum SelectionColumn : int32_t { kSelectionName = 0, kSelectionMark = 1 };
 
-class SatSelectionProvider : public TableDataProvider {
+// The walk of both selection providers over their rows (a C++ base only; the registry sees each
+// provider as a TableDataProvider).
+class SelectionRowsProvider : public TableDataProvider {
  public:
-  ORB_CLASS(SatSelectionProvider, 97, TableDataProvider)
-  int getValue(TablePos pos, int32_t offset, int32_t column, const void** out) override;
   TablePos first() override { return rows.step(nullptr, 1); }
   bool hasNext(TablePos pos) override { return rows.step(pos, 1) != nullptr; }
   TablePos next(TablePos pos) override { return rows.step(pos, 1); }
@@ -38,16 +38,16 @@ class SatSelectionProvider : public TableDataProvider {
   SelectionRows rows;
 };
 
-class TransSelectionProvider : public TableDataProvider {
+class SatSelectionProvider : public SelectionRowsProvider {
+ public:
+  ORB_CLASS(SatSelectionProvider, 97, TableDataProvider)
+  int getValue(TablePos pos, int32_t offset, int32_t column, const void** out) override;
+};
+
+class TransSelectionProvider : public SelectionRowsProvider {
  public:
   ORB_CLASS(TransSelectionProvider, 143, TableDataProvider)
   int getValue(TablePos pos, int32_t offset, int32_t column, const void** out) override;
-  TablePos first() override { return rows.step(nullptr, 1); }
-  bool hasNext(TablePos pos) override { return rows.step(pos, 1) != nullptr; }
-  TablePos next(TablePos pos) override { return rows.step(pos, 1); }
-  bool hasPrev(TablePos pos) override { return rows.step(pos, -1) != nullptr; }
-  TablePos prev(TablePos pos) override { return rows.step(pos, -1); }
-  SelectionRows rows;
 };
 
 class CSSatelliteSelectionDialog : public Dialog {
