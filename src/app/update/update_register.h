@@ -1,0 +1,3 @@
+#pragma once
+// Registers the software-update screens.
+void update_register();
