@@ -48,6 +48,21 @@ std::vector<uint8_t> recordFileOf(const char* name, const PackageEntry& entry) {
   return bytes;
 }
 
+// The length of the zip archive an entry carries: it ends with its end-of-central-directory record
+// (22 bytes and the comment), after which only the entry's zero padding may follow.
+int32_t archiveLength(const PackageEntry& entry) {
+  const uint8_t* d = entry.data;
+  for (int32_t cut = 0; cut <= 3 && cut < entry.length; cut++) {
+    if (cut > 0 && d[entry.length - cut] != 0) break;
+    const int32_t end = entry.length - cut;
+    for (int32_t comment = 0; comment <= 0xFFFF && end - 22 - comment >= 0; comment++) {
+      const uint8_t* e = d + end - 22 - comment;
+      if (e[0] == 'P' && e[1] == 'K' && e[2] == 5 && e[3] == 6 && (e[20] | e[21] << 8) == comment) return end;
+    }
+  }
+  return entry.length;
+}
+
 }  // namespace
 
 uint8_t* readWholeFile(const char* path, int32_t* size) {
@@ -122,7 +137,7 @@ PackageInstall packageInstall(const Package* package) {
   if (files.empty() && !backup) return kInstallNothing;
   // The carried archive is checked before anything changes, as the record files are by their restore.
   if (backup) {
-    if (!file_writeAll(kCarriedBackup, backup->data, backup->length)) return kInstallFailed;
+    if (!file_writeAll(kCarriedBackup, backup->data, archiveLength(*backup))) return kInstallFailed;
     if (!databaseArchiveCheck(kCarriedBackup)) {
       file_remove(kCarriedBackup);
       printf("\n\t[UPDATE] packageInstall: the backup archive is damaged, nothing installed\n");
