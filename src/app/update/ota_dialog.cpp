@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kFormWidth = 500, kValueX = 240;
+constexpr int32_t kFormWidth = 620, kValueX = 250;
 
 int keys(EventListener* self, const UiEvent* event) {
   auto* d = static_cast<OTADialog*>(self);
