@@ -1,5 +1,6 @@
 #include "app/update/ota_progress.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "app/update/ota_job.h"
@@ -14,6 +15,7 @@
 #include "gui/widgets/progress_bar.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/windows_text.h"
+#include "runtime/input/input.h"
 #include "store/config/config.h"
 #include "store/packages/package_files.h"
 #include "store/thread.h"
@@ -59,7 +61,15 @@ void updateAnswered(MessagePrompt*, int32_t answer, void*) {
   if (answer == 0) tell(STR_UPDATE_NO_SOFTWARE_LOAD);
 }
 
+// A request is interactive in the modes the user starts from the screens, and in the broadcast mode
+// while the receiver is on; the others (a check in standby) only log their outcome.
+bool interactive(int32_t mode) { return mode != kOtaBroadcast || power_isOn(); }
+
 void tellOutcome(std::unique_ptr<OtaJob> job) {
+  if (!interactive(job->mode)) {
+    printf("\n\t[UPDATE] check in standby ended with outcome %d\n", job->outcome);
+    return;
+  }
   switch (job->outcome) {
     case kOtaReceived:
       g_offered = std::move(job);

@@ -10,6 +10,7 @@
 #include "app/update/ota_progress.h"
 #include "app/update/update_register.h"
 #include "devices/update_link/update_link.h"
+#include "pvr/timers/timer_hooks.h"
 #include "gui/core/desktop.h"
 #include "gui/core/keys.h"
 #include "gui/theme/resources.h"
@@ -195,6 +196,20 @@ TEST_F(OtaScreens, OtherStepsEndWithTheirMessage) {
     EXPECT_EQ(shown(), text(c.message));
     keys({kKeyOk});
   }
+}
+
+// The software-update timer starts the configured step.
+TEST_F(OtaScreens, TheUpdateTimerStartsTheConfiguredStep) {
+  Configuration* c = configCopy();
+  c->update.mode = kOtaSendSoftware;
+  ASSERT_EQ(configStore(c), 1);
+  object_delete(c);
+  ASSERT_NE(timersUi().softwareCheck, nullptr);
+  timersUi().softwareCheck();
+  EXPECT_EQ(top(), "OTAProgressDialog");
+  waitForTheOutcome();
+  EXPECT_EQ(shown(), text(STR_UPDATE_SEND_FAILED));
+  keys({kKeyOk});
 }
 
 }  // namespace
