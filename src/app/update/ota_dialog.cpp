@@ -35,14 +35,10 @@ int keys(EventListener* self, const UiEvent* event) {
 
 const std::vector<InputOption>& otaMethods() {
   static const std::vector<InputOption> methods = {
-      {nullptr, STR_UPDATE_BROADCAST, kOtaBroadcast},
-      {nullptr, STR_UPDATE_USB, kOtaUsbDownload},
-      {nullptr, STR_UPDATE_SERIAL, kOtaSerialDownload},
-      {nullptr, STR_UPDATE_NETWORK, kOtaNetworkDownload},
-      {nullptr, STR_UPDATE_SEND_DATABASE, kOtaSendDatabase},
-      {nullptr, STR_UPDATE_SEND_BACKUP, kOtaSendBackup},
-      {nullptr, STR_UPDATE_SEND_SOFTWARE, kOtaSendSoftware},
-      {nullptr, STR_UPDATE_SEND_ALL, kOtaSendAll},
+      {nullptr, STR_UPDATE_BROADCAST, kOtaBroadcast},        {nullptr, STR_UPDATE_USB, kOtaUsbDownload},
+      {nullptr, STR_UPDATE_SERIAL, kOtaSerialDownload},      {nullptr, STR_UPDATE_NETWORK, kOtaNetworkDownload},
+      {nullptr, STR_UPDATE_SEND_DATABASE, kOtaSendDatabase}, {nullptr, STR_UPDATE_SEND_BACKUP, kOtaSendBackup},
+      {nullptr, STR_UPDATE_SEND_SOFTWARE, kOtaSendSoftware}, {nullptr, STR_UPDATE_SEND_ALL, kOtaSendAll},
   };
   return methods;
 }

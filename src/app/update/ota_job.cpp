@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr int32_t kRequestTypes[] = {2,  0,  4,  39, 40, 3,  16, 17, 18, 19, 20,
-                                     21, 22, 23, 24, 25, 32, 33, 34, 35, 38};
+constexpr int32_t kRequestTypes[] = {2, 0, 4, 39, 40, 3, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 32, 33, 34, 35, 38};
 
 bool cancelled(const OtaJob* job) { return job->cancel.load(); }
 
@@ -36,8 +35,8 @@ bool send(OtaJob* job, const Package& package) {
   if (!block) return false;
   job->percent = 0;
   Thread* sender = threadNew(simulateBody);
-  const bool sent = sender && threadStart(sender, "appOTAWindowsSimulateUpdate", job) == 0 &&
-                    threadJoin(sender, -1) == 0;
+  const bool sent =
+      sender && threadStart(sender, "appOTAWindowsSimulateUpdate", job) == 0 && threadJoin(sender, -1) == 0;
   object_delete(sender);
   packageFreeBlock(block, size);
   return sent;
@@ -108,10 +107,14 @@ OtaOutcome networkDownload(OtaJob* job) {
 
 OtaOutcome broadcastCheck(OtaJob* job) {
   switch (updateCheckRun(job->scanner, &job->offer)) {
-    case kUpdateFound: return kOtaUpdateFound;
-    case kUpdateTuneFailed: return kOtaNotReceived;
-    case kUpdateCancelled: return kOtaCancelled;
-    default: return kOtaNoUpdate;
+    case kUpdateFound:
+      return kOtaUpdateFound;
+    case kUpdateTuneFailed:
+      return kOtaNotReceived;
+    case kUpdateCancelled:
+      return kOtaCancelled;
+    default:
+      return kOtaNoUpdate;
   }
 }
 
@@ -127,12 +130,18 @@ const char* otaTaskName(int32_t mode) {
     case kOtaSendSoftware:
     case kOtaSendDatabase:
     case kOtaSendAll:
-    case kOtaSendBackup: return "appOTACheckSerialUpload";
-    case kOtaSerialDownload: return "appOTACheckSerialDownload";
-    case kOtaNetworkDownload: return "appOTACheckEthernetDownload";
-    case kOtaUsbDownload: return "appOTACheckUSBDownload";
-    case kOtaBroadcast: return "appOTACheckBroadcast";
-    default: return nullptr;
+    case kOtaSendBackup:
+      return "appOTACheckSerialUpload";
+    case kOtaSerialDownload:
+      return "appOTACheckSerialDownload";
+    case kOtaNetworkDownload:
+      return "appOTACheckEthernetDownload";
+    case kOtaUsbDownload:
+      return "appOTACheckUSBDownload";
+    case kOtaBroadcast:
+      return "appOTACheckBroadcast";
+    default:
+      return nullptr;
   }
 }
 
@@ -155,12 +164,23 @@ int otaRun(void* user) {
     case kOtaSendSoftware:
     case kOtaSendDatabase:
     case kOtaSendAll:
-    case kOtaSendBackup: outcome = upload(job); break;
-    case kOtaSerialDownload: outcome = serialDownload(job); break;
-    case kOtaNetworkDownload: outcome = networkDownload(job); break;
-    case kOtaUsbDownload: outcome = usbDownload(job); break;
-    case kOtaBroadcast: outcome = broadcastCheck(job); break;
-    default: break;
+    case kOtaSendBackup:
+      outcome = upload(job);
+      break;
+    case kOtaSerialDownload:
+      outcome = serialDownload(job);
+      break;
+    case kOtaNetworkDownload:
+      outcome = networkDownload(job);
+      break;
+    case kOtaUsbDownload:
+      outcome = usbDownload(job);
+      break;
+    case kOtaBroadcast:
+      outcome = broadcastCheck(job);
+      break;
+    default:
+      break;
   }
   if (cancelled(job) && outcome != kOtaReceived && outcome != kOtaSent) outcome = kOtaCancelled;
   job->outcome = outcome;

@@ -26,13 +26,13 @@ enum OtaMode : int32_t {
 };
 
 enum OtaOutcome : int32_t {
-  kOtaReceived = 0,      // a package was decoded: `package` points into `block`
-  kOtaSent,              // at least one package went out
-  kOtaSendFailed,        // none did
-  kOtaNotReceived,       // a missing file, a transfer error, a tuning failure
-  kOtaDamaged,           // the package did not decode
-  kOtaUnsupported,       // the system has no such link
-  kOtaUpdateFound,       // `offer` names the update service
+  kOtaReceived = 0,  // a package was decoded: `package` points into `block`
+  kOtaSent,          // at least one package went out
+  kOtaSendFailed,    // none did
+  kOtaNotReceived,   // a missing file, a transfer error, a tuning failure
+  kOtaDamaged,       // the package did not decode
+  kOtaUnsupported,   // the system has no such link
+  kOtaUpdateFound,   // `offer` names the update service
   kOtaNoUpdate,
   kOtaCancelled,
 };

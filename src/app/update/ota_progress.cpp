@@ -50,9 +50,15 @@ void installAnswered(MessagePrompt*, int32_t answer, void*) {
       tvRefreshLists();
       tell(STR_UPDATE_INSTALLED);
       break;
-    case kInstallNothing: tell(STR_UPDATE_NOTHING); break;
-    case kInstallRefused: tell(STR_UPDATE_DAMAGED); break;
-    case kInstallFailed: tell(STR_SAVE_FAILED); break;
+    case kInstallNothing:
+      tell(STR_UPDATE_NOTHING);
+      break;
+    case kInstallRefused:
+      tell(STR_UPDATE_DAMAGED);
+      break;
+    case kInstallFailed:
+      tell(STR_SAVE_FAILED);
+      break;
   }
 }
 
@@ -75,14 +81,29 @@ void tellOutcome(std::unique_ptr<OtaJob> job) {
       g_offered = std::move(job);
       ask(STR_UPDATE_INSTALL_QUESTION, installAnswered);
       break;
-    case kOtaUpdateFound: ask(STR_UPDATE_AVAILABLE, updateAnswered); break;
-    case kOtaSent: tell(STR_UPDATE_SENT); break;
-    case kOtaSendFailed: tell(STR_UPDATE_SEND_FAILED); break;
-    case kOtaNotReceived: tell(STR_UPDATE_NOT_RECEIVED); break;
-    case kOtaDamaged: tell(STR_UPDATE_DAMAGED); break;
-    case kOtaUnsupported: tell(STR_UPDATE_UNSUPPORTED); break;
-    case kOtaNoUpdate: tell(STR_UPDATE_NONE); break;
-    case kOtaCancelled: break;
+    case kOtaUpdateFound:
+      ask(STR_UPDATE_AVAILABLE, updateAnswered);
+      break;
+    case kOtaSent:
+      tell(STR_UPDATE_SENT);
+      break;
+    case kOtaSendFailed:
+      tell(STR_UPDATE_SEND_FAILED);
+      break;
+    case kOtaNotReceived:
+      tell(STR_UPDATE_NOT_RECEIVED);
+      break;
+    case kOtaDamaged:
+      tell(STR_UPDATE_DAMAGED);
+      break;
+    case kOtaUnsupported:
+      tell(STR_UPDATE_UNSUPPORTED);
+      break;
+    case kOtaNoUpdate:
+      tell(STR_UPDATE_NONE);
+      break;
+    case kOtaCancelled:
+      break;
   }
 }
 

@@ -54,10 +54,20 @@ UpdateCheck findService(DVBScanner* scanner, UpdateOffer* offer) {
 RecordRef<Transport> defaultTransport() {
   uint32_t satellite = 0;  // any
   switch (productVariant()) {
-    case 2: case 6: satellite = 3600; break;
-    case 3: case 7: satellite = 3700; break;
-    case 4: case 8: satellite = 3800; break;
-    default: break;
+    case 2:
+    case 6:
+      satellite = kSatelliteTerrestrial;
+      break;
+    case 3:
+    case 7:
+      satellite = kSatelliteCable;
+      break;
+    case 4:
+    case 8:
+      satellite = kSatelliteIp;
+      break;
+    default:
+      break;
   }
   List* all = Records<Transport>::list();
   RecordRef<Transport> found;
@@ -97,8 +107,7 @@ int updateStreamOf(const uint8_t* section) {
     if (type != kStreamTypeDsmccB) continue;
     Descriptor d;
     while (walk.next(d))
-      if (d.tag == kDataBroadcastIdTag && d.body.size() >= 2 && si_u16(d.body.at) == kSystemSoftwareUpdate)
-        return pid;
+      if (d.tag == kDataBroadcastIdTag && d.body.size() >= 2 && si_u16(d.body.at) == kSystemSoftwareUpdate) return pid;
   }
   return -1;
 }

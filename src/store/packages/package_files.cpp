@@ -20,10 +20,10 @@ struct KindType {
   int32_t type;
   const char* name;
 };
-constexpr KindType kKinds[] = {{kEntrySatellite, "Satellite"},         {kEntryTransport, "Transport"},
-                               {kEntryLnb, "LNB"},                     {kEntryChannel, "Channel"},
-                               {kEntryConfiguration, "Configuration"}, {kEntryFavourites, "Favourites"},
-                               {kEntryTimer, "Timer"},                 {kEntryCalendar, "CalendarEntry"}};
+constexpr KindType kKinds[] = {
+    {kEntrySatellite, "Satellite"}, {kEntryTransport, "Transport"},         {kEntryLnb, "LNB"},
+    {kEntryChannel, "Channel"},     {kEntryConfiguration, "Configuration"}, {kEntryFavourites, "Favourites"},
+    {kEntryTimer, "Timer"},         {kEntryCalendar, "CalendarEntry"}};
 
 // Adds the whole file as an entry (without data when it is absent); false when memory runs out.
 bool addFileEntry(Package* package, int32_t type, const char* path) {

@@ -127,8 +127,7 @@ class UpdateJourney : public RemoteTest {
 };
 
 TEST_F(UpdateJourney, UsbPackageInstalledInEnglish) {
-  installJourney(0, "A package with channel lists was received. Install it now?", "The package was installed.",
-                 "_en");
+  installJourney(0, "A package with channel lists was received. Install it now?", "The package was installed.", "_en");
 }
 
 TEST_F(UpdateJourney, UsbPackageInstalledInGerman) {

@@ -1,16 +1,14 @@
 // The package block: encoding checked against blocks written by an independent implementation
 // (Python's struct and zlib.crc32), round trips, and every damaged form refused without a read past
 // the end of the block.
-#include "store/packages/package.h"
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "runtime/pool.h"
+#include "store/packages/package.h"
 
 namespace {
 
@@ -24,8 +22,7 @@ Bytes fromHex(const std::string& hex) {
 
 // Blocks made by the Python reference: no entries; one entry of type 19 holding "hello".
 const Bytes kEmpty = fromHex("0000006e00000004444dd25c");
-const Bytes kHello = fromHex(
-    "0000006e0000002013000001ffff00000001ffff0000000868656c6c6f000000ff13b51d58d76d55");
+const Bytes kHello = fromHex("0000006e0000002013000001ffff00000001ffff0000000868656c6c6f000000ff13b51d58d76d55");
 
 Bytes encode(const Package& p) {
   int32_t size = 0;
@@ -127,26 +124,22 @@ TEST(PackageCodec, DamagedBlocksAreRefused) {
       {"wrong magic", with([](Bytes& b) { b[3] = 0x6F; })},
       {"package CRC wrong", with([&](Bytes& b) { b[last] ^= 1; })},
       {"a data bit flipped", with([](Bytes& b) { b[8 + 16] ^= 0x10; })},
-      {"the last entry's CRC wrong, package CRC right",
-       with([&](Bytes& b) {
+      {"the last entry's CRC wrong, package CRC right", with([&](Bytes& b) {
          b[last - 1] ^= 0xFF;
          resign(b);
        })},
       {"L beyond the block", with([](Bytes& b) { putU32(b, 4, uint32_t(b.size())); })},
       {"L below 4", with([](Bytes& b) { putU32(b, 4, 3); })},
       {"L of 0xFFFFFFFF", with([](Bytes& b) { putU32(b, 4, 0xFFFFFFFF); })},
-      {"entry length overrunning",
-       with([&](Bytes& b) {
+      {"entry length overrunning", with([&](Bytes& b) {
          putU32(b, 8 + 12, 0x7FFFFFFC);
          resign(b);
        })},
-      {"entry length not a multiple of 4",
-       with([&](Bytes& b) {
+      {"entry length not a multiple of 4", with([&](Bytes& b) {
          putU32(b, 8 + 12, 2);
          resign(b);
        })},
-      {"stray bytes after the entries",
-       with([&](Bytes& b) {
+      {"stray bytes after the entries", with([&](Bytes& b) {
          b.insert(b.end() - 4, {0, 0, 0, 0});
          putU32(b, 4, uint32_t(b.size() - 8));
          resign(b);
