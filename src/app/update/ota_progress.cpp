@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/update/ota_job.h"
 #include "broadcast/scan/scanner.h"
@@ -26,7 +27,7 @@ constexpr int32_t kWidth = 440, kLineHeight = 32, kBarHeight = 28, kTickMs = 100
 
 // The received package waiting for the user's answer: owned here, so a question that goes away
 // unanswered leaves nothing behind beyond the next one.
-std::unique_ptr<OtaJob> g_offered;
+OtaJob* g_offered = nullptr;  // event task only; not freed at exit (the pools may be gone by then)
 
 void tell(int32_t textId) {
   PromptRecord r;
@@ -43,7 +44,7 @@ void ask(int32_t textId, PromptCallback answered) {
 }
 
 void installAnswered(MessagePrompt*, int32_t answer, void*) {
-  std::unique_ptr<OtaJob> job = std::move(g_offered);
+  std::unique_ptr<OtaJob> job(std::exchange(g_offered, nullptr));
   if (answer != 0 || !job) return;
   switch (packageInstall(&job->package)) {
     case kInstallDone:
@@ -78,7 +79,7 @@ void tellOutcome(std::unique_ptr<OtaJob> job) {
   }
   switch (job->outcome) {
     case kOtaReceived:
-      g_offered = std::move(job);
+      delete std::exchange(g_offered, job.release());
       ask(STR_UPDATE_INSTALL_QUESTION, installAnswered);
       break;
     case kOtaUpdateFound:
