@@ -103,7 +103,19 @@ int checkMember(const char* archivePath, const char* name, const std::vector<uin
   return sound;
 }
 
-void storedTransportIds(TransportIds& transports);
+// The stored transports restored channels may name when the files bring no Transport of their own.
+void storedTransportIds(TransportIds& transports) {
+  storeLock();
+  List* stored = repositoryIsOpen("Transport") ? Records<Transport>::list() : nullptr;
+  for (ListPos p = firstPos(stored); p; p = nextPos(stored, p)) {
+    ListValue v = nullptr;
+    valueAt(stored, p, &v);
+    transports.ids.push_back(recordOf(v)->serial);
+  }
+  clearAndDestroy(stored);
+  object_delete(stored);
+  storeUnlock();
+}
 
 // The members of the archive that a restore would use, inflated and read through their kinds'
 // readers, before anything is touched; false when the archive cannot be loaded or any member is
@@ -129,20 +141,6 @@ bool loadMembers(const char* archivePath, Members& members, bool keepsStoredTran
     if (sound > 0) members[name] = std::move(data);
   }
   return true;
-}
-
-// The stored transports restored channels may name when the files bring no Transport of their own.
-void storedTransportIds(TransportIds& transports) {
-  storeLock();
-  List* stored = repositoryIsOpen("Transport") ? Records<Transport>::list() : nullptr;
-  for (ListPos p = firstPos(stored); p; p = nextPos(stored, p)) {
-    ListValue v = nullptr;
-    valueAt(stored, p, &v);
-    transports.ids.push_back(recordOf(v)->serial);
-  }
-  clearAndDestroy(stored);
-  object_delete(stored);
-  storeUnlock();
 }
 
 // Writes each member over its record file and opens every kind, in the restore order. Kinds without a
