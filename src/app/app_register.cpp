@@ -10,6 +10,7 @@
 #include "app/pvr_hooks.h"
 #include "app/system/shell.h"
 #include "app/timers_register.h"
+#include "app/update/update_register.h"
 #include "app/viewing/view_states_register.h"
 #include "pvr/recordings/recordings_register.h"
 
@@ -25,5 +26,6 @@ void app_register() {
   install_register();
   managers_register();
   menus_register();
+  update_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

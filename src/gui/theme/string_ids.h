@@ -14,6 +14,7 @@
 #include "gui/theme/string_ids_menus.h"
 #include "gui/theme/string_ids_osd.h"
 #include "gui/theme/string_ids_pvr.h"
+#include "gui/theme/string_ids_update.h"
 #include "gui/theme/string_ids_viewing.h"
 
 // Ids looked up in the string bundles: X(name, id).
@@ -102,6 +103,7 @@
   ORB_CHANNELS_STRING_IDS(X) \
   ORB_GUIDE_STRING_IDS(X) \
   ORB_MENUS_STRING_IDS(X) \
+  ORB_UPDATE_STRING_IDS(X) \
   ORB_MANAGERS_STRING_IDS(X) \
   ORB_VIEWING_STRING_IDS(X)
 // clang-format on

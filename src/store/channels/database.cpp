@@ -103,6 +103,20 @@ int checkMember(const char* archivePath, const char* name, const std::vector<uin
   return sound;
 }
 
+// The stored transports restored channels may name when the files bring no Transport of their own.
+void storedTransportIds(TransportIds& transports) {
+  storeLock();
+  List* stored = repositoryIsOpen("Transport") ? Records<Transport>::list() : nullptr;
+  for (ListPos p = firstPos(stored); p; p = nextPos(stored, p)) {
+    ListValue v = nullptr;
+    valueAt(stored, p, &v);
+    transports.ids.push_back(recordOf(v)->serial);
+  }
+  clearAndDestroy(stored);
+  object_delete(stored);
+  storeUnlock();
+}
+
 // The members of the archive that a restore would use, inflated and read through their kinds'
 // readers, before anything is touched; false when the archive cannot be loaded or any member is
 // damaged or holds a record that cannot be right.
@@ -111,20 +125,9 @@ bool loadMembers(const char* archivePath, Members& members, bool keepsStoredTran
   if (!archivePath || !archiveLoad(archivePath, false, archive)) return false;
   describeKinds();
   TransportIds transports;
-  if (keepsStoredTransports) {
-    // Without a Transport member, restored channels must name the stored transports (of an open
-    // repository: the check opens nothing, so it writes nothing).
-    storeLock();
-    List* stored = repositoryIsOpen("Transport") ? Records<Transport>::list() : nullptr;
-    for (ListPos p = firstPos(stored); p; p = nextPos(stored, p)) {
-      ListValue v = nullptr;
-      valueAt(stored, p, &v);
-      transports.ids.push_back(recordOf(v)->serial);
-    }
-    clearAndDestroy(stored);
-    object_delete(stored);
-    storeUnlock();
-  }
+  // Without a Transport member, restored channels must name the stored transports (of an open
+  // repository: the check opens nothing, so it writes nothing).
+  if (keepsStoredTransports) storedTransportIds(transports);
   for (const char* name : kRestoreOrder) {
     std::vector<uint8_t> data;
     int found = archiveMember(archive.data(), static_cast<int32_t>(archive.size()), std::string(name) + ".dat", data);
@@ -165,6 +168,27 @@ void databaseRegisterOpen(const char* name, DatabaseOpen open) {
   if (!name) return;
   std::lock_guard guard(g_opensLock);
   registeredOpens()[name] = open;
+}
+
+void databaseDescribeKinds() { describeKinds(); }
+
+int databaseRestoreFiles(const char* source, const std::map<std::string, std::vector<uint8_t>>& files) {
+  describeKinds();
+  TransportIds transports;
+  if (!files.count("Transport")) storedTransportIds(transports);
+  Members members;
+  for (const char* name : kRestoreOrder) {
+    auto it = files.find(name);
+    if (it == files.end()) continue;
+    int sound = checkMember(source, name, it->second, transports);
+    if (sound == 0) return -1;
+    if (sound > 0) members[name] = it->second;
+  }
+  if (members.empty()) return -1;
+  storeLock();
+  int ok = writeMembers(members, false);
+  storeUnlock();
+  return ok;
 }
 
 void databaseCloseAll(int deleteFiles) {

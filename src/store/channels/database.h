@@ -7,6 +7,11 @@
 // member, the stored ones); a missing archive or one bad member changes nothing. Each restored file
 // replaces the old one through a temporary file and a rename.
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
 // Opens a kind that is not part of the channel database (configuration, timers): registered by its
 // owner, run by databaseRestoreAll after the kind's file was restored.
 using DatabaseOpen = int (*)();
@@ -20,6 +25,15 @@ void databaseCloseAll(int deleteFiles);
 // its network and transport stream ids). "Tunning" is not restored. 0 and nothing changed when the
 // archive is missing or any member is damaged.
 int databaseRestoreAll(const char* archivePath);
+// The same restore from record files given as bytes (kind name -> the whole file, header included),
+// an update package's entries, say: every file is read through its kind's readers first (a kind whose
+// readers are not described is left out, as in an archive), then written as databaseRestoreAll
+// writes its members. 1 done; -1 and nothing changed when any file is not sound or none is left to
+// restore; 0 when a file could not be written.
+int databaseRestoreFiles(const char* source, const std::map<std::string, std::vector<uint8_t>>& files);
+// Tells the repositories the readers of every kind the store owns (repositoryDecode can then check
+// their files); the other kinds' owners describe theirs.
+void databaseDescribeKinds();
 // Whether the archive loads and every database member in it inflates and reads soundly.
 int databaseArchiveCheck(const char* archivePath);
 // "data/default.zip".

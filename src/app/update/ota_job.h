@@ -1,0 +1,63 @@
+#pragma once
+// The work behind the software-update screens, run on a task of its own: sending the packages the
+// receiver assembles (to the simulated sender), receiving a package from the USB store, the serial
+// line or the network, and the check for an update announced in the broadcast.
+//
+// The job is shared by the progress dialog (event task) and its task: the dialog sets `cancel` and
+// reads `percent`; the task writes its results and then `finished`, after which it touches nothing.
+#include <atomic>
+#include <cstdint>
+
+#include "broadcast/scan/update_check.h"
+#include "store/packages/package.h"
+
+class DVBScanner;
+
+// Update modes (the first word of the configuration's update location).
+enum OtaMode : int32_t {
+  kOtaSendSoftware = 0,
+  kOtaSendDatabase = 1,
+  kOtaSendAll = 2,
+  kOtaSendBackup = 3,
+  kOtaSerialDownload = 5,
+  kOtaNetworkDownload = 6,
+  kOtaUsbDownload = 9,
+  kOtaBroadcast = 12,
+};
+
+enum OtaOutcome : int32_t {
+  kOtaReceived = 0,  // a package was decoded: `package` points into `block`
+  kOtaSent,          // at least one package went out
+  kOtaSendFailed,    // none did
+  kOtaNotReceived,   // a missing file, a transfer error, a tuning failure
+  kOtaDamaged,       // the package did not decode
+  kOtaUnsupported,   // the system has no such link
+  kOtaUpdateFound,   // `offer` names the update service
+  kOtaNoUpdate,
+  kOtaCancelled,
+};
+
+constexpr const char* kUsbUpdateFile = "usb/usbupdate_userdb_BACKUP.bin";
+constexpr int32_t kSimulateSteps = 20, kSimulateStepMs = 50;
+
+struct OtaJob {
+  int32_t mode = kOtaBroadcast;
+  std::atomic<int32_t> percent{0};
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> finished{false};
+  OtaOutcome outcome = kOtaCancelled;
+  uint8_t* block = nullptr;  // the received block (POOL_FTA_APPLICATION_UPDATE)
+  int32_t blockSize = 0;
+  Package package;
+  UpdateOffer offer;
+  DVBScanner* scanner = nullptr;  // the broadcast check's, made and destroyed by the dialog
+
+  ~OtaJob();  // frees the package and the block
+};
+
+// The task name of a mode ("appOTACheckSerialUpload" …); null for a mode that runs nothing.
+const char* otaTaskName(int32_t mode);
+// The task body: runs the job's mode once and ends.
+int otaRun(void* job);
+// The request of the serial download: 21 entries naming the wanted types, without data.
+int otaRequestPackage(Package* package);
