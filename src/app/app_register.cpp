@@ -1,6 +1,7 @@
 #include "app/app_register.h"
 
 #include "app/channelbar/channelbar_register.h"
+#include "app/ci/ci_register.h"
 #include "app/chman/chman_register.h"
 #include "app/guide/guide_register.h"
 #include "app/install/install_register.h"
@@ -25,5 +26,6 @@ void app_register() {
   install_register();
   managers_register();
   menus_register();
+  ci_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

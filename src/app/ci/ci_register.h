@@ -1,0 +1,5 @@
+#pragma once
+// The common-interface module's menus in the receiver: the module link (a scripted module when one
+// is inserted), the still behind the pages, the main menu's item, the notice the open page cancels,
+// and the dialogue task started and stopped with the other services.
+void ci_register();
