@@ -11,7 +11,10 @@
 #include "devices/decoder/video_still.h"
 #include "gui/ci/mmi_dialogue.h"
 #include "gui/ci/mmi_page.h"
+#include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
+#include "gui/theme/resources.h"
+#include "gui/windows/message_prompt.h"
 #include "host/root.h"
 
 namespace {
@@ -44,6 +47,15 @@ void start() {
 void stop() { mmiTaskStop(); }
 
 }  // namespace
+
+bool ciOpenModuleMenu() {
+  if (mmiStart() == 0) return true;
+  PromptRecord r;
+  r.text = resString(STR_CI_NO_ANSWER);
+  r.type = kPromptOk;
+  if (MessagePrompt* message = promptCreate(&r, 2)) desktopShowAndFocus(desktopGet(), message);
+  return false;
+}
 
 void ci_register() {
   mmiSetLink(&kModuleLink);

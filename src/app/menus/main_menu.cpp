@@ -2,10 +2,10 @@
 
 #include <atomic>
 
+#include "app/ci/ci_register.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "devices/storage/storage.h"
-#include "gui/ci/mmi_dialogue.h"
 #include "gui/core/desktop.h"
 #include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
@@ -41,7 +41,7 @@ void activated(Menu* menu, int32_t, void* userData) {
   auto* w = static_cast<MainMenu*>(userData);
   // The module's own menu: its pages take the screen while the main menu waits hidden.
   if (menuCursor(menu) == kMainCas) {
-    if (mmiStart() == 0) w->subWindow = 1;
+    if (ciOpenModuleMenu()) w->subWindow = 1;
     return;
   }
   // A screen that cannot be opened (absent from this build) leaves the menu as it is.

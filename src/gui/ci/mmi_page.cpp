@@ -377,6 +377,8 @@ MmiPage* mmiEnquiryPage(char16_t* text, int32_t answerLength, bool blind, MmiAns
 
 void mmiPageOpen(MmiPage* page) {
   GuiLockGuard lock;
+  // A page replaced before it was answered would be lost with its cells: it goes now.
+  if (MmiPage* replaced = g_current; replaced && replaced != page) mmiPageFree(replaced);
   mmiPageClose();
   if (!page || !page->screen) return;
   g_current = page;

@@ -16,17 +16,14 @@
 class ApplicationWindow;
 class Widget;
 
-enum MmiCellKind : int32_t {
-  kMmiCellList = 0,
-  kMmiCellChoice = 16,
-  kMmiCellInput = 0x50,  // + the input flags
-};
-enum MmiCellFlag : int32_t {
-  kMmiInputBlind = 0x01,   // shown masked
-  kMmiInputDigits = 0x02,  // digits only
-  kMmiInputHex = 0x08,     // hexadecimal digits
-  kMmiCellChosen = 0x80,   // the item the user chose
-};
+// Cell kinds, and the flags added to them.
+constexpr int32_t kMmiCellList = 0;
+constexpr int32_t kMmiCellChoice = 16;
+constexpr int32_t kMmiCellInput = 0x50;   // + the input flags
+constexpr int32_t kMmiInputBlind = 0x01;  // shown masked
+constexpr int32_t kMmiInputDigits = 0x02; // digits only
+constexpr int32_t kMmiInputHex = 0x08;    // hexadecimal digits
+constexpr int32_t kMmiCellChosen = 0x80;  // the item the user chose
 enum MmiPageKind : int32_t { kMmiPageMenu = 256, kMmiPageEnquiry = 2048 };
 enum MmiReason : int32_t { kMmiReasonChoose = 1, kMmiReasonOk = 2, kMmiReasonCancel = 3, kMmiReasonKey = 5 };
 constexpr int32_t kMmiMaxLength = 127;
@@ -70,7 +67,8 @@ MmiPage* mmiMenuPage(MmiCell** items, int32_t count, char16_t* title, char16_t* 
 // The page of an enq object: one input cell (digits, masked when blind) with the text as its title.
 MmiPage* mmiEnquiryPage(char16_t* text, int32_t answerLength, bool blind, MmiAnswer callback);
 
-// Closes the current page, makes this one current and posts the open event with its window.
+// Closes (and frees) the current page, makes this one current and posts the open event with its
+// window.
 void mmiPageOpen(MmiPage* page);
 // Closes the current page (its window hidden and destroyed on the next tick); none is current then.
 void mmiPageClose();
