@@ -61,6 +61,14 @@ bool shown(const Args& args, std::string* error) {
   return p && ciModuleNode() == args[0] && hasFocusWithin(mmiPageWindow(p));
 }
 
+bool typed(const Args& args, std::string* error) {
+  long long n = 0;
+  if (args.size() != 1 || !parseInt(args[0], &n) || n < 0) return *error = "usage: mmi-typed N", false;
+  GuiLockGuard lock;
+  auto* box = object_as<Inputbox>(mmiPageFocus(mmiCurrentPage()));
+  return box && std::char_traits<char16_t>::length(inputText(box)) == size_t(n);
+}
+
 std::string report() {
   std::string out = "mmi: ";
   section(&out);
@@ -79,4 +87,6 @@ void ciProbe_register() {
                       "mmi-shown ID|none: the module shows node ID and its page has the focus (none: no page, no "
                       "window saved, no page window left)",
                       1, shown, report);
+  remote_addCondition("mmi-typed", "mmi-typed N: the module's enquiry page holds N typed characters", 1, typed,
+                      report);
 }

@@ -1,5 +1,6 @@
 #include "app/ci/ci_register.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "app/system/boot_logo.h"
 #include "app/system/services.h"
 #include "devices/ci/ci_module.h"
+#include "devices/decoder/video_live.h"
 #include "devices/decoder/video_still.h"
 #include "gui/ci/mmi_dialogue.h"
 #include "gui/ci/mmi_page.h"
@@ -21,7 +23,20 @@ namespace {
 
 const MmiLink kModuleLink{ciModulePresent, ciModuleSend, ciModulePoll};
 
-void showStill() { bootLogo_showStill(); }
+// The live picture holds while the still is behind the pages, so that it does not paint over it;
+// afterwards it goes on unless it was held before.
+std::atomic<bool> g_liveWasHeld{false};
+
+void showStill() {
+  g_liveWasHeld = video_liveStats(0).paused;
+  video_livePause(0, true);
+  bootLogo_showStill();
+}
+
+void clearStill() {
+  video_clearStill();
+  if (!g_liveWasHeld) video_livePause(0, false);
+}
 
 // While a module page is current, its opening takes the place of the "wait for the module" notice:
 // hidden when it is on screen, otherwise no longer pending. On the event task.
@@ -59,7 +74,7 @@ bool ciOpenModuleMenu() {
 
 void ci_register() {
   mmiSetLink(&kModuleLink);
-  mmiSetStillHooks(showStill, video_clearStill);
+  mmiSetStillHooks(showStill, clearStill);
   mainMenuSetCiPresence(mmiLinkUp);
   eventSetCiPageHook(cancelWaitNotice);
   services_add("ci", start, stop);

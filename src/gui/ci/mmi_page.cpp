@@ -27,6 +27,7 @@ constexpr int32_t kPageWidth = 592, kPageHeight = 480;
 constexpr int32_t kMenuEntryHeight = 30, kMenuRows = 10, kMenuExtraWidth = 30;
 constexpr int32_t kMenuTitleWidth = 584, kMenuTitleHeight = 44, kLabelHeight = 32;
 constexpr int32_t kEnquiryTitleHeight = 40, kEnquiryBoxHeight = 32, kEnquiryCharWidth = 20, kEnquiryTextExtra = 60;
+constexpr int32_t kTitleTextRoom = 2 * 32 + 8;
 constexpr int32_t kAlignCentre = 2;
 
 template <class T, class... Args>
@@ -260,6 +261,8 @@ bool buildEnquiryWindow(MmiPage* page) {
   int32_t width = cell->maxLength * kEnquiryCharWidth;
   for (const char16_t* text : {page->title, page->subtitle, page->bottom})
     if (text) width = std::max(width, textWidth(text, font) + kEnquiryTextExtra);
+  // A title keeps an icon cell free at each end: its text needs that room besides.
+  if (page->title) width = std::max(width, textWidth(page->title, font) + kTitleTextRoom);
   width = std::min(width, kPageWidth);
   const int32_t height =
       (page->title ? 84 : 48) + (page->subtitle ? 40 : 8) + (page->bottom ? 40 : 8);

@@ -166,8 +166,9 @@ TEST_F(Pages, EnquiryPage) {
   for (intptr_t key : {'1', '2', '3', '4', '5'}) press(key);
   EXPECT_EQ(utf8(inputText(box)), "1234");
   EXPECT_EQ(box->shownText(), "****");
-  // The box is as wide as the longer of the answer (20 a digit) and the text with room around it.
-  EXPECT_EQ(widgetRect(box).width, std::max(80, textWidth(u"Enter the PIN", themeFont(kFontNormal)) + 60));
+  // The box is as wide as the longer of the answer (20 a digit) and the title with its room: the
+  // title's icon cells at both ends besides the text, so that the text is never cut.
+  EXPECT_EQ(widgetRect(box).width, std::max(80, textWidth(u"Enter the PIN", themeFont(kFontNormal)) + 72));
   EXPECT_EQ(widgetRect(box).height, 32);
   // An answer length outside 1..127 allows 127.
   page = dispatch(enquiry(false, 0, "Code"));
