@@ -47,6 +47,8 @@ class ModuleMenuJourney : public RemoteTest {
                           R"("cursor": 0, "shown": true, "focused": true})"))
         << main;
     EXPECT_TRUE(has(main, R"("windowSaved": true)")) << main;
+    // The live picture holds while the logo is behind the pages, and goes on after the close.
+    EXPECT_TRUE(has(main, R"({"output": 0, "started": 1, "paused": 1,)")) << main;
     EXPECT_TRUE(has(main, R"("received": ["close_mmi", "enter_menu", "display_reply 01 01"])")) << main;
 
     const std::string subs = read("mmi-subs.json");
@@ -61,6 +63,7 @@ class ModuleMenuJourney : public RemoteTest {
     const std::string after = read("after-close.json");
     EXPECT_TRUE(has(after, R"("page": null)")) << after;
     EXPECT_TRUE(has(after, R"("windowSaved": false)")) << after;
+    EXPECT_TRUE(has(after, R"({"output": 0, "started": 1, "paused": 0,)")) << after;
     EXPECT_TRUE(has(after, R"("retiredWindows": 0)")) << after;
     EXPECT_TRUE(has(after, R"("menu_answ 2", "menu_answ 2", "answ 1 1234"])")) << after;
     // Pages, cells, texts and windows are gone: the pool holds only the task's receive buffer.
