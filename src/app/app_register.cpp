@@ -1,8 +1,8 @@
 #include "app/app_register.h"
 
 #include "app/channelbar/channelbar_register.h"
-#include "app/ci/ci_register.h"
 #include "app/chman/chman_register.h"
+#include "app/ci/ci_register.h"
 #include "app/guide/guide_register.h"
 #include "app/install/install_register.h"
 #include "app/managers/managers_register.h"

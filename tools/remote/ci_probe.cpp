@@ -28,9 +28,9 @@ std::string page() {
     items += (i ? ", " : "") + text(p->cells[i] ? p->cells[i]->text : nullptr);
   Widget* focus = mmiPageFocus(p);
   std::string out = std::string("{\"kind\": ") +
-                    (enquiry ? "\"enquiry\"" : p->rows && p->cells[0] && (p->cells[0]->kind & ~kMmiCellChosen) == 0
-                                                    ? "\"list\""
-                                                    : "\"menu\"") +
+                    (enquiry                                                                ? "\"enquiry\""
+                     : p->rows && p->cells[0] && (p->cells[0]->kind & ~kMmiCellChosen) == 0 ? "\"list\""
+                                                                                            : "\"menu\"") +
                     ", \"title\": " + text(p->title) + ", \"subtitle\": " + text(p->subtitle) +
                     ", \"bottom\": " + text(p->bottom) + ", \"items\": [" + items + "]";
   if (auto* menu = object_as<ScrollableMenu>(focus)) out += ", \"cursor\": " + num(menu->cursor);
@@ -87,6 +87,5 @@ void ciProbe_register() {
                       "mmi-shown ID|none: the module shows node ID and its page has the focus (none: no page, no "
                       "window saved, no page window left)",
                       1, shown, report);
-  remote_addCondition("mmi-typed", "mmi-typed N: the module's enquiry page holds N typed characters", 1, typed,
-                      report);
+  remote_addCondition("mmi-typed", "mmi-typed N: the module's enquiry page holds N typed characters", 1, typed, report);
 }

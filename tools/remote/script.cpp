@@ -335,7 +335,8 @@ const std::map<std::string, Command>& commands() {
         "table "
         "(KEY_EXIT closes the screens)",
         testGuiStep}},
-      {"ci-insert", {"ci-insert FILE     insert a scripted common-interface module (its menu tree in FILE)", ciInsertStep}},
+      {"ci-insert",
+       {"ci-insert FILE     insert a scripted common-interface module (its menu tree in FILE)", ciInsertStep}},
       {"ci-remove", {"ci-remove          take the scripted common-interface module out", ciRemoveStep}},
       {"viewing", {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
       {"open-screen",

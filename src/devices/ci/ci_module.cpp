@@ -17,9 +17,9 @@ constexpr size_t kLogMax = 32;
 struct Node {
   enum Kind { Menu, List, Enquiry } kind = Menu;
   std::string id;
-  std::string title, subtitle, bottom;     // an enquiry's text is its title
-  std::vector<std::string> texts;          // choices or entries
-  std::vector<std::string> targets;        // per choice; an enquiry's one target
+  std::string title, subtitle, bottom;  // an enquiry's text is its title
+  std::vector<std::string> texts;       // choices or entries
+  std::vector<std::string> targets;     // per choice; an enquiry's one target
   bool blind = false;
   int length = 0;
 };
@@ -253,8 +253,10 @@ int ciModuleSend(const uint8_t* data, int32_t size) {
       const bool given = v.length >= 1 && v.body[0] == 1;
       logLocked(given ? "answ 1 " + std::string(v.body + 1, v.body + v.length) : "answ 0");
       if (!shown || shown->kind != Node::Enquiry) break;
-      if (given) goLocked(shown->targets[0]);
-      else backLocked();
+      if (given)
+        goLocked(shown->targets[0]);
+      else
+        backLocked();
       break;
     }
     default:

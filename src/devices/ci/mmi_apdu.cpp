@@ -2,7 +2,8 @@
 
 namespace {
 
-constexpr int32_t kLengthBytesMax = 3;  // 16 MiB: far beyond any object the link can carry
+constexpr int32_t kLengthBytesMax = 3;
+constexpr int32_t kMmiChoicesMax = 255;  // 16 MiB: far beyond any object the link can carry
 
 // Reads one text at *pos (a text_last, or text_more pieces ending in one) and moves *pos past it.
 // A well-formed object of another kind is passed over and gives no text; a malformed one stops the
@@ -74,8 +75,8 @@ bool mmiParseMenu(const uint8_t* body, int32_t length, MmiMenuParts* out) {
   readText(body, length, &pos, &out->title);
   readText(body, length, &pos, &out->subtitle);
   readText(body, length, &pos, &out->bottom);
-  // 255: the choices run to the end of the object.
-  for (int32_t i = 0; (count == 0xFF || i < count) && pos < length; i++) {
+  // 255: the choices run to the end of the object. The answer names a choice in one byte (1-255).
+  for (int32_t i = 0; (count == 0xFF || i < count) && i < kMmiChoicesMax && pos < length; i++) {
     MmiText choice;
     readText(body, length, &pos, &choice);
     if (!choice.present) break;

@@ -51,7 +51,8 @@ struct MmiText {
 
 // The texts of a menu_last or list_last body: title, subtitle and bottom text (a position that holds
 // no text gives none) and the choices. A choice count of 255 means "as many as the object holds".
-// Choices stop at the end of the object or at the first position that holds no text.
+// Choices stop at the end of the object, at the first position that holds no text, or at 255 (an
+// answer names its choice in one byte).
 struct MmiMenuParts {
   MmiText title, subtitle, bottom;
   std::vector<MmiBuffer, PoolAllocator<MmiBuffer, POOL_FTA_APPLICATION_MMI>> choices;
@@ -73,8 +74,8 @@ bool mmiParseEnquiry(const uint8_t* body, int32_t length, MmiEnquiryParts* out);
 MmiBuffer mmiDisplayReply(const uint8_t* body, int32_t length);
 
 // What the receiver sends.
-MmiBuffer mmiCloseObject();        // close_mmi, immediate
-MmiBuffer mmiEnterMenuObject();    // enter_menu
+MmiBuffer mmiCloseObject();      // close_mmi, immediate
+MmiBuffer mmiEnterMenuObject();  // enter_menu
 MmiBuffer mmiMenuAnswerObject(uint8_t choiceRef);
 // answ: answ_id 1 with the text, or answ_id 0 (cancel) alone when `text` is null.
 MmiBuffer mmiAnswerObject(const char* text, int32_t length);

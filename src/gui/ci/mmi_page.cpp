@@ -164,7 +164,8 @@ void choose(ScrollableMenu*, int32_t cursor, void* userData) {
   MmiPage* page = s ? s->page : nullptr;
   if (!page || cursor < 0 || cursor >= page->rows) return;
   for (int32_t i = 0; i < page->rows; i++)
-    if (MmiCell* cell = page->cells[i]) cell->kind = i == cursor ? cell->kind | kMmiCellChosen : cell->kind & ~kMmiCellChosen;
+    if (MmiCell* cell = page->cells[i])
+      cell->kind = i == cursor ? cell->kind | kMmiCellChosen : cell->kind & ~kMmiCellChosen;
   answer(page, kMmiReasonChoose, 0, cursor);
 }
 
@@ -264,8 +265,7 @@ bool buildEnquiryWindow(MmiPage* page) {
   // A title keeps an icon cell free at each end: its text needs that room besides.
   if (page->title) width = std::max(width, textWidth(page->title, font) + kTitleTextRoom);
   width = std::min(width, kPageWidth);
-  const int32_t height =
-      (page->title ? 84 : 48) + (page->subtitle ? 40 : 8) + (page->bottom ? 40 : 8);
+  const int32_t height = (page->title ? 84 : 48) + (page->subtitle ? 40 : 8) + (page->bottom ? 40 : 8);
   MmiScreen* s = newScreen(page, kMmiPageEnquiry, width, height);
   if (!s) return false;
   InputboxRecord r;
@@ -278,8 +278,8 @@ bool buildEnquiryWindow(MmiPage* page) {
   if (page->subtitle && !(s->subtitle = textLabel(s, page->subtitle))) return false;
   if (page->bottom && !(s->bottom = textLabel(s, page->bottom))) return false;
   TableLayout* layout = layoutCreate(s->window);
-  for (Widget* w : {static_cast<Widget*>(s->title), static_cast<Widget*>(s->subtitle), s->focus,
-                    static_cast<Widget*>(s->bottom)})
+  for (Widget* w :
+       {static_cast<Widget*>(s->title), static_cast<Widget*>(s->subtitle), s->focus, static_cast<Widget*>(s->bottom)})
     if (w) addRow(layout, w);
   layoutApply(layout, s->window, kLayoutCentre, kLayoutStart);
   finishWindow(s);
@@ -365,9 +365,9 @@ MmiPage* mmiMenuPage(MmiCell** items, int32_t count, char16_t* title, char16_t* 
 
 MmiPage* mmiEnquiryPage(char16_t* text, int32_t answerLength, bool blind, MmiAnswer callback) {
   MmiCell** cells = mmiCellArrayNew(1);
-  MmiCell* cell = cells ? mmiCellNew(kMmiCellInput + kMmiInputDigits + (blind ? kMmiInputBlind : 0), nullptr,
-                                     answerLength)
-                        : nullptr;
+  MmiCell* cell =
+      cells ? mmiCellNew(kMmiCellInput + kMmiInputDigits + (blind ? kMmiInputBlind : 0), nullptr, answerLength)
+            : nullptr;
   if (!cell) {
     if (cells) pool_free(POOL, cells, int32_t(sizeof(MmiCell*)));
     mmiTextFree(text);

@@ -19,11 +19,11 @@ class Widget;
 // Cell kinds, and the flags added to them.
 constexpr int32_t kMmiCellList = 0;
 constexpr int32_t kMmiCellChoice = 16;
-constexpr int32_t kMmiCellInput = 0x50;   // + the input flags
-constexpr int32_t kMmiInputBlind = 0x01;  // shown masked
-constexpr int32_t kMmiInputDigits = 0x02; // digits only
-constexpr int32_t kMmiInputHex = 0x08;    // hexadecimal digits
-constexpr int32_t kMmiCellChosen = 0x80;  // the item the user chose
+constexpr int32_t kMmiCellInput = 0x50;    // + the input flags
+constexpr int32_t kMmiInputBlind = 0x01;   // shown masked
+constexpr int32_t kMmiInputDigits = 0x02;  // digits only
+constexpr int32_t kMmiInputHex = 0x08;     // hexadecimal digits
+constexpr int32_t kMmiCellChosen = 0x80;   // the item the user chose
 enum MmiPageKind : int32_t { kMmiPageMenu = 256, kMmiPageEnquiry = 2048 };
 enum MmiReason : int32_t { kMmiReasonChoose = 1, kMmiReasonOk = 2, kMmiReasonCancel = 3, kMmiReasonKey = 5 };
 constexpr int32_t kMmiMaxLength = 127;

@@ -1,6 +1,6 @@
 // The module's menus in the headless receiver: MENU, the module's item, its main menu, a sub-menu,
 // a PIN enquiry answered with digits and the module's close, in English and then in German (the
-// module's own texts stay as it sends them). Each step's dump shows the page, and the module's
+// module's own texts stay as it sends them; the second time the module is in the receiver root). Each step's dump shows the page, and the module's
 // pool holds nothing but the task's receive buffer after the close.
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ long long mmiPoolBytes(const std::string& dump) {
 
 class ModuleMenuJourney : public RemoteTest {
  protected:
-  void journey(const std::string& suffix, const char* itemText) {
+  // `rootModule`: a module file is in the receiver root before start-up.
+  void journey(const std::string& suffix, const char* itemText, bool rootModule) {
     std::filesystem::copy_file(std::filesystem::path(ORB_SCRIPTS) / "module.txt", work / "module.txt",
                                std::filesystem::copy_options::overwrite_existing);
     std::string output;
@@ -34,17 +35,22 @@ class ModuleMenuJourney : public RemoteTest {
       std::filesystem::create_directories(keep);
       for (const auto& e : std::filesystem::directory_iterator(work))
         if (e.path().extension() == ".png")
-          std::filesystem::copy_file(e.path(), std::filesystem::path(keep) / (e.path().stem().string() + suffix + ".png"),
+          std::filesystem::copy_file(e.path(),
+                                     std::filesystem::path(keep) / (e.path().stem().string() + suffix + ".png"),
                                      std::filesystem::copy_options::overwrite_existing);
     }
+    const std::string boot = read("boot.json");
+    EXPECT_TRUE(has(boot, std::string(R"("linkUp": )") + (rootModule ? "true" : "false"))) << boot;
+    EXPECT_TRUE(has(boot, R"("task": true)")) << boot;
     const std::string menu = read("main-menu.json");
     EXPECT_TRUE(has(menu, itemText)) << menu;
     EXPECT_TRUE(has(menu, R"("linkUp": true)")) << menu;
 
     const std::string main = read("mmi-main.json");
-    EXPECT_TRUE(has(main, R"("kind": "menu", "title": "Conditional access", "subtitle": "CI module 1.0", )"
-                          R"("bottom": "Select an item and press OK", "items": ["Smart card", "Subscriptions", "Quit"], )"
-                          R"("cursor": 0, "shown": true, "focused": true})"))
+    EXPECT_TRUE(has(main,
+                    R"("kind": "menu", "title": "Conditional access", "subtitle": "CI module 1.0", )"
+                    R"("bottom": "Select an item and press OK", "items": ["Smart card", "Subscriptions", "Quit"], )"
+                    R"("cursor": 0, "shown": true, "focused": true})"))
         << main;
     EXPECT_TRUE(has(main, R"("windowSaved": true)")) << main;
     // The live picture holds while the logo is behind the pages, and goes on after the close.
@@ -74,9 +80,12 @@ class ModuleMenuJourney : public RemoteTest {
 TEST_F(ModuleMenuJourney, MenuSubMenuPinAndCloseInEnglishAndGerman) {
   addBuiltChannelsAndStreams();
   saveMenuLanguage(root, 0);
-  journey("_en", "Conditional access");
+  journey("_en", "Conditional access", false);
+  // The second time the module is in the receiver root from the start.
   saveMenuLanguage(root, 1);
-  journey("_ge", "Zugangskontrolle");
+  std::filesystem::create_directories(root / "ci");
+  std::filesystem::copy_file(std::filesystem::path(ORB_SCRIPTS) / "module.txt", root / "ci/module.txt");
+  journey("_ge", "Zugangskontrolle", true);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (inserted != ciModulePresent() || (!inserted && error.empty())) __builtin_trap();
   if (!inserted) return 0;
   uint8_t buffer[kMmiObjectMax];
-  const MmiBuffer answers[] = {mmiEnterMenuObject(), mmiMenuAnswerObject(1), mmiMenuAnswerObject(2),
+  const MmiBuffer answers[] = {mmiEnterMenuObject(),     mmiMenuAnswerObject(1), mmiMenuAnswerObject(2),
                                mmiAnswerObject("12", 2), mmiMenuAnswerObject(0), mmiAnswerObject(nullptr, 0)};
   for (const MmiBuffer& a : answers) {
     if (ciModuleSend(a.data(), int32_t(a.size())) != 0) __builtin_trap();

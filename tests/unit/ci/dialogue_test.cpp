@@ -85,9 +85,8 @@ TEST_F(Dialogue, MenuSubMenuEnquiryAndClose) {
     GuiLockGuard lock;
     return !mmiCurrentPage() && !mmiStatus().windowSaved && hasFocusWithin(top) && mmiRetiredWindows() == 0;
   }));
-  const std::vector<std::string> expected = {"close_mmi",   "enter_menu",  "display_reply 01 01",
-                                             "menu_answ 1", "menu_answ 0", "menu_answ 2",
-                                             "answ 1 4321"};
+  const std::vector<std::string> expected = {"close_mmi",   "enter_menu",  "display_reply 01 01", "menu_answ 1",
+                                             "menu_answ 0", "menu_answ 2", "answ 1 4321"};
   EXPECT_EQ(ciModuleLog(), expected);
 }
 

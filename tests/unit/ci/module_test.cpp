@@ -90,10 +90,10 @@ TEST_F(Module, ConversationThroughTheTree) {
     uint32_t tag;  // of the object that follows; 0 none
     const char* node;
   } steps[] = {
-      {mmiMenuAnswerObject(1), kTagListLast, "card"},      // the list
-      {mmiMenuAnswerObject(0), kTagMenuLast, "main"},      // any answer on a list goes back
-      {mmiMenuAnswerObject(2), kTagEnq, "pin"},            // the PIN
-      {mmiAnswerObject(nullptr, 0), kTagMenuLast, "main"}, // cancelled: back
+      {mmiMenuAnswerObject(1), kTagListLast, "card"},       // the list
+      {mmiMenuAnswerObject(0), kTagMenuLast, "main"},       // any answer on a list goes back
+      {mmiMenuAnswerObject(2), kTagEnq, "pin"},             // the PIN
+      {mmiAnswerObject(nullptr, 0), kTagMenuLast, "main"},  // cancelled: back
       {mmiMenuAnswerObject(2), kTagEnq, "pin"},
       {mmiAnswerObject("1234", 4), kTagMenuLast, "main"},  // answered: its target
       {mmiMenuAnswerObject(3), kTagCloseMmi, ""},          // leave: closes after 2 s
@@ -117,8 +117,8 @@ TEST_F(Module, ConversationThroughTheTree) {
   EXPECT_EQ(close.body, (std::vector<uint8_t>{0x00}));
   const std::vector<std::string> log = ciModuleLog();
   const std::vector<std::string> expected = {
-      "close_mmi", "enter_menu", "display_reply 01 01", "menu_answ 1", "menu_answ 0", "menu_answ 2", "answ 0",
-      "menu_answ 2", "answ 1 1234", "menu_answ 3", "enter_menu", "menu_answ 0"};
+      "close_mmi", "enter_menu",  "display_reply 01 01", "menu_answ 1", "menu_answ 0", "menu_answ 2",
+      "answ 0",    "menu_answ 2", "answ 1 1234",         "menu_answ 3", "enter_menu",  "menu_answ 0"};
   EXPECT_EQ(log, expected);
   EXPECT_EQ(ciModuleSend(buffer, 3), -1);  // malformed
 }

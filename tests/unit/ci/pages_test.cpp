@@ -147,7 +147,9 @@ TEST_F(Pages, MenuAndListPages) {
 
   // The item marked as chosen takes the cursor.
   MmiCell** cells = mmiCellArrayNew(3);
-  for (int32_t i = 0; i < 3; i++) cells[i] = mmiCellNew(kMmiCellChoice | (i == 2 ? kMmiCellChosen : 0), mmiTextNew(reinterpret_cast<const uint8_t*>("abc"), 3));
+  for (int32_t i = 0; i < 3; i++)
+    cells[i] = mmiCellNew(kMmiCellChoice | (i == 2 ? kMmiCellChosen : 0),
+                          mmiTextNew(reinterpret_cast<const uint8_t*>("abc"), 3));
   MmiPage* marked = mmiMenuPage(cells, 3, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(marked, nullptr);
   EXPECT_EQ(object_as<ScrollableMenu>(mmiPageFocus(marked))->cursor, 2);
