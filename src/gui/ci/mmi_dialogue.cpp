@@ -141,6 +141,11 @@ void closeDialogue() {
   mmiPageFree(page);
 }
 
+bool dialogueRuns() {
+  GuiLockGuard lock;
+  return g_savedWindow != kNoSerial || mmiCurrentPage();
+}
+
 void task(void*) {
   uint8_t* buffer = nullptr;
   if (pause(g_timing.startDelayMs)) buffer = static_cast<uint8_t*>(pool_alloc(POOL_FTA_APPLICATION_MMI, kMmiObjectMax));
@@ -155,6 +160,12 @@ void task(void*) {
           continue;
         }
         g_countdown = kPollSteps;
+      }
+      // A module taken out while its menu is open cannot close it: the dialogue ends here.
+      if (!mmiLinkUp() && dialogueRuns()) {
+        closeDialogue();
+        mmiRestoreWindow();
+        continue;
       }
       const MmiLink* link = g_link.load();
       const int32_t n = link && link->poll ? link->poll(buffer, kMmiObjectMax) : -1;

@@ -39,7 +39,8 @@ void mmiRestoreWindow();
 void mmiDispatch(const uint8_t* object, int32_t size);
 
 // The task: `startDelayMs` before the first poll (10 s on the receiver), then one step every
-// `stepMs` (200 ms), a poll every eleventh step unless a fast poll is asked for.
+// `stepMs` (200 ms), a poll every eleventh step unless a fast poll is asked for. When it finds the
+// link down while a dialogue runs (the module was taken out), it ends the dialogue itself.
 struct MmiTaskTiming {
   int32_t startDelayMs = 10000;
   int32_t stepMs = 200;

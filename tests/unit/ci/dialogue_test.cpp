@@ -90,6 +90,22 @@ TEST_F(Dialogue, MenuSubMenuEnquiryAndClose) {
   EXPECT_EQ(ciModuleLog(), expected);
 }
 
+// The module taken out while its menu is open: the page is answered into the void, and the task
+// ends the dialogue itself.
+TEST_F(Dialogue, ModuleTakenOut) {
+  WidgetContainer* top = window("main menu", {100, 100, 200, 100}, 0xFF0000FF);
+  desktopShowAndFocus(desktop, top);
+  ASSERT_EQ(mmiStart(), 0);
+  ASSERT_TRUE(shows("main"));
+  ciModuleRemove();
+  press(kKeyExit);
+  EXPECT_TRUE(eventually([&] {
+    cycles(1);
+    GuiLockGuard lock;
+    return !mmiCurrentPage() && !mmiStatus().windowSaved && hasFocusWithin(top) && mmiRetiredWindows() == 0;
+  }));
+}
+
 // Stopped while a page waits for its answer: the task ends, the page goes and the window returns.
 TEST_F(Dialogue, StopWhileAPageWaits) {
   WidgetContainer* top = window("main menu", {100, 100, 200, 100}, 0xFF0000FF);
