@@ -47,7 +47,8 @@ struct MmiTaskTiming {
 };
 // Starts the task ("_MMI_vextra_task"); -1 when it runs already or cannot start.
 int mmiTaskStart(const MmiTaskTiming& timing = {});
-// Ends the task and waits for it; a page still open is closed and freed, the saved window restored.
+// Ends the task and waits for it (never call it under the toolkit lock: the task may be waiting for
+// it); a page still open is closed and freed, the saved window restored.
 void mmiTaskStop();
 bool mmiTaskRunning();
 
