@@ -1,5 +1,6 @@
 // The module's menus in the headless receiver: MENU, the module's item, its main menu, a sub-menu,
-// a PIN enquiry answered with digits and the module's close, in English and then in German (the
+// a PIN enquiry answered with digits and the module's close, then the module taken out (its item
+// says it does not answer), in English and then in German (the
 // module's own texts stay as it sends them; the second time the module is in the receiver root). Each step's dump shows the page, and the module's
 // pool holds nothing but the task's receive buffer after the close.
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ long long mmiPoolBytes(const std::string& dump) {
 class ModuleMenuJourney : public RemoteTest {
  protected:
   // `rootModule`: a module file is in the receiver root before start-up.
-  void journey(const std::string& suffix, const char* itemText, bool rootModule) {
+  void journey(const std::string& suffix, const char* itemText, const char* noAnswer, bool rootModule) {
     std::filesystem::copy_file(std::filesystem::path(ORB_SCRIPTS) / "module.txt", work / "module.txt",
                                std::filesystem::copy_options::overwrite_existing);
     std::string output;
@@ -72,6 +73,9 @@ class ModuleMenuJourney : public RemoteTest {
     EXPECT_TRUE(has(after, R"({"output": 0, "started": 1, "paused": 0,)")) << after;
     EXPECT_TRUE(has(after, R"("retiredWindows": 0)")) << after;
     EXPECT_TRUE(has(after, R"("menu_answ 2", "menu_answ 2", "answ 1 1234"])")) << after;
+    const std::string message = read("no-answer.json");
+    EXPECT_TRUE(has(message, noAnswer)) << message;
+    EXPECT_TRUE(has(message, R"("linkUp": false)")) << message;
     // Pages, cells, texts and windows are gone: the pool holds only the task's receive buffer.
     EXPECT_EQ(mmiPoolBytes(after), 1024) << after;
   }
@@ -80,12 +84,12 @@ class ModuleMenuJourney : public RemoteTest {
 TEST_F(ModuleMenuJourney, MenuSubMenuPinAndCloseInEnglishAndGerman) {
   addBuiltChannelsAndStreams();
   saveMenuLanguage(root, 0);
-  journey("_en", "Conditional access", false);
+  journey("_en", "Conditional access", "The module does not answer.", false);
   // The second time the module is in the receiver root from the start.
   saveMenuLanguage(root, 1);
   std::filesystem::create_directories(root / "ci");
   std::filesystem::copy_file(std::filesystem::path(ORB_SCRIPTS) / "module.txt", root / "ci/module.txt");
-  journey("_ge", "Zugangskontrolle", true);
+  journey("_ge", "Zugangskontrolle", "Das Modul antwortet nicht.", true);
 }
 
 }  // namespace
