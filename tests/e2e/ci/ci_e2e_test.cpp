@@ -1,8 +1,8 @@
 // The module's menus in the headless receiver: MENU, the module's item, its main menu, a sub-menu,
 // a PIN enquiry answered with digits and the module's close, then the module taken out (its item
-// says it does not answer), in English and then in German (the
-// module's own texts stay as it sends them; the second time the module is in the receiver root). Each step's dump shows
-// the page, and the module's pool holds nothing but the task's receive buffer after the close.
+// says it does not answer); in English and then in German, the module's own texts staying as it
+// sends them, and the second time with the module in the receiver root. Each step's dump shows the
+// page, and the module's pool holds nothing but the task's receive buffer after the close.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
