@@ -2,6 +2,7 @@
 
 #include "app/channelbar/channelbar_register.h"
 #include "app/chman/chman_register.h"
+#include "app/ci/ci_register.h"
 #include "app/guide/guide_register.h"
 #include "app/install/install_register.h"
 #include "app/managers/managers_register.h"
@@ -27,5 +28,6 @@ void app_register() {
   managers_register();
   menus_register();
   update_register();
+  ci_register();
   shell_setRootBuilder(osdBuildAndShowRoot);
 }

@@ -13,6 +13,7 @@
 #include "app/app_register.h"
 #include "app/system/shell.h"
 #include "app/system/system_init.h"
+#include "ci_probe.h"
 #include "config_probe.h"
 #include "guide_probe.h"
 #include "host/root.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   osdProbe_register();
   searchProbe_register();
   guideProbe_register();
+  ciProbe_register();
   std::string root, scriptPath;
   bool window = false;
   long timeoutSeconds = 120;

@@ -9,6 +9,7 @@
 
 #include "app/system/shell.h"
 #include "app_screens.h"
+#include "ci_probe.h"
 #include "conditions.h"
 #include "dump.h"
 #include "gui/core/gui_lock.h"
@@ -293,6 +294,18 @@ bool viewingStep(const Step& step, std::string* error, bool execute) {
   return viewing_open(step.args[0]) || fail(error, "cannot open " + step.args[0]);
 }
 
+bool ciInsertStep(const Step& step, std::string* error, bool execute) {
+  if (step.rest.empty()) return fail(error, "usage: ci-insert FILE");
+  if (!execute) return true;
+  return ciProbe_insert(step.rest, error);
+}
+
+bool ciRemoveStep(const Step& step, std::string* error, bool execute) {
+  if (!step.args.empty()) return fail(error, "usage: ci-remove");
+  if (execute) ciProbe_remove();
+  return true;
+}
+
 struct Command {
   const char* usage;
   bool (*run)(const Step&, std::string*, bool execute);
@@ -322,6 +335,9 @@ const std::map<std::string, Command>& commands() {
         "table "
         "(KEY_EXIT closes the screens)",
         testGuiStep}},
+      {"ci-insert",
+       {"ci-insert FILE     insert a scripted common-interface module (its menu tree in FILE)", ciInsertStep}},
+      {"ci-remove", {"ci-remove          take the scripted common-interface module out", ciRemoveStep}},
       {"viewing", {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
       {"open-screen",
        {"open-screen CLASS  open an application screen by its class name as the on-screen manager would "

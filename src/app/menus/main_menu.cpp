@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/ci/ci_register.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "devices/storage/storage.h"
@@ -38,6 +39,11 @@ bool storeMounted() { return storage_isMounted("hdd") == 1 || storage_isMounted(
 
 void activated(Menu* menu, int32_t, void* userData) {
   auto* w = static_cast<MainMenu*>(userData);
+  // The module's own menu: its pages take the screen while the main menu waits hidden.
+  if (menuCursor(menu) == kMainCas) {
+    if (ciOpenModuleMenu()) w->subWindow = 1;
+    return;
+  }
   // A screen that cannot be opened (absent from this build) leaves the menu as it is.
   if (osdOpenScreen(mainMenuScreen(menuCursor(menu)))) w->subWindow = 1;
 }

@@ -5,8 +5,9 @@
 #include "graphics/draw/gc.h"
 #include "graphics/files/zip.h"
 
-bool bootLogo_show() {
-  if (!video_takeBootLogoTurn()) return false;
+bool bootLogo_show() { return video_takeBootLogoTurn() && bootLogo_showStill(); }
+
+bool bootLogo_showStill() {
   int32_t size = 0;
   uint8_t* still = zip_findMember(kBootLogoArchive, kBootLogoFile, &size);
   bool shown = still && video_showStill(still, size) == 0;

@@ -8,6 +8,7 @@
 // Each family of screens lists its own ids in a file of its own.
 #include "gui/theme/string_ids_channelbar.h"
 #include "gui/theme/string_ids_channels.h"
+#include "gui/theme/string_ids_ci.h"
 #include "gui/theme/string_ids_guide.h"
 #include "gui/theme/string_ids_install.h"
 #include "gui/theme/string_ids_managers.h"
@@ -105,7 +106,8 @@
   ORB_MENUS_STRING_IDS(X) \
   ORB_UPDATE_STRING_IDS(X) \
   ORB_MANAGERS_STRING_IDS(X) \
-  ORB_VIEWING_STRING_IDS(X)
+  ORB_VIEWING_STRING_IDS(X) \
+  ORB_CI_STRING_IDS(X)
 // clang-format on
 
 // Ids built into the receiver, never looked up in a bundle: X(name, id, text).
