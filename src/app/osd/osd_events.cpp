@@ -175,6 +175,9 @@ int osdHandleEvent(EventListener* self, const UiEvent* event) {
         pool_free(POOL_FTA_APPLICATION, call, sizeof(DeferredCall));
       }
       return 1;
+    case kAppParentalHold:
+      osdHandleParentalHold(m, static_cast<uint32_t>(event->p[0]), event->p[1] != 0);
+      return 1;
     case kAppTunerStatus:
       osdHandleTunerStatus(m, static_cast<int>(event->p[0]), static_cast<int>(event->p[1]));
       return 1;

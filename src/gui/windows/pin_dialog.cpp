@@ -80,6 +80,8 @@ TextInputDialog* pinDialogOpen(const PinRequest* request) {
   return d;
 }
 
+PinCallback pinDialogCallback() { return live_findAs<TextInputDialog>(g_dialog) ? g_request.callback : nullptr; }
+
 void pinDialogClose() {
   if (auto* d = live_findAs<TextInputDialog>(g_dialog)) dialogClose(d, 0);
 }

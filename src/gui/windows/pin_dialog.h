@@ -14,5 +14,7 @@ void pinSetDefaultChecker(PinChecker checker);
 // Opens the dialog for the request (copied), or shows the one already open with the new request;
 // null when it cannot be made.
 TextInputDialog* pinDialogOpen(const PinRequest* request);
+// The callback of the request the open PIN dialog answers; null when none is open.
+PinCallback pinDialogCallback();
 // Closes the open PIN dialog (as if its exit key was pressed); nothing when none is open.
 void pinDialogClose();

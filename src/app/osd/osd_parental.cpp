@@ -1,0 +1,51 @@
+// The PIN for a channel that the parental check holds back. TV control decides and tells the hook
+// (from its tuner task or its refresh thread); the hook only posts, and the manager asks the PIN on
+// the event task. A right PIN is TV control's grant: the picture comes back. A wrong one keeps the
+// channel held and asks again; leaving the dialog keeps it held until another channel goes on air.
+#include "app/osd/osd_manager.h"
+#include "broadcast/tv/tv_control.h"
+#include "gui/core/event_delivery.h"
+#include "gui/windows/pin_dialog.h"
+
+namespace {
+
+void holdHook(uint32_t channelId, bool held) {
+  EventPayload p;
+  p.word[0] = static_cast<intptr_t>(channelId);
+  p.word[1] = held ? 1 : 0;
+  eventPost(nullptr, kAppParentalHold, &p);
+}
+
+int granted(void*, int32_t accepted, void* argument) {
+  const auto channelId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
+  // Granted for the channel asked about only: the channel may have changed meanwhile.
+  if (accepted && channelId != 0 && tvParentalHeldChannel() == channelId) tvParentalGrant();
+  return 1;
+}
+
+}  // namespace
+
+void osdRegisterParentalHook(bool on) {
+  TvHooks hooks = tvHooks();
+  if (on)
+    hooks.parentalHold = holdHook;
+  else if (hooks.parentalHold == holdHook)
+    hooks.parentalHold = nullptr;
+  tvSetHooks(hooks);
+}
+
+void osdHandleParentalHold(OSDManager* m, uint32_t channelId, bool held) {
+  if (!m) return;
+  if (!held) {
+    // The hold ended (granted, another programme, another channel): its question goes too.
+    if (pinDialogCallback() == granted) pinDialogClose();
+    return;
+  }
+  // A hold reported late, for a channel no longer held, asks nothing.
+  if (!osdReceiverOn() || tvParentalHeldChannel() != channelId) return;
+  PinRequest request;
+  request.callback = granted;
+  request.argument = reinterpret_cast<void*>(static_cast<uintptr_t>(channelId));
+  request.retry = 1;
+  pinDialogOpen(&request);
+}
