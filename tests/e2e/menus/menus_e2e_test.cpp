@@ -55,6 +55,8 @@ class MainMenuJourney : public RemoteTest {
     for (const char* closed : {"ChManager", "TimerManager", "PVRManagerExt"})
       EXPECT_FALSE(has(after, std::string("\"class\": \"") + closed + "\"")) << after;
     EXPECT_EQ(storedOsdTime(), osdTimeAfter);
+    const std::string barAfter = read("bar-after.json");
+    EXPECT_TRUE(has(barAfter, "\"timeout\": " + std::to_string(osdTimeAfter * 10) + ",")) << barAfter;
   }
 };
 
@@ -78,5 +80,35 @@ TEST_F(MainMenuJourney, EveryItemTheOsdTimeoutAndTheLanguageKeptAcrossRestarts) 
       R"("text": "Kanalverwaltung | Aufnahmen | Timer | Werkzeuge | Systemeinstellungen | Jugendschutz | Installation")",
       70, 1, "_ge");
 }
+
+// A locked channel and a rating limit set in the menus: zapping to the channel holds it and asks the
+// PIN, a wrong PIN keeps it held and the right one lets it play.
+class ParentalJourney : public MainMenuJourney {
+ protected:
+  void journey(uint16_t language, const std::string& suffix) {
+    addBuiltChannelsAndStreams();
+    saveMenuLanguage(root, language);
+    std::string output;
+    ASSERT_EQ(run("parental.script", &output, 180), 0) << output;
+    keepScreens(suffix);
+    for (const char* name : {"before-zap.json", "granted.json"})
+      EXPECT_TRUE(has(read(name), R"("held": 0,)")) << name << read(name);
+    const std::string held = read("held.json");
+    EXPECT_FALSE(has(held, R"("held": 0,)")) << held;
+    EXPECT_TRUE(has(held, R"("number": 2,)")) << held;
+    EXPECT_TRUE(has(read("audio.json"), R"("class": "AudioSettings", )")) << read("audio.json");
+    host_setRoot(root.string());
+    RecordRef<Configuration> c = configGet();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->channelLock, 1);
+    EXPECT_EQ(c->parentalLimit, 4u);
+    c = RecordRef<Configuration>();
+    repositoryCloseAll();
+    host_setRoot(".");
+  }
+};
+
+TEST_F(ParentalJourney, ALockedChannelAsksThePinWhenZappedTo) { journey(0, "_en"); }
+TEST_F(ParentalJourney, ALockedChannelAsksThePinWhenZappedToInGerman) { journey(1, "_ge"); }
 
 }  // namespace
