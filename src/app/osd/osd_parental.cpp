@@ -4,7 +4,8 @@
 // channel held and asks again; leaving the dialog keeps it held until another channel goes on air.
 #include "app/osd/osd_manager.h"
 #include "broadcast/tv/tv_control.h"
-#include "gui/core/event_delivery.h"
+#include "devices/decoder/video_still.h"
+#include "gui/core/event_manager.h"
 #include "gui/windows/pin_dialog.h"
 
 namespace {
@@ -43,6 +44,8 @@ void osdHandleParentalHold(OSDManager* m, uint32_t channelId, bool held) {
   }
   // A hold reported late, for a channel no longer held, asks nothing.
   if (!osdReceiverOn() || tvParentalHeldChannel() != channelId) return;
+  // The decoders stopped; the last picture of the channel before goes too.
+  video_clearStill();
   PinRequest request;
   request.callback = granted;
   request.argument = reinterpret_cast<void*>(static_cast<uintptr_t>(channelId));

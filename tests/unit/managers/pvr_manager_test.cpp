@@ -226,7 +226,7 @@ TEST_F(Recordings, CopyManagerAsksThePinBeforeDeletingALockedEntry) {
     const PvrEntry* e = pvrProviderEntry(static_cast<FolderManTableProvider*>(m->panes[0].provider),
                                          tableRowPos(m->panes[0].table, m->panes[0].table->cursor));
     ASSERT_TRUE(e);
-    if (c.row == 1) ASSERT_TRUE(e->recording && e->recording->lockFlag);
+    EXPECT_EQ(e->recording && e->recording->lockFlag, c.row == 1);
     keys({kKeyColour1});
     EXPECT_EQ(top(), c.top);
     if (top() == "Prompt") keys({kKeyExit});  // the second answer: nothing deleted
