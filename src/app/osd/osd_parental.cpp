@@ -2,10 +2,13 @@
 // (from its tuner task or its refresh thread); the hook only posts, and the manager asks the PIN on
 // the event task. A right PIN is TV control's grant: the picture comes back. A wrong one keeps the
 // channel held and asks again; leaving the dialog keeps it held until another channel goes on air.
+// While any PIN dialog asks, the channel keys still change channel in the viewing states.
 #include "app/osd/osd_manager.h"
+#include "app/osd/osd_state.h"
 #include "broadcast/tv/tv_control.h"
 #include "devices/decoder/video_still.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/keys.h"
 #include "gui/windows/pin_dialog.h"
 
 namespace {
@@ -15,6 +18,18 @@ void holdHook(uint32_t channelId, bool held) {
   p.word[0] = static_cast<intptr_t>(channelId);
   p.word[1] = held ? 1 : 0;
   eventPost(nullptr, kAppParentalHold, &p);
+}
+
+// While the PIN dialog asks, the channel keys still change channel in the viewing states.
+int channelKeys(const UiEvent* event) {
+  const intptr_t key = event->p[0];
+  if (key != kKeyChUp && key != kKeyChDown && key != kKeyUp && key != kKeyDown) return 0;
+  OSDManager* m = osdManagerPeek();
+  if (!m || !m->current ||
+      (m->stateId != OSD_STATE_TV && m->stateId != OSD_STATE_SOURCE && m->stateId != OSD_STATE_DVR))
+    return 0;
+  if (event->p[1] == kKeyPressed) m->current->handleKey(m, event);
+  return 1;
 }
 
 int granted(void*, int32_t accepted, void* argument) {
@@ -27,6 +42,7 @@ int granted(void*, int32_t accepted, void* argument) {
 }  // namespace
 
 void osdRegisterParentalHook(bool on) {
+  pinSetPassThrough(on ? channelKeys : nullptr);
   TvHooks hooks = tvHooks();
   if (on)
     hooks.parentalHold = holdHook;

@@ -88,7 +88,7 @@ TEST_F(MainMenuJourney, EveryItemTheOsdTimeoutAndTheLanguageKeptAcrossRestarts) 
 }
 
 // A locked channel and a rating limit set in the menus: zapping to the channel holds it and asks the
-// PIN, a wrong PIN keeps it held and the right one lets it play.
+// PIN, a wrong PIN keeps it held, zapping away ends the hold, and the right PIN lets it play.
 class ParentalJourney : public MainMenuJourney {
  protected:
   void journey(uint16_t language, const std::string& suffix) {
@@ -97,7 +97,7 @@ class ParentalJourney : public MainMenuJourney {
     std::string output;
     ASSERT_EQ(run("parental.script", &output, 180), 0) << output;
     keepScreens(suffix);
-    for (const char* name : {"before-zap.json", "granted.json"})
+    for (const char* name : {"before-zap.json", "away.json", "granted.json"})
       EXPECT_TRUE(has(read(name), R"("held": 0,)")) << name << read(name);
     const std::string held = read("held.json");
     EXPECT_FALSE(has(held, R"("held": 0,)")) << held;
