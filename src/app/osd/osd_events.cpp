@@ -81,6 +81,7 @@ void storeFlush(intptr_t wait) {
 bool isManagerTopWindow(OSDManager* m) { return desktopTopWindow(desktopGet()) == m; }
 
 int handleKey(OSDManager* m, const UiEvent* event) {
+  if (osdParentalKey(m, event)) return 1;
   // Linked services (the red key) need the viewing states of a later build: the key goes on.
   if (m->current) return m->current->handleKey(m, event);
   return 0;

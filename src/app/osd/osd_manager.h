@@ -102,6 +102,8 @@ void osdRecordingStopped(OSDManager* m);
 // then asks the PIN for the held channel, or closes that question when the hold ended.
 void osdRegisterParentalHook(bool on);
 void osdHandleParentalHold(OSDManager* m, uint32_t channelId, bool held);
+// OK while watching a held channel asks the PIN again (its question was left); 1 when it did.
+int osdParentalKey(OSDManager* m, const UiEvent* event);
 
 // The tuner-status callback (any task): only posts event kind 53 to the manager.
 void osd_tunerStatus(int tuner, int status);

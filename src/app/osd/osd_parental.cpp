@@ -1,10 +1,11 @@
 // The PIN for a channel that the parental check holds back. TV control decides and tells the hook
 // (from its tuner task or its refresh thread); the hook only posts, and the manager asks the PIN on
 // the event task. A right PIN is TV control's grant: the picture comes back. A wrong one keeps the
-// channel held and asks again; leaving the dialog keeps it held until another channel goes on air.
-// While any PIN dialog asks, the channel keys still change channel in the viewing states.
+// channel held and asks again; leaving the dialog keeps it held (OK while watching asks again) until
+// another channel goes on air. While any PIN dialog asks, the channel keys still change channel in the viewing states.
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_state.h"
+#include "store/channels/records.h"
 #include "broadcast/tv/tv_control.h"
 #include "devices/decoder/video_still.h"
 #include "gui/core/event_manager.h"
@@ -39,6 +40,14 @@ int granted(void*, int32_t accepted, void* argument) {
   return 1;
 }
 
+void askPin(uint32_t channelId) {
+  PinRequest request;
+  request.callback = granted;
+  request.argument = reinterpret_cast<void*>(static_cast<uintptr_t>(channelId));
+  request.retry = 1;
+  pinDialogOpen(&request);
+}
+
 }  // namespace
 
 void osdRegisterParentalHook(bool on) {
@@ -62,9 +71,14 @@ void osdHandleParentalHold(OSDManager* m, uint32_t channelId, bool held) {
   if (!osdReceiverOn() || tvParentalHeldChannel() != channelId) return;
   // The decoders stopped; the last picture of the channel before goes too.
   video_clearStill();
-  PinRequest request;
-  request.callback = granted;
-  request.argument = reinterpret_cast<void*>(static_cast<uintptr_t>(channelId));
-  request.retry = 1;
-  pinDialogOpen(&request);
+  askPin(channelId);
+}
+
+int osdParentalKey(OSDManager* m, const UiEvent* event) {
+  if (!m || event->kind != kEventKey || event->p[1] != kKeyPressed || event->p[0] != kKeyOk) return 0;
+  if (m->stateId != OSD_STATE_TV || pinDialogCallback()) return 0;
+  RecordRef<Channel> c = tvCurrentChannel();
+  if (!c || tvParentalHeldChannel() != c->serial) return 0;
+  askPin(c->serial);
+  return 1;
 }
