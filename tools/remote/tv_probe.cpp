@@ -119,8 +119,8 @@ void tvProbe_register() {
                       0, settled, report);
   remote_addCondition("tv-sound", "tv-sound VOLUME MUTE: TV control's volume (0-64) and mute flag (0 or 1)", 2, sound,
                       report);
-  remote_addCondition("tv-held", "tv-held 0|1: the parental check holds the channel on air back (1) or nothing (0)",
-                      1, held, report);
+  remote_addCondition("tv-held", "tv-held 0|1: the parental check holds the channel on air back (1) or nothing (0)", 1,
+                      held, report);
   remote_addCondition("tv-file", "tv-file PATH: the main input's tuner receives the stream file PATH", 1, tunedFile,
                       report);
 }

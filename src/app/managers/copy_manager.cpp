@@ -129,7 +129,8 @@ bool deleteAsksPin(const PvrEntry* e) {
 }
 
 void askDelete(CopyManager* m) {
-  if (Prompt* p = promptYesNo(resString(STR_MGR_DELETE), deleteAnswered, tagOf(m))) desktopShowAndFocus(desktopGet(), p);
+  if (Prompt* p = promptYesNo(resString(STR_MGR_DELETE), deleteAnswered, tagOf(m)))
+    desktopShowAndFocus(desktopGet(), p);
 }
 
 int deletePinAnswered(void*, int32_t granted, void* tag) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <mutex>
+#include <utility>
 
 #include "app/menus/track_tables.h"
 #include "broadcast/tv/tv_control.h"

@@ -2,15 +2,16 @@
 // (from its tuner task or its refresh thread); the hook only posts, and the manager asks the PIN on
 // the event task. A right PIN is TV control's grant: the picture comes back. A wrong one keeps the
 // channel held and asks again; leaving the dialog keeps it held (OK while watching asks again) until
-// another channel goes on air. While any PIN dialog asks, the channel keys still change channel in the viewing states.
+// another channel goes on air. While any PIN dialog asks, the channel keys still change channel in
+// the viewing states.
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_state.h"
-#include "store/channels/records.h"
 #include "broadcast/tv/tv_control.h"
 #include "devices/decoder/video_still.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/keys.h"
 #include "gui/windows/pin_dialog.h"
+#include "store/channels/records.h"
 
 namespace {
 

@@ -191,8 +191,8 @@ int tvCheckParental();
 // Whether the channel is held back: by the channel lock unless the grant names the channel, by the
 // programme's rating (running: the programme now, null when none is known) unless the grant names
 // the channel and that programme. Limit 1 blocks every programme, known or not.
-bool tvParentalHeld(uint32_t limit, bool channelLockOn, bool channelLocked, const TvEvent* running,
-                    uint32_t channelId, const TvParentalGrant& grant);
+bool tvParentalHeld(uint32_t limit, bool channelLockOn, bool channelLocked, const TvEvent* running, uint32_t channelId,
+                    const TvParentalGrant& grant);
 // A right PIN for the channel on air: it plays, with the programme running now, until another
 // channel goes on air (a later programme that is blocked asks again).
 void tvParentalGrant();

@@ -46,11 +46,11 @@ void enterDeepStandby() {
 
 }  // namespace
 
-bool tvParentalHeld(uint32_t limit, bool channelLockOn, bool channelLocked, const TvEvent* running,
-                    uint32_t channelId, const TvParentalGrant& grant) {
+bool tvParentalHeld(uint32_t limit, bool channelLockOn, bool channelLocked, const TvEvent* running, uint32_t channelId,
+                    const TvParentalGrant& grant) {
   const bool channelGranted = channelId != 0 && grant.channelId == channelId;
-  const bool programmeGranted = channelGranted && grant.hasEvent == (running != nullptr) &&
-                                (!running || grant.eventId == running->eventId);
+  const bool programmeGranted =
+      channelGranted && grant.hasEvent == (running != nullptr) && (!running || grant.eventId == running->eventId);
   if (!channelGranted && parentalBlocked(0, channelLockOn, channelLocked, false, 0)) return true;
   return !programmeGranted && parentalBlocked(limit, false, false, running != nullptr, running ? running->rating : 0);
 }
@@ -83,7 +83,8 @@ void restartPicture(TvControl& tv, const Channel& channel) {
   if (!c) return;
   RecordRef<Configuration> config = configGet();
   const int input = tv.mainInput;
-  avControl()->avStartChannel(0, input, *c, tvChooseAudioTrack(*c, config ? audioLanguageCode(config.get()) : "", 0, input));
+  avControl()->avStartChannel(0, input, *c,
+                              tvChooseAudioTrack(*c, config ? audioLanguageCode(config.get()) : "", 0, input));
 }
 
 // Ends a hold: the picture of the channel on air comes back when it was the one held.

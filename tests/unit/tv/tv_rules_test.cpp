@@ -98,22 +98,22 @@ TEST(TvParentalHeld, LockLimitRatingAndGrant) {
   };
   const TvParentalGrant none, channelOnly{11, false, 0}, programme7{11, true, 7}, otherChannel{12, true, 7};
   const Case cases[] = {
-      {0, true, true, 7, 0, none, true},           // a locked channel asks
-      {0, true, true, 7, 0, programme7, false},    // granted
-      {0, true, true, 8, 0, programme7, false},    // the lock's grant outlasts the programme
-      {0, true, true, 0, 0, channelOnly, false},   //
-      {0, true, true, 7, 0, otherChannel, true},   // a grant for another channel
-      {0, false, true, 7, 0, none, false},         // the lock option off
-      {0, true, false, 7, 0, none, false},         // the channel not marked
-      {4, false, false, 7, 15, none, true},        // 18 years above the limit
+      {0, true, true, 7, 0, none, true},            // a locked channel asks
+      {0, true, true, 7, 0, programme7, false},     // granted
+      {0, true, true, 8, 0, programme7, false},     // the lock's grant outlasts the programme
+      {0, true, true, 0, 0, channelOnly, false},    //
+      {0, true, true, 7, 0, otherChannel, true},    // a grant for another channel
+      {0, false, true, 7, 0, none, false},          // the lock option off
+      {0, true, false, 7, 0, none, false},          // the channel not marked
+      {4, false, false, 7, 15, none, true},         // 18 years above the limit
       {4, false, false, 7, 15, programme7, false},  // granted for this programme
-      {4, true, true, 8, 15, programme7, true},    // the next programme over the limit asks again
+      {4, true, true, 8, 15, programme7, true},     // the next programme over the limit asks again
       {4, false, false, 8, 14, programme7, false},  // the next one below the limit plays
       {4, false, false, 7, 15, otherChannel, true},
-      {1, false, false, 0, 0, none, true},         // lock everything, no programme known
+      {1, false, false, 0, 0, none, true},          // lock everything, no programme known
       {1, false, false, 0, 0, channelOnly, false},  //
-      {1, false, false, 7, 0, channelOnly, true},  // every programme asks
-      {3, true, false, 7, 9, none, false},         // 12 years, limit above 12
+      {1, false, false, 7, 0, channelOnly, true},   // every programme asks
+      {3, true, false, 7, 9, none, false},          // 12 years, limit above 12
   };
   for (const Case& c : cases) {
     const TvEvent running{uint16_t(c.event), kNow, 100, c.rating};
