@@ -46,7 +46,7 @@ void section(std::string* out) {
             ", \"transport\": " + num(c->transportId) + ", \"videoPid\": " + num(c->videoPid) + "}";
   else
     *out += "null";
-  *out += ", \"mainInput\": " + num(tvMainInput()) + ", \"paths\": [";
+  *out += ", \"held\": " + num(tvParentalHeldChannel()) + ", \"mainInput\": " + num(tvMainInput()) + ", \"paths\": [";
   for (int i = 0; i < kTvInputs; ++i) {
     TvPath* p = tvPath(i);
     *out += std::string(i ? ", " : "") + "{\"input\": " + num(i) + ", \"channel\": " + num(p->channelId) +
@@ -93,6 +93,15 @@ bool sound(const Args& args, std::string* error) {
   return tv && tv->volume == volume && tvMuted() == mute;
 }
 
+// The parental check holds the channel on air back (1: its picture and sound are held) or not (0).
+bool held(const Args& args, std::string* error) {
+  long long want = 0;
+  if (args.size() != 1 || !parseInt(args[0], &want)) return *error = "usage: tv-held 0|1", false;
+  RecordRef<Channel> c = tvCurrentChannel();
+  const uint32_t heldChannel = tvParentalHeldChannel();
+  return want ? c && heldChannel == c->serial : heldChannel == 0;
+}
+
 std::string report() {
   std::string out = "tv: ";
   section(&out);
@@ -110,6 +119,8 @@ void tvProbe_register() {
                       0, settled, report);
   remote_addCondition("tv-sound", "tv-sound VOLUME MUTE: TV control's volume (0-64) and mute flag (0 or 1)", 2, sound,
                       report);
+  remote_addCondition("tv-held", "tv-held 0|1: the parental check holds the channel on air back (1) or nothing (0)", 1,
+                      held, report);
   remote_addCondition("tv-file", "tv-file PATH: the main input's tuner receives the stream file PATH", 1, tunedFile,
                       report);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "broadcast/decoder_control/decoder_control.h"
 #include "conditions.h"
 #include "devices/decoder/video_live.h"
 #include "dump.h"
@@ -21,7 +22,10 @@ void section(std::string* out) {
             ", \"damaged\": " + num(s.damaged) + ", \"lastPts\": " + num(s.lastPts) + "}";
   }
   // Sound is not decoded yet: no audio frames and no offset between sound and picture to report.
-  *out += "], \"audioFrames\": 0, \"avOffsetMs\": null}";
+  const AvVideoFormat f = avDeviceControl().record().format;
+  *out += "], \"format\": {\"standard\": " + num(f.standard) + ", \"aspect\": " + num(f.aspect) +
+          ", \"display43\": " + num(f.display43) + ", \"screenFormat\": " + num(f.screenFormat) + "}";
+  *out += ", \"audioFrames\": 0, \"avOffsetMs\": null}";
 }
 
 bool framesShown(const Args& args, std::string* error) {

@@ -4,6 +4,7 @@
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_parts.h"
 #include "gui/core/live_objects.h"
+#include "store/config/config.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ void show(Widget* bar, int refresh, int detail) { channelBarShow(object_as<Chann
 void hide(Widget* bar) { channelBarHide(object_as<ChannelBar>(bar)); }
 int isShown(Widget* bar) { return widgetIsShown(bar); }
 int isPart(Widget* bar, Widget* window) { return bar && bar == window; }
+
+// A new OSD time-out is the shown bar's at once (each showing takes the configured one anyway).
+void applyOsdTime(const Configuration* now, const Configuration* old) {
+  if (old && old->osdTime == now->osdTime) return;
+  if (auto* bar = live_findAs<ChannelBar>(g_bar); bar && widgetIsShown(bar)) bar->timeout = int32_t(now->osdTime) * 10;
+}
 
 }  // namespace
 
@@ -51,4 +58,5 @@ void channelBar_register() {
   ops.isShown = isShown;
   ops.isPart = isPart;
   osd_registerChannelBar(ops);
+  configSetApplyHook(kApplyOsdTime, applyOsdTime);
 }

@@ -1,5 +1,7 @@
 #include "app/managers/copy_manager.h"
 
+#include <utility>
+
 #include "app/install/manager_window.h"
 #include "app/managers/file_copy_dialog.h"
 #include "app/managers/manager_ids.h"
@@ -16,11 +18,13 @@
 #include "gui/widgets/switch_button.h"
 #include "gui/windows/input_dialogs.h"
 #include "gui/windows/message_prompt.h"
+#include "gui/windows/pin.h"
 #include "gui/windows/window_title.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
 #include "pvr/timers/timer_store.h"
 #include "runtime/text/utf8.h"
+#include "store/config/config.h"
 
 namespace {
 
@@ -109,6 +113,44 @@ void deleteAnswered(MessagePrompt*, int32_t answer, void* tag) {
   copyManagerRefresh(m);
 }
 
+// What names an entry while the PIN is asked: the recording's media file, or the folder.
+std::string entryKey(const PvrEntry* e) {
+  if (!e) return {};
+  return e->recording ? e->recording->mediaPath : e->folder.path;
+}
+
+bool deleteAsksPin(const PvrEntry* e) {
+  RecordRef<Configuration> c = configGet();
+  if (!e || !c || !c->lockRecording) return false;
+  if (e->recording) return e->recording->lockFlag != 0;
+  for (const RecordingRef& r : recordingListFolder(e->folder.path))
+    if (r->lockFlag) return true;
+  return false;
+}
+
+void askDelete(CopyManager* m) {
+  if (Prompt* p = promptYesNo(resString(STR_MGR_DELETE), deleteAnswered, tagOf(m)))
+    desktopShowAndFocus(desktopGet(), p);
+}
+
+int deletePinAnswered(void*, int32_t granted, void* tag) {
+  CopyManager* m = managerOf(tag);
+  if (!m) return 0;
+  const std::string asked = std::exchange(m->pinEntry, std::string());
+  // A refused PIN, or a selection that moved meanwhile, deletes nothing.
+  if (!granted || asked.empty() || entryKey(selected(m->panes[m->focused])) != asked) return 0;
+  askDelete(m);
+  return 1;
+}
+
+void deleteSelected(CopyManager* m) {
+  const PvrEntry* e = selected(m->panes[m->focused]);
+  if (!e) return;
+  if (!deleteAsksPin(e)) return askDelete(m);
+  m->pinEntry = entryKey(e);
+  pinRequest(deletePinAnswered, tagOf(m), 1, 1, nullptr);
+}
+
 void folderNamed(Dialog* dialog, int32_t answer, void* tag) {
   CopyManager* m = managerOf(tag);
   if (!m || answer != 1) return;
@@ -146,9 +188,7 @@ int handleKeys(EventListener* self, const UiEvent* event) {
       return 1;
     }
     case kKeyColour1:
-      if (selected(pane))
-        if (Prompt* p = promptYesNo(resString(STR_MGR_DELETE), deleteAnswered, tagOf(m)))
-          desktopShowAndFocus(desktopGet(), p);
+      deleteSelected(m);
       return 1;
     case kKeyColour2:
       focus(m, 1 - m->focused);

@@ -3,7 +3,8 @@
 // with a store switch of its own (the left on P, the right on the TV/radio key). OK enters a folder,
 // BACK goes up (not above the store's PVR folder), green moves the focus to the other pane, red
 // deletes, yellow makes a new folder and blue copies the selected recording into the other pane's
-// folder. EXIT and MENU close it.
+// folder. EXIT and MENU close it. While the recordings lock is on, deleting a locked recording (or a
+// folder holding one) asks the PIN first.
 #include <string>
 
 #include "gui/tables/table.h"
@@ -35,6 +36,7 @@ class CopyManager : public ApplicationWindow {
   CopyPane panes[2];
   int32_t focused = 0;
   WindowTitle* line = nullptr;  // the selected entry: channel text and start date
+  std::string pinEntry;         // the entry whose deletion waits for the PIN ("" none)
 };
 
 bool copyManagerOpen();

@@ -27,4 +27,5 @@ void menus_register() {
   class_registerType<CalendarApplication>();
   class_registerType<AudioSettings>();
   class_registerType<SubtitleSettings>();
+  class_registerType<CIMultifeedSettings>();
 }

@@ -56,9 +56,7 @@ int settingsStore(Configuration* copy) {
   Configuration* old = copy ? configCopy() : nullptr;
   const int stored = copy ? configStore(copy) : 0;
   if (!stored) {
-    // The record in memory may already hold the new values: it is read again from the file, which
-    // kept the old ones, so that what is in effect is what is stored. The page stays open.
-    if (copy) settingsReload();
+    // The configuration kept its old values, in the file and in memory. The page stays open.
     PromptRecord r;
     r.text = resString(STR_SAVE_FAILED);
     r.type = kPromptOk;

@@ -81,6 +81,7 @@ void storeFlush(intptr_t wait) {
 bool isManagerTopWindow(OSDManager* m) { return desktopTopWindow(desktopGet()) == m; }
 
 int handleKey(OSDManager* m, const UiEvent* event) {
+  if (osdParentalKey(m, event)) return 1;
   // Linked services (the red key) need the viewing states of a later build: the key goes on.
   if (m->current) return m->current->handleKey(m, event);
   return 0;
@@ -174,6 +175,9 @@ int osdHandleEvent(EventListener* self, const UiEvent* event) {
         if (call->function) call->function(call->argument);
         pool_free(POOL_FTA_APPLICATION, call, sizeof(DeferredCall));
       }
+      return 1;
+    case kAppParentalHold:
+      osdHandleParentalHold(m, static_cast<uint32_t>(event->p[0]), event->p[1] != 0);
       return 1;
     case kAppTunerStatus:
       osdHandleTunerStatus(m, static_cast<int>(event->p[0]), static_cast<int>(event->p[1]));

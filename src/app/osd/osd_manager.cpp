@@ -57,6 +57,7 @@ OSDManager* build() {
   TvHooks hooks = tvHooks();
   hooks.notice = tvNoticeHook;
   tvSetHooks(hooks);
+  osdRegisterParentalHook(true);
   pinSetDefaultChecker(pinCheck);
   return m;
 }
@@ -146,6 +147,7 @@ void osdManagerDestroy() {
   TvHooks hooks = tvHooks();
   if (hooks.notice == tvNoticeHook) hooks.notice = nullptr;
   tvSetHooks(hooks);
+  osdRegisterParentalHook(false);
   pinSetDefaultChecker(nullptr);
 }
 

@@ -98,6 +98,13 @@ void osdSetAutoReturn(OSDManager* m, int32_t flag);
 // A recording the manager started has stopped: the after-recording callback, once.
 void osdRecordingStopped(OSDManager* m);
 
+// The parental check's hold of TV control: the hook (any task) only posts event kind 54; the manager
+// then asks the PIN for the held channel, or closes that question when the hold ended.
+void osdRegisterParentalHook(bool on);
+void osdHandleParentalHold(OSDManager* m, uint32_t channelId, bool held);
+// OK while watching a held channel asks the PIN again (its question was left); 1 when it did.
+int osdParentalKey(OSDManager* m, const UiEvent* event);
+
 // The tuner-status callback (any task): only posts event kind 53 to the manager.
 void osd_tunerStatus(int tuner, int status);
 

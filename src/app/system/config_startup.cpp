@@ -1,5 +1,6 @@
 #include "app/system/config_startup.h"
 
+#include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_control.h"
 #include "gui/core/desktop.h"
 #include "gui/core/widget.h"
@@ -42,6 +43,14 @@ void applyAudioLanguage(const Configuration* now, const Configuration* old) {
   if (track >= 0) tvSelectAudioTrack(track, 0);
 }
 
+AvVideoFormat videoFormat(const Configuration& c) { return {c.tvStandard, c.video21, c.video24, c.video25}; }
+
+// The picture format of the TV settings goes to the decoder control when it changed.
+void applyVideoFormat(const Configuration* now, const Configuration* old) {
+  if (old && videoFormat(*old) == videoFormat(*now)) return;
+  avControl()->avSetVideoFormat(videoFormat(*now));
+}
+
 }  // namespace
 
 void config_startUp() {
@@ -56,11 +65,14 @@ void config_startUp() {
   resInit();
   configSetApplyHook(kApplyLanguage, applyLanguage);
   configSetApplyHook(kApplyAudio, applyAudioLanguage);
+  configSetApplyHook(kApplyVideo, applyVideoFormat);
+  if (RecordRef<Configuration> c = configGet()) applyVideoFormat(c.get(), nullptr);
 }
 
 void config_shutDown() {
   configSetApplyHook(kApplyLanguage, nullptr);
   configSetApplyHook(kApplyAudio, nullptr);
+  configSetApplyHook(kApplyVideo, nullptr);
   resShutdown();
   resSetMenuLanguageSource(nullptr);
 }

@@ -23,6 +23,7 @@
 
 namespace {
 
+constexpr ClassId kMultifeedClass = 243;
 constexpr ClassId kMainMenuClass = 171, kGuideClass = 176, kAudioSettingsClass = 182, kFavouritesClass = 187,
                   kSleepTimerClass = 189, kRecordingsClass = 213;
 
@@ -232,7 +233,9 @@ int viewRun(OSDManager* m, ViewAction action, intptr_t key) {
       viewSubtitles(m);
       return 1;
     case A::Audio:
-      openScreen(m, kAudioSettingsClass);
+      // A channel with several feeds chooses among them first (when that screen opens).
+      viewBeforeScreen(m);
+      if (!osdOpenScreen(kMultifeedClass)) osdOpenScreen(kAudioSettingsClass);
       return 1;
     case A::Zoom:
       viewZoom(m);

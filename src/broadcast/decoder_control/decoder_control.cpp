@@ -301,6 +301,15 @@ int DeviceDecoderControl::avVideoWindow(int scale, int x, int y) {
   return r_.scale = scale;
 }
 
+void DeviceDecoderControl::avSetVideoFormat(const AvVideoFormat& format) {
+  std::lock_guard guard(lock_);
+  const bool standardChanged = (format.standard == 2) != (r_.format.standard == 2);
+  r_.format = format;
+  video_setFormat(r_.video[0], format.aspect);
+  // A full-screen picture takes the new number of lines at once.
+  if (standardChanged && r_.scale == 0) video_setWindow(r_.video[0], 0, 0, 720, format.standard == 2 ? 480 : 576);
+}
+
 bool DeviceDecoderControl::avVideoStarted(int output) {
   std::lock_guard guard(lock_);
   if (output < 0 || output > 1) return false;

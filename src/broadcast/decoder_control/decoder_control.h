@@ -31,6 +31,16 @@ struct AvPlayback {
   const char* mediaPath = "";
 };
 
+// The picture format of the TV settings: the output standard, the screen's aspect, how a 4:3 screen
+// shows wide pictures and the screen format (the configuration's values, passed on unchanged).
+struct AvVideoFormat {
+  int standard = 0;      // 2: 480-line output, other 576 lines
+  int aspect = 2;        // 0 4:3, 1 16:9, 2 automatic
+  int display43 = 0;     // 0 letterbox, 1 pan and scan
+  int screenFormat = 2;  //
+  bool operator==(const AvVideoFormat&) const = default;
+};
+
 // The DVR's fixed PIDs for a played recording, and the DVR as a decoder source.
 constexpr int kAvDvrVideoPid = 13, kAvDvrAudioPid = 15, kAvSourceDvr = 2;
 
@@ -70,6 +80,8 @@ class DecoderControl {
   virtual void avSetBackgroundKept(bool) {}
   // Takes the radio background away (standby).
   virtual void avClearBackground() {}
+  // Puts a picture format into effect (the full-screen window follows the output standard).
+  virtual void avSetVideoFormat(const AvVideoFormat&) {}
 };
 
 // The control in use; the device-backed one unless another was set (null puts it back).
@@ -114,6 +126,7 @@ struct AvRecord {
   int scale = 0;
   bool backgroundKept = false;
   bool backgroundShown = false;  // the radio background is in the video plane
+  AvVideoFormat format;
 };
 
 // Over the simulated decoders of the device layer. The device has one video decoder state: output 0
@@ -143,6 +156,7 @@ class DeviceDecoderControl : public DecoderControl {
   void avSetFreezeFlag(bool on) override;
   void avSetBackgroundKept(bool kept) override;
   void avClearBackground() override;
+  void avSetVideoFormat(const AvVideoFormat& format) override;
 
   // Whether the receiver is on (the level is told to the device only then); null: on. Same as the
   // powerOn hook.

@@ -140,7 +140,10 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
   bool monitoredBefore = tvMonitoring(c.serviceId, input);
   int monitored = monitoredBefore ? 0 : tvMonitor(c.serviceId, input);
   int track = tvChooseAudioTrack(c, configuredAudioLanguage(), kLanguageTries, input);
-  avControl()->avStartChannel(main ? 0 : 1, input, c, track);
+  if (main && tvParentalHoldAtStart(tv, c))
+    avControl()->avStop(0, true, true);
+  else
+    avControl()->avStartChannel(main ? 0 : 1, input, c, track);
   tvLocked(tv, [&] { path.channelId = c.serial; });
   if (main) {
     tvPanelRefresh(&c);

@@ -78,6 +78,13 @@ struct TvEvent {
 
 using TvChannelList = std::vector<RecordRef<Channel>>;
 
+// What a right PIN let through: the channel on air, and the programme running when it was given.
+struct TvParentalGrant {
+  uint32_t channelId = 0;  // 0: none
+  bool hasEvent = false;
+  uint16_t eventId = 0;
+};
+
 // The persistent values as the last save took them.
 struct TvSaved {
   uint16_t volume = 0;
@@ -112,6 +119,11 @@ class TvControl : public Object {
   TvEvent event;
   int refreshDelayMs = 0;
   int pipCorner = -1;  // -1: the configuration's
+  // The parental check: the channel whose picture and sound are held back (0 none), the hold the
+  // parentalHold hook was last told of (0 none), and the grant of the last right PIN (dropped when
+  // another channel goes on air).
+  uint32_t heldChannel = 0, holdTold = 0;
+  TvParentalGrant grant;
 };
 
 template <>
@@ -169,8 +181,23 @@ int tvSelectSubtitleTrack(int track);
 // with an input, the input has not collected the service's PMT yet.
 int tvChooseAudioTrack(const Channel& channel, const char* audioLanguage, int tries, int input = -1);
 int tvRefreshMultiplex(uint32_t transportId);
-// 1 when the playing channel's programme is blocked; sets the refresh delay of the present event.
+// The parental check of the channel on air (at every change and when the present event ends): when
+// the limit or the channel lock is on, the channel's running programme is found and the decision
+// made. A blocked channel's picture and sound are held back (command 46) and the parentalHold hook is
+// told; when the hold ends (a grant, another programme, another channel) the picture comes back
+// (command 48) and the hook is told again. 1 when the channel on air is held back; sets the refresh
+// delay of the present event.
 int tvCheckParental();
+// Whether the channel is held back: by the channel lock unless the grant names the channel, by the
+// programme's rating (running: the programme now, null when none is known) unless the grant names
+// the channel and that programme. Limit 1 blocks every programme, known or not.
+bool tvParentalHeld(uint32_t limit, bool channelLockOn, bool channelLocked, const TvEvent* running, uint32_t channelId,
+                    const TvParentalGrant& grant);
+// A right PIN for the channel on air: it plays, with the programme running now, until another
+// channel goes on air (a later programme that is blocked asks again).
+void tvParentalGrant();
+// The channel on air that the parental check holds back; 0 none.
+uint32_t tvParentalHeldChannel();
 int tvPipSwap();
 int tvPipNextCorner(uint16_t key);
 // The window position of a corner 0..3 for a TV standard.

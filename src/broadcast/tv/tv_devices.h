@@ -65,6 +65,9 @@ struct TvHooks {
   void (*closeChannelPopup)() = nullptr;
   // The on-screen manager shows a block (programme or channel lock) right now.
   bool (*blockInForce)() = nullptr;
+  // The parental check holds the channel on air back (held) until tvParentalGrant, or the hold ended
+  // (not held: the channel plays, or another one is on air). Told on each change of the hold only.
+  void (*parentalHold)(uint32_t channelId, bool held) = nullptr;
   // The programme guide: the present and following events of the channel's service from the stored
   // present/following sections of the actual transport stream on the input; how many (0..2).
   int (*presentFollowing)(const Channel* channel, int input, TvEvent out[2]) = nullptr;

@@ -2,9 +2,11 @@
 // to the tuner layer.
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_internal.h"
+#include "broadcast/tv/tv_slots.h"
 #include "store/channels/channel_db.h"
 #include "store/config/config.h"
 
@@ -44,12 +46,74 @@ void enterDeepStandby() {
 
 }  // namespace
 
+bool tvParentalHeld(uint32_t limit, bool channelLockOn, bool channelLocked, const TvEvent* running, uint32_t channelId,
+                    const TvParentalGrant& grant) {
+  const bool channelGranted = channelId != 0 && grant.channelId == channelId;
+  const bool programmeGranted =
+      channelGranted && grant.hasEvent == (running != nullptr) && (!running || grant.eventId == running->eventId);
+  if (!channelGranted && parentalBlocked(0, channelLockOn, channelLocked, false, 0)) return true;
+  return !programmeGranted && parentalBlocked(limit, false, false, running != nullptr, running ? running->rating : 0);
+}
+
+bool tvParentalHoldAtStart(TvControl& tv, const Channel& c) {
+  RecordRef<Configuration> config = configGet();
+  if (!config || !config->channelLock || !c.flag0) return false;
+  bool held = false;
+  tvLocked(tv, [&] {
+    held = tv.grant.channelId != c.serial;
+    if (held) tv.heldChannel = c.serial;
+  });
+  return held;
+}
+
+namespace {
+
+bool playerActive() {
+  auto active = tvRecorder().playerActive;
+  return active && active();
+}
+
+void tellHold(uint32_t channelId, bool held) {
+  if (auto hold = tvHooks().parentalHold) hold(channelId, held);
+}
+
+// The held picture comes back: the decoders start on the channel again.
+void restartPicture(TvControl& tv, const Channel& channel) {
+  ChannelCopy c = tvChannelSnapshot(tv, channel);
+  if (!c) return;
+  RecordRef<Configuration> config = configGet();
+  const int input = tv.mainInput;
+  avControl()->avStartChannel(0, input, *c,
+                              tvChooseAudioTrack(*c, config ? audioLanguageCode(config.get()) : "", 0, input));
+}
+
+// Ends a hold: the picture of the channel on air comes back when it was the one held.
+void releaseHold(TvControl& tv, const Channel* onAir, bool blockShown) {
+  uint32_t held = 0, told = 0;
+  tvLocked(tv, [&] {
+    held = std::exchange(tv.heldChannel, 0u);
+    told = std::exchange(tv.holdTold, 0u);
+  });
+  if (held && onAir && held == onAir->serial) restartPicture(tv, *onAir);
+  if (held || told || blockShown) tvDevices()->avCommand(kUnblockedCommand);
+  if (told) tellHold(told, false);
+}
+
+}  // namespace
+
 int tvCheckParental() {
   TvControl* tv = tvInstance();
+  if (!tv) return 0;
+  // A playback shows a recording, whose lock the recordings screen asked for.
+  if (playerActive()) return 0;
   RecordRef<Configuration> config = configGet();
   RecordRef<Channel> c = tvCurrentChannel();
-  if (!tv || !config || !c || config->parentalLimit < 1 || config->parentalLimit > 5) {
-    if (tv) tvLocked(*tv, [&] { tv->refreshDelayMs = 0; });  // nothing to re-check
+  auto inForce = tvHooks().blockInForce;
+  const bool limitOn = config && config->parentalLimit >= 1 && config->parentalLimit <= 5;
+  // The channel lock is checked without a limit too: a locked channel is never let through unasked.
+  if (!c || !config || (!limitOn && !config->channelLock)) {
+    tvLocked(*tv, [&] { tv->refreshDelayMs = 0; });  // nothing to re-check
+    releaseHold(*tv, c.get(), inForce && inForce());
     return 0;
   }
   TvEvent events[2];
@@ -59,6 +123,7 @@ int tvCheckParental() {
   const TvEvent* running = nullptr;
   for (int i = 0; i < n && i < 2; ++i)
     if (events[i].start <= now && now <= events[i].start + events[i].duration) running = &events[i];
+  bool held = false, stop = false, tell = false;
   {
     std::lock_guard guard(tv->lock);
     if (running) {
@@ -71,15 +136,49 @@ int tvCheckParental() {
       tv->hasEvent = false;
       tv->refreshDelayMs = 200;
     }
+    // A grant lasts while its channel stays on air; one given before the programme was known covers
+    // the first programme that becomes known.
+    if (tv->grant.channelId != c->serial) {
+      tv->grant = {};
+    } else if (!tv->grant.hasEvent && running) {
+      tv->grant.hasEvent = true;
+      tv->grant.eventId = running->eventId;
+    }
+    held = tvParentalHeld(limitOn ? config->parentalLimit : 0, config->channelLock != 0, c->flag0, running, c->serial,
+                          tv->grant);
+    if (held) {
+      stop = tv->heldChannel != c->serial;
+      tell = tv->holdTold != c->serial;
+      tv->heldChannel = tv->holdTold = c->serial;
+    }
   }
-  bool blocked = parentalBlocked(config->parentalLimit, config->channelLock != 0, c->flag0, running != nullptr,
-                                 running ? running->rating : 0);
-  if (blocked) {
-    tvDevices()->avCommand(kBlockedCommand);
-    return 1;
+  if (!held) {
+    releaseHold(*tv, c.get(), inForce && inForce());
+    return 0;
   }
-  if (auto inForce = tvHooks().blockInForce; inForce && inForce()) tvDevices()->avCommand(kUnblockedCommand);
-  return 0;
+  if (stop) avControl()->avStop(0, true, true);
+  tvDevices()->avCommand(kBlockedCommand);
+  if (tell) tellHold(c->serial, true);
+  return 1;
+}
+
+void tvParentalGrant() {
+  TvControl* tv = tvInstance();
+  RecordRef<Channel> c = tvCurrentChannel();
+  if (!tv || !c) return;
+  tvLocked(*tv, [&] {
+    tv->grant.channelId = c->serial;
+    tv->grant.hasEvent = tv->hasEvent && tv->eventChannel == c->serial;
+    tv->grant.eventId = tv->grant.hasEvent ? tv->event.eventId : 0;
+  });
+  tvCheckParental();
+}
+
+uint32_t tvParentalHeldChannel() {
+  TvControl* tv = tvInstance();
+  uint32_t held = 0;
+  if (tv) tvLocked(*tv, [&] { held = tv->heldChannel; });
+  return held;
 }
 
 bool tvPresentEvent(TvEvent* out) {

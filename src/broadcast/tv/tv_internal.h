@@ -39,6 +39,9 @@ void tvStopTasks();
 // fires the parental check runs again and re-arms it. tvStopRefresh ends it (tvStopTasks does).
 void tvArmRefresh(TvControl& tv);
 void tvStopRefresh();
+// Whether the channel lock holds the channel back before its programme is known: the change then
+// starts no decoders and marks the picture held (the parental check that follows tells the hook).
+bool tvParentalHoldAtStart(TvControl& tv, const Channel& channel);
 // Channel changes carried out since the start (benchmarks and tests wait on it).
 int tvChangeCount();
 // The watchdog watches the main output's video for the channel (on) or stops watching (off). The

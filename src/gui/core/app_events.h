@@ -33,6 +33,7 @@ enum AppEventKind : int32_t {
   kAppDeferredCall = 50,       // p1: {function, argument}
   kAppRecordingTimeOver = 51,  // p1: recording id
   kAppTunerStatus = 53,        // p1: tuner, p2: status (posted by the tuner-status callback)
+  kAppParentalHold = 54,       // p1: channel id, p2: 1 held back by the parental check, 0 the hold ended
 };
 
 // Notice codes: a higher code takes precedence over a lower one.

@@ -131,4 +131,6 @@
   X(STR_WEEKDAY_THURSDAY, 2709)                                            \
   X(STR_WEEKDAY_FRIDAY, 2710)                                              \
   X(STR_WEEKDAY_SATURDAY, 2711)                                            \
-  X(STR_WEEKDAY_SUNDAY, 2712)
+  X(STR_WEEKDAY_SUNDAY, 2712)                                              \
+  /* Track dialogs. */                                                      \
+  X(STR_MULTIFEED, 2720)

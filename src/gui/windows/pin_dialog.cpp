@@ -8,6 +8,7 @@
 namespace {
 
 PinChecker g_defaultChecker = nullptr;
+int (*g_passThrough)(const UiEvent*) = nullptr;
 // One PIN dialog at a time: the one open, by serial, and the request it answers.
 uint32_t g_dialog = kNoSerial;
 PinRequest g_request;
@@ -26,6 +27,7 @@ void gone(Dialog*, int32_t, void*) {
 
 int pinHandleEvent(EventListener* self, const UiEvent* event) {
   auto* d = static_cast<TextInputDialog*>(self);
+  if (event->kind == kEventKey && g_passThrough && g_passThrough(event)) return 1;
   if (event->kind != kEventKey || event->p[1] != kKeyPressed || event->p[0] != kKeyOk)
     return textDialogHandleEvent(self, event);
   const char16_t* pin = inputText(d->input);
@@ -55,6 +57,7 @@ int pinHandleEvent(EventListener* self, const UiEvent* event) {
 }  // namespace
 
 void pinSetDefaultChecker(PinChecker checker) { g_defaultChecker = checker; }
+void pinSetPassThrough(int (*keys)(const UiEvent* event)) { g_passThrough = keys; }
 
 TextInputDialog* pinDialogOpen(const PinRequest* request) {
   if (!request) return nullptr;
@@ -79,6 +82,8 @@ TextInputDialog* pinDialogOpen(const PinRequest* request) {
   desktopShowAndFocus(desktopGet(), d);
   return d;
 }
+
+PinCallback pinDialogCallback() { return live_findAs<TextInputDialog>(g_dialog) ? g_request.callback : nullptr; }
 
 void pinDialogClose() {
   if (auto* d = live_findAs<TextInputDialog>(g_dialog)) dialogClose(d, 0);

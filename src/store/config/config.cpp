@@ -104,19 +104,24 @@ int configStore(const Configuration* copy) {
     RecordRef<Configuration> stored = Records<Configuration>::get(1);
     if (stored.get() == copy) {
       keepPlatformValues(*stored.get());
-      ok = 1;
+      // A versioned save always writes the current layout's header.
+      ok = Records<Configuration>::save();
     } else if (Configuration* fresh = newCopy(*copy)) {
       keepPlatformValues(*fresh);
       if (stored) Records<Configuration>::remove(stored.get());
-      ok = Records<Configuration>::add(fresh);
-      if (!ok) {
+      if (!Records<Configuration>::add(fresh)) {
         // Out of memory: the old record stays, and so does the old file.
         object_delete(fresh);
         if (stored) Records<Configuration>::add(stored);
+      } else if (Records<Configuration>::save()) {
+        ok = 1;
+      } else {
+        // The file kept the old values: the record in memory goes back to them, so what is in
+        // effect is what is stored.
+        Records<Configuration>::remove(fresh);
+        if (stored) Records<Configuration>::add(stored);
       }
     }
-    // A versioned save always writes the current layout's header.
-    ok = ok && Records<Configuration>::save();
   }
   storeUnlock();
   return ok;

@@ -26,7 +26,8 @@ Configuration* configDefaults();
 // owns it (object_delete).
 Configuration* configCopy();
 // Makes the values of `copy` the stored configuration and saves the file with layout version 14. 1
-// when the file was written whole; 0 (the old file kept) otherwise.
+// when the file was written whole; 0 otherwise, and then the old file and the old values in memory
+// are kept (a handle taken before still sees them, and so does the next configGet).
 int configStore(const Configuration* copy);
 int configReopen();
 int configClose();

@@ -1,7 +1,8 @@
 // The main menu in the headless receiver, reached with MENU from watching TV: every item of this build
 // opens its screen and EXIT comes back, items whose screen the build lacks open nothing; the OSD
 // time-out set on its page and the menu language set on the language page are kept across a restart
-// and in effect (German texts, the channel bar's time-out).
+// and in effect (German texts, the channel bar's time-out), and the picture format of the TV settings
+// is the decoders' at once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,7 +42,9 @@ class MainMenuJourney : public RemoteTest {
                                    std::filesystem::copy_options::overwrite_existing);
   }
   // `barTicks`: the channel bar's time-out in 100 ms ticks, from the OSD time-out stored before the run.
-  void journey(const char* mainMenuText, int barTicks, uint8_t osdTimeAfter, const std::string& suffix) {
+  // `aspectAfter`: the aspect ratio the TV settings page stores (one step left of the stored one).
+  void journey(const char* mainMenuText, int barTicks, uint8_t osdTimeAfter, int aspectAfter,
+               const std::string& suffix) {
     std::string output;
     ASSERT_EQ(run("menus.script", &output, 180), 0) << output;
     keepScreens(suffix);
@@ -55,6 +58,11 @@ class MainMenuJourney : public RemoteTest {
     for (const char* closed : {"ChManager", "TimerManager", "PVRManagerExt"})
       EXPECT_FALSE(has(after, std::string("\"class\": \"") + closed + "\"")) << after;
     EXPECT_EQ(storedOsdTime(), osdTimeAfter);
+    const std::string format = read("tv-format.json");
+    EXPECT_TRUE(has(format, "\"format\": {\"standard\": 0, \"aspect\": " + std::to_string(aspectAfter) + ","))
+        << format;
+    const std::string barAfter = read("bar-after.json");
+    EXPECT_TRUE(has(barAfter, "\"timeout\": " + std::to_string(osdTimeAfter * 10) + ",")) << barAfter;
   }
 };
 
@@ -64,7 +72,7 @@ TEST_F(MainMenuJourney, EveryItemTheOsdTimeoutAndTheLanguageKeptAcrossRestarts) 
   // The OSD time-out goes from 3 s four steps on to 7 s.
   journey(
       R"("text": "Channel manager | Recordings | Timers | Tools | System settings | Parental control | Installation")",
-      30, 7, "_en");
+      30, 7, 1, "_en");
   // German chosen on the language page is stored and its texts are in use at once.
   std::string output;
   ASSERT_EQ(run("language.script", &output, 60), 0) << output;
@@ -76,7 +84,40 @@ TEST_F(MainMenuJourney, EveryItemTheOsdTimeoutAndTheLanguageKeptAcrossRestarts) 
   // and wrap past 10 s to 1 s.
   journey(
       R"("text": "Kanalverwaltung | Aufnahmen | Timer | Werkzeuge | Systemeinstellungen | Jugendschutz | Installation")",
-      70, 1, "_ge");
+      70, 1, 0, "_ge");
 }
+
+// A locked channel and a rating limit set in the menus: zapping to the channel holds it and asks the
+// PIN, a wrong PIN keeps it held, zapping away ends the hold, and the right PIN lets it play.
+class ParentalJourney : public MainMenuJourney {
+ protected:
+  void journey(uint16_t language, const std::string& suffix) {
+    addBuiltChannelsAndStreams();
+    saveMenuLanguage(root, language);
+    std::string output;
+    ASSERT_EQ(run("parental.script", &output, 180), 0) << output;
+    keepScreens(suffix);
+    for (const char* name : {"before-zap.json", "away.json", "granted.json"})
+      EXPECT_TRUE(has(read(name), R"("held": 0,)")) << name << read(name);
+    const std::string held = read("held.json");
+    EXPECT_FALSE(has(held, R"("held": 0,)")) << held;
+    EXPECT_TRUE(has(held, R"("number": 3,)")) << held;
+    // Held: the main picture's decoder does not run; granted, it does.
+    EXPECT_TRUE(has(held, R"({"output": 0, "started": 0,)")) << held;
+    EXPECT_TRUE(has(read("granted.json"), R"({"output": 0, "started": 1,)")) << read("granted.json");
+    EXPECT_TRUE(has(read("audio.json"), R"("class": "AudioSettings", )")) << read("audio.json");
+    host_setRoot(root.string());
+    RecordRef<Configuration> c = configGet();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->channelLock, 1);
+    EXPECT_EQ(c->parentalLimit, 4u);
+    c = RecordRef<Configuration>();
+    repositoryCloseAll();
+    host_setRoot(".");
+  }
+};
+
+TEST_F(ParentalJourney, ALockedChannelAsksThePinWhenZappedTo) { journey(0, "_en"); }
+TEST_F(ParentalJourney, ALockedChannelAsksThePinWhenZappedToInGerman) { journey(1, "_ge"); }
 
 }  // namespace

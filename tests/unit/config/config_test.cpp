@@ -133,6 +133,28 @@ TEST_F(ConfigTest, StoringReplacesTheRecordAndForcesTheChannelBarMode) {
   EXPECT_EQ(reload()->osdTime, 9);
 }
 
+// A save that cannot replace the file keeps the old values in the file and in memory.
+TEST_F(ConfigTest, AFailedSaveKeepsTheOldValuesInMemory) {
+  Configuration* c = configCopy();
+  c->osdTime = 5;
+  ASSERT_EQ(configStore(c), 1);
+  // A folder where the file goes: the new file cannot take its place.
+  const std::filesystem::path file = root() / "data/Configuration.dat", aside = root() / "aside.dat";
+  std::filesystem::rename(file, aside);
+  std::filesystem::create_directories(file / "blocked");
+  c->osdTime = 9;
+  c->menuLanguage = 2;
+  EXPECT_EQ(configStore(c), 0);
+  EXPECT_EQ(configGet()->osdTime, 5);
+  EXPECT_EQ(configGet()->menuLanguage, 0);
+  // Once the file can be written again, the next store goes through.
+  std::filesystem::remove_all(file);
+  std::filesystem::rename(aside, file);
+  EXPECT_EQ(configStore(c), 1);
+  EXPECT_EQ(reload()->osdTime, 9);
+  object_delete(c);
+}
+
 TEST_F(ConfigTest, RestoreFromAnArchiveAndCloseAndDelete) {
   Configuration* c = configCopy();
   c->menuLanguage = 1;

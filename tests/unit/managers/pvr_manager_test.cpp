@@ -196,6 +196,47 @@ TEST_F(Recordings, LockedEntriesAndTheLockToggleAskForThePin) {
   }
 }
 
+// The copy manager's delete asks the PIN first for a locked recording, or a folder holding one, under
+// the recordings lock; a refused (unanswered) PIN asks nothing further.
+TEST_F(Recordings, CopyManagerAsksThePinBeforeDeletingALockedEntry) {
+  video->lockFlag = 1;
+  ASSERT_TRUE(recordingWriteMetadata(video));
+  struct Case {
+    bool lockRecording, pinAccepted;
+    int row;          // in the left pane, folders first: 0 "Films", then the media by list order
+    const char* top;  // in front after the red key
+  } cases[] = {
+      {true, false, 1, "CopyManager"},  // the locked video waits for the PIN
+      {true, true, 1, "Prompt"},        // granted: the delete question
+      {false, false, 1, "Prompt"},      // the lock off: asked at once
+      {true, false, 2, "Prompt"},       // an unlocked entry: asked at once
+      {true, false, 0, "Prompt"},       // a folder without locked recordings
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lockRecording << c.pinAccepted << " row " << c.row);
+    Configuration* config = configCopy();
+    config->lockRecording = c.lockRecording;
+    configStore(config);
+    object_delete(config);
+    ASSERT_TRUE(copyManagerOpen());
+    auto* m = static_cast<CopyManager*>(desktopTopWindow(desktop));
+    ASSERT_EQ(top(), "CopyManager");
+    pinSetRequired(c.pinAccepted ? 0 : 1);
+    for (int i = 0; i < c.row; i++) keys({kKeyDown});
+    const PvrEntry* e = pvrProviderEntry(static_cast<FolderManTableProvider*>(m->panes[0].provider),
+                                         tableRowPos(m->panes[0].table, m->panes[0].table->cursor));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->recording && e->recording->lockFlag, c.row == 1);
+    keys({kKeyColour1});
+    EXPECT_EQ(top(), c.top);
+    if (top() == "Prompt") keys({kKeyExit});  // the second answer: nothing deleted
+    EXPECT_TRUE(fs::exists(host(video->mediaPath)));
+    keys({kKeyExit});
+    cycles(2);
+    EXPECT_EQ(top(), "");
+  }
+}
+
 // Deleting takes media, index and metadata together; when one cannot go, all stay.
 TEST_F(Recordings, DeleteFromTheScreenIsAllOrNothing) {
   std::ofstream(host(recordingIndexPath(*video)), std::ios::binary) << "index";

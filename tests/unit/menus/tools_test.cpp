@@ -1,11 +1,15 @@
-// The calculator of the tools menu: key sequences and what the display shows.
+// The calculator of the tools menu: key sequences and what the display shows; the calendar grid; the
+// favourites; the rows of the track tables.
 #include <gtest/gtest.h>
 
 #include "app/channelbar/chman_provider.h"
 #include "app/menus/calculator.h"
 #include "app/menus/calendar.h"
 #include "app/menus/favourites.h"
+#include "app/menus/track_dialogs.h"
+#include "app/menus/track_tables.h"
 #include "gui/core/keys.h"
+#include "gui/theme/resources.h"
 #include "runtime/text/utf8.h"
 #include "store/channels/records.h"
 #include "unit/menus/menus_fixture.h"
@@ -107,6 +111,60 @@ TEST_F(FavouritesTest, FavStepsThroughTheGroups) {
     EXPECT_EQ(rows(), expected[step]);
     keys({kKeyFav});
   }
+}
+
+}  // namespace
+
+namespace {
+
+class TrackTables : public MenusTest {};
+
+// The rows of the track tables: one per name, numbered from 1, walked both ways.
+TEST_F(TrackTables, RowsNumbersAndNames) {
+  auto* rows = object_create<AudioTableProvider>();
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->first(), nullptr) << "no tracks, no rows";
+  rows->names = {u"English", u"Deutsch", u"tur"};
+  std::vector<std::pair<int32_t, std::u16string>> seen;
+  TablePos last = nullptr;
+  for (TablePos p = rows->first(); p; p = rows->hasNext(p) ? rows->next(p) : nullptr) {
+    int32_t number = 0;
+    const void* name = nullptr;
+    ASSERT_TRUE(rows->getNumber(p, 0, kTrackColNumber, &number));
+    ASSERT_TRUE(rows->getValue(p, 0, kTrackColName, &name));
+    seen.emplace_back(number, static_cast<const char16_t*>(name));
+    last = p;
+  }
+  const std::vector<std::pair<int32_t, std::u16string>> expected = {{1, u"English"}, {2, u"Deutsch"}, {3, u"tur"}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(trackRowIndex(last), 2);
+  EXPECT_FALSE(rows->hasNext(last));
+  EXPECT_EQ(trackRowIndex(rows->prev(rows->prev(last))), 0);
+  EXPECT_FALSE(rows->hasPrev(rows->first()));
+  const void* past = nullptr;
+  EXPECT_FALSE(rows->getValue(rows->first(), 3, kTrackColName, &past)) << "an offset past the rows";
+  object_delete(rows);
+}
+
+// Track languages by name for the six named codes, by code otherwise; feeds only from a source that
+// tells more than one.
+TEST_F(TrackTables, LanguageNamesAndFeeds) {
+  EXPECT_EQ(trackLanguageName("deu"), std::u16string(resString(STR_LANGUAGE_GERMAN)));
+  EXPECT_EQ(trackLanguageName("tur"), u"tur");
+  EXPECT_EQ(trackLanguageName("qa"), u"qa");
+  Channel channel;
+  EXPECT_FALSE(multifeedAvailable(channel)) << "no source";
+  static int feeds = 1;
+  MultifeedSource source;
+  source.feeds = [](const Channel&, int32_t* current) {
+    *current = 0;
+    return std::vector<std::u16string>(size_t(feeds), u"Feed");
+  };
+  multifeedSetSource(source);
+  EXPECT_FALSE(multifeedAvailable(channel));
+  feeds = 3;
+  EXPECT_TRUE(multifeedAvailable(channel));
+  multifeedSetSource({});
 }
 
 }  // namespace

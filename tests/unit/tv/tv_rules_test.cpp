@@ -30,6 +30,13 @@ class TvParental : public TvTest {
     hooks.blockInForce = [] { return blockShown; };
     tvSetHooks(hooks);
   }
+  // The decoder starts of the main picture with the video PID.
+  Lines started(int videoPid) {
+    Lines out;
+    for (const std::string& line : log.with("av start 0"))
+      if (line.find(" video " + std::to_string(videoPid) + " ") != std::string::npos) out.push_back(line);
+    return out;
+  }
 };
 
 TEST_F(TvParental, DecisionTable) {
@@ -41,7 +48,8 @@ TEST_F(TvParental, DecisionTable) {
     const char* command;  // "" none
   };
   const Case cases[] = {
-      {0, -50, 15, false, false, ""},             // no limit: nothing is checked
+      {0, -50, 15, false, false, ""},             // no limit, no lock: nothing is checked
+      {0, -50, 0, true, false, "command 46"},     // no limit: the channel lock is still checked
       {1, -50, 0, false, false, "command 46"},    // limit 1 blocks everything
       {1, 10, 0, false, false, "command 46"},     // no event runs: limit 1 blocks
       {2, -50, 4, false, false, "command 46"},    // age 7 above 6
@@ -69,12 +77,93 @@ TEST_F(TvParental, DecisionTable) {
     });
     events = {TvEvent{7, kNow + c.startOffset, 100, c.rating}, TvEvent{8, kNow + 200, 100, 0}};
     blockShown = c.blockShown;
+    tvLocked(*tv, [&] { tv->heldChannel = tv->holdTold = 0; });  // each case starts without a hold
     log.take();
     int blocked = tvCheckParental();
     Lines commands = log.with("command");
     EXPECT_EQ(commands, *c.command ? Lines{c.command} : Lines());
     EXPECT_EQ(blocked, std::string(c.command) == "command 46");
   }
+}
+
+TEST(TvParentalHeld, LockLimitRatingAndGrant) {
+  // The channel on air is 11; a grant names a channel and the programme running when it was given.
+  struct Case {
+    uint32_t limit;
+    bool lockOn, locked;
+    int event;  // the running programme's id, 0 none
+    uint8_t rating;
+    TvParentalGrant grant;
+    bool held;
+  };
+  const TvParentalGrant none, channelOnly{11, false, 0}, programme7{11, true, 7}, otherChannel{12, true, 7};
+  const Case cases[] = {
+      {0, true, true, 7, 0, none, true},            // a locked channel asks
+      {0, true, true, 7, 0, programme7, false},     // granted
+      {0, true, true, 8, 0, programme7, false},     // the lock's grant outlasts the programme
+      {0, true, true, 0, 0, channelOnly, false},    //
+      {0, true, true, 7, 0, otherChannel, true},    // a grant for another channel
+      {0, false, true, 7, 0, none, false},          // the lock option off
+      {0, true, false, 7, 0, none, false},          // the channel not marked
+      {4, false, false, 7, 15, none, true},         // 18 years above the limit
+      {4, false, false, 7, 15, programme7, false},  // granted for this programme
+      {4, true, true, 8, 15, programme7, true},     // the next programme over the limit asks again
+      {4, false, false, 8, 14, programme7, false},  // the next one below the limit plays
+      {4, false, false, 7, 15, otherChannel, true},
+      {1, false, false, 0, 0, none, true},          // lock everything, no programme known
+      {1, false, false, 0, 0, channelOnly, false},  //
+      {1, false, false, 7, 0, channelOnly, true},   // every programme asks
+      {3, true, false, 7, 9, none, false},          // 12 years, limit above 12
+  };
+  for (const Case& c : cases) {
+    const TvEvent running{uint16_t(c.event), kNow, 100, c.rating};
+    EXPECT_EQ(tvParentalHeld(c.limit, c.lockOn, c.locked, c.event ? &running : nullptr, 11, c.grant), c.held)
+        << "limit " << c.limit << " lock " << c.lockOn << c.locked << " event " << c.event << " rating "
+        << int(c.rating) << " grant " << c.grant.channelId << "/" << c.grant.hasEvent << c.grant.eventId;
+  }
+}
+
+// Zapping to a locked channel holds its picture back and tells the hook once; the grant lets it
+// through until another channel goes on air.
+TEST_F(TvParental, ALockedChannelIsHeldUntilGrantedAndAsksAgainAfterZapping) {
+  static CallLog holds;
+  holds.take();
+  TvHooks hooks = tvHooks();
+  hooks.parentalHold = [](uint32_t channel, bool held) {
+    holds.add("hold " + std::to_string(channel) + (held ? " on" : " off"));
+  };
+  tvSetHooks(hooks);
+  events.clear();
+  setConfig([](Configuration& c) { c.channelLock = 1; });
+  channel(13)->flag0 = true;
+  ASSERT_TRUE(tvControl());
+  ASSERT_TRUE(tvSelectChannel(channel(13).get(), kTvMain, 0, true));
+  ASSERT_TRUE(waitFor([] { return !holds.with("hold 13 on").empty(); }));
+  EXPECT_EQ(tvParentalHeldChannel(), 13u);
+  EXPECT_TRUE(started(300).empty()) << "no picture before the PIN";
+  EXPECT_EQ(holds.take(), Lines{"hold 13 on"});
+
+  log.take();
+  tvParentalGrant();
+  EXPECT_EQ(tvParentalHeldChannel(), 0u);
+  EXPECT_EQ(log.with("av start 0").size(), 1u);
+  EXPECT_EQ(started(300).size(), 1u);
+  EXPECT_EQ(log.with("command"), Lines{"command 48"});
+  EXPECT_EQ(holds.take(), Lines{"hold 13 off"});
+  EXPECT_EQ(tvCheckParental(), 0) << "the grant holds while the channel stays on air";
+
+  // Away and back: asked again.
+  ASSERT_TRUE(tvSelectChannel(channel(14).get(), kTvMain, 0, true));
+  ASSERT_TRUE(tvSelectChannel(channel(13).get(), kTvMain, 0, true));
+  ASSERT_TRUE(waitFor([] { return !holds.with("hold 13 on").empty(); }));
+  EXPECT_EQ(tvParentalHeldChannel(), 13u);
+  // Leaving the held channel ends the hold; the new channel plays.
+  log.take();
+  ASSERT_TRUE(tvSelectChannel(channel(14).get(), kTvMain, 0, true));
+  ASSERT_TRUE(waitFor([] { return !holds.with("hold 13 off").empty(); }));
+  EXPECT_EQ(tvParentalHeldChannel(), 0u);
+  EXPECT_EQ(log.with("av start 0").size(), 1u);
+  EXPECT_EQ(started(400).size(), 1u);
 }
 
 TEST_F(TvParental, TheRunningEventBecomesCurrentAndSetsTheRefresh) {

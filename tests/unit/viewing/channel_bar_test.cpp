@@ -1,10 +1,11 @@
-// The channel bar in each style over a test programme source, its keys, its time-out, the volume
-// display and the signal information, and the memory each gives back.
+// The channel bar in each style over a test programme source, its keys, its time-out (a new one at
+// once), the volume display and the signal information, and the memory each gives back.
 #include "app/channelbar/channel_bar.h"
 
 #include <gtest/gtest.h>
 
 #include "app/channelbar/channel_list.h"
+#include "app/channelbar/channelbar_register.h"
 #include "app/channelbar/satellite_info.h"
 #include "app/channelbar/volume_control.h"
 #include "gui/theme/string_ids.h"
@@ -121,6 +122,31 @@ TEST_F(ChannelBarTest, MissingEventsLeaveTheTextEmptyAndTheBarHidesAfterTheTimeO
   }
   cycles(80);
   EXPECT_TRUE(widgetIsShown(bar));
+  GuiLockGuard lock;
+  widgetDestroy(bar);
+}
+
+// A new OSD time-out stored while the bar shows is the bar's at once: it hides after the new time.
+TEST_F(ChannelBarTest, ANewOsdTimeOutIsTheShownBarsAtOnce) {
+  watch(12);
+  channelBar_register();
+  ChannelBar* bar = nullptr;
+  {
+    GuiLockGuard lock;
+    bar = channelBarInstance();
+    ASSERT_NE(bar, nullptr);
+    channelBarShow(bar, 0, 0);
+    Configuration* old = configCopy();
+    setConfig([](Configuration& c) { c.osdTime = 7; });
+    configApplyChanges(configGet().get(), old);
+    object_delete(old);
+  }
+  EXPECT_EQ(bar->timeout, 70);
+  cycles(70);
+  EXPECT_TRUE(widgetIsShown(bar));
+  cycles(1);
+  EXPECT_FALSE(widgetIsShown(bar));
+  configSetApplyHook(kApplyOsdTime, nullptr);
   GuiLockGuard lock;
   widgetDestroy(bar);
 }
