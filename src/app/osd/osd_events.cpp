@@ -12,6 +12,7 @@
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/windows/message_prompt.h"
@@ -81,7 +82,8 @@ void storeFlush(intptr_t wait) {
 bool isManagerTopWindow(OSDManager* m) { return desktopTopWindow(desktopGet()) == m; }
 
 int handleKey(OSDManager* m, const UiEvent* event) {
-  // Linked services (the red key) need the viewing states of a later build: the key goes on.
+  // The red key belongs to the linked services while the channel on air offers any.
+  if (event->p[0] == kKeyColour1 && event->p[1] == kKeyPressed && osdLinkedServiceKey(m)) return 1;
   if (m->current) return m->current->handleKey(m, event);
   return 0;
 }

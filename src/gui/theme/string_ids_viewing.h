@@ -15,4 +15,13 @@
   X(STR_SLEEP_TIMER_TITLE, 375)        \
   X(STR_SLEEP_OFF, 1012)               \
   X(STR_SLEEP_MINUTES, 2290)           \
-  X(STR_RECORD_DURATION, 2291)
+  X(STR_RECORD_DURATION, 2291)        \
+  /* Linked services, the status box and the side panel. */ \
+  X(STR_LINKED_SERVICES, 2220)         \
+  X(STR_LINKED_SERVICE_MARK, 2221)     \
+  X(STR_STATUS_RECORDING, 2222)        \
+  X(STR_STATUS_PLAYBACK, 2223)         \
+  X(STR_STATUS_TIMESHIFT, 2224)        \
+  X(STR_PANEL_NOW, 2225)               \
+  X(STR_PANEL_NEXT, 2226)              \
+  X(STR_STATUS_PAUSED, 2227)

@@ -5,6 +5,7 @@
 
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/channelbar_register.h"
+#include "app/channelbar/link_dialog.h"
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
@@ -14,11 +15,13 @@
 #include "app/viewing/tv_state.h"
 #include "app/viewing/view_actions.h"
 #include "app/viewing/view_states_register.h"
+#include "broadcast/si/si_manager.h"
 #include "devices/storage/storage.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
 #include "pvr/timers/timer.h"
 #include "runtime/input/input.h"
+#include "support/eit_build.h"
 #include "viewing_fixture.h"
 
 namespace {
@@ -246,6 +249,67 @@ TEST_F(ViewStates, TheRecordKeyOffersTheMountedStores) {
   osdHideNotice(m);
   storage_setMounted("hdd", 1);
   storage_setMounted("usb", 1);
+}
+
+// The present/following section of a channel on the main input offering linked services of these
+// service ids (the test database's channels have network and stream ids 0). A new version each time.
+void offerLinks(const Channel& c, std::initializer_list<uint16_t> services) {
+  static uint8_t version = 0;
+  eit::Bytes d = eit::descriptor(0x5F, {0, 0, 0, 1});
+  for (uint16_t sid : services) {
+    const eit::Bytes l = eit::descriptor(0x4A, {0, 0, 0, 0, uint8_t(sid >> 8), uint8_t(sid), 0xD8});
+    d.insert(d.end(), l.begin(), l.end());
+  }
+  eit::Header h;
+  h.table = 0x4E;
+  h.sid = c.serviceId;
+  h.tsid = h.onid = 0;
+  h.last = 1;
+  h.version = version = uint8_t((version + 1) & 0x1F);
+  const eit::Bytes s = eit::section(h, {{1, 1000000, 1800, d}});
+  siStoreSection(tvMainInput(), s.data(), int(s.size()));
+}
+
+TEST_F(ViewStates, TheRedKeyTunesTheLinkedServiceOrListsSeveral) {
+  watch(11);
+  // Nothing linked: the red key goes on to the state, which does not take it.
+  key(kKeyColour1);
+  EXPECT_EQ(currentId(), 11u);
+
+  // One link: straight there; the bar of channel 11 showed the mark first.
+  offerLinks(*channel(11).get(), {1003});
+  osdShowChannelBar(m, 0, 0);
+  CIMosaicLinkDialog* mark = channelBarLinkMark(bar());
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(widgetIsShown(mark));
+  EXPECT_EQ(mark->count, 1);
+  key(kKeyColour1);
+  settle();
+  EXPECT_EQ(currentId(), 13u);
+
+  // Several: a list; DOWN and OK put the second on air.
+  offerLinks(*channel(13).get(), {1005, 1006, 1005});
+  key(kKeyColour1);
+  CIMosaicLinkDialog* list = linkListOpened();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count, 2);
+  key(kKeyDown);
+  key(kKeyOk);
+  settle();
+  EXPECT_EQ(currentId(), 16u);
+  EXPECT_EQ(linkListOpened(), nullptr);
+
+  // A link to a service the lists do not hold tunes the channel on air again; EXIT closes a list.
+  offerLinks(*channel(16).get(), {4242});
+  key(kKeyColour1);
+  settle();
+  EXPECT_EQ(currentId(), 16u);
+  offerLinks(*channel(16).get(), {1001, 1002});
+  key(kKeyColour1);
+  ASSERT_NE(linkListOpened(), nullptr);
+  key(kKeyExit);
+  EXPECT_EQ(linkListOpened(), nullptr);
+  EXPECT_EQ(currentId(), 16u);
 }
 
 TEST(RecordTimeSelector, StepsStayAboveWhatIsRecordedAndWithinFourHours) {

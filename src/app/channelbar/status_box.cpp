@@ -1,0 +1,164 @@
+#include "app/channelbar/status_box.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "broadcast/tv/tv_slots.h"
+#include "graphics/draw/gc.h"
+#include "graphics/fonts/font.h"
+#include "gui/core/desktop.h"
+#include "gui/core/event_manager.h"
+#include "gui/theme/draw.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
+#include "gui/theme/theme.h"
+#include "gui/theme/theme_paths.h"
+#include "pvr/recordings/dvr_player.h"
+#include "pvr/recordings/recording_catalogue.h"
+#include "runtime/text/utf8.h"
+#include "runtime/time/clock.h"
+
+namespace {
+
+constexpr int32_t kInset = 8;
+
+int32_t lineHeight() {
+  const int32_t h = font_lineHeight(themeFont(kFontNormal));
+  return h > 0 ? h : 24;
+}
+
+std::u16string bundle(int32_t id) {
+  const char16_t* s = resBundleString(id);
+  return s ? s : u"";
+}
+
+std::u16string line(int32_t label, const std::u16string& name, int64_t run, int64_t planned) {
+  std::u16string s = bundle(label) + u": " + name + u"  " + statusClock(run);
+  if (planned > 0) s += u" / " + statusClock(planned);
+  return s;
+}
+
+// The position and length of the running playback from its device; false when unknown.
+bool playPosition(int32_t device, int32_t* elapsed, int32_t* total) {
+  DvrPlayInfo info;
+  if (device < 0 || dvr_getPlayInfo(device, &info) != 0) return false;
+  *elapsed = info.elapsedSeconds;
+  *total = info.totalSeconds;
+  dvr_freePlayInfo(&info);
+  return true;
+}
+
+int statusHandleEvent(EventListener* self, const UiEvent* event) {
+  auto* box = static_cast<RecordStatusDialog*>(self);
+  if (event->kind == kEventTick) {
+    if (--box->secondsLeft <= 0 || statusLines(clock_now()).empty())
+      statusBoxHide(box);
+    else
+      widgetRedraw(box);
+    return 1;
+  }
+  return containerHandleEvent(self, event);
+}
+
+}  // namespace
+
+std::u16string statusClock(int64_t seconds) {
+  seconds = std::max<int64_t>(0, seconds);
+  char text[48];
+  std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", long(seconds / 3600), long(seconds / 60 % 60),
+                long(seconds % 60));
+  return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+std::vector<std::u16string> statusLines(int64_t now) {
+  std::vector<std::u16string> lines;
+  for (int slot = 0; slot < kTvSlots; ++slot) {
+    if (!tvSlotIsRecording(slot)) continue;
+    RecordingRef r = catalogueFind(tvSlotRecordingId(slot));
+    if (!r || recordingIsTimeshift(*r)) continue;
+    lines.push_back(line(STR_STATUS_RECORDING, r->channelText, now - int64_t{r->start}, r->plannedDuration));
+  }
+  const PlayerView view = playerView();
+  if (view.mode != kPlayerStopped) {
+    RecordingRef played = playerRecording();
+    const bool timeshift = played && recordingIsTimeshift(*played);
+    int32_t elapsed = 0, total = 0;
+    if (!playPosition(view.device, &elapsed, &total)) total = played ? played->duration : 0;
+    std::u16string s = line(timeshift ? STR_STATUS_TIMESHIFT : STR_STATUS_PLAYBACK,
+                            played && !timeshift ? played->title : std::u16string(), elapsed, total);
+    if (view.mode == kPlayerPaused) s += u"  " + bundle(STR_STATUS_PAUSED);
+    lines.push_back(s);
+  }
+  return lines;
+}
+
+int RecordStatusDialog::classInit(Object* self, void* argument) {
+  HandleEvent handler = statusHandleEvent;
+  (void)argument;
+  if (!object_initAsParent(self, &handler, kClassId)) return 0;
+  widgetSetBounds(static_cast<RecordStatusDialog*>(self), kStatusX, kStatusY, kStatusWidth, lineHeight() + 2 * kInset);
+  return 1;
+}
+
+void RecordStatusDialog::classDestroy(Object* self) { ticksStop(static_cast<RecordStatusDialog*>(self)); }
+
+int RecordStatusDialog::paint(GraphicsContext* gc) {
+  if (!widgetIsShown(this)) return 0;
+  const Rect r = widgetRect(this);
+  const GcRect saved = gc_getClip(gc);
+  const Rect clip = rectIntersect(Rect{saved.x, saved.y, saved.width, saved.height}, r);
+  if (rectIsEmpty(clip)) return 1;
+  gc_setClip(gc, clip.x, clip.y, clip.width, clip.height);
+  drawFramedBox(gc, themeFrame(kPopUpBorder), r, themeColour(3, 1));
+  const int32_t h = lineHeight();
+  int32_t y = r.y + kInset;
+  for (const std::u16string& l : statusLines(clock_now())) {
+    drawText(gc, l.c_str(), Rect{r.x + kInset, y, r.width - 2 * kInset, h}, kAlignStart, kAlignCentre,
+             themeColour(3, 0));
+    y += h;
+  }
+  gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
+  return WidgetContainer::paint(gc);
+}
+
+std::string RecordStatusDialog::shownText() const {
+  std::u16string all;
+  for (const std::u16string& l : statusLines(clock_now())) all += (all.empty() ? u"" : u"; ") + l;
+  return wstr_toUtf8String(all.c_str());
+}
+
+RecordStatusDialog* statusBoxNew() {
+  auto* box = object_create<RecordStatusDialog>();
+  if (!box) return nullptr;
+  widgetSetVisible(box, 0);
+  containerAttach(desktopGet(), box);
+  return box;
+}
+
+bool statusBoxRefresh(RecordStatusDialog* box) {
+  if (!box) return false;
+  const size_t lines = statusLines(clock_now()).size();
+  if (lines == 0) {
+    statusBoxHide(box);
+    return false;
+  }
+  const int32_t height = int32_t(lines) * lineHeight() + 2 * kInset;
+  // A new height is taken while hidden, so the area it leaves is composed again.
+  if (widgetRect(box).height != height) {
+    if (widgetIsShown(box)) widgetHide(box);
+    widgetSetBounds(box, kStatusX, kStatusY, kStatusWidth, height);
+  }
+  box->secondsLeft = kStatusKeepSeconds;
+  ticksStartEvery(box, kStatusTickMs);
+  if (widgetIsShown(box))
+    widgetRedraw(box);
+  else
+    widgetShow(box);
+  return true;
+}
+
+void statusBoxHide(RecordStatusDialog* box) {
+  if (!box) return;
+  ticksStop(box);
+  if (widgetIsShown(box)) widgetHide(box);
+}
