@@ -19,7 +19,12 @@
 #include "devices/storage/storage.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
+#include "pvr/recordings/recording_catalogue.h"
+#include "pvr/recordings/recording_control.h"
+#include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer.h"
+#include "pvr/timers/timer_store.h"
+#include "runtime/time/clock.h"
 #include "runtime/input/input.h"
 #include "support/eit_build.h"
 #include "viewing_fixture.h"
@@ -62,6 +67,7 @@ class ViewStates : public ViewingTest {
     // Nothing left over on the Desktop by what TV control posted before.
     for (uint32_t serial : containerChildSerials(desktop))
       if (Widget* left = containerFindChild(desktop, serial)) widgetDestroy(left);
+    timerCount();  // the timer store opens on first use and lives as long as the store
     objectsBefore = pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
     running() = {};
     OsdRecordingQueries q;
@@ -249,6 +255,68 @@ TEST_F(ViewStates, TheRecordKeyOffersTheMountedStores) {
   osdHideNotice(m);
   storage_setMounted("hdd", 1);
   storage_setMounted("usb", 1);
+}
+
+TEST_F(ViewStates, TheRecordPromptsMakeTheTimerAndSetTheDurationThroughTheRecorder) {
+  watch(11);
+  storage_setMounted("hdd", 1);
+  storage_setMounted("usb", 1);
+  schedulerClose();  // the timers made here stay stored instead of firing
+  // The type prompt: OK on the second store makes the record key's timer there, replacing an earlier one.
+  auto instantTimers = [] {
+    std::vector<TimerValues> out;
+    for (const TimerValues& t : timerListFuture(0))
+      if (t.origin == kTimerOriginRecordKey) out.push_back(t);
+    return out;
+  };
+  for (int round = 0; round < 2; ++round) {
+    key(kKeyRecord);
+    ASSERT_NE(object_as<RecordTypeSelector>(desktop->focusChild), nullptr);
+    key(kKeyDown);
+    key(kKeyOk);
+    EXPECT_EQ(object_as<RecordTypeSelector>(desktop->focusChild), nullptr);
+    const std::vector<TimerValues> made = instantTimers();
+    ASSERT_EQ(made.size(), 1u) << round;
+    EXPECT_EQ(made[0].channelId, 11u);
+    EXPECT_EQ(made[0].target, kTimerToUsb);
+  }
+
+  // The time prompt over a recording of the channel on air: RIGHT twice from the planned 30 minutes,
+  // OK; the recorder sets 60 minutes and its lock-guarded read says so. EXIT leaves it alone.
+  const TvRecorder before = tvRecorder();
+  TvRecorder finder = before;
+  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+  tvSetRecorder(finder);
+  RecordingTimer timer;
+  timer.channelId = 11;
+  timer.start = clock_now();
+  timer.duration = 1800;
+  RecordingRef r;
+  ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
+  ASSERT_TRUE(r);
+  running().recording = true;
+  osdSetState(m, OSD_STATE_DVR);
+  ASSERT_NE(recordingOfChannelOnAir(), nullptr);
+  for (const intptr_t answer : {kKeyOk, kKeyExit}) {
+    key(kKeyRecord);
+    EXPECT_EQ(m->stateId, OSD_STATE_DVR);
+    auto* prompt = object_as<RecordTimeSelector>(desktop->focusChild);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->minutes, 30);
+    key(kKeyRight);
+    key(kKeyRight);
+    EXPECT_EQ(prompt->minutes, 60);
+    key(answer);
+    EXPECT_EQ(object_as<RecordTimeSelector>(desktop->focusChild), nullptr);
+    EXPECT_EQ(recordingPlannedDuration(*r), answer == kKeyOk ? 3600 : 1800);
+    if (answer == kKeyOk) recordingSetPlannedDuration(r, 1800, clock_now());
+  }
+  recordingStop(r, false, false);
+  tvSetRecorder(before);
+  running().recording = false;
+  for (const TimerValues& t : instantTimers())
+    if (RecordRef<Timer> stored = timerGet(t.id)) timerRemove(stored.get());
+  schedulerOpen();
 }
 
 // The present/following section of a channel on the main input offering linked services of these
