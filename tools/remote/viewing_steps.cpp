@@ -192,12 +192,12 @@ bool signalOpen(const Args& args, std::string* error) {
   return open == want;
 }
 
-// The bar opened last shows the linked-service mark.
+// The manager's bar shows the linked-service mark.
 bool linkMark(const Args& args, std::string* error) {
   bool want = false;
   if (!flagArg(args, error, &want)) return false;
   GuiLockGuard lock;
-  CIMosaicLinkDialog* mark = channelBarLinkMark(shownBar());
+  CIMosaicLinkDialog* mark = channelBarLinkMark(channelBarInstance());
   return (mark && widgetIsShown(mark)) == want;
 }
 
@@ -265,7 +265,7 @@ void viewing_register() {
   remote_addCondition("signal-open", "signal-open 0|1: the signal information is open", 1, signalOpen, report);
   remote_addCondition("volume-shown", "volume-shown 0|1: the volume display is shown", 1, volumeShown, report);
   remote_addCondition("list-open", "list-open 0|1: a channel list is open", 1, listOpen, report);
-  remote_addCondition("link-mark", "link-mark 0|1: the channel bar shows the linked-service mark", 1, linkMark,
+  remote_addCondition("link-mark", "link-mark 0|1: the manager's channel bar shows the linked-service mark", 1, linkMark,
                       report);
   remote_addCondition("links-open", "links-open 0|1: the list of linked services is open", 1, linksOpen, report);
 }

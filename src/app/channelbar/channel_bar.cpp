@@ -326,7 +326,7 @@ std::vector<BarLine> channelBarPanelLines(const ChannelBar* bar) {
   std::vector<BarLine> out;
   if (!bar || bar->style != 4) return out;
   if (!bar->panelShown) {
-    for (const std::u16string& l : statusLines(clock_now())) out.push_back({l, {}});
+    for (const StatusLine& l : statusLines(clock_now())) out.push_back({l.what, {}}), out.push_back({l.times, {}});
     return out;
   }
   const int64_t offset = localOffset();

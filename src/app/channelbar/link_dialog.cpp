@@ -75,9 +75,21 @@ int linkHandleEvent(EventListener* self, const UiEvent* event) {
   return 0;
 }
 
+// Wide enough for its longest line (the key cap before the first), within the bar's width.
+int32_t widthOf(const CIMosaicLinkDialog* d) {
+  const Font* font = themeFont(kFontNormal);
+  const std::u16string first = d->list ? std::u16string(resBundleString(STR_LINKED_SERVICES)) : markText(d);
+  int32_t widest = textWidth(first.c_str(), font) + kGlyphWidth + kInset;
+  for (int32_t i = 0; d->list && i < d->count; ++i) {
+    const std::u16string name(d->names[i].begin(), d->names[i].end());
+    widest = std::max(widest, textWidth(name.c_str(), font) + 2 * kInset);
+  }
+  return std::clamp(widest + 2 * kInset + 4, kLinkWidth, kLinkWidthMax);
+}
+
 void place(CIMosaicLinkDialog* d, int32_t y) {
-  const int32_t rows = d->list ? d->count + 1 : 1;
-  widgetSetBounds(d, (kDesktopWidth - kLinkWidth) / 2, y, kLinkWidth, rows * lineHeight() + 2 * kInset);
+  const int32_t rows = d->list ? d->count + 1 : 1, width = widthOf(d);
+  widgetSetBounds(d, (kDesktopWidth - width) / 2, y, width, rows * lineHeight() + 2 * kInset);
 }
 
 }  // namespace
@@ -169,13 +181,10 @@ bool linkMarkRefresh(CIMosaicLinkDialog* mark, int32_t y) {
     return false;
   }
   linkDialogSet(mark, links, n);
-  // Moved while hidden, so the area it leaves is composed again.
-  if (widgetRect(mark).y != y && widgetIsShown(mark)) widgetHide(mark);
+  // Placed (and sized for its text) while hidden, so the area it leaves is composed again.
+  if (widgetIsShown(mark)) widgetHide(mark);
   place(mark, y);
-  if (widgetIsShown(mark))
-    widgetRedraw(mark);
-  else
-    widgetShow(mark);
+  widgetShow(mark);
   return true;
 }
 

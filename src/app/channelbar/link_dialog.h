@@ -27,7 +27,7 @@ class CIMosaicLinkDialog : public WidgetContainer {
   BarText names[kLinkedServicesMax];
 };
 
-constexpr int32_t kLinkMarkY = 48, kLinkWidth = 320;
+constexpr int32_t kLinkMarkY = 48, kLinkWidth = 240, kLinkWidthMax = 592;
 
 // The linked services of the channel on air; the number found.
 int linkedServicesOnAir(LinkedService* out, int max);

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int32_t kInset = 8;
+constexpr int32_t kClockRoom = 24;  // the clocks grow by a digit past ten hours
 
 int32_t lineHeight() {
   const int32_t h = font_lineHeight(themeFont(kFontNormal));
@@ -32,10 +33,15 @@ std::u16string bundle(int32_t id) {
   return s ? s : u"";
 }
 
-std::u16string line(int32_t label, const std::u16string& name, int64_t run, int64_t planned) {
-  std::u16string s = bundle(label) + u": " + name + u"  " + statusClock(run);
-  if (planned > 0) s += u" / " + statusClock(planned);
-  return s;
+StatusLine line(int32_t label, const std::u16string& name, int64_t run, int64_t planned) {
+  StatusLine l{bundle(label) + (name.empty() ? u"" : u": " + name), statusClock(run)};
+  if (planned > 0) l.times += u" / " + statusClock(planned);
+  return l;
+}
+
+int32_t widthOf(const StatusLine& l) {
+  const Font* font = themeFont(kFontNormal);
+  return textWidth(l.what.c_str(), font) + textWidth(l.times.c_str(), font) + 3 * kInset;
 }
 
 // The position and length of the running playback from its device; false when unknown.
@@ -70,8 +76,8 @@ std::u16string statusClock(int64_t seconds) {
   return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-std::vector<std::u16string> statusLines(int64_t now) {
-  std::vector<std::u16string> lines;
+std::vector<StatusLine> statusLines(int64_t now) {
+  std::vector<StatusLine> lines;
   for (int slot = 0; slot < kTvSlots; ++slot) {
     if (!tvSlotIsRecording(slot)) continue;
     RecordingRef r = catalogueFind(tvSlotRecordingId(slot));
@@ -84,10 +90,10 @@ std::vector<std::u16string> statusLines(int64_t now) {
     const bool timeshift = played && recordingIsTimeshift(*played);
     int32_t elapsed = 0, total = 0;
     if (!playPosition(view.device, &elapsed, &total)) total = played ? played->duration : 0;
-    std::u16string s = line(timeshift ? STR_STATUS_TIMESHIFT : STR_STATUS_PLAYBACK,
-                            played && !timeshift ? played->title : std::u16string(), elapsed, total);
-    if (view.mode == kPlayerPaused) s += u"  " + bundle(STR_STATUS_PAUSED);
-    lines.push_back(s);
+    StatusLine l = line(timeshift ? STR_STATUS_TIMESHIFT : STR_STATUS_PLAYBACK,
+                        played && !timeshift ? played->title : std::u16string(), elapsed, total);
+    if (view.mode == kPlayerPaused) l.times = bundle(STR_STATUS_PAUSED) + u"  " + l.times;
+    lines.push_back(l);
   }
   return lines;
 }
@@ -112,9 +118,12 @@ int RecordStatusDialog::paint(GraphicsContext* gc) {
   drawFramedBox(gc, themeFrame(kPopUpBorder), r, themeColour(3, 1));
   const int32_t h = lineHeight();
   int32_t y = r.y + kInset;
-  for (const std::u16string& l : statusLines(clock_now())) {
-    drawText(gc, l.c_str(), Rect{r.x + kInset, y, r.width - 2 * kInset, h}, kAlignStart, kAlignCentre,
-             themeColour(3, 0));
+  const uint32_t ink = themeColour(3, 0);
+  for (const StatusLine& l : statusLines(clock_now())) {
+    const Rect row{r.x + kInset, y, r.width - 2 * kInset, h};
+    drawText(gc, l.times.c_str(), row, kAlignEnd, kAlignCentre, ink);
+    const int32_t timesWidth = textWidth(l.times.c_str(), themeFont(kFontNormal)) + kInset;
+    drawText(gc, l.what.c_str(), Rect{row.x, y, row.width - timesWidth, h}, kAlignStart, kAlignCentre, ink);
     y += h;
   }
   gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
@@ -123,7 +132,7 @@ int RecordStatusDialog::paint(GraphicsContext* gc) {
 
 std::string RecordStatusDialog::shownText() const {
   std::u16string all;
-  for (const std::u16string& l : statusLines(clock_now())) all += (all.empty() ? u"" : u"; ") + l;
+  for (const StatusLine& l : statusLines(clock_now())) all += (all.empty() ? u"" : u"; ") + l.what + u" " + l.times;
   return wstr_toUtf8String(all.c_str());
 }
 
@@ -137,16 +146,20 @@ RecordStatusDialog* statusBoxNew() {
 
 bool statusBoxRefresh(RecordStatusDialog* box) {
   if (!box) return false;
-  const size_t lines = statusLines(clock_now()).size();
-  if (lines == 0) {
+  const std::vector<StatusLine> lines = statusLines(clock_now());
+  if (lines.empty()) {
     statusBoxHide(box);
     return false;
   }
-  const int32_t height = int32_t(lines) * lineHeight() + 2 * kInset;
-  // A new height is taken while hidden, so the area it leaves is composed again.
-  if (widgetRect(box).height != height) {
+  // Wide enough for its longest line (the clocks take their longest form), within the bar's width.
+  int32_t widest = 0;
+  for (const StatusLine& l : lines) widest = std::max(widest, widthOf(l));
+  const int32_t width = std::clamp(widest + 2 * kInset + kClockRoom, kStatusWidth, kStatusWidthMax);
+  const int32_t height = int32_t(lines.size()) * lineHeight() + 2 * kInset;
+  // A new size is taken while hidden, so the area it leaves is composed again.
+  if (widgetRect(box).height != height || widgetRect(box).width != width) {
     if (widgetIsShown(box)) widgetHide(box);
-    widgetSetBounds(box, kStatusX, kStatusY, kStatusWidth, height);
+    widgetSetBounds(box, kStatusX, kStatusY, width, height);
   }
   box->secondsLeft = kStatusKeepSeconds;
   ticksStartEvery(box, kStatusTickMs);

@@ -9,7 +9,7 @@
 
 #include "gui/core/widget_container.h"
 
-constexpr int32_t kStatusX = 64, kStatusY = 48, kStatusWidth = 400;
+constexpr int32_t kStatusX = 64, kStatusY = 48, kStatusWidth = 300, kStatusWidthMax = 592;
 constexpr int32_t kStatusKeepSeconds = 12, kStatusTickMs = 1000;
 
 class RecordStatusDialog : public WidgetContainer {
@@ -23,9 +23,13 @@ class RecordStatusDialog : public WidgetContainer {
   int32_t secondsLeft = 0;
 };
 
+// One line of the box: what records or plays, and its times ("run / planned").
+struct StatusLine {
+  std::u16string what, times;
+};
 // What records and plays now, one line each (recordings first, then the playback); empty when
 // nothing does. `now` in UTC seconds.
-std::vector<std::u16string> statusLines(int64_t now);
+std::vector<StatusLine> statusLines(int64_t now);
 // "h:mm:ss" of a number of seconds (negative counts as 0).
 std::u16string statusClock(int64_t seconds);
 

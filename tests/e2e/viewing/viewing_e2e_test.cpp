@@ -121,7 +121,10 @@ TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
     EXPECT_NE(read("jump.json").find("\"jump\": {\"shown\": 1,"), std::string::npos) << read("jump.json");
     const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / (language ? "ge" : "en");
     fs::create_directories(kept);
-    for (const char* name : {"digits", "zap", "record-type", "record-time", "jump", "zoom", "mosaic"}) {
+    // Style 4's panel gives way to what plays.
+    EXPECT_NE(read("bar4-playback.json").find("\"style\": 4,"), std::string::npos) << read("bar4-playback.json");
+    for (const char* name : {"digits", "zap", "record-type", "record-time", "bar-status", "jump", "bar4-playback",
+                             "zoom", "mosaic", "link-mark"}) {
       const fs::path picture = work / (std::string(name) + ".png");
       ASSERT_TRUE(fs::exists(picture)) << name;
       fs::copy_file(picture, kept / picture.filename(), fs::copy_options::overwrite_existing);
