@@ -34,6 +34,7 @@ constexpr int32_t kInset = 8;
 constexpr int32_t kTextRows = 4;  // lines of long text on the extended page
 constexpr int32_t kIconGap = 2;
 constexpr int32_t kSignalWidth = 120;
+constexpr size_t kPanelTextRow = 4;  // the side panel's long text follows the two events' lines
 
 int32_t lineHeight() {
   const int32_t h = font_lineHeight(themeFont(kFontNormal));
@@ -138,7 +139,8 @@ int barTick(ChannelBar* bar);
 void refreshParts(ChannelBar* bar) {
   RecordStatusDialog* box = channelBarStatus(bar);
   const bool status = statusBoxRefresh(box);
-  bar->panelShown = bar->style == 4 && !osd_playbackRuns();
+  const int32_t panel = bar->style == 4 && !osd_playbackRuns();
+  if (panel != bar->panelShown) bar->panelShown = panel, widgetRedraw(bar);
   const int32_t markY = status ? widgetRect(box).y + widgetRect(box).height + 4 : kLinkMarkY;
   linkMarkRefresh(channelBarLinkMark(bar), markY);
 }
@@ -157,7 +159,7 @@ void paintPanel(const ChannelBar* bar, GraphicsContext* gc, Rect r) {
   const int32_t x = r.x + kInset, width = r.width - 2 * kInset;
   const std::vector<BarLine> lines = channelBarPanelLines(bar);
   for (size_t i = 0; i < lines.size(); ++i) {
-    const bool text = bar->panelShown && i >= 2;
+    const bool text = bar->panelShown && i >= kPanelTextRow;
     GcFontScope font(gc, themeFont(text ? kFontSmall : kFontNormal));
     int32_t leftWidth = width;
     if (!lines[i].right.empty()) {
@@ -166,7 +168,7 @@ void paintPanel(const ChannelBar* bar, GraphicsContext* gc, Rect r) {
     }
     drawText(gc, lines[i].left.c_str(), Rect{x, y, leftWidth, h}, kAlignStart, kAlignCentre, ink);
     y += text ? small : h;
-    if (bar->panelShown && i == 0 && bar->events[0].valid) {
+    if (bar->panelShown && i == 1 && bar->events[0].valid) {
       drawProgress(gc, Rect{x, y + 2, width, 8}, barEventProgress(bar->events[0], clock_now()));
       y += 14;
     }
@@ -330,12 +332,12 @@ std::vector<BarLine> channelBarPanelLines(const ChannelBar* bar) {
     return out;
   }
   const int64_t offset = localOffset();
-  auto heading = [](int32_t id, const BarEvent& e) {
-    const char16_t* label = resBundleString(id);
-    return std::u16string(label ? label : u"") + u": " + text(e.title);
-  };
-  out.push_back({heading(STR_PANEL_NOW, bar->events[0]), barEventTimes(bar->events[0], offset)});
-  out.push_back({heading(STR_PANEL_NEXT, bar->events[1]), barEventTimes(bar->events[1], offset)});
+  // A heading with the times, then the title on a line of its own, for each event.
+  for (int which = 0; which < 2; ++which) {
+    const char16_t* label = resBundleString(which == 0 ? STR_PANEL_NOW : STR_PANEL_NEXT);
+    out.push_back({label ? label : u"", barEventTimes(bar->events[which], offset)});
+    out.push_back({text(bar->events[which].title), {}});
+  }
   addTextLines(bar, out, 0);
   return out;
 }
@@ -468,6 +470,7 @@ void channelBarShow(ChannelBar* bar, int refresh, int detail) {
   place(bar);
   channelBarRefreshSignal(bar);
   bar->barsRefreshed = 0;
+  bar->panelShown = bar->style == 4 && !osd_playbackRuns();
   if (widgetIsShown(bar)) {
     widgetRedraw(bar);
   } else if (bar->keepOnZap) {

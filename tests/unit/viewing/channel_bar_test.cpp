@@ -57,9 +57,10 @@ TEST_F(ChannelBarTest, EachStyleShowsTheChannelAndItsEvents) {
     // Style 4's side panel: present and following event, then the long text.
     const std::vector<BarLine> panel = channelBarPanelLines(bar);
     if (k.style == 4) {
-      ASSERT_EQ(panel.size(), 3u);
-      EXPECT_TRUE(panel[0].left.ends_with(u"News") && panel[1].left.ends_with(u"Film"));
-      EXPECT_EQ(panel[2].left, text);
+      ASSERT_EQ(panel.size(), 5u);
+      EXPECT_EQ(panel[1].left, u"News");
+      EXPECT_EQ(panel[3].left, u"Film");
+      EXPECT_EQ(panel[4].left, text);
     } else {
       EXPECT_TRUE(panel.empty());
     }
