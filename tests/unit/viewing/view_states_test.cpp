@@ -19,7 +19,11 @@
 #include "devices/storage/storage.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
+#include "app/osd/osd_indicator.h"
+#include "pvr/recordings/dvr_player.h"
 #include "pvr/recordings/recording_catalogue.h"
+#include "pvr/recordings/recording_files.h"
+#include "pvr/recordings/recording_paths.h"
 #include "pvr/recordings/recording_control.h"
 #include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer.h"
@@ -317,6 +321,49 @@ TEST_F(ViewStates, TheRecordPromptsMakeTheTimerAndSetTheDurationThroughTheRecord
   for (const TimerValues& t : instantTimers())
     if (RecordRef<Timer> stored = timerGet(t.id)) timerRemove(stored.get());
   schedulerOpen();
+}
+
+TEST_F(ViewStates, TheWindWrapGoesBackAfterItsIndicatorAndTheBlueKeyMarksThePlayedRecording) {
+  watch(11);
+  storage_setMounted("hdd", 1);
+  const TvRecorder before = tvRecorder();
+  TvRecorder finder = before;
+  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+  tvSetRecorder(finder);
+  RecordingTimer timer;
+  timer.channelId = 11;
+  timer.start = clock_now();
+  RecordingRef r;
+  ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
+  recordingStop(r, false, false);
+  ASSERT_EQ(playerPlay(r), 1);
+  running().playback = true;
+  osdSetState(m, OSD_STATE_DVR);
+
+  // Forward up to the wrap: its indicator first, the fastest speed 400 ms later.
+  int step = 0;
+  for (int i = 0; i < 8 && step < kForwardWrap; ++i) {
+    stateKey(kKeyForward);
+    step = playerView().step;
+  }
+  ASSERT_EQ(step, kForwardWrap);
+  EXPECT_EQ(m->indicator->code, kIndicateForwardWrap);
+  cycles(3);
+  EXPECT_EQ(playerView().step, kForwardWrap);
+  cycles(2);
+  EXPECT_EQ(playerView().step, kForwardWrap - 1);
+  EXPECT_EQ(m->indicator->code, kIndicateForward8);
+
+  // Blue: the played recording, and its stored metadata, start again at the end; blue again: not.
+  for (const uint32_t expected : {1u, 0u}) {
+    stateKey(kKeyColour4);
+    EXPECT_EQ(playerRecording()->playFromTimeshift, expected);
+    EXPECT_EQ(recordingReadMetadata(recordingMetadataPath(*r))->playFromTimeshift, expected);
+    EXPECT_EQ(m->indicator->code, expected ? kIndicatePlayTimeshift : kIndicatePlay);
+  }
+  playerStop();
+  running().playback = false;
+  tvSetRecorder(before);
 }
 
 // The present/following section of a channel on the main input offering linked services of these
