@@ -6,8 +6,8 @@
 #include "app/channelbar/channel_list.h"
 #include "app/channelbar/channelbar_register.h"
 #include "app/channelbar/link_dialog.h"
-#include "app/channelbar/status_box.h"
 #include "app/channelbar/satellite_info.h"
+#include "app/channelbar/status_box.h"
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
@@ -265,7 +265,7 @@ void viewing_register() {
   remote_addCondition("signal-open", "signal-open 0|1: the signal information is open", 1, signalOpen, report);
   remote_addCondition("volume-shown", "volume-shown 0|1: the volume display is shown", 1, volumeShown, report);
   remote_addCondition("list-open", "list-open 0|1: a channel list is open", 1, listOpen, report);
-  remote_addCondition("link-mark", "link-mark 0|1: the manager's channel bar shows the linked-service mark", 1, linkMark,
-                      report);
+  remote_addCondition("link-mark", "link-mark 0|1: the manager's channel bar shows the linked-service mark", 1,
+                      linkMark, report);
   remote_addCondition("links-open", "links-open 0|1: the list of linked services is open", 1, linksOpen, report);
 }

@@ -50,7 +50,7 @@ class ChannelBar : public WidgetContainer {
   // plays) and the mark shown while the channel on air offers a linked service.
   uint32_t status = 0;
   uint32_t linkMark = 0;
-  int32_t panelShown = 0;                  // style 4: the side panel with the events (not during playback)
+  int32_t panelShown = 0;  // style 4: the side panel with the events (not during playback)
 };
 
 // A hidden bar of the style (out of range: the configured style) on the Desktop.

@@ -21,9 +21,9 @@ class DVROSDState : public OSDState {
 
   uint32_t jumpWindow = 0;  // a message box on the Desktop (by serial)
   int32_t jumpItem = kJumpMark;
-  int32_t jumpMinutes = -1;   // typed minutes; -1 none
-  int32_t jumpPaused = 0;     // the window paused the playback
-  std::u16string jumpText;    // what the window shows
+  int32_t jumpMinutes = -1;           // typed minutes; -1 none
+  int32_t jumpPaused = 0;             // the window paused the playback
+  std::u16string jumpText;            // what the window shows
   int64_t timeshiftStartMs = 0;       // when the running timeshift began (clock_nowMs)
   uint32_t timeshiftWindow = 0;       // its window while it shows (by serial)
   EventListener* windWrap = nullptr;  // one-shot: sets the speed back after a wrap

@@ -1,9 +1,8 @@
 // The linked services of a present/following section: which linkage descriptors count, and bytes
 // that run past what encloses them.
-#include "broadcast/epg/eit_linkage.h"
-
 #include <gtest/gtest.h>
 
+#include "broadcast/epg/eit_linkage.h"
 #include "support/eit_build.h"
 
 namespace {
@@ -15,8 +14,8 @@ Bytes specifier(uint32_t value) {
 }
 
 Bytes linkage(uint16_t tsid, uint16_t onid, uint16_t sid, uint8_t type, const Bytes& data = {}) {
-  Bytes body = {uint8_t(tsid >> 8), uint8_t(tsid), uint8_t(onid >> 8), uint8_t(onid), uint8_t(sid >> 8), uint8_t(sid),
-                type};
+  Bytes body = {uint8_t(tsid >> 8), uint8_t(tsid), uint8_t(onid >> 8), uint8_t(onid), uint8_t(sid >> 8),
+                uint8_t(sid),       type};
   body.insert(body.end(), data.begin(), data.end());
   return eit::descriptor(0x4A, body);
 }
