@@ -147,6 +147,7 @@ void refreshParts(ChannelBar* bar) {
 
 void hideParts(ChannelBar* bar) {
   statusBoxHide(channelBarStatus(bar));
+  infoBoxHide(channelBarDetailWindow(bar));
   if (CIMosaicLinkDialog* mark = channelBarLinkMark(bar); mark && widgetIsShown(mark)) widgetHide(mark);
 }
 
@@ -269,6 +270,11 @@ int ChannelBar::classInit(Object* self, void* argument) {
     if (!box) return 0;
     bar->status = box->serial;
   }
+  if (bar->style == 1) {
+    RecordInfoDialog* detail = infoBoxNew();
+    if (!detail) return 0;
+    bar->detailWindow = detail->serial;
+  }
   CIMosaicLinkDialog* mark = linkMarkNew();
   if (!mark) return 0;
   bar->linkMark = mark->serial;
@@ -282,6 +288,7 @@ void ChannelBar::classDestroy(Object* self) {
   widgetDestroy(bar->level);
   widgetDestroy(bar->quality);
   widgetDestroy(channelBarStatus(bar));
+  widgetDestroy(channelBarDetailWindow(bar));
   widgetDestroy(channelBarLinkMark(bar));
   releaseContents(bar);
   bar->lines.shrink_to_fit();
@@ -346,12 +353,18 @@ RecordStatusDialog* channelBarStatus(const ChannelBar* bar) {
   return bar && bar->status ? live_findAs<RecordStatusDialog>(bar->status) : nullptr;
 }
 
+RecordInfoDialog* channelBarDetailWindow(const ChannelBar* bar) {
+  return bar && bar->detailWindow ? live_findAs<RecordInfoDialog>(bar->detailWindow) : nullptr;
+}
+
 CIMosaicLinkDialog* channelBarLinkMark(const ChannelBar* bar) {
   return bar && bar->linkMark ? live_findAs<CIMosaicLinkDialog>(bar->linkMark) : nullptr;
 }
 
 bool channelBarOwns(const ChannelBar* bar, const Widget* window) {
-  return bar && window && (window == bar || window->serial == bar->status || window->serial == bar->linkMark);
+  return bar && window &&
+         (window == bar || window->serial == bar->status || window->serial == bar->detailWindow ||
+          window->serial == bar->linkMark);
 }
 
 std::vector<int32_t> channelBarIcons(const ChannelBar*) {

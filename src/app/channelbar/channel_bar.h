@@ -12,6 +12,7 @@
 
 class CIMosaicLinkDialog;
 class ProgressBar;
+class RecordInfoDialog;
 class RecordStatusDialog;
 
 // One line of the bar: a text on the left and one on the right.
@@ -50,6 +51,7 @@ class ChannelBar : public WidgetContainer {
   // plays) and the mark shown while the channel on air offers a linked service.
   uint32_t status = 0;
   uint32_t linkMark = 0;
+  uint32_t detailWindow = 0;  // style 1: the same lines as the status box, shown by INFO
   int32_t panelShown = 0;  // style 4: the side panel with the events (not during playback)
 };
 
@@ -71,8 +73,10 @@ std::vector<int32_t> channelBarIcons(const ChannelBar* bar);
 // playback runs; the lines top to bottom.
 std::vector<BarLine> channelBarPanelLines(const ChannelBar* bar);
 RecordStatusDialog* channelBarStatus(const ChannelBar* bar);
+RecordInfoDialog* channelBarDetailWindow(const ChannelBar* bar);
 CIMosaicLinkDialog* channelBarLinkMark(const ChannelBar* bar);
-// Whether the window is the bar or one it shows beside it (status box, linked-service mark).
+// Whether the window is the bar or one it shows beside it (status box, detail window, linked-service
+// mark).
 bool channelBarOwns(const ChannelBar* bar, const Widget* window);
 // Text lines of the long text shown at once.
 int32_t channelBarTextRows(const ChannelBar* bar);

@@ -54,16 +54,96 @@ bool playPosition(int32_t device, int32_t* elapsed, int32_t* total) {
   return true;
 }
 
-int statusHandleEvent(EventListener* self, const UiEvent* event) {
-  auto* box = static_cast<RecordStatusDialog*>(self);
+template <class Box>
+void hide(Box* box) {
+  if (!box) return;
+  ticksStop(box);
+  if (widgetIsShown(box)) widgetHide(box);
+}
+
+template <class Box>
+int handleEvent(EventListener* self, const UiEvent* event) {
+  auto* box = static_cast<Box*>(self);
   if (event->kind == kEventTick) {
     if (--box->secondsLeft <= 0 || statusLines(clock_now()).empty())
-      statusBoxHide(box);
+      hide(box);
     else
       widgetRedraw(box);
     return 1;
   }
   return containerHandleEvent(self, event);
+}
+
+template <class Box>
+int init(Object* self) {
+  HandleEvent handler = handleEvent<Box>;
+  if (!object_initAsParent(self, &handler, Box::kClassId)) return 0;
+  widgetSetBounds(static_cast<Box*>(self), kStatusX, kStatusY, kStatusWidth, lineHeight() + 2 * kInset);
+  return 1;
+}
+
+int paintLines(WidgetContainer* box, GraphicsContext* gc) {
+  if (!widgetIsShown(box)) return 0;
+  const Rect r = widgetRect(box);
+  const GcRect saved = gc_getClip(gc);
+  const Rect clip = rectIntersect(Rect{saved.x, saved.y, saved.width, saved.height}, r);
+  if (rectIsEmpty(clip)) return 1;
+  gc_setClip(gc, clip.x, clip.y, clip.width, clip.height);
+  drawFramedBox(gc, themeFrame(kPopUpBorder), r, themeColour(3, 1));
+  const int32_t h = lineHeight();
+  int32_t y = r.y + kInset;
+  const uint32_t ink = themeColour(3, 0);
+  for (const StatusLine& l : statusLines(clock_now())) {
+    const Rect row{r.x + kInset, y, r.width - 2 * kInset, h};
+    drawText(gc, l.times.c_str(), row, kAlignEnd, kAlignCentre, ink);
+    const int32_t timesWidth = textWidth(l.times.c_str(), themeFont(kFontNormal)) + kInset;
+    drawText(gc, l.what.c_str(), Rect{row.x, y, row.width - timesWidth, h}, kAlignStart, kAlignCentre, ink);
+    y += h;
+  }
+  gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
+  return 1;
+}
+
+std::string linesText() {
+  std::u16string all;
+  for (const StatusLine& l : statusLines(clock_now())) all += (all.empty() ? u"" : u"; ") + l.what + u" " + l.times;
+  return wstr_toUtf8String(all.c_str());
+}
+
+template <class Box>
+Box* make() {
+  auto* box = object_create<Box>();
+  if (!box) return nullptr;
+  widgetSetVisible(box, 0);
+  containerAttach(desktopGet(), box);
+  return box;
+}
+
+template <class Box>
+bool refresh(Box* box) {
+  if (!box) return false;
+  const std::vector<StatusLine> lines = statusLines(clock_now());
+  if (lines.empty()) {
+    hide(box);
+    return false;
+  }
+  // Wide enough for its longest line (the clocks take their longest form), within the bar's width.
+  int32_t widest = 0;
+  for (const StatusLine& l : lines) widest = std::max(widest, widthOf(l));
+  const int32_t width = std::clamp(widest + 2 * kInset + kClockRoom, kStatusWidth, kStatusWidthMax);
+  const int32_t height = int32_t(lines.size()) * lineHeight() + 2 * kInset;
+  // A new size is taken while hidden, so the area it leaves is composed again.
+  if (widgetRect(box).height != height || widgetRect(box).width != width) {
+    if (widgetIsShown(box)) widgetHide(box);
+    widgetSetBounds(box, kStatusX, kStatusY, width, height);
+  }
+  box->secondsLeft = kStatusKeepSeconds;
+  ticksStartEvery(box, kStatusTickMs);
+  if (widgetIsShown(box))
+    widgetRedraw(box);
+  else
+    widgetShow(box);
+  return true;
 }
 
 }  // namespace
@@ -98,80 +178,19 @@ std::vector<StatusLine> statusLines(int64_t now) {
   return lines;
 }
 
-int RecordStatusDialog::classInit(Object* self, void* argument) {
-  HandleEvent handler = statusHandleEvent;
-  (void)argument;
-  if (!object_initAsParent(self, &handler, kClassId)) return 0;
-  widgetSetBounds(static_cast<RecordStatusDialog*>(self), kStatusX, kStatusY, kStatusWidth, lineHeight() + 2 * kInset);
-  return 1;
-}
-
+int RecordStatusDialog::classInit(Object* self, void*) { return init<RecordStatusDialog>(self); }
 void RecordStatusDialog::classDestroy(Object* self) { ticksStop(static_cast<RecordStatusDialog*>(self)); }
+int RecordStatusDialog::paint(GraphicsContext* gc) { return paintLines(this, gc) ? WidgetContainer::paint(gc) : 0; }
+std::string RecordStatusDialog::shownText() const { return linesText(); }
 
-int RecordStatusDialog::paint(GraphicsContext* gc) {
-  if (!widgetIsShown(this)) return 0;
-  const Rect r = widgetRect(this);
-  const GcRect saved = gc_getClip(gc);
-  const Rect clip = rectIntersect(Rect{saved.x, saved.y, saved.width, saved.height}, r);
-  if (rectIsEmpty(clip)) return 1;
-  gc_setClip(gc, clip.x, clip.y, clip.width, clip.height);
-  drawFramedBox(gc, themeFrame(kPopUpBorder), r, themeColour(3, 1));
-  const int32_t h = lineHeight();
-  int32_t y = r.y + kInset;
-  const uint32_t ink = themeColour(3, 0);
-  for (const StatusLine& l : statusLines(clock_now())) {
-    const Rect row{r.x + kInset, y, r.width - 2 * kInset, h};
-    drawText(gc, l.times.c_str(), row, kAlignEnd, kAlignCentre, ink);
-    const int32_t timesWidth = textWidth(l.times.c_str(), themeFont(kFontNormal)) + kInset;
-    drawText(gc, l.what.c_str(), Rect{row.x, y, row.width - timesWidth, h}, kAlignStart, kAlignCentre, ink);
-    y += h;
-  }
-  gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
-  return WidgetContainer::paint(gc);
-}
+int RecordInfoDialog::classInit(Object* self, void*) { return init<RecordInfoDialog>(self); }
+void RecordInfoDialog::classDestroy(Object* self) { ticksStop(static_cast<RecordInfoDialog*>(self)); }
+int RecordInfoDialog::paint(GraphicsContext* gc) { return paintLines(this, gc) ? WidgetContainer::paint(gc) : 0; }
+std::string RecordInfoDialog::shownText() const { return linesText(); }
 
-std::string RecordStatusDialog::shownText() const {
-  std::u16string all;
-  for (const StatusLine& l : statusLines(clock_now())) all += (all.empty() ? u"" : u"; ") + l.what + u" " + l.times;
-  return wstr_toUtf8String(all.c_str());
-}
-
-RecordStatusDialog* statusBoxNew() {
-  auto* box = object_create<RecordStatusDialog>();
-  if (!box) return nullptr;
-  widgetSetVisible(box, 0);
-  containerAttach(desktopGet(), box);
-  return box;
-}
-
-bool statusBoxRefresh(RecordStatusDialog* box) {
-  if (!box) return false;
-  const std::vector<StatusLine> lines = statusLines(clock_now());
-  if (lines.empty()) {
-    statusBoxHide(box);
-    return false;
-  }
-  // Wide enough for its longest line (the clocks take their longest form), within the bar's width.
-  int32_t widest = 0;
-  for (const StatusLine& l : lines) widest = std::max(widest, widthOf(l));
-  const int32_t width = std::clamp(widest + 2 * kInset + kClockRoom, kStatusWidth, kStatusWidthMax);
-  const int32_t height = int32_t(lines.size()) * lineHeight() + 2 * kInset;
-  // A new size is taken while hidden, so the area it leaves is composed again.
-  if (widgetRect(box).height != height || widgetRect(box).width != width) {
-    if (widgetIsShown(box)) widgetHide(box);
-    widgetSetBounds(box, kStatusX, kStatusY, width, height);
-  }
-  box->secondsLeft = kStatusKeepSeconds;
-  ticksStartEvery(box, kStatusTickMs);
-  if (widgetIsShown(box))
-    widgetRedraw(box);
-  else
-    widgetShow(box);
-  return true;
-}
-
-void statusBoxHide(RecordStatusDialog* box) {
-  if (!box) return;
-  ticksStop(box);
-  if (widgetIsShown(box)) widgetHide(box);
-}
+RecordStatusDialog* statusBoxNew() { return make<RecordStatusDialog>(); }
+bool statusBoxRefresh(RecordStatusDialog* box) { return refresh(box); }
+void statusBoxHide(RecordStatusDialog* box) { hide(box); }
+RecordInfoDialog* infoBoxNew() { return make<RecordInfoDialog>(); }
+bool infoBoxRefresh(RecordInfoDialog* box) { return refresh(box); }
+void infoBoxHide(RecordInfoDialog* box) { hide(box); }

@@ -2,7 +2,8 @@
 // The status box of the channel bar (styles 2 and 3): what records and what plays, one line each —
 // the channel or title, the time run and the time planned — shown at (64, 48) beside the bar while
 // something records or plays. It stays 12 s after the bar last showed it and is redrawn every
-// second; the bar owns it. Event task, under the toolkit lock.
+// second; the bar owns it. Style 1's detail window (INFO while something records or plays) shows the
+// same lines in the same place. Event task, under the toolkit lock.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,17 @@ class RecordStatusDialog : public WidgetContainer {
 struct StatusLine {
   std::u16string what, times;
 };
+class RecordInfoDialog : public WidgetContainer {
+ public:
+  ORB_CLASS(RecordInfoDialog, 191, WidgetContainer)
+  static int classInit(Object* self, void* argument);
+  static void classDestroy(Object* self);
+  int paint(GraphicsContext* gc) override;
+  std::string shownText() const override;
+
+  int32_t secondsLeft = 0;
+};
+
 // What records and plays now, one line each (recordings first, then the playback); empty when
 // nothing does. `now` in UTC seconds.
 std::vector<StatusLine> statusLines(int64_t now);
@@ -39,3 +51,7 @@ RecordStatusDialog* statusBoxNew();
 // it shows.
 bool statusBoxRefresh(RecordStatusDialog* box);
 void statusBoxHide(RecordStatusDialog* box);
+// The same for style 1's detail window.
+RecordInfoDialog* infoBoxNew();
+bool infoBoxRefresh(RecordInfoDialog* box);
+void infoBoxHide(RecordInfoDialog* box);

@@ -5,7 +5,9 @@
 
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/channelbar_register.h"
+#include "app/channelbar/bar_keys.h"
 #include "app/channelbar/link_dialog.h"
+#include "app/channelbar/status_box.h"
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_indicator.h"
@@ -299,6 +301,18 @@ TEST_F(ViewStates, TheRecordPromptsMakeTheTimerAndSetTheDurationThroughTheRecord
   ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
   ASSERT_TRUE(r);
   running().recording = true;
+  // While it records the bar shows the status box beside it; style 1 shows the same lines on INFO.
+  osdShowChannelBar(m, 0, 0);
+  RecordStatusDialog* box = channelBarStatus(bar());
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(widgetIsShown(box));
+  EXPECT_NE(box->shownText().find("TV"), std::string::npos) << box->shownText();
+  ChannelBar* first = channelBarNew(1);
+  channelBarShow(first, 0, 0);
+  EXPECT_EQ(channelBarKey(first, kKeyInfo), 1);
+  EXPECT_TRUE(widgetIsShown(channelBarDetailWindow(first)));
+  EXPECT_EQ(channelBarDetailWindow(first)->shownText(), box->shownText());
+  widgetDestroy(first);
   osdSetState(m, OSD_STATE_DVR);
   ASSERT_NE(recordingOfChannelOnAir(), nullptr);
   for (const intptr_t answer : {kKeyOk, kKeyExit}) {
