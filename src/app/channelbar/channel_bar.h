@@ -52,7 +52,7 @@ class ChannelBar : public WidgetContainer {
   uint32_t status = 0;
   uint32_t linkMark = 0;
   uint32_t detailWindow = 0;  // style 1: the same lines as the status box, shown by INFO
-  int32_t panelShown = 0;  // style 4: the side panel with the events (not during playback)
+  int32_t panelShown = 0;     // style 4: the side panel with the events (not during playback)
 };
 
 // A hidden bar of the style (out of range: the configured style) on the Desktop.

@@ -3,9 +3,9 @@
 // following the player, and the memory given back.
 #include <gtest/gtest.h>
 
+#include "app/channelbar/bar_keys.h"
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/channelbar_register.h"
-#include "app/channelbar/bar_keys.h"
 #include "app/channelbar/link_dialog.h"
 #include "app/channelbar/status_box.h"
 #include "app/channelbar/volume_control.h"
@@ -17,12 +17,14 @@
 #include "app/viewing/record_selectors.h"
 #include "app/viewing/tv_state.h"
 #include "app/viewing/view_actions.h"
+#include "app/viewing/view_record.h"
 #include "app/viewing/view_states_register.h"
 #include "broadcast/si/si_manager.h"
 #include "devices/storage/storage.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
 #include "pvr/recordings/dvr_player.h"
+#include "pvr/recordings/playback_dialogs.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_control.h"
 #include "pvr/recordings/recording_files.h"
@@ -377,6 +379,39 @@ TEST_F(ViewStates, TheWindWrapGoesBackAfterItsIndicatorAndTheBlueKeyMarksThePlay
   }
   playerStop();
   running().playback = false;
+  tvSetRecorder(before);
+}
+
+TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
+  watch(11);
+  storage_setMounted("hdd", 1);
+  const TvRecorder before = tvRecorder();
+  TvRecorder finder = before;
+  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+  tvSetRecorder(finder);
+  viewStartTimeshift(m);
+  cycles(2);
+  OsdRecordingQueries q = osd_recordingQueries();
+  q.playbackRuns = [] { return true; };
+  q.playbackIsTimeshift = [] { return true; };
+  osd_setRecordingQueries(q);
+  EXPECT_EQ(m->stateId, OSD_STATE_DVR);
+  ASSERT_NE(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
+  key(kKeyExit);
+  EXPECT_EQ(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
+  // A channel key asks first; its second answer (keep the timeshift) shows the window again.
+  key(kKeyChUp);
+  auto* question = object_as<MessagePrompt>(desktop->focusChild);
+  ASSERT_NE(question, nullptr);
+  ASSERT_EQ(question->buttons.size(), 2u);
+  key(question->buttons[1].key);
+  EXPECT_NE(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
+  EXPECT_EQ(currentId(), 11u);
+  key(kKeyExit);
+
+  playerStop();
+  for (int slot = 0; slot < kTvSlots; ++slot)
+    if (RecordingRef r = catalogueFind(tvSlotRecordingId(slot))) recordingStop(r, false, false);
   tvSetRecorder(before);
 }
 
