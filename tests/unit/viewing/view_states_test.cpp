@@ -437,6 +437,7 @@ void offerLinks(const Channel& c, std::initializer_list<uint16_t> services) {
 TEST_F(ViewStates, TheRedKeyTunesTheLinkedServiceOrListsSeveral) {
   watch(11);
   // Nothing linked: the red key goes on to the state, which does not take it.
+  offerLinks(*channel(11).get(), {});
   key(kKeyColour1);
   EXPECT_EQ(currentId(), 11u);
 
@@ -474,6 +475,7 @@ TEST_F(ViewStates, TheRedKeyTunesTheLinkedServiceOrListsSeveral) {
   key(kKeyExit);
   EXPECT_EQ(linkListOpened(), nullptr);
   EXPECT_EQ(currentId(), 16u);
+  settle();
 }
 
 TEST(RecordTimeSelector, StepsStayAboveWhatIsRecordedAndWithinFourHours) {
