@@ -2,6 +2,7 @@
 
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
+#include "app/viewing/view_record.h"
 #include "gui/core/app_events.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/gui_lock.h"
@@ -48,7 +49,8 @@ int runningRecordings(TimerRunningRecording* out, int max) {
   for (int slot = 0; slot < kTvSlots && n < max; ++slot) {
     RecordingRef r = catalogueFind(tvSlotRecordingId(slot));
     if (!r) continue;
-    out[n++] = {r->id, r->channelId, r->start, r->plannedDuration > 0 ? r->plannedDuration : -1, r->kind, r->finished};
+    const int32_t planned = recordingPlannedDuration(*r);  // the recorder's, read under its lock
+    out[n++] = {r->id, r->channelId, r->start, planned > 0 ? planned : -1, r->kind, r->finished};
   }
   return n;
 }
@@ -126,6 +128,10 @@ void pvrHooks_register() {
   queries.resumeScheduler = schedulerWake;
   queries.recordingError = [](intptr_t device) { recordingError(static_cast<int32_t>(device)); };
   queries.recordingTimeOver = recordingTimeOver;
+  // The end of a playback: a recording marked to play from the timeshift buffer starts again.
+  queries.playbackEnded = [] {
+    if (OSDManager* m = osdManagerPeek()) viewRestartAtEnd(m);
+  };
   osd_setRecordingQueries(queries);
 
   TimerRecorder recorder;

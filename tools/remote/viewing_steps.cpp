@@ -5,7 +5,9 @@
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/channel_list.h"
 #include "app/channelbar/channelbar_register.h"
+#include "app/channelbar/link_dialog.h"
 #include "app/channelbar/satellite_info.h"
+#include "app/channelbar/status_box.h"
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
@@ -67,7 +69,11 @@ void section(std::string* out) {
             ", \"text\": " + jsonString(bar->shownText()) + ", \"icons\": [";
     std::string icons;
     for (int32_t id : channelBarIcons(bar)) icons += (icons.empty() ? "" : ", ") + num(id);
-    *out += icons + "]}";
+    *out += icons + "]";
+    RecordStatusDialog* status = channelBarStatus(bar);
+    *out += ", \"status\": " + (status && widgetIsShown(status) ? jsonString(status->shownText()) : "null");
+    CIMosaicLinkDialog* mark = channelBarLinkMark(bar);
+    *out += ", \"linkMark\": " + (mark && widgetIsShown(mark) ? jsonString(mark->shownText()) : "null") + "}";
   } else {
     *out += "null";
   }
@@ -81,6 +87,9 @@ void section(std::string* out) {
     *out += "{\"shown\": " + num(widgetIsShown(jump)) + ", \"text\": " + jsonString(jump->shownText()) + "}";
   else
     *out += "null";
+  *out += ", \"links\": ";
+  CIMosaicLinkDialog* links = linkListOpened();
+  *out += links ? jsonString(links->shownText()) : "null";
   *out += ", \"list\": ";
   if (ChannelList* list = openList())
     *out += "{\"original\": " + num(list->original) + ", \"cursorId\": " + num(tableCursorId(list->table)) +
@@ -183,6 +192,22 @@ bool signalOpen(const Args& args, std::string* error) {
   return open == want;
 }
 
+// The manager's bar shows the linked-service mark.
+bool linkMark(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  CIMosaicLinkDialog* mark = channelBarLinkMark(channelBarInstance());
+  return (mark && widgetIsShown(mark)) == want;
+}
+
+bool linksOpen(const Args& args, std::string* error) {
+  bool want = false;
+  if (!flagArg(args, error, &want)) return false;
+  GuiLockGuard lock;
+  return (linkListOpened() != nullptr) == want;
+}
+
 std::string report() {
   std::string out;
   section(&out);
@@ -240,4 +265,7 @@ void viewing_register() {
   remote_addCondition("signal-open", "signal-open 0|1: the signal information is open", 1, signalOpen, report);
   remote_addCondition("volume-shown", "volume-shown 0|1: the volume display is shown", 1, volumeShown, report);
   remote_addCondition("list-open", "list-open 0|1: a channel list is open", 1, listOpen, report);
+  remote_addCondition("link-mark", "link-mark 0|1: the manager's channel bar shows the linked-service mark", 1,
+                      linkMark, report);
+  remote_addCondition("links-open", "links-open 0|1: the list of linked services is open", 1, linksOpen, report);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/channelbar/channel_bar.h"
+#include "app/channelbar/status_box.h"
+#include "app/osd/osd_hooks.h"
 #include "gui/core/desktop.h"
 #include "gui/core/keys.h"
 
@@ -93,6 +95,11 @@ int channelBarKey(ChannelBar* bar, intptr_t key) {
     e.p[1] = kKeyPressed;
     barForwardKey(&e);
     return 1;
+  }
+  // Style 1: INFO shows what records or plays in the detail window while it is hidden.
+  if (bar->style == 1 && key == kKeyInfo && osd_somethingRecordsOrPlays()) {
+    RecordInfoDialog* detail = channelBarDetailWindow(bar);
+    if (detail && !widgetIsShown(detail)) return infoBoxRefresh(detail) ? 1 : 0;
   }
   if (bar->style == 2) return style2(bar, key);
   if (bar->style == 3) return style3(bar, key);

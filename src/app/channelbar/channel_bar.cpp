@@ -4,6 +4,9 @@
 
 #include "app/channelbar/bar_events.h"
 #include "app/channelbar/bar_keys.h"
+#include "app/channelbar/link_dialog.h"
+#include "app/channelbar/status_box.h"
+#include "app/osd/osd_hooks.h"
 #include "broadcast/tv/tv_control.h"
 #include "graphics/draw/gc.h"
 #include "graphics/fonts/font.h"
@@ -11,7 +14,10 @@
 #include "gui/core/app_events.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/live_objects.h"
 #include "gui/theme/draw.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
 #include "gui/theme/theme_paths.h"
 #include "gui/widgets/progress_bar.h"
@@ -28,6 +34,7 @@ constexpr int32_t kInset = 8;
 constexpr int32_t kTextRows = 4;  // lines of long text on the extended page
 constexpr int32_t kIconGap = 2;
 constexpr int32_t kSignalWidth = 120;
+constexpr size_t kPanelTextRow = 4;  // the side panel's long text follows the two events' lines
 
 int32_t lineHeight() {
   const int32_t h = font_lineHeight(themeFont(kFontNormal));
@@ -127,6 +134,48 @@ void drawProgress(GraphicsContext* gc, Rect r, int32_t percent) {
 
 int barTick(ChannelBar* bar);
 
+// The windows beside the bar: the status box (styles 2, 3) while something records or plays, the
+// side panel (style 4) unless a playback runs, and the linked-service mark under the status box.
+void refreshParts(ChannelBar* bar) {
+  RecordStatusDialog* box = channelBarStatus(bar);
+  const bool status = statusBoxRefresh(box);
+  const int32_t panel = bar->style == 4 && !osd_playbackRuns();
+  if (panel != bar->panelShown) bar->panelShown = panel, widgetRedraw(bar);
+  const int32_t markY = status ? widgetRect(box).y + widgetRect(box).height + 4 : kLinkMarkY;
+  linkMarkRefresh(channelBarLinkMark(bar), markY);
+}
+
+void hideParts(ChannelBar* bar) {
+  statusBoxHide(channelBarStatus(bar));
+  infoBoxHide(channelBarDetailWindow(bar));
+  if (CIMosaicLinkDialog* mark = channelBarLinkMark(bar); mark && widgetIsShown(mark)) widgetHide(mark);
+}
+
+// The side panel of style 4: the right half of the bar, drawn by itself.
+void paintPanel(const ChannelBar* bar, GraphicsContext* gc, Rect r) {
+  const uint32_t ink = themeColour(3, 0);
+  const int32_t h = lineHeight(), small = font_lineHeight(themeFont(kFontSmall)) + 4;
+  gc_drawLine(gc, r.x, r.y + kInset, r.x, r.y + r.height - kInset, themeColour(1, 0));
+  int32_t y = r.y + kInset + 4;
+  const int32_t x = r.x + kInset, width = r.width - 2 * kInset;
+  const std::vector<BarLine> lines = channelBarPanelLines(bar);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool text = bar->panelShown && i >= kPanelTextRow;
+    GcFontScope font(gc, themeFont(text ? kFontSmall : kFontNormal));
+    int32_t leftWidth = width;
+    if (!lines[i].right.empty()) {
+      drawText(gc, lines[i].right.c_str(), Rect{x, y, width, h}, kAlignEnd, kAlignCentre, ink);
+      leftWidth = width - textWidth(lines[i].right.c_str(), themeFont(kFontNormal)) - 12;
+    }
+    drawText(gc, lines[i].left.c_str(), Rect{x, y, leftWidth, h}, kAlignStart, kAlignCentre, ink);
+    y += text ? small : h;
+    if (bar->panelShown && i == 1 && bar->events[0].valid) {
+      drawProgress(gc, Rect{x, y + 2, width, 8}, barEventProgress(bar->events[0], clock_now()));
+      y += 14;
+    }
+  }
+}
+
 // Rows of the long text (drawn in the small font): after the name and event lines.
 bool isTextRow(int32_t style, int32_t extended, int32_t row) { return extended && row >= 2 && style != 1; }
 
@@ -155,13 +204,17 @@ int barTick(ChannelBar* bar) {
     // Missing events are asked for again on odd ticks.
     if (bar->style != 1 && !bar->events[0].valid && bar->ticks % 2 == 1) {
       fetchEvents(bar);
-      if (bar->events[0].valid) widgetRedraw(bar);
+      if (bar->events[0].valid) {
+        widgetRedraw(bar);
+        refreshParts(bar);  // the linkage comes in the same section as the events
+      }
     }
   }
   if (++bar->ticks > bar->timeout) {
     bar->ticks = 0;
-    if (bar->detail) {
+    if (bar->detail || osd_somethingRecordsOrPlays()) {
       channelBarRefreshSignal(bar);
+      refreshParts(bar);
       widgetRedraw(bar);
     } else {
       channelBarHide(bar);
@@ -212,6 +265,19 @@ int ChannelBar::classInit(Object* self, void* argument) {
     barSetRange(bar->quality, 0, 100);
     containerAddChild(bar, bar->quality, 0, 0);
   }
+  if (bar->style == 2 || bar->style == 3) {
+    RecordStatusDialog* box = statusBoxNew();
+    if (!box) return 0;
+    bar->status = box->serial;
+  }
+  if (bar->style == 1) {
+    RecordInfoDialog* detail = infoBoxNew();
+    if (!detail) return 0;
+    bar->detailWindow = detail->serial;
+  }
+  CIMosaicLinkDialog* mark = linkMarkNew();
+  if (!mark) return 0;
+  bar->linkMark = mark->serial;
   place(bar);
   return 1;
 }
@@ -221,6 +287,9 @@ void ChannelBar::classDestroy(Object* self) {
   ticksStop(bar);
   widgetDestroy(bar->level);
   widgetDestroy(bar->quality);
+  widgetDestroy(channelBarStatus(bar));
+  widgetDestroy(channelBarDetailWindow(bar));
+  widgetDestroy(channelBarLinkMark(bar));
   releaseContents(bar);
   bar->lines.shrink_to_fit();
 }
@@ -251,9 +320,7 @@ std::vector<BarLine> channelBarLines(const ChannelBar* bar) {
     case 4:
       out.push_back({name, {}});
       out.push_back({barDate(now), barClock(now)});
-      out.push_back(eventLine(bar->events[0], offset));
-      out.push_back(eventLine(bar->events[1], offset));
-      addTextLines(bar, out, 0);
+      out.push_back({satelliteName(t.get()), {}});
       break;
     default:
       out.push_back({name, barClock(now)});
@@ -262,6 +329,42 @@ std::vector<BarLine> channelBarLines(const ChannelBar* bar) {
       break;
   }
   return out;
+}
+
+std::vector<BarLine> channelBarPanelLines(const ChannelBar* bar) {
+  std::vector<BarLine> out;
+  if (!bar || bar->style != 4) return out;
+  if (!bar->panelShown) {
+    for (const StatusLine& l : statusLines(clock_now())) out.push_back({l.what, {}}), out.push_back({l.times, {}});
+    return out;
+  }
+  const int64_t offset = localOffset();
+  // A heading with the times, then the title on a line of its own, for each event.
+  for (int which = 0; which < 2; ++which) {
+    const char16_t* label = resBundleString(which == 0 ? STR_PANEL_NOW : STR_PANEL_NEXT);
+    out.push_back({label ? label : u"", barEventTimes(bar->events[which], offset)});
+    out.push_back({text(bar->events[which].title), {}});
+  }
+  addTextLines(bar, out, 0);
+  return out;
+}
+
+RecordStatusDialog* channelBarStatus(const ChannelBar* bar) {
+  return bar && bar->status ? live_findAs<RecordStatusDialog>(bar->status) : nullptr;
+}
+
+RecordInfoDialog* channelBarDetailWindow(const ChannelBar* bar) {
+  return bar && bar->detailWindow ? live_findAs<RecordInfoDialog>(bar->detailWindow) : nullptr;
+}
+
+CIMosaicLinkDialog* channelBarLinkMark(const ChannelBar* bar) {
+  return bar && bar->linkMark ? live_findAs<CIMosaicLinkDialog>(bar->linkMark) : nullptr;
+}
+
+bool channelBarOwns(const ChannelBar* bar, const Widget* window) {
+  return bar && window &&
+         (window == bar || window->serial == bar->status || window->serial == bar->detailWindow ||
+          window->serial == bar->linkMark);
 }
 
 std::vector<int32_t> channelBarIcons(const ChannelBar*) {
@@ -287,15 +390,13 @@ int ChannelBar::paint(GraphicsContext* gc) {
   const uint32_t ink = themeColour(3, 0);
   const int32_t h = lineHeight();
   const std::vector<BarLine> lines = channelBarLines(this);
-  // Style 4 puts the events in a panel on the right half; the others use the whole width.
+  // Style 4 leaves the right half to its side panel; the others use the whole width.
   const int32_t column = style == 4 ? r.width / 2 : r.width;
-  int32_t mainY = r.y + kInset + 4, panelY = mainY;
+  int32_t y = r.y + kInset + 4;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int32_t row = int32_t(i);
-    const bool panel = style == 4 && row >= 2;
-    const int32_t x = r.x + (panel ? column : 0) + kInset, width = column - 2 * kInset;
-    int32_t& y = panel ? panelY : mainY;
-    const bool small = (style == 1 && row == 1) || (style == 4 && row >= 4) || isTextRow(style, extended, row);
+    const int32_t x = r.x + kInset, width = column - 2 * kInset;
+    const bool small = (style == 1 && row == 1) || isTextRow(style, extended, row);
     GcFontScope font(gc, themeFont(small ? kFontSmall : kFontNormal));
     // Style 1 has two columns of half the width; elsewhere the right text takes its own width and the
     // left text what is left of the line.
@@ -309,14 +410,14 @@ int ChannelBar::paint(GraphicsContext* gc) {
     drawText(gc, lines[row].left.c_str(), Rect{x, y, leftWidth, h}, kAlignStart, kAlignCentre, ink);
     y += small ? font_lineHeight(themeFont(kFontSmall)) + 4 : h;
     // The progress of the present event under its line.
-    const bool presentRow =
-        ((style == 2 || style == 3) && row == 1 && !(style == 3 && extended)) || (style == 4 && row == 2);
+    const bool presentRow = (style == 2 || style == 3) && row == 1 && !(style == 3 && extended);
     if (presentRow) {
       const BarEvent& e = style == 2 ? shownEvent(this) : events[0];
       if (e.valid) drawProgress(gc, Rect{x, y + 2, width, 8}, barEventProgress(e, clock_now()));
       y += 14;
     }
   }
+  if (style == 4) paintPanel(this, gc, Rect{r.x + column, r.y, r.width - column, r.height});
   const int32_t iconY = style == 1 ? r.y + kInset + 4 + 3 * h : r.y + r.height - kInset - h;
   drawIcons(gc, channelBarIcons(this), r.x + kInset, iconY, h);
   gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
@@ -325,7 +426,9 @@ int ChannelBar::paint(GraphicsContext* gc) {
 
 std::string ChannelBar::shownText() const {
   std::u16string all;
-  for (const BarLine& l : channelBarLines(this)) {
+  std::vector<BarLine> lines = channelBarLines(this);
+  for (const BarLine& l : channelBarPanelLines(this)) lines.push_back(l);
+  for (const BarLine& l : lines) {
     if (!all.empty()) all += u"; ";
     all += l.left;
     if (!l.right.empty()) all += u" | " + l.right;
@@ -380,6 +483,7 @@ void channelBarShow(ChannelBar* bar, int refresh, int detail) {
   place(bar);
   channelBarRefreshSignal(bar);
   bar->barsRefreshed = 0;
+  bar->panelShown = bar->style == 4 && !osd_playbackRuns();
   if (widgetIsShown(bar)) {
     widgetRedraw(bar);
   } else if (bar->keepOnZap) {
@@ -387,12 +491,14 @@ void channelBarShow(ChannelBar* bar, int refresh, int detail) {
   } else {
     desktopShowAndFocus(desktopGet(), bar);
   }
+  refreshParts(bar);
   ticksStart(bar);
 }
 
 void channelBarHide(ChannelBar* bar) {
   if (!bar) return;
   ticksStop(bar);
+  hideParts(bar);
   widgetHide(bar);
   bar->detail = 0;
   bar->extended = 0;

@@ -10,7 +10,10 @@
 #include "app/channelbar/bar_content.h"
 #include "gui/core/widget_container.h"
 
+class CIMosaicLinkDialog;
 class ProgressBar;
+class RecordInfoDialog;
+class RecordStatusDialog;
 
 // One line of the bar: a text on the left and one on the right.
 struct BarLine {
@@ -44,6 +47,12 @@ class ChannelBar : public WidgetContainer {
   uint32_t channelId = 0;          // the channel the contents are of
   ProgressBar* level = nullptr;    // styles 2, 3 (0..255); style 1: the one bar (0..100)
   ProgressBar* quality = nullptr;  // styles 2, 3 (0..100)
+  // Windows of the bar's own on the Desktop (by serial): the status box (styles 2, 3: what records and
+  // plays) and the mark shown while the channel on air offers a linked service.
+  uint32_t status = 0;
+  uint32_t linkMark = 0;
+  uint32_t detailWindow = 0;  // style 1: the same lines as the status box, shown by INFO
+  int32_t panelShown = 0;     // style 4: the side panel with the events (not during playback)
 };
 
 // A hidden bar of the style (out of range: the configured style) on the Desktop.
@@ -60,5 +69,14 @@ void channelBarWrap(ChannelBar* bar);
 std::vector<BarLine> channelBarLines(const ChannelBar* bar);
 // The icons of the row for the channel on air.
 std::vector<int32_t> channelBarIcons(const ChannelBar* bar);
+// Style 4's side panel: the events of the channel on air, or what records and plays while a
+// playback runs; the lines top to bottom.
+std::vector<BarLine> channelBarPanelLines(const ChannelBar* bar);
+RecordStatusDialog* channelBarStatus(const ChannelBar* bar);
+RecordInfoDialog* channelBarDetailWindow(const ChannelBar* bar);
+CIMosaicLinkDialog* channelBarLinkMark(const ChannelBar* bar);
+// Whether the window is the bar or one it shows beside it (status box, detail window, linked-service
+// mark).
+bool channelBarOwns(const ChannelBar* bar, const Widget* window);
 // Text lines of the long text shown at once.
 int32_t channelBarTextRows(const ChannelBar* bar);

@@ -18,7 +18,7 @@ Widget* create() {
 void show(Widget* bar, int refresh, int detail) { channelBarShow(object_as<ChannelBar>(bar), refresh, detail); }
 void hide(Widget* bar) { channelBarHide(object_as<ChannelBar>(bar)); }
 int isShown(Widget* bar) { return widgetIsShown(bar); }
-int isPart(Widget* bar, Widget* window) { return bar && bar == window; }
+int isPart(Widget* bar, Widget* window) { return channelBarOwns(object_as<ChannelBar>(bar), window); }
 
 // A new OSD time-out is the shown bar's at once (each showing takes the configured one anyway).
 void applyOsdTime(const Configuration* now, const Configuration* old) {

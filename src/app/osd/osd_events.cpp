@@ -12,6 +12,7 @@
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/windows/message_prompt.h"
@@ -83,6 +84,8 @@ bool isManagerTopWindow(OSDManager* m) { return desktopTopWindow(desktopGet()) =
 int handleKey(OSDManager* m, const UiEvent* event) {
   if (osdParentalKey(m, event)) return 1;
   // Linked services (the red key) need the viewing states of a later build: the key goes on.
+  // The red key belongs to the linked services while the channel on air offers any.
+  if (event->p[0] == kKeyColour1 && event->p[1] == kKeyPressed && osdLinkedServiceKey(m)) return 1;
   if (m->current) return m->current->handleKey(m, event);
   return 0;
 }

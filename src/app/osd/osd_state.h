@@ -26,5 +26,8 @@ bool osdCreateStates(OSDManager* m);
 // Ends teletext, zoom, mosaic or teletext subtitles (whichever state the manager is in: decoder,
 // window and all) and leaves to viewing.
 void osdEndSpecialState(OSDManager* m);
+// The red key while the channel on air offers linked services: puts the one offered on air, or lists
+// several to choose from. 0 (the key goes on to the state) when it offers none.
+int osdLinkedServiceKey(OSDManager* m);
 // The TV state's tune of a channel (the manager's tune when the current state has none): 1 on air.
 int osdTvTune(const Channel* channel);

@@ -14,6 +14,7 @@
 #include "devices/dvr/dvr.h"
 #include "devices/storage/storage.h"
 #include "gui/core/desktop.h"
+#include "gui/core/event_manager.h"
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/colours.h"
@@ -24,8 +25,10 @@
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
 #include "pvr/recordings/dvr_player.h"
+#include "pvr/recordings/playback_dialogs.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_control.h"
+#include "pvr/recordings/recording_files.h"
 #include "pvr/timers/timer_makers.h"
 #include "pvr/timers/timer_store.h"
 #include "runtime/time/clock.h"
@@ -79,8 +82,21 @@ void timeshiftConfirmed(MessagePrompt*, int32_t answer, void* key) {
   stepAfter(m, reinterpret_cast<intptr_t>(key));
 }
 
+// Yes asks once more (the buffer is lost); no goes back to the timeshift's window.
 void timeshiftAsked(MessagePrompt*, int32_t answer, void* key) {
-  if (answer == 0) askYesNo(STR_TIMESHIFT_LOST, timeshiftConfirmed, reinterpret_cast<intptr_t>(key));
+  if (answer == 0) return askYesNo(STR_TIMESHIFT_LOST, timeshiftConfirmed, reinterpret_cast<intptr_t>(key));
+  if (OSDManager* m = osdManagerPeek(); m && osd_playbackRuns() && osd_playbackIsTimeshift()) viewTimeshiftWindow(m);
+}
+
+void timeshiftWindowAnswered(MessagePrompt* prompt, int32_t answer, void*) {
+  OSDManager* m = osdManagerPeek();
+  if (!m) return;
+  if (DVROSDState* s = dvr(m)) s->timeshiftWindow = 0;
+  if (answer == kTimeshiftResume) {
+    if (viewPlayerPaused() && playerResume()) osdIndicate(m, kIndicatePlay);
+  } else if (answer != kTimeshiftClose && answer >= 0 && size_t(answer) < prompt->buttons.size()) {
+    viewZapCheck(m, prompt->buttons[size_t(answer)].key);  // a channel key rides on a hidden button
+  }
 }
 
 void playbackAsked(MessagePrompt*, int32_t answer, void* key) {
@@ -170,6 +186,18 @@ void viewStartTimeshift(OSDManager* m) {
   if (!recordingStartAt(timer, kRecTimeshift, c->radio ? 1 : 0, "", timer.start, &made) || !made) return;
   if (playerStartTimeshift(made)) osdIndicate(m, kIndicatePause);
   osdSetState(m, OSD_STATE_DVR);
+  if (DVROSDState* s = dvr(m)) s->timeshiftStartMs = clock_nowMs();
+  viewTimeshiftWindow(m);
+}
+
+void viewTimeshiftWindow(OSDManager* m) {
+  DVROSDState* s = dvr(m);
+  if (!s || live_findAs<TimeShiftingDialog>(s->timeshiftWindow)) return;
+  RecordingRef played = playerRecording();
+  const int32_t longest = played ? std::max(played->plannedDuration, played->duration) : 0;
+  if (!s->timeshiftStartMs && played) s->timeshiftStartMs = int64_t{played->start} * 1000;
+  TimeShiftingDialog* d = timeShiftingDialogOpen(s->timeshiftStartMs, longest, timeshiftWindowAnswered, nullptr);
+  s->timeshiftWindow = d ? d->serial : 0;
 }
 
 void viewRecordInstant(OSDManager* m) {
@@ -215,14 +243,25 @@ void viewWind(OSDManager* m, bool forward) {
   const int step = forward ? playerForward(0) : playerRewind(0);
   if (step == 0) return;
   indicateWind(m, forward, step);
-  // After the wrap's jump the fastest speed goes on (the indicator shows the wrap, then that speed).
-  if (forward && step >= kForwardWrap) playerForward(kForwardWrap - 1);
-  if (!forward && step >= kRewindWrap) playerRewind(kRewindWrap - 1);
+  // After the wrap's jump the fastest speed goes on once its indicator has been seen.
+  DVROSDState* s = dvr(m);
+  if (s && step >= (forward ? kForwardWrap : kRewindWrap)) {
+    s->windWrapForward = forward;
+    ticksStartEvery(s->windWrap, kWindWrapMs);
+  }
+}
+
+void viewWindWrapOver(OSDManager* m) {
+  DVROSDState* s = dvr(m);
+  if (!s) return;
+  const bool forward = s->windWrapForward != 0;
+  const int step = forward ? playerForward(kForwardWrap - 1) : playerRewind(kRewindWrap - 1);
+  if (step) indicateWind(m, forward, step);
 }
 
 void viewPauseResume(OSDManager* m) {
   if (viewPlayerPaused()) {
-    if (playerResume()) osdIndicate(m, dvr(m) && dvr(m)->fromTimeshift ? kIndicatePlayTimeshift : kIndicatePlay);
+    if (playerResume()) osdIndicate(m, viewPlaysFromTimeshift() ? kIndicatePlayTimeshift : kIndicatePlay);
   } else if (playerPause()) {
     osdIndicate(m, kIndicatePause);
   }
@@ -240,10 +279,30 @@ void viewSkip(OSDManager* m, bool forward) {
 }
 
 void viewTimeshiftPlayToggle(OSDManager* m) {
-  DVROSDState* s = dvr(m);
-  if (!s) return;
-  s->fromTimeshift = !s->fromTimeshift;
-  osdIndicate(m, s->fromTimeshift ? kIndicatePlayTimeshift : kIndicatePlay);
+  RecordingRef played = playerRecording();
+  if (!played) return;
+  const uint32_t flag = played->playFromTimeshift ? 0 : 1;
+  played->playFromTimeshift = flag;
+  // The stored recording keeps the choice too (its metadata holds the flag).
+  if (RecordingRef stored = catalogueFind(played->id); stored && stored != played) {
+    stored->playFromTimeshift = flag;
+    recordingWriteMetadata(stored);
+  }
+  osdIndicate(m, flag ? kIndicatePlayTimeshift : kIndicatePlay);
+}
+
+bool viewPlaysFromTimeshift() {
+  RecordingRef played = playerRecording();
+  return played && played->playFromTimeshift;
+}
+
+int viewRestartAtEnd(OSDManager* m) {
+  RecordingRef played = playerRecording();
+  if (!played || recordingIsTimeshift(*played) || !played->playFromTimeshift) return 0;
+  if (!playerJump(0) && !playerPlay(nullptr)) return 0;
+  if (viewPlayerPaused()) playerResume();
+  osdIndicate(m, kIndicatePlayTimeshift);
+  return 1;
 }
 
 bool viewJumpShown(OSDManager* m) {

@@ -1,6 +1,7 @@
 #include "app/viewing/view_states_register.h"
 
 #include "app/channelbar/bar_keys.h"
+#include "app/channelbar/link_dialog.h"
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
 #include "app/viewing/mosaic_dialog.h"
@@ -8,9 +9,11 @@
 #include "app/viewing/sleep_timer.h"
 #include "app/viewing/ttx_state.h"
 #include "app/viewing/tv_state.h"
+#include "app/viewing/view_linked.h"
 #include "app/viewing/zoom_window.h"
 #include "broadcast/tv/tv_control.h"
 #include "broadcast/tv/tv_digit_bar.h"
+#include "gui/core/keys.h"
 #include "gui/windows/channel_entry_hook.h"
 
 namespace {
@@ -18,7 +21,10 @@ namespace {
 // The channel bar hands on the keys it does not take: to the state the manager is in.
 int barKey(const UiEvent* event) {
   OSDManager* m = osdManagerPeek();
-  return m && m->current ? m->current->handleKey(m, event) : 0;
+  if (!m) return 0;
+  // The manager's own key first: red with a linked service on air.
+  if (event->p[0] == kKeyColour1 && event->p[1] == kKeyPressed && osdLinkedServiceKey(m)) return 1;
+  return m->current ? m->current->handleKey(m, event) : 0;
 }
 
 // TV control's answers for the digit entry, with the chosen channel put on air through the manager's
@@ -74,4 +80,5 @@ void viewStates_register() {
   class_registerType<RecordTypeSelector>();
   class_registerType<RecordTimeSelector>();
   channelBarSetKeyForward(barKey);
+  linkListSetTune([](const LinkedService& link) { viewTuneLinked(osdManagerPeek(), link); });
 }

@@ -1,5 +1,6 @@
 #include "broadcast/tv/tv_epg.h"
 
+#include "broadcast/epg/eit_linkage.h"
 #include "broadcast/epg/epg_cache.h"
 #include "broadcast/epg/epg_table.h"
 #include "broadcast/si/si_manager.h"
@@ -75,6 +76,18 @@ int tvEpgPresentFollowing(const Channel* channel, int input, TvEvent out[2]) {
       },
       &into);
   return into.n;
+}
+
+int tvLinkedServices(const Channel* channel, int input, LinkedService* out, int max) {
+  if (!channel || !out) return 0;
+  SiTable* sections = siGetEitPf(channel->serviceId, input);
+  int n = 0;
+  for (int i = 0, count = siTable_count(sections); i < count && n == 0; ++i) {
+    const uint8_t* s = siTable_section(sections, i);
+    if (s) n = eitLinkedServices(s, 3 + ((s[1] << 8 | s[2]) & 0x0FFF), out, max);
+  }
+  siFreeTable(sections);
+  return n;
 }
 
 void tvEpgCacheSave(int input) {

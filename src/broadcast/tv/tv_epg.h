@@ -15,5 +15,9 @@ int tvEpgPresentFollowing(const Channel* channel, int input, TvEvent out[2]);
 struct EpgEvent;
 using PresentFollowingVisitor = void (*)(int which, const EpgEvent& event, void* user);
 int tvEpgForEachPresentFollowing(const Channel* channel, int input, PresentFollowingVisitor visit, void* user);
+// The linked services the channel's present/following information offers (eit_linkage.h), from
+// the first present/following section the SI manager holds for the input; the number found.
+struct LinkedService;
+int tvLinkedServices(const Channel* channel, int input, LinkedService* out, int max);
 void tvEpgCacheSave(int input);
 void tvEpgCacheLoad(int input, int32_t position, uint16_t networkId, uint16_t transportStreamId);

@@ -141,8 +141,9 @@ void tune(Task& task, Request& r) {
   while (!r.waiter && task.takeQueued(&next)) r = std::move(next);
   TvControl* tv = tvInstance();
   if (!tv) return;
-  RecordRef<Channel> current = tvCurrentChannel();
   {
+    // The handle goes before the change does, so that none is left when a waiter sees its end.
+    RecordRef<Channel> current = tvCurrentChannel();
     std::lock_guard guard(g_changeLock);
     g_changing = current ? current->serial : 0xFFFFFFFFu;
   }

@@ -200,12 +200,30 @@ void recordingClockJump(int64_t seconds) {
     }
 }
 
+namespace {
+
+std::mutex& plannedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 int32_t recordingSetPlannedDuration(const RecordingRef& r, int32_t seconds, int64_t now) {
   if (!r) return 0;
   const int64_t elapsed = std::max<int64_t>(0, now - int64_t{r->start});
-  r->plannedDuration = static_cast<int32_t>(std::clamp<int64_t>(seconds, elapsed + 1, kRecordingMaxDuration));
+  const auto planned = static_cast<int32_t>(std::clamp<int64_t>(seconds, elapsed + 1, kRecordingMaxDuration));
+  {
+    std::lock_guard guard(plannedLock());
+    r->plannedDuration = planned;
+  }
   recordingWriteMetadata(r);
-  return r->plannedDuration;
+  return planned;
+}
+
+int32_t recordingPlannedDuration(const Recording& r) {
+  std::lock_guard guard(plannedLock());
+  return r.plannedDuration;
 }
 
 int recordingRepairUnfinished() {

@@ -49,8 +49,11 @@ int recordingStop(const RecordingRef& r, bool keepTimeshift, bool show);
 int recordingStopAt(const RecordingRef& r, bool keepTimeshift, bool show, int64_t now);
 // Sets when the running recording ends: `seconds` from its start, kept above what it has recorded by
 // `now` and within 14400 s; its metadata is rewritten. The planned duration set, 0 when `r` is null.
-// (The scheduler learns the new end when it is woken.)
+// (The scheduler learns the new end when it is woken.) While a recording runs its planned duration is
+// the recorder's: it is changed only here and read from other tasks only through
+// recordingPlannedDuration, both under the recorder's own lock (held for nothing else).
 int32_t recordingSetPlannedDuration(const RecordingRef& r, int32_t seconds, int64_t now);
+int32_t recordingPlannedDuration(const Recording& r);
 // A recording slot's device reported an error: every recording on the same store stops, and notice 19
 // follows while the store is still mounted.
 void recordingError(int32_t device);

@@ -93,6 +93,23 @@ TEST_F(ViewingJourney, ZapTypeListVolumeAndPlayback) {
   EXPECT_NE(read("stopped.json").find("\"state\": 0,"), std::string::npos) << read("stopped.json");
 }
 
+// Channel 28's present event links to channel 24: the bar shows the mark naming it, and the red key
+// puts it on air.
+TEST_F(ViewingJourney, TheRedKeyTunesTheLinkedService) {
+  std::string output;
+  ASSERT_EQ(run("linked.script", &output, 120), 0) << output;
+  const std::string mark = read("mark.json");
+  EXPECT_NE(mark.find("\"linkMark\": \"Linked service: Euro Languages\""), std::string::npos) << mark;
+  const std::string linked = read("linked.json");
+  const size_t channel = linked.find("\"channel\": {\"id\": ");
+  ASSERT_NE(channel, std::string::npos) << linked;
+  EXPECT_EQ(numberAfter(linked, channel, "number"), 24) << linked;
+  EXPECT_EQ(valueAfter(linked, channel, "name"), "Euro Languages") << linked;
+  const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / "en";
+  fs::create_directories(kept);
+  fs::copy_file(work / "link-mark.png", kept / "link-mark.png", fs::copy_options::overwrite_existing);
+}
+
 // The digit bar, the record key's prompts, the jump window, the zoom and the mosaic, in English and in
 // German.
 TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
@@ -104,7 +121,10 @@ TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
     EXPECT_NE(read("jump.json").find("\"jump\": {\"shown\": 1,"), std::string::npos) << read("jump.json");
     const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / (language ? "ge" : "en");
     fs::create_directories(kept);
-    for (const char* name : {"digits", "zap", "record-type", "record-time", "jump", "zoom", "mosaic"}) {
+    // Style 4's panel gives way to what plays.
+    EXPECT_NE(read("bar4-playback.json").find("\"style\": 4,"), std::string::npos) << read("bar4-playback.json");
+    for (const char* name : {"digits", "zap", "record-type", "record-time", "bar-status", "jump", "bar4-playback",
+                             "zoom", "mosaic", "link-mark"}) {
       const fs::path picture = work / (std::string(name) + ".png");
       ASSERT_TRUE(fs::exists(picture)) << name;
       fs::copy_file(picture, kept / picture.filename(), fs::copy_options::overwrite_existing);

@@ -1,10 +1,12 @@
 // Fuzz target: arbitrary bytes as an event's descriptor loop (title, texts, extended slots, rating,
-// genre, components) and, wrapped in an EIT section with a good CRC, as a section's event loop.
+// genre, components) and, wrapped in an EIT section with a good CRC, as a section's event loop, whose
+// linked services are also read (whole and cut short).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "broadcast/epg/dvb_event.h"
+#include "broadcast/epg/eit_linkage.h"
 #include "broadcast/epg/epg_table.h"
 #include "broadcast/epg/event_descriptors.h"
 #include "devices/demux/section_crc.h"
@@ -49,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s[1] = static_cast<uint8_t>(0xF0 | sectionLength >> 8), s[2] = static_cast<uint8_t>(sectionLength);
   uint32_t crc = section_crc32(s.data(), s.size());
   for (int i = 3; i >= 0; --i) s.push_back(static_cast<uint8_t>(crc >> (i * 8)));
+  LinkedService links[kLinkedServicesMax];
+  for (int length : {static_cast<int>(s.size()), static_cast<int>(s.size()) - data[0] % 64}) {
+    const int n = eitLinkedServices(s.data(), length, links, kLinkedServicesMax);
+    if (n < 0 || n > kLinkedServicesMax || (n > 0 && links[0].privateLength > kLinkagePrivateMax)) __builtin_trap();
+  }
   EpgTable* table = epgTable_new();
   epgTable_addSection(table, s.data(), static_cast<int>(s.size()));
   epgTable_addSection(table, s.data(), static_cast<int>(s.size()) - data[0] % 64);  // held short

@@ -2,6 +2,9 @@
 // cut off by the end of the program.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "devices/dvr/dvr_capture.h"
 #include "devices/dvr/dvr_index.h"
 #include "devices/storage/storage.h"
@@ -129,6 +132,40 @@ TEST_F(RecordingControl, KilledMidRecordingKeepsWhatWasWritten) {
   EXPECT_EQ(entries[0].lastPacket, 2u);
   // Mended once: a second pass finds nothing to do.
   EXPECT_EQ(recordingRepairUnfinished(), 0);
+}
+
+TEST_F(RecordingControl, ThePlannedDurationIsSetKeptInRangeAndReadFromAnotherTask) {
+  auto r = std::make_shared<Recording>();
+  r->id = 0x78;
+  r->kind = kRecInstant;
+  r->start = 10000;
+  r->mediaPath = kHdd + "00000078.TS";
+  r->duration = r->plannedDuration = 1800;
+  struct Case {
+    int32_t seconds;
+    int64_t now;
+    int32_t expected;
+  };
+  const Case cases[] = {{3600, 10000, 3600}, {600, 11000, 1001}, {20000, 10000, 14400}, {0, 9000, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(recordingSetPlannedDuration(r, c.seconds, c.now), c.expected) << c.seconds;
+    EXPECT_EQ(recordingReadMetadata(kHdd + "METADATA/00000078.MET")->plannedDuration, c.expected);
+  }
+  EXPECT_EQ(recordingSetPlannedDuration(nullptr, 60, 0), 0);
+
+  // The scheduler's task reads it while the event task's prompt sets it (the race checker watches).
+  recordingSetPlannedDuration(r, 600, 10000);
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      const int32_t seen = recordingPlannedDuration(*r);
+      if (seen < 600 || seen > 900) ADD_FAILURE() << seen;
+    }
+  });
+  for (int32_t s = 600; s <= 900; ++s) recordingSetPlannedDuration(r, s, 10000);
+  done = true;
+  reader.join();
+  EXPECT_EQ(recordingPlannedDuration(*r), 900);
 }
 
 TEST(RecordingIndex, EntriesRoundTripAndStopAtTheFirstUnused) {

@@ -38,7 +38,7 @@ TEST_F(ChannelBarTest, EachStyleShowsTheChannelAndItsEvents) {
       {1, {{0, u"0001 TV"}, {1, u"V100 A101 P0 T0"}}, 3},
       {2, {{0, u"0001 TV"}, {1, u"News"}}, 2},
       {3, {{0, u"0001 TV"}, {1, u"News"}, {2, u"Film"}}, 3},
-      {4, {{0, u"0001 TV"}, {2, u"News"}, {3, u"Film"}, {4, text}}, 5},
+      {4, {{0, u"0001 TV"}}, 3},  // the events are in the side panel
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.style);
@@ -55,6 +55,16 @@ TEST_F(ChannelBarTest, EachStyleShowsTheChannelAndItsEvents) {
     EXPECT_EQ(r.y + r.height, 528);
     EXPECT_EQ(r.width, k.style == 4 ? 720 : 592);
     EXPECT_EQ(channelBarIcons(bar), std::vector<int32_t>{kIconFta});
+    // Style 4's side panel: present and following event, then the long text.
+    const std::vector<BarLine> panel = channelBarPanelLines(bar);
+    if (k.style == 4) {
+      ASSERT_EQ(panel.size(), 5u);
+      EXPECT_EQ(panel[1].left, u"News");
+      EXPECT_EQ(panel[3].left, u"Film");
+      EXPECT_EQ(panel[4].left, text);
+    } else {
+      EXPECT_TRUE(panel.empty());
+    }
     widgetDestroy(bar);
   }
 }

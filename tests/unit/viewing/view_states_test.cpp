@@ -3,22 +3,38 @@
 // following the player, and the memory given back.
 #include <gtest/gtest.h>
 
+#include "app/channelbar/bar_keys.h"
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/channelbar_register.h"
+#include "app/channelbar/link_dialog.h"
+#include "app/channelbar/status_box.h"
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_hooks.h"
+#include "app/osd/osd_indicator.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/osd/osd_state.h"
 #include "app/viewing/record_selectors.h"
 #include "app/viewing/tv_state.h"
 #include "app/viewing/view_actions.h"
+#include "app/viewing/view_record.h"
 #include "app/viewing/view_states_register.h"
+#include "broadcast/si/si_manager.h"
 #include "devices/storage/storage.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
+#include "pvr/recordings/dvr_player.h"
+#include "pvr/recordings/playback_dialogs.h"
+#include "pvr/recordings/recording_catalogue.h"
+#include "pvr/recordings/recording_control.h"
+#include "pvr/recordings/recording_files.h"
+#include "pvr/recordings/recording_paths.h"
+#include "pvr/timers/scheduler.h"
 #include "pvr/timers/timer.h"
+#include "pvr/timers/timer_store.h"
 #include "runtime/input/input.h"
+#include "runtime/time/clock.h"
+#include "support/eit_build.h"
 #include "viewing_fixture.h"
 
 namespace {
@@ -59,6 +75,7 @@ class ViewStates : public ViewingTest {
     // Nothing left over on the Desktop by what TV control posted before.
     for (uint32_t serial : containerChildSerials(desktop))
       if (Widget* left = containerFindChild(desktop, serial)) widgetDestroy(left);
+    timerCount();  // the timer store opens on first use and lives as long as the store
     objectsBefore = pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse;
     running() = {};
     OsdRecordingQueries q;
@@ -246,6 +263,219 @@ TEST_F(ViewStates, TheRecordKeyOffersTheMountedStores) {
   osdHideNotice(m);
   storage_setMounted("hdd", 1);
   storage_setMounted("usb", 1);
+}
+
+TEST_F(ViewStates, TheRecordPromptsMakeTheTimerAndSetTheDurationThroughTheRecorder) {
+  watch(11);
+  storage_setMounted("hdd", 1);
+  storage_setMounted("usb", 1);
+  schedulerClose();  // the timers made here stay stored instead of firing
+  // The type prompt: OK on the second store makes the record key's timer there, replacing an earlier one.
+  auto instantTimers = [] {
+    std::vector<TimerValues> out;
+    for (const TimerValues& t : timerListFuture(0))
+      if (t.origin == kTimerOriginRecordKey) out.push_back(t);
+    return out;
+  };
+  for (int round = 0; round < 2; ++round) {
+    key(kKeyRecord);
+    ASSERT_NE(object_as<RecordTypeSelector>(desktop->focusChild), nullptr);
+    key(kKeyDown);
+    key(kKeyOk);
+    EXPECT_EQ(object_as<RecordTypeSelector>(desktop->focusChild), nullptr);
+    const std::vector<TimerValues> made = instantTimers();
+    ASSERT_EQ(made.size(), 1u) << round;
+    EXPECT_EQ(made[0].channelId, 11u);
+    EXPECT_EQ(made[0].target, kTimerToUsb);
+  }
+
+  // The time prompt over a recording of the channel on air: RIGHT twice from the planned 30 minutes,
+  // OK; the recorder sets 60 minutes and its lock-guarded read says so. EXIT leaves it alone.
+  const TvRecorder before = tvRecorder();
+  TvRecorder finder = before;
+  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+  tvSetRecorder(finder);
+  RecordingTimer timer;
+  timer.channelId = 11;
+  timer.start = clock_now();
+  timer.duration = 1800;
+  RecordingRef r;
+  ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
+  ASSERT_TRUE(r);
+  running().recording = true;
+  // While it records the bar shows the status box beside it; style 1 shows the same lines on INFO.
+  osdShowChannelBar(m, 0, 0);
+  RecordStatusDialog* box = channelBarStatus(bar());
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(widgetIsShown(box));
+  EXPECT_NE(box->shownText().find("TV"), std::string::npos) << box->shownText();
+  ChannelBar* first = channelBarNew(1);
+  channelBarShow(first, 0, 0);
+  EXPECT_EQ(channelBarKey(first, kKeyInfo), 1);
+  EXPECT_TRUE(widgetIsShown(channelBarDetailWindow(first)));
+  EXPECT_EQ(channelBarDetailWindow(first)->shownText(), box->shownText());
+  widgetDestroy(first);
+  osdSetState(m, OSD_STATE_DVR);
+  ASSERT_NE(recordingOfChannelOnAir(), nullptr);
+  for (const intptr_t answer : {kKeyOk, kKeyExit}) {
+    key(kKeyRecord);
+    EXPECT_EQ(m->stateId, OSD_STATE_DVR);
+    auto* prompt = object_as<RecordTimeSelector>(desktop->focusChild);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->minutes, 30);
+    key(kKeyRight);
+    key(kKeyRight);
+    EXPECT_EQ(prompt->minutes, 60);
+    key(answer);
+    EXPECT_EQ(object_as<RecordTimeSelector>(desktop->focusChild), nullptr);
+    EXPECT_EQ(recordingPlannedDuration(*r), answer == kKeyOk ? 3600 : 1800);
+    if (answer == kKeyOk) recordingSetPlannedDuration(r, 1800, clock_now());
+  }
+  recordingStop(r, false, false);
+  tvSetRecorder(before);
+  running().recording = false;
+  for (const TimerValues& t : instantTimers())
+    if (RecordRef<Timer> stored = timerGet(t.id)) timerRemove(stored.get());
+  schedulerOpen();
+}
+
+TEST_F(ViewStates, TheWindWrapGoesBackAfterItsIndicatorAndTheBlueKeyMarksThePlayedRecording) {
+  watch(11);
+  storage_setMounted("hdd", 1);
+  const TvRecorder before = tvRecorder();
+  TvRecorder finder = before;
+  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+  tvSetRecorder(finder);
+  RecordingTimer timer;
+  timer.channelId = 11;
+  timer.start = clock_now();
+  RecordingRef r;
+  ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
+  recordingStop(r, false, false);
+  ASSERT_EQ(playerPlay(r), 1);
+  running().playback = true;
+  osdSetState(m, OSD_STATE_DVR);
+
+  // Forward up to the wrap: its indicator first, the fastest speed 400 ms later.
+  int step = 0;
+  for (int i = 0; i < 8 && step < kForwardWrap; ++i) {
+    stateKey(kKeyForward);
+    step = playerView().step;
+  }
+  ASSERT_EQ(step, kForwardWrap);
+  EXPECT_EQ(m->indicator->code, kIndicateForwardWrap);
+  cycles(3);
+  EXPECT_EQ(playerView().step, kForwardWrap);
+  cycles(2);
+  EXPECT_EQ(playerView().step, kForwardWrap - 1);
+  EXPECT_EQ(m->indicator->code, kIndicateForward8);
+
+  // Blue: the played recording, and its stored metadata, start again at the end; blue again: not.
+  for (const uint32_t expected : {1u, 0u}) {
+    stateKey(kKeyColour4);
+    EXPECT_EQ(playerRecording()->playFromTimeshift, expected);
+    EXPECT_EQ(recordingReadMetadata(recordingMetadataPath(*r))->playFromTimeshift, expected);
+    EXPECT_EQ(m->indicator->code, expected ? kIndicatePlayTimeshift : kIndicatePlay);
+  }
+  playerStop();
+  running().playback = false;
+  tvSetRecorder(before);
+}
+
+TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
+  watch(11);
+  storage_setMounted("hdd", 1);
+  const TvRecorder before = tvRecorder();
+  TvRecorder finder = before;
+  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+  tvSetRecorder(finder);
+  viewStartTimeshift(m);
+  cycles(2);
+  OsdRecordingQueries q = osd_recordingQueries();
+  q.playbackRuns = [] { return true; };
+  q.playbackIsTimeshift = [] { return true; };
+  osd_setRecordingQueries(q);
+  EXPECT_EQ(m->stateId, OSD_STATE_DVR);
+  ASSERT_NE(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
+  key(kKeyExit);
+  EXPECT_EQ(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
+  // A channel key asks first; its second answer (keep the timeshift) shows the window again.
+  key(kKeyChUp);
+  auto* question = object_as<MessagePrompt>(desktop->focusChild);
+  ASSERT_NE(question, nullptr);
+  ASSERT_EQ(question->buttons.size(), 2u);
+  key(question->buttons[1].key);
+  EXPECT_NE(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
+  EXPECT_EQ(currentId(), 11u);
+  key(kKeyExit);
+
+  playerStop();
+  for (int slot = 0; slot < kTvSlots; ++slot)
+    if (RecordingRef r = catalogueFind(tvSlotRecordingId(slot))) recordingStop(r, false, false);
+  tvSetRecorder(before);
+}
+
+// The present/following section of a channel on the main input offering linked services of these
+// service ids (the test database's channels have network and stream ids 0). A new version each time.
+void offerLinks(const Channel& c, std::initializer_list<uint16_t> services) {
+  static uint8_t version = 0;
+  eit::Bytes d = eit::descriptor(0x5F, {0, 0, 0, 1});
+  for (uint16_t sid : services) {
+    const eit::Bytes l = eit::descriptor(0x4A, {0, 0, 0, 0, uint8_t(sid >> 8), uint8_t(sid), 0xD8});
+    d.insert(d.end(), l.begin(), l.end());
+  }
+  eit::Header h;
+  h.table = 0x4E;
+  h.sid = c.serviceId;
+  h.tsid = h.onid = 0;
+  h.last = 1;
+  h.version = version = uint8_t((version + 1) & 0x1F);
+  const eit::Bytes s = eit::section(h, {{1, 1000000, 1800, d}});
+  siStoreSection(tvMainInput(), s.data(), int(s.size()));
+}
+
+TEST_F(ViewStates, TheRedKeyTunesTheLinkedServiceOrListsSeveral) {
+  watch(11);
+  // Nothing linked: the red key goes on to the state, which does not take it.
+  offerLinks(*channel(11).get(), {});
+  key(kKeyColour1);
+  EXPECT_EQ(currentId(), 11u);
+
+  // One link: straight there; the bar of channel 11 showed the mark first.
+  offerLinks(*channel(11).get(), {1003});
+  osdShowChannelBar(m, 0, 0);
+  CIMosaicLinkDialog* mark = channelBarLinkMark(bar());
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(widgetIsShown(mark));
+  EXPECT_EQ(mark->count, 1);
+  key(kKeyColour1);
+  settle();
+  EXPECT_EQ(currentId(), 13u);
+
+  // Several: a list; DOWN and OK put the second on air.
+  offerLinks(*channel(13).get(), {1005, 1006, 1005});
+  key(kKeyColour1);
+  CIMosaicLinkDialog* list = linkListOpened();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count, 2);
+  key(kKeyDown);
+  key(kKeyOk);
+  settle();
+  EXPECT_EQ(currentId(), 16u);
+  EXPECT_EQ(linkListOpened(), nullptr);
+
+  // A link to a service the lists do not hold tunes the channel on air again; EXIT closes a list.
+  offerLinks(*channel(16).get(), {4242});
+  key(kKeyColour1);
+  settle();
+  EXPECT_EQ(currentId(), 16u);
+  offerLinks(*channel(16).get(), {1001, 1002});
+  key(kKeyColour1);
+  ASSERT_NE(linkListOpened(), nullptr);
+  key(kKeyExit);
+  EXPECT_EQ(linkListOpened(), nullptr);
+  EXPECT_EQ(currentId(), 16u);
+  settle();
 }
 
 TEST(RecordTimeSelector, StepsStayAboveWhatIsRecordedAndWithinFourHours) {
