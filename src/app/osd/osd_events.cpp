@@ -83,7 +83,6 @@ bool isManagerTopWindow(OSDManager* m) { return desktopTopWindow(desktopGet()) =
 
 int handleKey(OSDManager* m, const UiEvent* event) {
   if (osdParentalKey(m, event)) return 1;
-  // Linked services (the red key) need the viewing states of a later build: the key goes on.
   // The red key belongs to the linked services while the channel on air offers any.
   if (event->p[0] == kKeyColour1 && event->p[1] == kKeyPressed && osdLinkedServiceKey(m)) return 1;
   if (m->current) return m->current->handleKey(m, event);
