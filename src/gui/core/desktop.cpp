@@ -5,6 +5,7 @@
 
 #include "graphics/draw/gc.h"
 #include "graphics/screen/fb.h"
+#include "gui/core/gui_lock.h"
 #include "gui/core/live_objects.h"
 #include "store/containers/linked_list.h"
 
@@ -56,6 +57,9 @@ Desktop* desktopGet() {
 Desktop* desktopPeek() { return g_desktop.load(std::memory_order_acquire); }
 
 void desktopShutdown() {
+  // A key or an event still being delivered on another task holds the toolkit lock: the desktop goes
+  // only after it has returned.
+  GuiLockGuard gui;
   std::lock_guard guard(g_creation);
   Desktop* desktop = g_desktop.exchange(nullptr);
   if (!desktop) return;
