@@ -1,5 +1,7 @@
 #include "runtime/pool.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -101,18 +103,60 @@ void account(PoolStats& s, int64_t size) {
   if (s.bytesInUse > s.bytesPeak) s.bytesPeak = s.bytesInUse;
 }
 
+// Small blocks are kept on free lists by size class (16-byte steps up to 256 bytes) instead of
+// going back to the heap: records, names and nodes come and go by the thousand when a database loads
+// or a screen closes. The lists hold at most kCacheLimit bytes, outside the pools' counts. Sanitizer
+// builds keep every block on the heap, so a use after free is still caught there, and check instead
+// that each free names the size its block was allocated with: the lists rely on it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCacheSmall = false;
+#else
+constexpr bool kCacheSmall = true;
+#endif
+constexpr int32_t kClassStep = 16;
+constexpr int kClasses = 16;  // blocks up to 256 bytes
+constexpr int64_t kCacheLimit = 4 << 20;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+FreeBlock* g_free[kClasses + 1];
+int64_t g_cached = 0;
+
+// The size class of a request, 0 for blocks that always go to the heap.
+int sizeClass(int32_t size) {
+  if (!kCacheSmall || size > kClassStep * kClasses) return 0;
+  return size ? (size + kClassStep - 1) / kClassStep : 1;
+}
+
+bool fitsLimit(int pool, int32_t size) {
+  if (g_total.bytesInUse + size > kPoolLimit) return false;
+  account(g_total, size);
+  account(g_pools[pool], size);
+  return true;
+}
+
 void* allocate(int pool, int32_t size, bool zeroed) {
   if (pool < 0 || pool >= kPoolCount || size < 0 || size > kPoolLimit) return nullptr;
+  int cls = sizeClass(size);
+  if (cls) {
+    std::unique_lock guard(g_lock);
+    if (FreeBlock* block = g_free[cls]) {
+      if (!fitsLimit(pool, size)) return nullptr;
+      g_free[cls] = block->next;
+      g_cached -= cls * kClassStep;
+      guard.unlock();
+      if (zeroed) std::memset(block, 0, cls * kClassStep);
+      return block;
+    }
+  }
   // A zero-byte request still gets a real, distinct block.
-  void* block = zeroed ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
+  size_t bytes = cls ? cls * kClassStep : size ? size : 1;
+  void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
   if (!block) return nullptr;
   {
     std::lock_guard guard(g_lock);
-    if (g_total.bytesInUse + size <= kPoolLimit) {
-      account(g_total, size);
-      account(g_pools[pool], size);
-      return block;
-    }
+    if (fitsLimit(pool, size)) return block;
   }
   std::free(block);  // past the limit: refused, and the counts stay as they were
   return nullptr;
@@ -125,13 +169,30 @@ void* pool_allocZeroed(int pool, int32_t size) { return allocate(pool, size, tru
 
 void pool_free(int pool, void* block, int32_t size) {
   if (!block) return;
-  std::free(block);
-  if (pool < 0 || pool >= kPoolCount) pool = POOL_HEAP;
-  std::lock_guard guard(g_lock);
-  for (PoolStats* s : {&g_total, &g_pools[pool]}) {
-    ++s->freeCount;
-    s->bytesInUse -= size;
+#if defined(__SANITIZE_ADDRESS__)
+  if (malloc_usable_size(block) != static_cast<size_t>(size > 0 ? size : 1)) {
+    std::fprintf(stderr, "pool_free: block of %zu bytes freed as %d bytes (pool %d)\n", malloc_usable_size(block),
+                 size, pool);
+    std::abort();
   }
+#endif
+  if (pool < 0 || pool >= kPoolCount) pool = POOL_HEAP;
+  int cls = sizeClass(size);
+  {
+    std::lock_guard guard(g_lock);
+    for (PoolStats* s : {&g_total, &g_pools[pool]}) {
+      ++s->freeCount;
+      s->bytesInUse -= size;
+    }
+    if (cls && g_cached + cls * kClassStep <= kCacheLimit) {
+      auto* cached = static_cast<FreeBlock*>(block);
+      cached->next = g_free[cls];
+      g_free[cls] = cached;
+      g_cached += cls * kClassStep;
+      return;
+    }
+  }
+  std::free(block);
 }
 
 void* heap_alloc(int32_t size) { return pool_alloc(POOL_HEAP, size); }
