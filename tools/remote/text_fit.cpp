@@ -9,6 +9,7 @@
 
 #include "gui/core/widget.h"
 #include "gui/theme/draw.h"
+#include "gui/theme/draw_text_fit.h"
 #include "gui/theme/resource_bundle.h"
 #include "gui/theme/resource_string.h"
 #include "gui/theme/resources.h"

@@ -6,6 +6,7 @@
 #include "gui/core/desktop.h"
 #include "gui/core/live_objects.h"
 #include "gui/core/look.h"
+#include "gui/core/widget_painting.h"
 #include "runtime/pool.h"
 
 int Widget::classInit(Object* self, void* argument) {

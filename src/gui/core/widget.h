@@ -83,9 +83,6 @@ using ContextFontSource = Font* (*)();
 void widgetSetContextFontSource(ContextFontSource source);
 // Paints the widget when it is shown and its rectangle meets the context's clip; the paint's result.
 int widgetPaintIn(Widget* w, GraphicsContext* gc);
-// The widget being painted or updated on this thread (the innermost one), or null outside a paint:
-// drawing helpers use it to tell when a text runs outside the widget it belongs to.
-const Widget* widgetPainting();
 // Repaints the widget and brings the screen up to date around it; what widgetPaintIn gave.
 int widgetRedraw(Widget* w);
 // A partial redraw by the look's update; its result (0 when the widget is not shown).

@@ -12,7 +12,6 @@ struct Font;
 struct GraphicsContext;
 struct Image;
 struct FrameSet;
-class Widget;
 
 // Sets the context's font for a scope and gives the context its own font back afterwards.
 class GcFontScope {
@@ -64,23 +63,6 @@ void drawSignedNumber(GraphicsContext* gc, int32_t value, Rect r, int32_t halign
 void drawTextWrapped(GraphicsContext* gc, const char16_t* text, Rect r, int32_t halign, uint32_t colour);
 // One character per line, each font height - 8 below the previous, in the column (x - 8, w + 15).
 void drawTextVertical(GraphicsContext* gc, const char16_t* text, Rect r, int32_t halign, uint32_t colour);
-
-// Text that does not fit, told to whoever watches (the scripted remote's text-fit report): a text
-// that drawText shortened with "...", a wrapped text with lines left out, or a line whose box
-// (aligned width, ascent to descent) runs outside the widget being painted. `text` is the whole text
-// asked for and `r` its rectangle on the screen; `widget` is the widget being painted (null outside
-// a paint). The hook is set once at start-up (null: nobody watches; nothing is measured then). It is
-// called while drawing, on the drawing thread, under the toolkit lock its caller holds: it only
-// records, and never draws or calls into the toolkit.
-enum class TextFit : uint8_t { Cut = 1, Outside = 2 };
-struct TextFitEvent {
-  TextFit fit;
-  const char16_t* text;
-  Rect rect;
-  const Widget* widget;
-};
-using TextFitHook = void (*)(const TextFitEvent& event);
-void drawSetTextFitHook(TextFitHook hook);
 
 int32_t textWidth(const char16_t* text, const Font* font);
 int32_t textPrefixWidth(const char16_t* text, int32_t n, const Font* font);

@@ -8,7 +8,9 @@
 #include "graphics/fonts/font.h"
 #include "graphics/fonts/font_text.h"
 #include "gui/theme/draw.h"
+#include "gui/theme/draw_text_fit.h"
 #include "gui/core/widget.h"
+#include "gui/core/widget_painting.h"
 #include "gui/theme/draw_align.h"
 #include "runtime/pool.h"
 

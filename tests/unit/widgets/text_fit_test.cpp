@@ -8,6 +8,7 @@
 #include "graphics/screen/fb.h"
 #include "gui/core/widget.h"
 #include "gui/theme/draw.h"
+#include "gui/theme/draw_text_fit.h"
 #include "gui/theme/theme.h"
 #include "gui/widgets/label.h"
 #include "runtime/text/utf8.h"
