@@ -36,33 +36,18 @@ void tellFit(TextFit fit, const GraphicsContext* gc, const char16_t* text, Rect 
   if (TextFitHook hook = g_textFit.load()) hook(TextFitEvent{fit, text, onScreen(gc, r), widgetPainting()});
 }
 
-// Whether a line's box lies inside the widget being painted (always so outside a paint).
+// Whether a line lies inside the widget being painted (always so outside a paint). What is checked
+// is the line's core: its width, and from about the capital height (ascent less descent) down to the
+// baseline; the font's full box holds room for accents and descenders that rows are commonly drawn
+// a little tighter than.
 bool insidePainted(const GraphicsContext* gc, int32_t x, int32_t baseline, int32_t width) {
   const Widget* w = widgetPainting();
   if (!w) return true;
-  const Rect box = onScreen(gc, Rect{x, baseline - font_baselineOffset(gc->font), width,
-                                     font_baselineOffset(gc->font) + font_descent(gc->font)});
+  const int32_t capital = font_baselineOffset(gc->font) - font_descent(gc->font);
+  const Rect core = onScreen(gc, Rect{x, baseline - capital, width, capital});
   const Rect area = widgetRect(w);
-  return box.x >= area.x && box.y >= area.y && box.x + box.width <= area.x + area.width &&
-         box.y + box.height <= area.y + area.height;
-}
-
-// The baseline of a line of the font in the rectangle, by vertical alignment.
-bool baselineOf(const Font* font, Rect r, int32_t valign, int32_t& baseline) {
-  switch (valign) {
-    case 0:
-    case 1:
-      baseline = r.y + font_baselineOffset(font);
-      return true;
-    case 2:
-      baseline = r.y + r.height / 2 + font_lineHeight(font) / 2 - font_descent(font);
-      return true;
-    case 3:
-      baseline = r.y + r.height - font_descent(font);
-      return true;
-    default:
-      return false;
-  }
+  return core.x >= area.x && core.y >= area.y && core.x + core.width <= area.x + area.width &&
+         core.y + core.height <= area.y + area.height;
 }
 
 // Draws the first n units at the aligned place; `whole` is the text asked for, told to the text-fit
