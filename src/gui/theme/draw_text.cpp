@@ -50,6 +50,24 @@ bool insidePainted(const GraphicsContext* gc, int32_t x, int32_t baseline, int32
          core.y + core.height <= area.y + area.height;
 }
 
+// The baseline of a line of the font in the rectangle, by vertical alignment.
+bool baselineOf(const Font* font, Rect r, int32_t valign, int32_t& baseline) {
+  switch (valign) {
+    case 0:
+    case 1:
+      baseline = r.y + font_baselineOffset(font);
+      return true;
+    case 2:
+      baseline = r.y + r.height / 2 + font_lineHeight(font) / 2 - font_descent(font);
+      return true;
+    case 3:
+      baseline = r.y + r.height - font_descent(font);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Draws the first n units at the aligned place; `whole` is the text asked for, told to the text-fit
 // hook when the line runs outside its widget.
 void drawLine(GraphicsContext* gc, const char16_t* whole, const char16_t* text, int32_t n, int32_t width, Rect r,
