@@ -42,19 +42,19 @@ const TableColumn kColumns[] = {{64, kAlignEnd, kAlignCentre, kCellNumber, kChMa
 
 // Key caps: 71 OK, 66 and 67 up and down, 70 exit, 73 the second colour key, 87 TV/radio, 91 favourites,
 // 92 the guide key (the satellite filter, for the variants that have one).
-const HelpItem kListKeys[] = {
-    {kHelpIcon, 71, 4}, {kHelpText, STR_HELP_SELECT, 9},  {kHelpIcon, 66, 4}, {kHelpIcon, 67, 4},
-    {kHelpIcon, 70, 4}, {kHelpText, STR_BACK_CAPTION, 9}, {kHelpIcon, 73, 4}, {kHelpText, STR_HELP_SEARCH, 9},
-    {kHelpEnd, 0, 0}};
+// The list is narrow: no room for the up/down keys beside the three captions in every language.
+const HelpItem kListKeys[] = {{kHelpIcon, 71, 4},  {kHelpText, STR_HELP_SELECT, 12}, {kHelpIcon, 70, 4},
+                              {kHelpText, STR_BACK_CAPTION, 11}, {kHelpIcon, 73, 4}, {kHelpText, STR_HELP_SEARCH, 11},
+                              {kHelpEnd, 0, 0}};
 const HelpItem kListChoices[] = {
-    {kHelpIcon, 87, 4}, {kHelpText, STR_TV_RADIO, 10},  {kHelpIcon, 91, 4}, {kHelpText, STR_GROUP, 9},
+    {kHelpIcon, 87, 4}, {kHelpText, STR_TV_RADIO, 11},  {kHelpIcon, 91, 4}, {kHelpText, STR_GROUP, 10},
     {kHelpIcon, 92, 4}, {kHelpText, STR_SATELLITE, 12}, {kHelpEnd, 0, 0}};
-const HelpRow kHelpRows[] = {{kListKeys, 8}, {kListChoices, 6}};
+const HelpRow kHelpRows[] = {{kListKeys, 6}, {kListChoices, 6}};
 const HelpDescription kListHelp = {kHelpRows, 2};
 // Without the satellite filter the second row ends before the guide key.
 const HelpItem kListChoicesNoFilter[] = {
     kListChoices[0], kListChoices[1], kListChoices[2], kListChoices[3], {kHelpEnd, 0, 0}};
-const HelpRow kHelpRowsNoFilter[] = {{kListKeys, 8}, {kListChoicesNoFilter, 4}};
+const HelpRow kHelpRowsNoFilter[] = {{kListKeys, 6}, {kListChoicesNoFilter, 4}};
 const HelpDescription kListHelpNoFilter = {kHelpRowsNoFilter, 2};
 
 uint32_t onAir() {
