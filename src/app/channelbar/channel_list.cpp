@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int32_t kX = 64, kY = 48, kWidth = 360, kHeight = 480, kRowHeight = 30;
+constexpr int32_t kModeWidth = 92, kGroupWidth = 248;  // the mode switch and the group combo box, side by side
 constexpr uint32_t kGrey = 0xFF666666;
 
 void tuneDirect(uint32_t id) {
@@ -227,7 +228,7 @@ int ChannelList::classInit(Object* self, void* argument) {
     entries[n].caption = list->groupNames[n].c_str();
   }
   ComboRecord groups;
-  groups.width = 220;
+  groups.width = kGroupWidth;
   groups.count = 9;
   groups.key = int32_t(kKeyFav);
   groups.titleId = STR_GROUP;
@@ -238,11 +239,12 @@ int ChannelList::classInit(Object* self, void* argument) {
   list->table = tableNew(3, kColumns, 1, kRowHeight);
   if (!list->mode || !list->group || !list->table) return 0;
   const Rect content = appContentRect(list);
-  widgetResize(list->mode, 120, -1);
-  list->mode->resize(120, 32);
+  // The switch shows "TV" or "Radio"; the group names take the rest of the line.
+  widgetResize(list->mode, kModeWidth, -1);
+  list->mode->resize(kModeWidth, 32);
   containerAddChild(list, list->mode, content.x + 4, content.y);
-  list->group->resize(220, -1);
-  containerAddChild(list, list->group, content.x + 128, content.y);
+  list->group->resize(kGroupWidth, -1);
+  containerAddChild(list, list->group, content.x + 8 + kModeWidth, content.y);
   int32_t top = content.y + 40;
   // Variants with a satellite filter name it in a title line.
   const int variant = productVariant();
