@@ -21,10 +21,10 @@ namespace {
 constexpr int32_t kRowHeight = 32;
 // The oscillators tell the LNB's type: one frequency for a single-oscillator LNB, two for a universal one.
 // Narrow number columns leave the oscillators ("10600/10600") and the satellite names their room.
-const TableColumn kColumns[] = {{62, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnInput},
-                                {56, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnNumber},
-                                {182, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
-                                {250, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
+const TableColumn kColumns[] = {{84, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnInput},
+                                {66, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnNumber},
+                                {172, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
+                                {228, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_INST_TUNER},
                                 {kHeaderString, STR_INST_LNB},
                                 {kHeaderString, STR_INST_LOF},

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kTypeWidth = 400, kRowHeight = 32;  // room for the longest translated title
+constexpr int32_t kTypeWidth = 460, kRowHeight = 32;  // room for the longest translated title
 
 std::u16string bundleText(int32_t id) {
   const char16_t* s = resBundleString(id);
