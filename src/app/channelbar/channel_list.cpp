@@ -44,9 +44,9 @@ const TableColumn kColumns[] = {{64, kAlignEnd, kAlignCentre, kCellNumber, kChMa
 // Key caps: 71 OK, 66 and 67 up and down, 70 exit, 73 the second colour key, 87 TV/radio, 91 favourites,
 // 92 the guide key (the satellite filter, for the variants that have one).
 // The list is narrow: no room for the up/down keys beside the three captions in every language.
-const HelpItem kListKeys[] = {{kHelpIcon, 71, 4},  {kHelpText, STR_HELP_SELECT, 11}, {kHelpIcon, 70, 4},
-                              {kHelpText, STR_BACK_CAPTION, 11}, {kHelpIcon, 73, 4}, {kHelpText, STR_HELP_SEARCH, 11},
-                              {kHelpEnd, 0, 0}};
+const HelpItem kListKeys[] = {
+    {kHelpIcon, 71, 4}, {kHelpText, STR_HELP_SELECT, 11}, {kHelpIcon, 70, 4}, {kHelpText, STR_BACK_CAPTION, 11},
+    {kHelpIcon, 73, 4}, {kHelpText, STR_HELP_SEARCH, 11}, {kHelpEnd, 0, 0}};
 const HelpItem kListChoices[] = {
     {kHelpIcon, 87, 4}, {kHelpText, STR_TV_RADIO, 11},  {kHelpIcon, 91, 4}, {kHelpText, STR_GROUP, 10},
     {kHelpIcon, 92, 4}, {kHelpText, STR_SATELLITE, 12}, {kHelpEnd, 0, 0}};

@@ -7,11 +7,11 @@
 #include "graphics/draw/gc_text.h"
 #include "graphics/fonts/font.h"
 #include "graphics/fonts/font_text.h"
-#include "gui/theme/draw.h"
-#include "gui/theme/draw_text_fit.h"
 #include "gui/core/widget.h"
 #include "gui/core/widget_painting.h"
+#include "gui/theme/draw.h"
 #include "gui/theme/draw_align.h"
+#include "gui/theme/draw_text_fit.h"
 #include "runtime/pool.h"
 
 namespace {
@@ -30,7 +30,9 @@ bool isBreak(char16_t c) { return c == u' ' || c == u'\n'; }
 std::atomic<TextFitHook> g_textFit{nullptr};
 
 // The rectangle in screen coordinates (the context's origin added).
-Rect onScreen(const GraphicsContext* gc, Rect r) { return Rect{r.x + gc->originX, r.y + gc->originY, r.width, r.height}; }
+Rect onScreen(const GraphicsContext* gc, Rect r) {
+  return Rect{r.x + gc->originX, r.y + gc->originY, r.width, r.height};
+}
 
 void tellFit(TextFit fit, const GraphicsContext* gc, const char16_t* text, Rect r) {
   if (TextFitHook hook = g_textFit.load()) hook(TextFitEvent{fit, text, onScreen(gc, r), widgetPainting()});
