@@ -15,6 +15,7 @@
 #include "app/system/system_init.h"
 #include "ci_probe.h"
 #include "config_probe.h"
+#include "gui/theme/resources.h"
 #include "guide_probe.h"
 #include "host/root.h"
 #include "observer.h"
@@ -23,8 +24,11 @@
 #include "script.h"
 #include "search_probe.h"
 #include "slots_probe.h"
+#include "store/config/config.h"
 #include "store/config/configuration.h"
+#include "store/records/repository.h"
 #include "test_table.h"
+#include "text_fit.h"
 #include "text_probe.h"
 #include "timers_probe.h"
 #include "tv_probe.h"
@@ -39,12 +43,17 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 void usage() {
   std::printf(
       "usage: remote --root DIR --script FILE [--window] [--timeout SECONDS] [--no-root] [--inputs T,T]\n"
+      "              [--language CODE] [--skin N] [--text-fit FILE]\n"
       "Boots the receiver in the receiver root DIR, runs the script (FILE, or - for standard input) and\n"
       "closes the window when the script ends (answering No unless the script queued an answer).\n"
       "Exit status: 0 when every step succeeded, 1 when a step failed, 2 on bad usage or time-out.\n"
       "--window shows the receiver's window (needs a display); --timeout ends a hung run (default 120).\n"
       "--no-root boots the system without the application (start-up alone: loading screen and logo stay).\n"
-      "--inputs gives the tuner inputs the types of another build (1 satellite, 2 cable, 4 terrestrial).\n\n%s",
+      "--inputs gives the tuner inputs the types of another build (1 satellite, 2 cable, 4 terrestrial).\n"
+      "--language stores the menu language CODE (en, ge, fr, es, it, ...) in the root's configuration\n"
+      "before the receiver starts. --skin starts with skin N of the build (0 the dark default, 1 the light\n"
+      "Daylight skin, 2-8 the other colour sets) instead of the platform's. --text-fit writes the\n"
+      "text-fit report to FILE: every text drawn cut (\"...\") or outside its widget, by screenshot.\n\n%s",
       script_help().c_str());
 }
 
@@ -59,6 +68,26 @@ bool readSource(const std::string& path, std::string* source) {
   }
   *source = buffer.str();
   return true;
+}
+
+// The platform profile the receiver starts with, changed by the options before it starts.
+ConfigProfile& startProfile() {
+  static ConfigProfile profile = buildProfile();
+  return profile;
+}
+
+// Writes the menu language into the root's configuration, as the language setting does.
+bool storeMenuLanguage(const std::string& code) {
+  int32_t index = 0;
+  while (index < kMenuLanguageCount && code != resLanguageCode(index)) index++;
+  if (index == kMenuLanguageCount) return false;
+  Configuration* c = configCopy();
+  if (!c) return false;
+  c->menuLanguage = uint16_t(index);
+  const bool stored = configStore(c) == 1;
+  object_delete(c);
+  repositoryCloseAll();
+  return stored;
 }
 
 }  // namespace
@@ -79,7 +108,7 @@ int main(int argc, char** argv) {
   searchProbe_register();
   guideProbe_register();
   ciProbe_register();
-  std::string root, scriptPath;
+  std::string root, scriptPath, language, textFitPath;
   bool window = false;
   long timeoutSeconds = 120;
   for (int i = 1; i < argc; ++i) {
@@ -97,12 +126,24 @@ int main(int argc, char** argv) {
       window = true;
     } else if (arg == "--inputs" && i + 1 < argc) {
       // The tuner inputs' types of another build (1 satellite, 2 cable, 4 terrestrial), e.g. "1,2".
-      static ConfigProfile profile = buildProfile();
+      ConfigProfile& profile = startProfile();
       std::istringstream types(argv[++i]);
       std::string type;
       for (profile.inputCount = 0; profile.inputCount < 4 && std::getline(types, type, ',');)
         profile.inputTypes[profile.inputCount++] = int(std::strtol(type.c_str(), nullptr, 10));
       configSetProfile(&profile);
+    } else if (arg == "--skin" && i + 1 < argc) {
+      const long skin = std::strtol(argv[++i], nullptr, 10);
+      if (skin < 0 || skin > 8) {
+        std::fprintf(stderr, "remote: --skin takes 0 to 8\n");
+        return 2;
+      }
+      startProfile().colourTheme = uint8_t(skin);
+      configSetProfile(&startProfile());
+    } else if (arg == "--language" && i + 1 < argc) {
+      language = argv[++i];
+    } else if (arg == "--text-fit" && i + 1 < argc) {
+      textFitPath = argv[++i];
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeoutSeconds = std::strtol(argv[++i], nullptr, 10);
     } else {
@@ -126,6 +167,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   host_setRoot(root);
+  if (!language.empty() && !storeMenuLanguage(language)) {
+    std::fprintf(stderr, "remote: cannot store the menu language %s (codes: en ge fr es it pt tk ar sv cs sk)\n",
+                 language.c_str());
+    return 2;
+  }
+  if (!textFitPath.empty() && !textFit_start(textFitPath)) {
+    std::fprintf(stderr, "remote: cannot write %s\n", textFitPath.c_str());
+    return 2;
+  }
   observer().install();
 
   bool passed = false;
@@ -143,6 +193,7 @@ int main(int argc, char** argv) {
 
   int code = shell_run(window ? DisplayKind::Window : DisplayKind::Headless);
   player.join();
+  textFit_finish();
   auto enabled = system_inputEnabledAt();
   if (enabled != std::chrono::steady_clock::time_point{})
     std::printf(

@@ -21,6 +21,7 @@
 #include "runtime/time/clock.h"
 #include "test_gui.h"
 #include "test_windows.h"
+#include "text_fit.h"
 #include "viewing_steps.h"
 #include "widget_form.h"
 
@@ -220,6 +221,7 @@ bool screenshotStep(const Step& step, std::string* error, bool execute) {
   }
   if (!png_writeRgb(step.rest, picture.data(), display->width(), display->height()))
     return fail(error, "cannot save " + step.rest);
+  textFit_screenshot(step.rest);
   return true;
 }
 

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int32_t kX = 64, kY = 48, kWidth = 360, kHeight = 480, kRowHeight = 30;
+constexpr int32_t kModeWidth = 92, kGroupWidth = 248;  // the mode switch and the group combo box, side by side
 constexpr uint32_t kGrey = 0xFF666666;
 
 void tuneDirect(uint32_t id) {
@@ -42,19 +43,19 @@ const TableColumn kColumns[] = {{64, kAlignEnd, kAlignCentre, kCellNumber, kChMa
 
 // Key caps: 71 OK, 66 and 67 up and down, 70 exit, 73 the second colour key, 87 TV/radio, 91 favourites,
 // 92 the guide key (the satellite filter, for the variants that have one).
+// The list is narrow: no room for the up/down keys beside the three captions in every language.
 const HelpItem kListKeys[] = {
-    {kHelpIcon, 71, 4}, {kHelpText, STR_HELP_SELECT, 9},  {kHelpIcon, 66, 4}, {kHelpIcon, 67, 4},
-    {kHelpIcon, 70, 4}, {kHelpText, STR_BACK_CAPTION, 9}, {kHelpIcon, 73, 4}, {kHelpText, STR_HELP_SEARCH, 9},
-    {kHelpEnd, 0, 0}};
+    {kHelpIcon, 71, 4}, {kHelpText, STR_HELP_SELECT, 11}, {kHelpIcon, 70, 4}, {kHelpText, STR_BACK_CAPTION, 11},
+    {kHelpIcon, 73, 4}, {kHelpText, STR_HELP_SEARCH, 11}, {kHelpEnd, 0, 0}};
 const HelpItem kListChoices[] = {
-    {kHelpIcon, 87, 4}, {kHelpText, STR_TV_RADIO, 10},  {kHelpIcon, 91, 4}, {kHelpText, STR_GROUP, 9},
+    {kHelpIcon, 87, 4}, {kHelpText, STR_TV_RADIO, 11},  {kHelpIcon, 91, 4}, {kHelpText, STR_GROUP, 10},
     {kHelpIcon, 92, 4}, {kHelpText, STR_SATELLITE, 12}, {kHelpEnd, 0, 0}};
-const HelpRow kHelpRows[] = {{kListKeys, 8}, {kListChoices, 6}};
+const HelpRow kHelpRows[] = {{kListKeys, 6}, {kListChoices, 6}};
 const HelpDescription kListHelp = {kHelpRows, 2};
 // Without the satellite filter the second row ends before the guide key.
 const HelpItem kListChoicesNoFilter[] = {
     kListChoices[0], kListChoices[1], kListChoices[2], kListChoices[3], {kHelpEnd, 0, 0}};
-const HelpRow kHelpRowsNoFilter[] = {{kListKeys, 8}, {kListChoicesNoFilter, 4}};
+const HelpRow kHelpRowsNoFilter[] = {{kListKeys, 6}, {kListChoicesNoFilter, 4}};
 const HelpDescription kListHelpNoFilter = {kHelpRowsNoFilter, 2};
 
 uint32_t onAir() {
@@ -227,7 +228,7 @@ int ChannelList::classInit(Object* self, void* argument) {
     entries[n].caption = list->groupNames[n].c_str();
   }
   ComboRecord groups;
-  groups.width = 220;
+  groups.width = kGroupWidth;
   groups.count = 9;
   groups.key = int32_t(kKeyFav);
   groups.titleId = STR_GROUP;
@@ -238,11 +239,12 @@ int ChannelList::classInit(Object* self, void* argument) {
   list->table = tableNew(3, kColumns, 1, kRowHeight);
   if (!list->mode || !list->group || !list->table) return 0;
   const Rect content = appContentRect(list);
-  widgetResize(list->mode, 120, -1);
-  list->mode->resize(120, 32);
+  // The switch shows "TV" or "Radio"; the group names take the rest of the line.
+  widgetResize(list->mode, kModeWidth, -1);
+  list->mode->resize(kModeWidth, 32);
   containerAddChild(list, list->mode, content.x + 4, content.y);
-  list->group->resize(220, -1);
-  containerAddChild(list, list->group, content.x + 128, content.y);
+  list->group->resize(kGroupWidth, -1);
+  containerAddChild(list, list->group, content.x + 8 + kModeWidth, content.y);
   int32_t top = content.y + 40;
   // Variants with a satellite filter name it in a title line.
   const int variant = productVariant();

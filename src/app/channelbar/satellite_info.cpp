@@ -103,7 +103,7 @@ int SatelliteInfo::paint(GraphicsContext* gc) {
   const uint32_t ink = themeColour(3, 0);
   for (size_t i = 0; i < rows.size(); ++i) {
     const Rect line{r.x + 8, r.y + int32_t(i) * kSatInfoRowHeight, r.width - 16, kSatInfoRowHeight};
-    const int32_t labelWidth = line.width * 2 / 5;
+    const int32_t labelWidth = line.width / 2;
     drawText(gc, resString(rows[i].label), Rect{line.x, line.y, labelWidth, line.height}, kAlignStart, kAlignCentre,
              ink);
     drawText(gc, rows[i].value.c_str(), Rect{line.x + labelWidth, line.y, line.width - labelWidth, line.height},

@@ -12,7 +12,7 @@ class Channel;
 class ProgressCell;
 class Transport;
 
-constexpr int32_t kSatInfoWidth = 322;
+constexpr int32_t kSatInfoWidth = 420;  // room for the longest translated title and labels
 constexpr int32_t kSatInfoRowHeight = 30;
 constexpr int32_t kSatInfoRefreshMs = 1000;
 

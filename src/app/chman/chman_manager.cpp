@@ -353,8 +353,11 @@ int ChManager::classInit(Object* self, void* argument) {
                            : STR_SOURCES_ALL;
     if (!(m->title = titleNew(id))) return 0;
     titleSetIcons(m->title, kIconFilter, 0);
-    m->title->resize(220, -1);
-    containerAddChild(m, m->title, content.x + content.width - 220 - 4, content.y);
+    // The filter's name in the small font over the room right of the sort combo box.
+    titleSetFont(m->title, kFontSmall);
+    const int32_t width = std::max(220, content.width - 4 - (132 + sorts.width + 8));
+    m->title->resize(width, -1);
+    containerAddChild(m, m->title, content.x + content.width - width - 4, content.y);
   }
   const int32_t top = content.y + 40;
   titleSetFont(m->info, kFontSmall);

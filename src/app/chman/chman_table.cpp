@@ -108,8 +108,9 @@ ChManTable* chmanTableNew(int32_t rowsPerPage) {
   auto* t = object_create<ChManTable>();
   if (!t) return nullptr;
   t->setColumns(8, kColumns);
-  t->setRows(rowsPerPage, kRowHeight);
+  // Headers first: the height setRows gives counts the header band only when there is one.
   tableSetHeaders(t, kHeaders);
+  t->setRows(rowsPerPage, kRowHeight);
   t->cellDrawer = drawGroups;
   return t;
 }

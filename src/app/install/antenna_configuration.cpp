@@ -20,10 +20,11 @@ namespace {
 
 constexpr int32_t kRowHeight = 32;
 // The oscillators tell the LNB's type: one frequency for a single-oscillator LNB, two for a universal one.
-const TableColumn kColumns[] = {{90, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnInput},
-                                {60, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnNumber},
-                                {170, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
-                                {210, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
+// Narrow number columns leave the oscillators ("10600/10600") and the satellite names their room.
+const TableColumn kColumns[] = {{84, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnInput},
+                                {66, kAlignCentre, kAlignCentre, kCellNumber, kLnbColumnNumber},
+                                {172, kAlignCentre, kAlignCentre, kCellText, kLnbColumnOscillators},
+                                {228, kAlignStart, kAlignCentre, kCellText, kLnbColumnSatellite}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_INST_TUNER},
                                 {kHeaderString, STR_INST_LNB},
                                 {kHeaderString, STR_INST_LOF},

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t kFormWidth = 584, kValueX = 250, kBarCellWidth = 530;
+constexpr int32_t kFormWidth = 584, kValueX = 290, kBarCellWidth = 530;
 constexpr int kMonitorPollMs = 100, kMonitorBarTicks = 10, kMonitorRetryMs = 5000;
 
 const InputOption kSatelliteModes[] = {{nullptr, STR_SEARCH_MODE_LNB, kModeLnb},

@@ -9,8 +9,8 @@
 #include "gui/widgets/mobile_keyboard.h"
 #include "gui/windows/dialog.h"
 
-constexpr int32_t kEditDialogWidth = 560;
-constexpr int32_t kEditFormWidth = 528;
+constexpr int32_t kEditDialogWidth = 640;
+constexpr int32_t kEditFormWidth = 608;
 constexpr int32_t kEditValueX = 310;
 constexpr int32_t kEditHelpHeight = 34;  // the dialog record's help height
 

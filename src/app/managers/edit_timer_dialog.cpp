@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kDialogWidth = 480, kFormWidth = 450, kValueX = 150;
+constexpr int32_t kDialogWidth = 560, kFormWidth = 530, kValueX = 200;
 constexpr int32_t kNameMax = 32;
 
 const InputOption kRepeats[] = {

@@ -57,21 +57,21 @@ void drawRepeatCell(Table* t, GraphicsContext* gc, Rect r, int32_t, int32_t row,
   TablePos pos = tableRowPos(t, row);
   const Timer* timer = timerManTimer(t->provider, pos);
   if (!timer) return;
-  const int32_t half = r.width / 2;
+  // Half a 60-pixel column holds no repeat text in any language ("Once" is wider): the repeat is shown
+  // in the information line below the table, the column keeps the target image.
   gc_fillRect(gc, r.x, r.y, 1, r.height, ink);
-  gc_fillRect(gc, r.x + half, r.y, 1, r.height, ink);
   gc_fillRect(gc, r.x + r.width - 1, r.y, 1, r.height, ink);
-  drawText(gc, resString(timerRepeatTextId(timer->repeat)), Rect{r.x + 2, r.y, half - 3, r.height}, kAlignStart,
-           kAlignCentre, ink);
   const void* image = nullptr;
   if (t->provider->getValue(pos, 0, kTimerColTarget, &image) && image)
-    drawImageAligned(gc, static_cast<const Image*>(image), Rect{r.x + half + 1, r.y, half - 2, r.height}, kAlignCentre,
+    drawImageAligned(gc, static_cast<const Image*>(image), Rect{r.x + 1, r.y, r.width - 2, r.height}, kAlignCentre,
                      kAlignCentre);
 }
 
 void showInfo(TimerManager* m) {
   const Timer* t = timerManTimer(m->provider, tableRowPos(m->table, m->table->cursor));
-  titleSetText(m->lines[0], t ? timerInfoLine1(t->start, t->duration).c_str() : u"");
+  std::u16string first;
+  if (t) first = timerInfoLine1(t->start, t->duration) + u"  " + resString(timerRepeatTextId(t->repeat));
+  titleSetText(m->lines[0], first.c_str());
   titleSetText(m->lines[1], t ? timerInfoLine2(t->channelId).c_str() : u"");
 }
 

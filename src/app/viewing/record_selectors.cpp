@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kTypeWidth = 320, kRowHeight = 32;
+constexpr int32_t kTypeWidth = 460, kRowHeight = 32;  // room for the longest translated title
 
 std::u16string bundleText(int32_t id) {
   const char16_t* s = resBundleString(id);

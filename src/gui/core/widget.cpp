@@ -6,6 +6,7 @@
 #include "gui/core/desktop.h"
 #include "gui/core/live_objects.h"
 #include "gui/core/look.h"
+#include "gui/core/widget_painting.h"
 #include "runtime/pool.h"
 
 int Widget::classInit(Object* self, void* argument) {
@@ -124,7 +125,22 @@ int lookDraw(Look* look, Widget* widget, GraphicsContext* gc) {
 
 namespace {
 std::atomic<ContextFontSource> g_contextFont{nullptr};
+thread_local const Widget* t_painting = nullptr;
+
+// Makes a widget the one being painted for a scope; nested paints restore their parent's.
+class PaintingScope {
+ public:
+  explicit PaintingScope(const Widget* w) : saved_(t_painting) { t_painting = w; }
+  ~PaintingScope() { t_painting = saved_; }
+  PaintingScope(const PaintingScope&) = delete;
+  PaintingScope& operator=(const PaintingScope&) = delete;
+
+ private:
+  const Widget* saved_;
+};
 }  // namespace
+
+const Widget* widgetPainting() { return t_painting; }
 
 void widgetSetContextFontSource(ContextFontSource source) { g_contextFont = source; }
 
@@ -144,6 +160,7 @@ int widgetPaintIn(Widget* w, GraphicsContext* gc) {
   if (!w || !gc || !widgetIsShown(w)) return 0;
   GcRect c = gc_getClip(gc);
   if (rectIsEmpty(rectIntersect(widgetRect(w), Rect{c.x, c.y, c.width, c.height}))) return 0;
+  PaintingScope scope(w);
   return w->paint(gc);
 }
 
@@ -160,7 +177,11 @@ int widgetUpdate(Look* look, Widget* w, const LookChange* change) {
   if (!look || !widgetIsShown(w)) return 0;
   GraphicsContext* gc = widgetContext(w);
   if (!gc) return 0;
-  int result = look->update(w, gc, change);
+  int result;
+  {
+    PaintingScope scope(w);
+    result = look->update(w, gc, change);
+  }
   if (result) {
     GcRect c = gc_getClip(gc);
     Rect changed{c.x, c.y, c.width, c.height};

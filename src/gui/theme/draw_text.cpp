@@ -1,4 +1,5 @@
 // Text in rectangles: one line shortened to fit, wrapped lines, vertical text, numbers, measures.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -6,8 +7,11 @@
 #include "graphics/draw/gc_text.h"
 #include "graphics/fonts/font.h"
 #include "graphics/fonts/font_text.h"
+#include "gui/core/widget.h"
+#include "gui/core/widget_painting.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/draw_align.h"
+#include "gui/theme/draw_text_fit.h"
 #include "runtime/pool.h"
 
 namespace {
@@ -22,6 +26,31 @@ int32_t length(const char16_t* text) {
 }
 
 bool isBreak(char16_t c) { return c == u' ' || c == u'\n'; }
+
+std::atomic<TextFitHook> g_textFit{nullptr};
+
+// The rectangle in screen coordinates (the context's origin added).
+Rect onScreen(const GraphicsContext* gc, Rect r) {
+  return Rect{r.x + gc->originX, r.y + gc->originY, r.width, r.height};
+}
+
+void tellFit(TextFit fit, const GraphicsContext* gc, const char16_t* text, Rect r) {
+  if (TextFitHook hook = g_textFit.load()) hook(TextFitEvent{fit, text, onScreen(gc, r), widgetPainting()});
+}
+
+// Whether a line lies inside the widget being painted (always so outside a paint). What is checked
+// is the line's core: its width, and from about the capital height (ascent less descent) down to the
+// baseline; the font's full box holds room for accents and descenders that rows are commonly drawn
+// a little tighter than.
+bool insidePainted(const GraphicsContext* gc, int32_t x, int32_t baseline, int32_t width) {
+  const Widget* w = widgetPainting();
+  if (!w) return true;
+  const int32_t capital = font_baselineOffset(gc->font) - font_descent(gc->font);
+  const Rect core = onScreen(gc, Rect{x, baseline - capital, width, capital});
+  const Rect area = widgetRect(w);
+  return core.x >= area.x && core.y >= area.y && core.x + core.width <= area.x + area.width &&
+         core.y + core.height <= area.y + area.height;
+}
 
 // The baseline of a line of the font in the rectangle, by vertical alignment.
 bool baselineOf(const Font* font, Rect r, int32_t valign, int32_t& baseline) {
@@ -41,11 +70,13 @@ bool baselineOf(const Font* font, Rect r, int32_t valign, int32_t& baseline) {
   }
 }
 
-// Draws the first n units at the aligned place.
-void drawLine(GraphicsContext* gc, const char16_t* text, int32_t n, int32_t width, Rect r, int32_t halign,
-              int32_t valign, uint32_t colour) {
+// Draws the first n units at the aligned place; `whole` is the text asked for, told to the text-fit
+// hook when the line runs outside its widget.
+void drawLine(GraphicsContext* gc, const char16_t* whole, const char16_t* text, int32_t n, int32_t width, Rect r,
+              int32_t halign, int32_t valign, uint32_t colour) {
   int32_t x, baseline;
   if (!alignSpan(r.x, r.width, width, halign, x) || !baselineOf(gc->font, r, valign, baseline)) return;
+  if (g_textFit.load() && !insidePainted(gc, x, baseline, width)) tellFit(TextFit::Outside, gc, whole, r);
   gc_drawWideTextN(gc, text, n, x, baseline, colour);
 }
 
@@ -76,6 +107,8 @@ GcFontScope::~GcFontScope() {
   gc_setFont(gc_, own_);
   font_release(own_);
 }
+
+void drawSetTextFitHook(TextFitHook hook) { g_textFit = hook; }
 
 int32_t textWidth(const char16_t* text, const Font* font) { return font_wideTextWidth(font, text); }
 
@@ -108,9 +141,10 @@ void drawText(GraphicsContext* gc, const char16_t* text, Rect r, int32_t halign,
   const int32_t n = length(text);
   const int32_t whole = textWidth(text, font);
   if (whole <= r.width) {
-    drawLine(gc, text, n, whole, r, halign, valign, colour);
+    drawLine(gc, text, text, n, whole, r, halign, valign, colour);
     return;
   }
+  tellFit(TextFit::Cut, gc, text, r);
   const int32_t room = r.width - textWidth(kEllipsis, font);
   if (room <= 0) return;
   const int32_t prefix = font_wideTextFit(font, text, room);
@@ -119,7 +153,7 @@ void drawText(GraphicsContext* gc, const char16_t* text, Rect r, int32_t halign,
   if (!shortened) return;
   std::memcpy(shortened, text, size_t(prefix) * 2);
   std::memcpy(shortened + prefix, kEllipsis, sizeof(kEllipsis));
-  drawLine(gc, shortened, units - 1, textWidth(shortened, font), r, halign, valign, colour);
+  drawLine(gc, text, shortened, units - 1, textWidth(shortened, font), r, halign, valign, colour);
   pool_free(POOL_FTA_APPLICATION_ARRAY, shortened, units * 2);
 }
 
@@ -144,8 +178,10 @@ void drawSignedNumber(GraphicsContext* gc, int32_t value, Rect r, int32_t halign
 void drawTextWrapped(GraphicsContext* gc, const char16_t* text, Rect r, int32_t halign, uint32_t colour) {
   const int32_t height = gc ? font_lineHeight(gc->font) : 0;
   if (height <= 0 || !text) return;
+  const int32_t budget = r.height / height;
+  if (g_textFit.load() && countLines(gc->font, text, r.width) > budget) tellFit(TextFit::Cut, gc, text, r);
   int32_t y = r.y;
-  eachLine(gc->font, text, r.width, r.height / height, [&](const char16_t* line, int32_t n) {
+  eachLine(gc->font, text, r.width, budget, [&](const char16_t* line, int32_t n) {
     // drawText shortens a whole text; a line is one part of one, so it is copied out first.
     auto* part = static_cast<char16_t*>(pool_alloc(POOL_FTA_APPLICATION_ARRAY, (n + 1) * 2));
     if (part) {

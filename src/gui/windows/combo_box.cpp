@@ -168,8 +168,13 @@ int ComboBoxLook::draw(Widget* w, GraphicsContext* gc) {
   const Rect r = widgetRect(c);
   // Focused: the fill and text of a focused button, and the focus ring.
   const bool focused = hasFocusWithin(c);
-  drawFramedBox(gc, themeFrame(kSmallBorder), r, focused ? themeColour(8, 4) : themeColour(2, 1));
-  if (focused) drawFocusRing(gc, r, themeColour(2, 3));
+  const FrameSet* frame = themeFrame(kSmallBorder);
+  drawFramedBox(gc, frame, r, focused ? themeColour(8, 4) : themeColour(2, 1));
+  // The ring lies on the fill, inside the frame: over the frame's dark outline a dark focus colour (the
+  // light skin's) would not show.
+  const int32_t edge = frame && frame->pieces[kPieceL] ? frame->pieces[kPieceL]->width : 0;
+  if (focused)
+    drawFocusRing(gc, Rect{r.x + edge, r.y + edge, r.width - 2 * edge, r.height - 2 * edge}, themeColour(2, 3));
   const int32_t iconId = comboIcon(c);
   const Image* icon = iconId > 0 ? themeIcon(iconId) : nullptr;
   const int32_t textWidth = icon ? r.width - 16 - icon->width : r.width - 46;

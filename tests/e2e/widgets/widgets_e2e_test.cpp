@@ -1,8 +1,8 @@
-// The form of every basic widget in the headless receiver, in English and in German: the scripted
-// remote types a name by multi-tap, enters a time and a date and steps the switch; the dump holds the
-// values, and the form on the screen matches its reviewed picture. The pictures follow the image
-// pack and the fonts: after they change, rerun with ORB_UPDATE_GOLDEN=1 to write them afresh (and
-// review them before keeping them).
+// The form of every basic widget in the headless receiver, in English and in German, in the dark and
+// the light skin: the scripted remote types a name by multi-tap, enters a time and a date and steps
+// the switch; the dump holds the values, and the form on the screen matches its reviewed picture.
+// The pictures follow the image pack and the fonts: after they change, rerun with ORB_UPDATE_GOLDEN=1
+// to write them afresh (and review them before keeping them).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,21 +63,23 @@ class WidgetForm : public RemoteTest {
   }
 };
 
-TEST_F(WidgetForm, EntriesShowInTheDumpAndOnTheScreenInEnglishAndGerman) {
+TEST_F(WidgetForm, EntriesShowInTheDumpAndOnTheScreenInEnglishAndGermanDarkAndLight) {
   struct Language {
     uint16_t index;
+    const char* options;  // the toolkit's widgets alone (without the application's screens), in a skin
     const char* date;
     const char* mode;
     const char* help;
     const char* picture;
-  } languages[] = {{0, "24/Dec/2026", "Cancel", "Select Cancel", "form_en.png"},
-                   {1, "24/Dez/2026", "Abbrechen", "Auswahl Abbrechen", "form_ge.png"}};
+  } languages[] = {{0, "--no-root", "24/Dec/2026", "Cancel", "Select Cancel", "form_en.png"},
+                   {1, "--no-root", "24/Dez/2026", "Abbrechen", "Auswahl Abbrechen", "form_ge.png"},
+                   {0, "--no-root --skin 1", "24/Dec/2026", "Cancel", "Select Cancel", "form_en_light.png"},
+                   {1, "--no-root --skin 1", "24/Dez/2026", "Abbrechen", "Auswahl Abbrechen", "form_ge_light.png"}};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.picture);
     saveMenuLanguage(root, language.index);
     std::string output;
-    // The toolkit's widgets alone: without the application's screens.
-    ASSERT_EQ(run("widget_form.script", &output, 60, "--no-root"), 0) << output;
+    ASSERT_EQ(run("widget_form.script", &output, 60, language.options), 0) << output;
     const std::string dump = read("form.json");
     expectShown(dump, "BOB");
     expectShown(dump, "****");

@@ -18,16 +18,26 @@
 
 namespace {
 
-class LooksSheet : public LooksTest {};
+struct SheetCase {
+  int32_t skin;
+  const char* picture;
+};
 
-TEST_F(LooksSheet, MatchesTheReviewedPicture) {
-  themeStart(0);
+class LooksSheet : public LooksTest, public ::testing::WithParamInterface<SheetCase> {};
+
+// The dark default skin and the light one.
+INSTANTIATE_TEST_SUITE_P(Skins, LooksSheet,
+                         ::testing::Values(SheetCase{0, "looks_sheet.png"}, SheetCase{1, "looks_sheet_light.png"}),
+                         [](const auto& info) { return std::string(info.param.skin == 0 ? "Dark" : "Light"); });
+
+TEST_P(LooksSheet, MatchesTheReviewedPicture) {
+  themeStart(GetParam().skin);
   resInit();
   int32_t width = 0, height = 0;
   std::vector<uint32_t> drawn = drawLooksSheet(width, height);
   resShutdown();
-  const std::string golden = std::string(ORB_SOURCE_DIR) + "/tests/fixtures/looks/looks_sheet.png";
-  const std::string written = std::string(ORB_BINARY_DIR) + "/looks_sheet.png";
+  const std::string golden = std::string(ORB_SOURCE_DIR) + "/tests/fixtures/looks/" + GetParam().picture;
+  const std::string written = std::string(ORB_BINARY_DIR) + "/" + GetParam().picture;
   ASSERT_TRUE(png_writeRgb(written, drawn.data(), width, height));
   if (const char* update = std::getenv("ORB_UPDATE_GOLDEN"); update && std::string(update) == "1") {
     ASSERT_TRUE(png_writeRgb(golden, drawn.data(), width, height));
