@@ -14,7 +14,9 @@
 #include "app/osd/osd_manager.h"
 #include "broadcast/scan/scanner.h"
 #include "broadcast/tv/tv_control.h"
+#include "gui/core/app_events.h"
 #include "gui/core/desktop.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
@@ -39,12 +41,20 @@ const InputOption kSatelliteModes[] = {{nullptr, STR_SEARCH_MODE_LNB, kModeLnb},
                                        {nullptr, STR_SEARCH_MODE_SATELLITES, kModeSatellites},
                                        {nullptr, STR_SEARCH_MODE_TRANSPONDERS, kModeTransponders},
                                        {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetwork},
-                                       {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetworkBuilt}};
+                                       {nullptr, STR_SEARCH_MODE_NETWORK_QUICK, kModeNetworkBuilt}};
 const InputOption kNetworkModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull},
                                      {nullptr, STR_SEARCH_MODE_MULTIPLEX, kModeMultiplex},
-                                     {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetworkBuilt}};
+                                     {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetwork},
+                                     {nullptr, STR_SEARCH_MODE_NETWORK_QUICK, kModeNetworkBuilt}};
 const InputOption kIpModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull11},
                                 {nullptr, STR_SEARCH_MODE_STREAM, kModeStream}};
+// The search keys in the help bar: OK and EXIT always; YELLOW on the satellite row; BLUE once
+// satellites are selected.
+constexpr HelpItem kHelpSearch[] = {{kHelpIcon, kCapOk, 5}, {kHelpText, STR_HELP_SEARCH, 12}};
+constexpr HelpItem kHelpSelect[] = {{kHelpIcon, kCapYellow, 4}, {kHelpText, STR_SEARCH_HELP_SELECT, 12}};
+constexpr HelpItem kHelpTransponders[] = {{kHelpIcon, kCapBlue, 4}, {kHelpText, STR_SEARCH_HELP_TRANSPONDERS, 19}};
+constexpr HelpItem kHelpClose[] = {{kHelpIcon, kCapExit, 5}, {kHelpText, STR_INST_HELP_CLOSE, 14}};
+
 const InputOption kTypes[] = {
     {nullptr, STR_SEARCH_ALL, kTypeAll}, {u"FTA", 0, kTypeFreeToAir}, {u"CAS", 0, kTypeScrambled}};
 
@@ -94,6 +104,34 @@ int satelliteCaption(InputTable* form, int32_t, const char16_t** text, int32_t* 
   return 1;
 }
 
+// The help of the row under the cursor (the form's own keys of its kind of row), then the search keys
+// that apply there; sent to the help bar when it changed.
+void updateHelp(ChannelSearch* s) {
+  if (!s->form) return;
+  std::vector<HelpItem> keys(std::begin(kHelpSearch), std::end(kHelpSearch));
+  const bool satellite = s->kind == kKindSatellite;
+  if (satellite && s->form->current == kRowSatellite) keys.insert(keys.end(), std::begin(kHelpSelect), std::end(kHelpSelect));
+  if (satellite && !s->satellites.empty())
+    keys.insert(keys.end(), std::begin(kHelpTransponders), std::end(kHelpTransponders));
+  keys.insert(keys.end(), std::begin(kHelpClose), std::end(kHelpClose));
+  keys.push_back({kHelpEnd, 0, 0});
+  const HelpDescription* row =
+      s->form->current >= 0 && s->form->current < s->form->rowCount ? formRowHelp(s->form->rows[s->form->current].record.type) : nullptr;
+  const HelpRow first = row && row->rows && row->rowCount > 0 ? row->rows[row->rowCount - 1] : HelpRow{nullptr, 0};
+  const auto same = [](const HelpItem& a, const HelpItem& b) {
+    return a.type == b.type && a.value == b.value && a.width == b.width;
+  };
+  if (s->help.rowCount && first.items == s->helpRows[0].items &&
+      std::equal(keys.begin(), keys.end(), s->helpKeys.begin(), s->helpKeys.end(), same))
+    return;
+  s->helpKeys = std::move(keys);
+  int32_t count = 0;
+  if (first.items) s->helpRows[count++] = first;
+  s->helpRows[count++] = HelpRow{s->helpKeys.data(), int32_t(s->helpKeys.size() - 1)};
+  s->help = HelpDescription{s->helpRows, count};
+  widgetSetHelp(s->form, &s->help);
+}
+
 void updateSatelliteText(ChannelSearch* s) {
   if (s->satellites.empty()) {
     s->satelliteText = resString(STR_SEARCH_NONE_SELECTED);
@@ -104,6 +142,7 @@ void updateSatelliteText(ChannelSearch* s) {
     s->satelliteText = sat ? std::u16string(sat->name.c_str()) : resString(STR_SEARCH_UNKNOWN_SATELLITE);
   }
   if (s->form) widgetRedraw(s->form);
+  updateHelp(s);
 }
 
 // The transports the monitor shows: those of the LNB's satellites (mode 0), of the selected
@@ -212,12 +251,33 @@ void replaceAnswered(MessagePrompt*, int32_t answer, void* tag) {
 
 int handleKeys(EventListener* self, const UiEvent* event) {
   auto* s = static_cast<ChannelSearch*>(self);
+  if (event->kind == kEventFocus && event->p[0] == kFocusGained && s->searchAtOnce) {
+    // Started from the event queue, once the window has taken the focus.
+    s->searchAtOnce = false;
+    EventPayload p;
+    p.word[0] = intptr_t(s->serial);
+    eventPost(nullptr, kAppSearchStart, &p);
+  }
+  if (event->kind == kEventHelp && event->p[0] != intptr_t(&s->help)) {
+    // The form's help of its row comes with the search keys of that row.
+    updateHelp(s);
+    return 1;
+  }
+  if (event->kind == kAppSearchStart) {
+    if (event->p[0] != intptr_t(s->serial)) return 0;
+    channelSearchStart(s, false);
+    return 1;
+  }
   if (event->kind == kEventFocus && event->p[0] == kFocusGained && (!s->monitor || s->monitor->done)) monitorStart(s);
   if (event->kind == kEventClosePopUps) {
     channelSearchClose(s, 0);
     return 0;
   }
-  if (event->kind != kEventKey || event->p[1] != kKeyPressed) return containerHandleEvent(self, event);
+  if (event->kind != kEventKey || event->p[1] != kKeyPressed) {
+    const int taken = containerHandleEvent(self, event);
+    if (event->kind == kEventFocus) updateHelp(s);
+    return taken;
+  }
   switch (event->p[0]) {
     case kKeyOk:
       channelSearchStart(s, false);
@@ -239,8 +299,11 @@ int handleKeys(EventListener* self, const UiEvent* event) {
       // In the wizard EXIT on a search goes on to the next page.
       channelSearchClose(s, kWizardNext);
       return 1;
-    default:
-      return containerHandleEvent(self, event);
+    default: {
+      const int taken = containerHandleEvent(self, event);
+      updateHelp(s);  // the cursor may have moved to another row
+      return taken;
+    }
   }
 }
 
@@ -264,7 +327,7 @@ bool buildForm(ChannelSearch* s) {
     rows[count++] = {kLabelText, STR_SEARCH_ROW_LNB, nullptr, kRowOptions, &lnbs};
     rows[count++] = {kLabelText, STR_SEARCH_ROW_SATELLITE, nullptr, kRowComputed, &satellites};
   } else {
-    modes = s->kind == kKindIp ? InputOptionData{2, 0, kIpModes} : InputOptionData{3, 0, kNetworkModes};
+    modes = s->kind == kKindIp ? InputOptionData{2, 0, kIpModes} : InputOptionData{int32_t(std::size(kNetworkModes)), 0, kNetworkModes};
     texts.push_back(resString(STR_SEARCH_ALL));
     consumeRecords<Transport>(Records<Transport>::list(), [&](Transport* t) {
       if (t->satelliteId != searchDeliverySatellite(s->kind)) return;
