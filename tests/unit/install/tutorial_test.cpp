@@ -10,6 +10,7 @@
 #include "app/install/installation_tutorial.h"
 #include "app/install/tutorial_steps.h"
 #include "app/install/wizard_settings.h"
+#include "gui/widgets/inputbox.h"
 #include "gui/core/key_hook.h"
 #include "gui/core/live_objects.h"
 #include "gui/windows/input_dialogs.h"
@@ -294,20 +295,20 @@ TEST_F(Wizard, TimePageSetsTheClock) {
 // configuration as it was.
 TEST_F(Wizard, LocationPageStoresWhatReads) {
   struct Case {
-    const char *longitude, *latitude;
+    const char16_t *longitude, *latitude;
     int32_t east, north;  // option values: 1 east/north, -1 west/south
     bool stored;
     int16_t storedLongitude, storedLatitude;
   } cases[] = {
-      {"8.5", "47.25", 1, 1, true, 850, 4725},
-      {"180.00", "90", -1, -1, true, -18000, -9000},
-      {"12.345", "47.25", 1, 1, false, 0, 0},
-      {"180.01", "47.25", 1, 1, false, 0, 0},
-      {"8.50", "90.5", 1, 1, false, 0, 0},
-      {"", "47.25", 1, 1, false, 0, 0},
+      {u"8.5", u"47.25", 1, 1, true, 850, 4725},
+      {u"180.00", u"90", -1, -1, true, -18000, -9000},
+      {u"12.345", u"47.25", 1, 1, false, 0, 0},
+      {u"180.01", u"47.25", 1, 1, false, 0, 0},
+      {u"8.50", u"90.5", 1, 1, false, 0, 0},
+      {u"", u"47.25", 1, 1, false, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.longitude) + " " + c.latitude);
+    SCOPED_TRACE(&c - cases);  // the case number
     Configuration* reset = configCopy();
     ASSERT_TRUE(reset);
     reset->longitude = reset->latitude = 0;
@@ -315,12 +316,11 @@ TEST_F(Wizard, LocationPageStoresWhatReads) {
     object_delete(reset);
     ASSERT_TRUE(settingsPageOpen<GeographicalLocationDialog>());
     auto* page = static_cast<GeographicalLocationDialog*>(desktopTopWindow(desktop));
-    // Each text row shows "0.00": four BACKs clear it.
-    keys({kKeyBack, kKeyBack, kKeyBack, kKeyBack});
-    type(c.longitude);
+    // The text rows as the input box leaves them (the remote enters '.' by multi-tap).
+    inputSetText(page->form->input, c.longitude);
     ASSERT_TRUE(formSelectOption(page->form, 1, c.east));
-    keys({kKeyDown, kKeyDown, kKeyBack, kKeyBack, kKeyBack, kKeyBack});
-    type(c.latitude);
+    keys({kKeyDown, kKeyDown});
+    inputSetText(page->form->input, c.latitude);
     ASSERT_TRUE(formSelectOption(page->form, 3, c.north));
     keys({kKeyOk});
     RecordRef<Configuration> config = configGet();
