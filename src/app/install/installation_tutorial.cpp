@@ -2,6 +2,7 @@
 
 #include "app/install/antenna_configuration.h"
 #include "app/install/antenna_power_terrestrial.h"
+#include "app/install/backup_archive.h"
 #include "app/install/channel_search.h"
 #include "app/install/connection.h"
 #include "app/install/installation.h"
@@ -256,11 +257,7 @@ bool tutorialRestoreDefaults() {
     object_delete(old);
     return false;
   }
-  tvRefreshLists();
-  RecordRef<Configuration> now = configGet();
-  resReset();
-  resSelectLanguage(menuLanguageCode(now.get()));
-  applyOutputSetting(now.get(), old);
+  restoreApply(old);
   object_delete(old);
   flash_flush(1);
   return true;
