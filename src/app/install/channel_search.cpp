@@ -48,12 +48,12 @@ const InputOption kNetworkModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull},
                                      {nullptr, STR_SEARCH_MODE_NETWORK_QUICK, kModeNetworkBuilt}};
 const InputOption kIpModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull11},
                                 {nullptr, STR_SEARCH_MODE_STREAM, kModeStream}};
-// The search keys in the help bar: OK and EXIT always; YELLOW on the satellite row; BLUE once
-// satellites are selected.
-constexpr HelpItem kHelpSearch[] = {{kHelpIcon, kCapOk, 5}, {kHelpText, STR_HELP_SEARCH, 12}};
-constexpr HelpItem kHelpSelect[] = {{kHelpIcon, kCapYellow, 4}, {kHelpText, STR_SEARCH_HELP_SELECT, 12}};
-constexpr HelpItem kHelpTransponders[] = {{kHelpIcon, kCapBlue, 4}, {kHelpText, STR_SEARCH_HELP_TRANSPONDERS, 19}};
-constexpr HelpItem kHelpClose[] = {{kHelpIcon, kCapExit, 5}, {kHelpText, STR_INST_HELP_CLOSE, 14}};
+// The search keys in the help bar: after the row's own keys OK and EXIT; below them YELLOW on the
+// satellite row and BLUE once satellites are selected.
+constexpr HelpItem kHelpSearch[] = {{kHelpIcon, kCapOk, 5}, {kHelpText, STR_HELP_SEARCH, 15},
+                                    {kHelpIcon, kCapExit, 5}, {kHelpText, STR_INST_HELP_CLOSE, 16}};
+constexpr HelpItem kHelpSelect[] = {{kHelpIcon, kCapYellow, 4}, {kHelpText, STR_SEARCH_HELP_SELECT, 18}};
+constexpr HelpItem kHelpTransponders[] = {{kHelpIcon, kCapBlue, 4}, {kHelpText, STR_SEARCH_HELP_TRANSPONDERS, 28}};
 
 const InputOption kTypes[] = {
     {nullptr, STR_SEARCH_ALL, kTypeAll}, {u"FTA", 0, kTypeFreeToAir}, {u"CAS", 0, kTypeScrambled}};
@@ -104,32 +104,48 @@ int satelliteCaption(InputTable* form, int32_t, const char16_t** text, int32_t* 
   return 1;
 }
 
-// The help of the row under the cursor (the form's own keys of its kind of row), then the search keys
-// that apply there; sent to the help bar when it changed.
+// The help of the row under the cursor: its own keys (those of its kind of row) with OK and EXIT, then
+// the selection keys that apply there; sent to the help bar when it changed.
 void updateHelp(ChannelSearch* s) {
   if (!s->form) return;
-  std::vector<HelpItem> keys(std::begin(kHelpSearch), std::end(kHelpSearch));
+  std::vector<HelpItem> first, second;
+  const int32_t current = s->form->current;
+  if (const HelpDescription* own =
+          current >= 0 && current < s->form->rowCount ? formRowHelp(s->form->rows[current].record.type) : nullptr;
+      own && own->rows && own->rowCount > 0) {
+    const HelpRow& row = own->rows[own->rowCount - 1];
+    for (int32_t i = 0; row.items && (row.count <= 0 || i < row.count) && row.items[i].type != kHelpEnd; i++)
+      first.push_back(row.items[i]);
+  }
+  first.insert(first.end(), std::begin(kHelpSearch), std::end(kHelpSearch));
   const bool satellite = s->kind == kKindSatellite;
-  if (satellite && s->form->current == kRowSatellite) keys.insert(keys.end(), std::begin(kHelpSelect), std::end(kHelpSelect));
+  if (satellite && current == kRowSatellite) second.insert(second.end(), std::begin(kHelpSelect), std::end(kHelpSelect));
   if (satellite && !s->satellites.empty())
-    keys.insert(keys.end(), std::begin(kHelpTransponders), std::end(kHelpTransponders));
-  keys.insert(keys.end(), std::begin(kHelpClose), std::end(kHelpClose));
-  keys.push_back({kHelpEnd, 0, 0});
-  const HelpDescription* row =
-      s->form->current >= 0 && s->form->current < s->form->rowCount ? formRowHelp(s->form->rows[s->form->current].record.type) : nullptr;
-  const HelpRow first = row && row->rows && row->rowCount > 0 ? row->rows[row->rowCount - 1] : HelpRow{nullptr, 0};
-  const auto same = [](const HelpItem& a, const HelpItem& b) {
-    return a.type == b.type && a.value == b.value && a.width == b.width;
+    second.insert(second.end(), std::begin(kHelpTransponders), std::end(kHelpTransponders));
+  // Whether the items shown (closed by their end item) are these.
+  const auto shows = [](const std::vector<HelpItem>& held, const std::vector<HelpItem>& items) {
+    const auto same = [](const HelpItem& a, const HelpItem& b) {
+      return a.type == b.type && a.value == b.value && a.width == b.width;
+    };
+    if (held.empty() || items.empty()) return held.empty() && items.empty();
+    return std::equal(items.begin(), items.end(), held.begin(), held.end() - 1, same);
   };
-  if (s->help.rowCount && first.items == s->helpRows[0].items &&
-      std::equal(keys.begin(), keys.end(), s->helpKeys.begin(), s->helpKeys.end(), same))
+  if (s->helpShown >= 0 && shows(s->help[s->helpShown].items[0], first) &&
+      shows(s->help[s->helpShown].items[1], second))
     return;
-  s->helpKeys = std::move(keys);
+  s->helpShown = s->helpShown == 0 ? 1 : 0;
+  ChannelSearch::Help& next = s->help[s->helpShown];
+  next.items[0] = std::move(first);
+  next.items[1] = std::move(second);
   int32_t count = 0;
-  if (first.items) s->helpRows[count++] = first;
-  s->helpRows[count++] = HelpRow{s->helpKeys.data(), int32_t(s->helpKeys.size() - 1)};
-  s->help = HelpDescription{s->helpRows, count};
-  widgetSetHelp(s->form, &s->help);
+  for (std::vector<HelpItem>& items : next.items) {
+    if (items.empty()) continue;
+    const auto shownCount = int32_t(items.size());
+    items.push_back({kHelpEnd, 0, 0});
+    next.rows[count++] = HelpRow{items.data(), shownCount};
+  }
+  next.description = HelpDescription{next.rows, count};
+  widgetSetHelp(s->form, &next.description);
 }
 
 void updateSatelliteText(ChannelSearch* s) {
@@ -258,7 +274,8 @@ int handleKeys(EventListener* self, const UiEvent* event) {
     p.word[0] = intptr_t(s->serial);
     eventPost(nullptr, kAppSearchStart, &p);
   }
-  if (event->kind == kEventHelp && event->p[0] != intptr_t(&s->help)) {
+  if (event->kind == kEventHelp && event->p[0] != intptr_t(&s->help[0].description) &&
+      event->p[0] != intptr_t(&s->help[1].description)) {
     // The form's help of its row comes with the search keys of that row.
     updateHelp(s);
     return 1;

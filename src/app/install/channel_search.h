@@ -64,10 +64,14 @@ class ChannelSearch : public ApplicationWindow {
   std::u16string satelliteText;
   std::deque<std::u16string> optionTexts;  // the texts of the form's option rows
   std::shared_ptr<SearchMonitor> monitor;
-  // The help bar's description: the current row's help, then the search keys (kept while shown).
-  std::vector<HelpItem> helpKeys;
-  HelpRow helpRows[2] = {};
-  HelpDescription help = {helpRows, 0};
+  // The help bar's description: the current row's keys with the search keys, then the selection keys.
+  // Two, used in turn: the bar redraws only for another description than the one it shows.
+  struct Help {
+    std::vector<HelpItem> items[2];  // each row's items, closed by an end item
+    HelpRow rows[2] = {};
+    HelpDescription description = {rows, 0};
+  } help[2];
+  int32_t helpShown = -1;  // the one the bar shows
 };
 
 // A search window of the kind (not shown); null when it cannot be built. Without a caller it is a
