@@ -50,8 +50,10 @@ const InputOption kIpModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull11},
                                 {nullptr, STR_SEARCH_MODE_STREAM, kModeStream}};
 // The search keys in the help bar: after the row's own keys OK and EXIT; below them YELLOW on the
 // satellite row and BLUE once satellites are selected.
-constexpr HelpItem kHelpSearch[] = {{kHelpIcon, kCapOk, 5}, {kHelpText, STR_HELP_SEARCH, 15},
-                                    {kHelpIcon, kCapExit, 5}, {kHelpText, STR_INST_HELP_CLOSE, 16}};
+constexpr HelpItem kHelpSearch[] = {{kHelpIcon, kCapOk, 5},
+                                    {kHelpText, STR_HELP_SEARCH, 15},
+                                    {kHelpIcon, kCapExit, 5},
+                                    {kHelpText, STR_INST_HELP_CLOSE, 16}};
 constexpr HelpItem kHelpSelect[] = {{kHelpIcon, kCapYellow, 4}, {kHelpText, STR_SEARCH_HELP_SELECT, 18}};
 constexpr HelpItem kHelpTransponders[] = {{kHelpIcon, kCapBlue, 4}, {kHelpText, STR_SEARCH_HELP_TRANSPONDERS, 28}};
 
@@ -119,7 +121,8 @@ void updateHelp(ChannelSearch* s) {
   }
   first.insert(first.end(), std::begin(kHelpSearch), std::end(kHelpSearch));
   const bool satellite = s->kind == kKindSatellite;
-  if (satellite && current == kRowSatellite) second.insert(second.end(), std::begin(kHelpSelect), std::end(kHelpSelect));
+  if (satellite && current == kRowSatellite)
+    second.insert(second.end(), std::begin(kHelpSelect), std::end(kHelpSelect));
   if (satellite && !s->satellites.empty())
     second.insert(second.end(), std::begin(kHelpTransponders), std::end(kHelpTransponders));
   // Whether the items shown (closed by their end item) are these.
@@ -344,7 +347,8 @@ bool buildForm(ChannelSearch* s) {
     rows[count++] = {kLabelText, STR_SEARCH_ROW_LNB, nullptr, kRowOptions, &lnbs};
     rows[count++] = {kLabelText, STR_SEARCH_ROW_SATELLITE, nullptr, kRowComputed, &satellites};
   } else {
-    modes = s->kind == kKindIp ? InputOptionData{2, 0, kIpModes} : InputOptionData{int32_t(std::size(kNetworkModes)), 0, kNetworkModes};
+    modes = s->kind == kKindIp ? InputOptionData{2, 0, kIpModes}
+                               : InputOptionData{int32_t(std::size(kNetworkModes)), 0, kNetworkModes};
     texts.push_back(resString(STR_SEARCH_ALL));
     consumeRecords<Transport>(Records<Transport>::list(), [&](Transport* t) {
       if (t->satelliteId != searchDeliverySatellite(s->kind)) return;

@@ -52,8 +52,8 @@ void timeEntered(Dialog* d, int32_t answer, void*) {
   const int64_t seconds = ((utc % 86400) + 86400) % 86400;
   const Date date = date_fromMjd(time_toMjd(utc - seconds));
   // The clock counts years from 1900 and months from 0.
-  clock_set(date.year - 1900, date.month - 1, date.day, int(seconds / 3600), int(seconds / 60 % 60),
-            int(seconds % 60), 0);
+  clock_set(date.year - 1900, date.month - 1, date.day, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60),
+            0);
 }
 
 Widget* createTimePage() {

@@ -15,6 +15,8 @@
 #include "app/osd/osd_manager.h"
 #include "broadcast/scan/scanner.h"
 #include "broadcast/si/si_manager.h"
+#include "fixture.h"
+#include "generate.h"
 #include "gui/core/gui_lock.h"
 #include "gui/tables/input_table.h"
 #include "gui/theme/resources.h"
@@ -28,8 +30,6 @@
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
 #include "unit/install/install_fixture.h"
-#include "fixture.h"
-#include "generate.h"
 
 namespace {
 

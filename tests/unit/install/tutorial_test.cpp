@@ -10,9 +10,9 @@
 #include "app/install/installation_tutorial.h"
 #include "app/install/tutorial_steps.h"
 #include "app/install/wizard_settings.h"
-#include "gui/widgets/inputbox.h"
 #include "gui/core/key_hook.h"
 #include "gui/core/live_objects.h"
+#include "gui/widgets/inputbox.h"
 #include "gui/windows/input_dialogs.h"
 #include "runtime/process.h"
 #include "runtime/time/clock.h"
@@ -108,10 +108,14 @@ TEST(TutorialSteps, SearchAtOnce) {
     int32_t from, to;
     bool atOnce;
   } cases[] = {
-      {kStepTimeZone, kStepSearchCable, true},        {kStepTvFormat, kStepSearchCable, true},
-      {kStepTime, kStepSearchCable, true},            {kStepPreload, kStepSearchCable, true},
-      {kStepAntenna, kStepSearchSatellite, false},    {kStepSearchSatellite, kStepSearchCable, false},
-      {kStepAntennaPower, kStepSearchTerrestrial, false}, {kStepTimeZone, kStepPreload, false},
+      {kStepTimeZone, kStepSearchCable, true},
+      {kStepTvFormat, kStepSearchCable, true},
+      {kStepTime, kStepSearchCable, true},
+      {kStepPreload, kStepSearchCable, true},
+      {kStepAntenna, kStepSearchSatellite, false},
+      {kStepSearchSatellite, kStepSearchCable, false},
+      {kStepAntennaPower, kStepSearchTerrestrial, false},
+      {kStepTimeZone, kStepPreload, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
@@ -300,12 +304,9 @@ TEST_F(Wizard, LocationPageStoresWhatReads) {
     bool stored;
     int16_t storedLongitude, storedLatitude;
   } cases[] = {
-      {u"8.5", u"47.25", 1, 1, true, 850, 4725},
-      {u"180.00", u"90", -1, -1, true, -18000, -9000},
-      {u"12.345", u"47.25", 1, 1, false, 0, 0},
-      {u"180.01", u"47.25", 1, 1, false, 0, 0},
-      {u"8.50", u"90.5", 1, 1, false, 0, 0},
-      {u"", u"47.25", 1, 1, false, 0, 0},
+      {u"8.5", u"47.25", 1, 1, true, 850, 4725}, {u"180.00", u"90", -1, -1, true, -18000, -9000},
+      {u"12.345", u"47.25", 1, 1, false, 0, 0},  {u"180.01", u"47.25", 1, 1, false, 0, 0},
+      {u"8.50", u"90.5", 1, 1, false, 0, 0},     {u"", u"47.25", 1, 1, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(&c - cases);  // the case number
