@@ -15,8 +15,6 @@
 #include "app/osd/osd_manager.h"
 #include "broadcast/scan/scanner.h"
 #include "broadcast/si/si_manager.h"
-#include "fixture.h"
-#include "generate.h"
 #include "gui/core/gui_lock.h"
 #include "gui/tables/input_table.h"
 #include "gui/theme/resources.h"
@@ -30,6 +28,10 @@
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
 #include "unit/install/install_fixture.h"
+#ifdef ORB_STREAMGEN
+#include "fixture.h"
+#include "generate.h"
+#endif
 
 namespace {
 
@@ -511,6 +513,7 @@ TEST_F(SearchWindows, PoolsReturnAfterTheWindowsClose) {
 
 }  // namespace
 
+#ifdef ORB_STREAMGEN
 // --- The network searches over generated multiplexes ---
 
 // The satellite at 19.2E (id 192) carries two networks. Network A is on air at 11362 MHz and
@@ -636,6 +639,7 @@ TEST_F(SearchWindows, NetworkSearchesFollowTheNetworkInformation) {
   }
   scanSetDefaultTuning(nullptr);
 }
+#endif  // ORB_STREAMGEN
 
 // The help bar shows the row's own keys and the search keys that apply there: select satellites on
 // the satellite row, the transponders once satellites are selected.
