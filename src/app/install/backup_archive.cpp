@@ -8,9 +8,11 @@
 
 #include "broadcast/tv/tv_control.h"
 #include "graphics/files/zip.h"
+#include "gui/theme/resources.h"
 #include "host/root.h"
 #include "runtime/time/clock.h"
 #include "store/channels/database.h"
+#include "store/config/config.h"
 #include "store/records/record_bytes.h"
 #include "store/records/repository.h"
 
@@ -52,8 +54,18 @@ int backupSave() {
 
 int backupLoad(const char* archivePath) {
   if (!databaseRestoreAll(archivePath)) return 0;
-  tvRefreshLists();
+  // No copy of the configuration before: taking one would open (and write) it even when the load
+  // fails; the output setting is passed on whatever it was.
+  restoreApply(nullptr);
   return 1;
+}
+
+void restoreApply(const Configuration* before) {
+  tvRefreshLists();
+  RecordRef<Configuration> now = configGet();
+  resReset();
+  resSelectLanguage(menuLanguageCode(now.get()));
+  applyOutputSetting(now.get(), before);
 }
 
 int64_t backupTime(const char* archivePath) {

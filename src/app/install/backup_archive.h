@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class Configuration;
+
 constexpr const char* kBackupPath = "data/backup.zip";
 
 // Writes every kind of the user database that has records (open kinds as they are in memory, the
@@ -13,8 +15,11 @@ constexpr const char* kBackupPath = "data/backup.zip";
 int backupSave();
 // Replaces the user database with the archive's: the archive must be whole (not cut short) and every
 // member is read and checked before any file changes, so an archive that is missing or damaged
-// changes nothing (0). TV control's lists are
-// rebuilt after a load.
+// changes nothing (0). After a load the receiver follows it (restoreApply).
 int backupLoad(const char* archivePath);
+// What follows a restore of the user database: TV control's lists rebuilt, the texts of the restored
+// menu language, the restored output setting (passed on when it differs from `before`, the
+// configuration as it was; always without one).
+void restoreApply(const Configuration* before);
 // The archive's time of change (seconds since 1970, UTC); 0 when it does not exist.
 int64_t backupTime(const char* archivePath);

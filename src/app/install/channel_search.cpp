@@ -14,7 +14,9 @@
 #include "app/osd/osd_manager.h"
 #include "broadcast/scan/scanner.h"
 #include "broadcast/tv/tv_control.h"
+#include "gui/core/app_events.h"
 #include "gui/core/desktop.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
@@ -39,12 +41,22 @@ const InputOption kSatelliteModes[] = {{nullptr, STR_SEARCH_MODE_LNB, kModeLnb},
                                        {nullptr, STR_SEARCH_MODE_SATELLITES, kModeSatellites},
                                        {nullptr, STR_SEARCH_MODE_TRANSPONDERS, kModeTransponders},
                                        {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetwork},
-                                       {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetworkBuilt}};
+                                       {nullptr, STR_SEARCH_MODE_NETWORK_QUICK, kModeNetworkBuilt}};
 const InputOption kNetworkModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull},
                                      {nullptr, STR_SEARCH_MODE_MULTIPLEX, kModeMultiplex},
-                                     {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetworkBuilt}};
+                                     {nullptr, STR_SEARCH_MODE_NETWORK, kModeNetwork},
+                                     {nullptr, STR_SEARCH_MODE_NETWORK_QUICK, kModeNetworkBuilt}};
 const InputOption kIpModes[] = {{nullptr, STR_SEARCH_MODE_FULL, kModeFull11},
                                 {nullptr, STR_SEARCH_MODE_STREAM, kModeStream}};
+// The search keys in the help bar: after the row's own keys OK and EXIT; below them YELLOW on the
+// satellite row and BLUE once satellites are selected.
+constexpr HelpItem kHelpSearch[] = {{kHelpIcon, kCapOk, 5},
+                                    {kHelpText, STR_HELP_SEARCH, 15},
+                                    {kHelpIcon, kCapExit, 5},
+                                    {kHelpText, STR_INST_HELP_CLOSE, 16}};
+constexpr HelpItem kHelpSelect[] = {{kHelpIcon, kCapYellow, 4}, {kHelpText, STR_SEARCH_HELP_SELECT, 18}};
+constexpr HelpItem kHelpTransponders[] = {{kHelpIcon, kCapBlue, 4}, {kHelpText, STR_SEARCH_HELP_TRANSPONDERS, 28}};
+
 const InputOption kTypes[] = {
     {nullptr, STR_SEARCH_ALL, kTypeAll}, {u"FTA", 0, kTypeFreeToAir}, {u"CAS", 0, kTypeScrambled}};
 
@@ -94,6 +106,51 @@ int satelliteCaption(InputTable* form, int32_t, const char16_t** text, int32_t* 
   return 1;
 }
 
+// The help of the row under the cursor: its own keys (those of its kind of row) with OK and EXIT, then
+// the selection keys that apply there; sent to the help bar when it changed.
+void updateHelp(ChannelSearch* s) {
+  if (!s->form) return;
+  std::vector<HelpItem> first, second;
+  const int32_t current = s->form->current;
+  if (const HelpDescription* own =
+          current >= 0 && current < s->form->rowCount ? formRowHelp(s->form->rows[current].record.type) : nullptr;
+      own && own->rows && own->rowCount > 0) {
+    const HelpRow& row = own->rows[own->rowCount - 1];
+    for (int32_t i = 0; row.items && (row.count <= 0 || i < row.count) && row.items[i].type != kHelpEnd; i++)
+      first.push_back(row.items[i]);
+  }
+  first.insert(first.end(), std::begin(kHelpSearch), std::end(kHelpSearch));
+  const bool satellite = s->kind == kKindSatellite;
+  if (satellite && current == kRowSatellite)
+    second.insert(second.end(), std::begin(kHelpSelect), std::end(kHelpSelect));
+  if (satellite && !s->satellites.empty())
+    second.insert(second.end(), std::begin(kHelpTransponders), std::end(kHelpTransponders));
+  // Whether the items shown (closed by their end item) are these.
+  const auto shows = [](const std::vector<HelpItem>& held, const std::vector<HelpItem>& items) {
+    const auto same = [](const HelpItem& a, const HelpItem& b) {
+      return a.type == b.type && a.value == b.value && a.width == b.width;
+    };
+    if (held.empty() || items.empty()) return held.empty() && items.empty();
+    return std::equal(items.begin(), items.end(), held.begin(), held.end() - 1, same);
+  };
+  if (s->helpShown >= 0 && shows(s->help[s->helpShown].items[0], first) &&
+      shows(s->help[s->helpShown].items[1], second))
+    return;
+  s->helpShown = s->helpShown == 0 ? 1 : 0;
+  ChannelSearch::Help& next = s->help[s->helpShown];
+  next.items[0] = std::move(first);
+  next.items[1] = std::move(second);
+  int32_t count = 0;
+  for (std::vector<HelpItem>& items : next.items) {
+    if (items.empty()) continue;
+    const auto shownCount = int32_t(items.size());
+    items.push_back({kHelpEnd, 0, 0});
+    next.rows[count++] = HelpRow{items.data(), shownCount};
+  }
+  next.description = HelpDescription{next.rows, count};
+  widgetSetHelp(s->form, &next.description);
+}
+
 void updateSatelliteText(ChannelSearch* s) {
   if (s->satellites.empty()) {
     s->satelliteText = resString(STR_SEARCH_NONE_SELECTED);
@@ -104,6 +161,7 @@ void updateSatelliteText(ChannelSearch* s) {
     s->satelliteText = sat ? std::u16string(sat->name.c_str()) : resString(STR_SEARCH_UNKNOWN_SATELLITE);
   }
   if (s->form) widgetRedraw(s->form);
+  updateHelp(s);
 }
 
 // The transports the monitor shows: those of the LNB's satellites (mode 0), of the selected
@@ -212,12 +270,34 @@ void replaceAnswered(MessagePrompt*, int32_t answer, void* tag) {
 
 int handleKeys(EventListener* self, const UiEvent* event) {
   auto* s = static_cast<ChannelSearch*>(self);
+  if (event->kind == kEventFocus && event->p[0] == kFocusGained && s->searchAtOnce) {
+    // Started from the event queue, once the window has taken the focus.
+    s->searchAtOnce = false;
+    EventPayload p;
+    p.word[0] = intptr_t(s->serial);
+    eventPost(nullptr, kAppSearchStart, &p);
+  }
+  if (event->kind == kEventHelp && event->p[0] != intptr_t(&s->help[0].description) &&
+      event->p[0] != intptr_t(&s->help[1].description)) {
+    // The form's help of its row comes with the search keys of that row.
+    updateHelp(s);
+    return 1;
+  }
+  if (event->kind == kAppSearchStart) {
+    if (event->p[0] != intptr_t(s->serial)) return 0;
+    channelSearchStart(s, false);
+    return 1;
+  }
   if (event->kind == kEventFocus && event->p[0] == kFocusGained && (!s->monitor || s->monitor->done)) monitorStart(s);
   if (event->kind == kEventClosePopUps) {
     channelSearchClose(s, 0);
     return 0;
   }
-  if (event->kind != kEventKey || event->p[1] != kKeyPressed) return containerHandleEvent(self, event);
+  if (event->kind != kEventKey || event->p[1] != kKeyPressed) {
+    const int taken = containerHandleEvent(self, event);
+    if (event->kind == kEventFocus) updateHelp(s);
+    return taken;
+  }
   switch (event->p[0]) {
     case kKeyOk:
       channelSearchStart(s, false);
@@ -239,8 +319,11 @@ int handleKeys(EventListener* self, const UiEvent* event) {
       // In the wizard EXIT on a search goes on to the next page.
       channelSearchClose(s, kWizardNext);
       return 1;
-    default:
-      return containerHandleEvent(self, event);
+    default: {
+      const int taken = containerHandleEvent(self, event);
+      updateHelp(s);  // the cursor may have moved to another row
+      return taken;
+    }
   }
 }
 
@@ -264,7 +347,8 @@ bool buildForm(ChannelSearch* s) {
     rows[count++] = {kLabelText, STR_SEARCH_ROW_LNB, nullptr, kRowOptions, &lnbs};
     rows[count++] = {kLabelText, STR_SEARCH_ROW_SATELLITE, nullptr, kRowComputed, &satellites};
   } else {
-    modes = s->kind == kKindIp ? InputOptionData{2, 0, kIpModes} : InputOptionData{3, 0, kNetworkModes};
+    modes = s->kind == kKindIp ? InputOptionData{2, 0, kIpModes}
+                               : InputOptionData{int32_t(std::size(kNetworkModes)), 0, kNetworkModes};
     texts.push_back(resString(STR_SEARCH_ALL));
     consumeRecords<Transport>(Records<Transport>::list(), [&](Transport* t) {
       if (t->satelliteId != searchDeliverySatellite(s->kind)) return;

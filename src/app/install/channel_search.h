@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/install/search_logic.h"
+#include "gui/theme/look_sources.h"
 #include "gui/windows/app_window.h"
 
 class DVBScanner;
@@ -50,6 +51,7 @@ class ChannelSearch : public ApplicationWindow {
 
   int32_t kind = 1;
   bool wizard = false;
+  bool searchAtOnce = false;      // the search starts by itself when the window is first focused
   bool holdsApplication = false;  // the on-screen manager was put into the application state
   WindowTitle* title = nullptr;
   InputTable* form = nullptr;
@@ -62,6 +64,14 @@ class ChannelSearch : public ApplicationWindow {
   std::u16string satelliteText;
   std::deque<std::u16string> optionTexts;  // the texts of the form's option rows
   std::shared_ptr<SearchMonitor> monitor;
+  // The help bar's description: the current row's keys with the search keys, then the selection keys.
+  // Two, used in turn: the bar redraws only for another description than the one it shows.
+  struct Help {
+    std::vector<HelpItem> items[2];  // each row's items, closed by an end item
+    HelpRow rows[2] = {};
+    HelpDescription description = {rows, 0};
+  } help[2];
+  int32_t helpShown = -1;  // the one the bar shows
 };
 
 // A search window of the kind (not shown); null when it cannot be built. Without a caller it is a

@@ -79,10 +79,39 @@ int networkProgress(void* user, int step, int total) {
   return run.aborted ? 0 : 1;
 }
 
+int walkProgress(void* user, int, int) { return static_cast<SearchRun*>(user)->aborted ? 0 : 1; }
+
+// The network search: the network the transport announces is walked (its transports filed and each
+// scanned), and the transports met are not tuned again; a transport without network information is
+// scanned alone.
+void walkNetwork(SearchRun& run, Transport* transport) {
+  RecordRef<Satellite> satellite = satelliteOfTransport(transport);
+  List* met = linkedListNew();
+  if (!met) return;
+  if (scanNetwork(run.scanner, satellite.get(), channelFound, &run, walkProgress, met) > 0) {
+    for (ListPos p = firstPos(met); p; p = nextPos(met, p)) {
+      ListValue v = nullptr;
+      valueAt(met, p, &v);
+      if (const Transport* t = listValueAs<Transport>(v)) run.walked.push_back(t->serial);
+    }
+  } else if (!run.aborted) {
+    scanTransport(run.scanner, transport, channelFound, &run);
+  }
+  clearAndDestroy(met);
+  object_delete(met);
+}
+
+bool walked(const SearchRun& run, uint32_t transport) {
+  return std::find(run.walked.begin(), run.walked.end(), transport) != run.walked.end();
+}
+
 // One transport: tuned, then scanned (or, for the network search, the network it announces).
 bool searchStep(SearchRun& run) {
   if (run.aborted || size_t(run.done) >= run.transports.size()) return false;
-  const size_t index = size_t(run.done.load());
+  size_t index = size_t(run.done.load());
+  // A transport that an earlier network walk scanned is passed over.
+  while (index < run.transports.size() && walked(run, run.transports[index])) run.done = int(++index);
+  if (index >= run.transports.size()) return false;
   RecordRef<Transport> transport = transportById(run.transports[index]);
   run.tuning = true;
   tellWindow(run);
@@ -98,6 +127,8 @@ bool searchStep(SearchRun& run) {
       RecordRef<Satellite> satellite = satelliteOfTransport(transport.get());
       // The network was read: the transports it names were searched with it.
       if (scanNetwork(run.scanner, satellite.get(), channelFound, &run, networkProgress, nullptr) > 0) last = true;
+    } else if (run.options.mode == kModeNetwork) {
+      walkNetwork(run, transport.get());
     } else {
       scanTransport(run.scanner, transport.get(), channelFound, &run);
     }

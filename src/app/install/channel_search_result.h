@@ -32,6 +32,7 @@ struct SearchRun {
   std::mutex lock;
   std::vector<Channel*> pending;  // found, not yet in a table (owned)
   std::vector<uint32_t> transports;
+  std::vector<uint32_t> walked;  // network search: transports a network walk scanned (task only)
   SearchOptions options;
   uint32_t window = 0;  // the result window's serial
   std::shared_ptr<SearchMonitor> monitor;

@@ -2,6 +2,7 @@
 
 #include "app/install/antenna_configuration.h"
 #include "app/install/antenna_power_terrestrial.h"
+#include "app/install/backup_archive.h"
 #include "app/install/channel_search.h"
 #include "app/install/connection.h"
 #include "app/install/installation.h"
@@ -50,7 +51,9 @@ void timeEntered(Dialog* d, int32_t answer, void*) {
   const int64_t utc = local - localOffsetSeconds(config.get());
   const int64_t seconds = ((utc % 86400) + 86400) % 86400;
   const Date date = date_fromMjd(time_toMjd(utc - seconds));
-  clock_set(date.year, date.month, date.day, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60), 0);
+  // The clock counts years from 1900 and months from 0.
+  clock_set(date.year - 1900, date.month - 1, date.day, int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60),
+            0);
 }
 
 Widget* createTimePage() {
@@ -66,8 +69,9 @@ Widget* createTimePage() {
   return d;
 }
 
-// Builds the page of a step (not yet shown); null when it cannot be built here.
-Widget* createPage(int32_t step) {
+// Builds the page of a step (not yet shown); null when it cannot be built here. A search page asked
+// to search at once starts its search when it is shown.
+Widget* createPage(int32_t step, bool atOnce) {
   switch (step) {
     case kStepCode:
       return object_create<CodeDialog>();
@@ -96,7 +100,9 @@ Widget* createPage(int32_t step) {
     default:
       if (const int32_t kind = tutorialSearchKind(step)) {
         SearchCaller caller{kind, 0};
-        return channelSearchNew(kind, &caller);
+        ChannelSearch* search = channelSearchNew(kind, &caller);
+        if (search) search->searchAtOnce = atOnce;
+        return search;
       }
       return nullptr;
   }
@@ -134,7 +140,7 @@ void go(InstallationTutorial* t, int32_t step, bool forward) {
   closePage(t);
   for (int guard = 0; guard < 20; guard++) {
     if (step == kStepEnd) return endWizard(t);
-    if (Widget* page = createPage(step)) {
+    if (Widget* page = createPage(step, forward && tutorialSearchAtOnce(t->step, step))) {
       t->step = step;
       t->page = page->serial;
       if (!desktopShowAndFocus(desktopGet(), page)) {
@@ -217,8 +223,12 @@ int handleWizardEvent(EventListener* self, const UiEvent* event) {
 
 // The time dialog posts for the wizard while it is the wizard's page.
 bool timePageActive() {
+  // Judged by the window holding the focus: the dialog's spin groups are also windows of the Desktop
+  // (stacked over it), so the top window is not the dialog.
   InstallationTutorial* t = current();
-  return t && t->step == kStepTime && pageOf(t) == desktopTopWindow(desktopGet());
+  Widget* page = t && t->step == kStepTime ? pageOf(t) : nullptr;
+  Widget* focus = desktopFocus(desktopGet());
+  return page && focus && widgetTopLevel(focus) == page;
 }
 
 }  // namespace
@@ -247,11 +257,7 @@ bool tutorialRestoreDefaults() {
     object_delete(old);
     return false;
   }
-  tvRefreshLists();
-  RecordRef<Configuration> now = configGet();
-  resReset();
-  resSelectLanguage(menuLanguageCode(now.get()));
-  applyOutputSetting(now.get(), old);
+  restoreApply(old);
   object_delete(old);
   flash_flush(1);
   return true;

@@ -167,3 +167,9 @@ int32_t tutorialSearchKind(int32_t step) {
       return 0;
   }
 }
+
+bool tutorialSearchAtOnce(int32_t from, int32_t to) {
+  // Only the first kind's setup leads from the time pages or the preset channels straight to a search.
+  const bool setupStart = from == kStepTvFormat || from == kStepTimeZone || from == kStepTime || from == kStepPreload;
+  return setupStart && tutorialSearchKind(to) != 0;
+}

@@ -42,3 +42,6 @@ int32_t tutorialTimePage(const TutorialContext& c);
 // The search page of a delivery kind (1, 2, 4, 8) and the kind of a search page (0 for others).
 int32_t tutorialSearchStep(int32_t kind);
 int32_t tutorialSearchKind(int32_t step);
+// Whether moving on from `from` to the search page `to` skips every setup page of its kind (a cable
+// network has none): the search then starts by itself as the page is shown.
+bool tutorialSearchAtOnce(int32_t from, int32_t to);

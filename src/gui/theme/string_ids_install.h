@@ -110,6 +110,7 @@
   X(STR_SEARCH_MODE_SATELLITES, 582)                    \
   X(STR_SEARCH_MODE_TRANSPONDERS, 583)                  \
   X(STR_SEARCH_MODE_NETWORK, 762)                       \
+  X(STR_SEARCH_MODE_NETWORK_QUICK, 2491)                \
   X(STR_SEARCH_MODE_MULTIPLEX, 586)                     \
   X(STR_SEARCH_MODE_STREAM, 1184)                       \
   X(STR_SEARCH_MODE_FULL, 1369)                         \

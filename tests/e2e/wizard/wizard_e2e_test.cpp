@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/menu_language.h"
 #include "support/remote_test.h"
 
 namespace {
@@ -202,6 +203,36 @@ TEST_F(WizardJourney, SearchesFindWhatFfprobeLists) {
       }
     EXPECT_GT(checked, 0u);
     fs::copy_file(work / (kind + ".png"), kept / (kind + "-search.png"), fs::copy_options::overwrite_existing);
+  }
+}
+
+// The search windows in each language: the satellite search on the satellite row shows the keys of
+// the row and the selection keys; the cable search (on a cable input) its own. Pictures kept.
+TEST_F(WizardJourney, SearchWindowsShowTheirKeys) {
+  struct Case {
+    uint16_t language;
+    const char* name;
+    const char *satelliteHelp, *cableHelp;
+  } cases[] = {
+      {0, "en", "Change Search Close | Select Transponders", "Change Search Close"},
+      {1, "ge", "\u00C4ndern Suchen Schlie\u00DFen | Ausw\u00E4hlen Transponder", "\u00C4ndern Suchen Schlie\u00DFen"},
+  };
+  const fs::path kept = fs::path(ORB_BINARY_DIR) / "wizard-pictures";
+  fs::create_directories(kept);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root / "streams");  // the link of the case before
+    addBuiltChannelsAndStreams();
+    saveMenuLanguage(root, c.language);
+    std::string output;
+    ASSERT_EQ(run("search_modes.script", &output, 120, "--inputs 1,2"), 0) << output;
+    EXPECT_TRUE(has(read("satellite-modes.json"), std::string("\"text\": \"") + c.satelliteHelp + "\""))
+        << read("satellite-modes.json");
+    EXPECT_TRUE(has(read("cable-modes.json"), std::string("\"text\": \"") + c.cableHelp + "\""))
+        << read("cable-modes.json");
+    for (const char* picture : {"satellite-modes", "cable-modes"})
+      fs::copy_file(work / (std::string(picture) + ".png"), kept / (std::string(picture) + "-" + c.name + ".png"),
+                    fs::copy_options::overwrite_existing);
   }
 }
 

@@ -3,8 +3,13 @@
 #include "app/install/backup_archive.h"
 #include "app/install/installation_backup.h"
 #include "app/install/load_configuration_dialog.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
+#include "host/root.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
+#include "store/config/config.h"
+#include "support/built_root.h"
 #include "unit/install/install_fixture.h"
 
 namespace {
@@ -100,6 +105,41 @@ TEST_F(Backup, ScreensSaveAndLoad) {
   keys({kKeyExit});
   cycles(2);
   EXPECT_EQ(top(), "");
+}
+
+// The receiver follows a loaded backup at once: its texts are those of the restored menu language.
+TEST_F(Backup, LoadBringsBackTheMenuLanguage) {
+  // The German bundle is read once from the built root; it is kept when English comes back.
+  host_setRoot(builtRoot());
+  resSetMenuLanguageSource([] { return 1; });
+  resReset();
+  resSelectLanguage("ge");
+  host_setRoot(root->root().string());
+  // The texts follow the configured menu language, as at start-up.
+  resSetMenuLanguageSource([] {
+    RecordRef<Configuration> c = configGet();
+    return c ? int32_t(c->menuLanguage) : 0;
+  });
+  auto setLanguage = [](int32_t index) {
+    Configuration* c = configCopy();
+    ASSERT_TRUE(c);
+    c->menuLanguage = index;
+    ASSERT_EQ(configStore(c), 1);
+    object_delete(c);
+    resReset();
+    resSelectLanguage(menuLanguageCodeOf(index));
+  };
+  setLanguage(1);
+  const std::u16string german = resString(STR_INST_HELP_CLOSE);
+  ASSERT_EQ(backupSave(), 1);
+  setLanguage(0);
+  const std::u16string english = resString(STR_INST_HELP_CLOSE);
+  ASSERT_NE(german, english);
+  ASSERT_EQ(backupLoad(kBackupPath), 1);
+  EXPECT_EQ(configGet()->menuLanguage, 1);
+  EXPECT_EQ(resString(STR_INST_HELP_CLOSE), german);
+  setLanguage(0);
+  resSetMenuLanguageSource(nullptr);
 }
 
 }  // namespace

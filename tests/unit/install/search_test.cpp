@@ -3,7 +3,9 @@
 // that found nothing).
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "app/install/channel_search.h"
 #include "app/install/channel_search_result.h"
@@ -12,10 +14,12 @@
 #include "app/install/search_selection.h"
 #include "app/osd/osd_manager.h"
 #include "broadcast/scan/scanner.h"
+#include "broadcast/si/si_manager.h"
 #include "gui/core/gui_lock.h"
 #include "gui/tables/input_table.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
+#include "gui/widgets/help_bar.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
 #include "runtime/input/input.h"
@@ -24,6 +28,10 @@
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
 #include "unit/install/install_fixture.h"
+#ifdef ORB_STREAMGEN
+#include "fixture.h"
+#include "generate.h"
+#endif
 
 namespace {
 
@@ -504,3 +512,171 @@ TEST_F(SearchWindows, PoolsReturnAfterTheWindowsClose) {
 }
 
 }  // namespace
+
+#ifdef ORB_STREAMGEN
+// --- The network searches over generated multiplexes ---
+
+// The satellite at 19.2E (id 192) carries two networks. Network A is on air at 11362 MHz and
+// 11954 MHz; only 11362 MHz is stored, so only its network information names 11954 MHz. Network B
+// is on air at 12604 MHz (stored). Tuning plays the tables the stream generator makes for a transport.
+constexpr const char* kNetworks = R"(satellite astra position=19.2E name="Astra"
+network 0xFF01 name="Network A"
+network 0xFF02 name="Network B"
+transport 0x0A01 network=0xFF01 satellite=astra frequency=11362MHz polarisation=H symbolrate=22000 fec=5/6 file=a1.ts
+service 0x0A11 type=0x01 name="A One" provider="P" pmt=0x0100 pcr=0x0101
+es 0x0101 mpeg2video
+es 0x0102 mpeg1audio lang=deu
+transport 0x0A02 network=0xFF01 satellite=astra frequency=11954MHz polarisation=H symbolrate=22000 fec=5/6 file=a2.ts
+service 0x0A21 type=0x01 name="A Two" provider="P" pmt=0x0100 pcr=0x0101
+es 0x0101 mpeg2video
+es 0x0102 mpeg1audio lang=deu
+service 0x0A22 type=0x02 name="A Radio" provider="P" pmt=0x0110 pcr=0x0111
+es 0x0111 mpeg1audio lang=deu
+transport 0x0B01 network=0xFF02 satellite=astra frequency=12604MHz polarisation=H symbolrate=22000 fec=5/6 file=b1.ts
+service 0x0B11 type=0x01 name="B One" provider="P" pmt=0x0100 pcr=0x0101
+es 0x0101 mpeg2video
+es 0x0102 mpeg1audio lang=deu
+programme minutes=30 title="News"
+)";
+
+constexpr uint32_t kAstra = 192;
+
+struct OnAir {
+  std::map<uint32_t, std::vector<streamgen::Bytes>> sections;  // by frequency (MHz)
+  static OnAir& get() {
+    static OnAir air;
+    return air;
+  }
+  // The tables a receiver reads from each multiplex: PAT, PMTs, the network's NIT, the SDT.
+  void build() {
+    streamgen::Fixture fixture;
+    std::string error;
+    ASSERT_TRUE(streamgen::parseFixture(kNetworks, fixture, error)) << error;
+    for (const streamgen::Transport& t : fixture.transports) {
+      auto& tables = sections[t.delivery.frequencyKhz / 1000];
+      tables.clear();
+      for (const streamgen::TableGroup& group : streamgen::planStream(fixture, t, 1364299200).tables)
+        for (const streamgen::Bytes& s : group.sections)
+          if (s[0] == 0x00 || s[0] == 0x02 || s[0] == 0x40 || s[0] == 0x42) tables.push_back(s);
+    }
+  }
+  static ScanTuning tuning() {
+    ScanTuning t;
+    t.tune = [](const Transport* transport, void*) {
+      auto at = get().sections.find(transport->frequency);
+      if (transport->satelliteId != kAstra || at == get().sections.end()) return false;
+      siStartInput(0, false);
+      for (const streamgen::Bytes& s : at->second) siStoreSection(0, s.data(), int(s.size()));
+      return true;
+    };
+    return t;
+  }
+};
+
+// Mode 1 scans the stored transports; the network search (4) also walks each one's network, so it
+// finds the transport only the network names; the quick network search (8) walks the network of the
+// first transport alone.
+TEST_F(SearchWindows, NetworkSearchesFollowTheNetworkInformation) {
+  ASSERT_NO_FATAL_FAILURE(OnAir::get().build());
+  scanSetDefaultTuning(OnAir::tuning);
+  using Found = std::set<std::pair<uint16_t, bool>>;  // service id, radio
+  struct Case {
+    int32_t mode;
+    Found found;
+  } cases[] = {
+      {kModeSatellites, {{0x0A11, false}, {0x0B11, false}}},
+      {kModeNetwork, {{0x0A11, false}, {0x0A21, false}, {0x0A22, true}, {0x0B11, false}}},
+      {kModeNetworkBuilt, {{0x0A11, false}, {0x0A21, false}, {0x0A22, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    fresh();
+    auto* astra = recordNew<Satellite>(kAstra);
+    astra->name = u"Astra";
+    astra->position = 1920;
+    ASSERT_TRUE(Records<Satellite>::add(astra));
+    for (auto [id, frequency] : {std::pair{50u, 11362u}, {51u, 12604u}}) {
+      auto* t = recordNew<Transport>(id);
+      t->satelliteId = kAstra, t->frequency = frequency, t->symbolRate = 22000, t->polarisation = 1;
+      t->fec = kFecAutomatic;
+      ASSERT_TRUE(Records<Transport>::add(t));
+    }
+    ChannelSearch* s = open(1);
+    ASSERT_TRUE(s);
+    {
+      GuiLockGuard lock;
+      ASSERT_TRUE(formSelectOption(s->form, kRowMode, c.mode));
+      channelSearchSetSatellites(s, {kAstra});
+    }
+    keys({kKeyOk});
+    cycles(2);
+    ChannelSearchResult* result = nullptr;
+    {
+      GuiLockGuard lock;
+      result = object_as<ChannelSearchResult>(desktopTopWindow(desktop));
+    }
+    ASSERT_TRUE(result);
+    bool finished = false;
+    for (int waited = 0; !finished && waited < 120000; waited += 20) {
+      cycles(1);
+      process_sleep(20);
+      GuiLockGuard lock;
+      finished = result->finished;
+    }
+    ASSERT_TRUE(finished);
+    Found found;
+    {
+      GuiLockGuard lock;
+      for (bool radio : {false, true})
+        for (const Channel* channel : result->found[radio]) found.insert({channel->serviceId, radio});
+    }
+    EXPECT_EQ(found, c.found);
+    {
+      GuiLockGuard lock;
+      for (Widget* w = desktopTopWindow(desktop); w; w = desktopTopWindow(desktop)) widgetDestroy(w);
+    }
+    waitMonitor();
+  }
+  scanSetDefaultTuning(nullptr);
+}
+#endif  // ORB_STREAMGEN
+
+// The help bar shows the row's own keys and the search keys that apply there: select satellites on
+// the satellite row, the transponders once satellites are selected.
+TEST_F(SearchWindows, HelpShowsTheKeysOfTheRow) {
+  ChannelSearch* s = open(1);
+  ASSERT_TRUE(s);
+  // Whether the help bar shows a text.
+  auto shows = [&](int32_t text) {
+    GuiLockGuard lock;
+    const HelpDescription* help = s->helpBar ? s->helpBar->help : nullptr;
+    for (int32_t r = 0; help && r < help->rowCount; r++)
+      for (const HelpItem* i = help->rows[r].items; i && i->type != kHelpEnd; i++)
+        if (i->type == kHelpText && i->value == text) return true;
+    return false;
+  };
+  struct Step {
+    const char* name;
+    std::vector<intptr_t> keys;
+    std::vector<uint32_t> satellites;
+    bool select, transponders;
+  } steps[] = {
+      {"mode row, none selected", {}, {}, false, false},
+      {"satellite row", {kKeyDown, kKeyDown}, {}, true, false},
+      {"satellite row, one selected", {}, {1}, true, true},
+      {"LNB row, one selected", {kKeyUp}, {1}, false, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    {
+      GuiLockGuard lock;
+      channelSearchSetSatellites(s, step.satellites);
+    }
+    for (intptr_t key : step.keys) keys({key});
+    cycles(1);
+    EXPECT_TRUE(shows(STR_HELP_SEARCH));
+    EXPECT_TRUE(shows(STR_HELP_CHANGE)) << "the row's own keys";
+    EXPECT_EQ(shows(STR_SEARCH_HELP_SELECT), step.select);
+    EXPECT_EQ(shows(STR_SEARCH_HELP_TRANSPONDERS), step.transponders);
+  }
+}

@@ -2,12 +2,21 @@
 // back with BACK, and how settings (menu language, tuner inputs, positioner, channels) change them.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "app/install/channel_search.h"
 #include "app/install/installation_tutorial.h"
 #include "app/install/tutorial_steps.h"
 #include "app/install/wizard_settings.h"
 #include "gui/core/key_hook.h"
+#include "gui/core/live_objects.h"
+#include "gui/widgets/inputbox.h"
+#include "gui/windows/input_dialogs.h"
+#include "runtime/process.h"
+#include "runtime/time/clock.h"
+#include "runtime/time/mjd.h"
 #include "store/channels/records.h"
 #include "store/config/config.h"
 #include "unit/install/install_fixture.h"
@@ -89,6 +98,28 @@ TEST(TutorialSteps, PagesBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(tutorialPrevious(c.from, c.context), c.to);
+  }
+}
+
+// A search reached straight from the time pages or the preset channels (cable first: it has no setup
+// page) starts by itself; one reached from a setup page, or going back, waits for the user.
+TEST(TutorialSteps, SearchAtOnce) {
+  struct Case {
+    int32_t from, to;
+    bool atOnce;
+  } cases[] = {
+      {kStepTimeZone, kStepSearchCable, true},
+      {kStepTvFormat, kStepSearchCable, true},
+      {kStepTime, kStepSearchCable, true},
+      {kStepPreload, kStepSearchCable, true},
+      {kStepAntenna, kStepSearchSatellite, false},
+      {kStepSearchSatellite, kStepSearchCable, false},
+      {kStepAntennaPower, kStepSearchTerrestrial, false},
+      {kStepTimeZone, kStepPreload, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    EXPECT_EQ(tutorialSearchAtOnce(c.from, c.to), c.atOnce);
   }
 }
 
@@ -208,6 +239,100 @@ TEST_F(Wizard, LanguagePageSetsMenuAndAudioLanguage) {
   EXPECT_EQ(config->menuLanguage, 1);
   EXPECT_EQ(config->audioLanguage, 1);
   EXPECT_EQ(top(), "TimeZoneDialog");
+}
+
+// Cable first (variant 3): after the time zone the cable search page comes and its search starts by
+// itself.
+TEST_F(Wizard, CableFirstSearchesAtOnce) {
+  setVariant(3);
+  fullDatabase();
+  ASSERT_TRUE(start(0));
+  keys({kKeyOk, kKeyOk});
+  ASSERT_EQ(top(), "TimeZoneDialog");
+  keys({kKeyOk});
+  InstallationTutorial* t = tutorialRunning();
+  ASSERT_TRUE(t);
+  auto* search = live_findAs<ChannelSearch>(t->page);
+  ASSERT_TRUE(search);
+  EXPECT_EQ(t->step, kStepSearchCable);
+  const std::shared_ptr<SearchMonitor> monitor = search->monitor;
+  for (int waited = 0; top() != "ChannelSearchResult" && waited < 30000; waited += 20) {
+    cycles(1);
+    process_sleep(20);
+  }
+  EXPECT_EQ(top(), "ChannelSearchResult");
+  for (Widget* w = desktopTopWindow(desktop); w; w = desktopTopWindow(desktop)) widgetDestroy(w);
+  for (int waited = 0; monitor && !monitor->done && waited < 20000; waited += 10) process_sleep(10);
+  EXPECT_TRUE(!monitor || monitor->done);
+}
+
+// The time page (variants 0, 4, 8) sets the receiver clock from the local date and time entered.
+TEST_F(Wizard, TimePageSetsTheClock) {
+  setVariant(8);
+  fullDatabase();
+  const int64_t before = clock_now();
+  ASSERT_TRUE(start(0));
+  keys({kKeyOk, kKeyOk, kKeyOk});
+  InstallationTutorial* t = tutorialRunning();
+  ASSERT_TRUE(t);
+  auto* page = live_findAs<TimeInputDialog>(t->page);
+  ASSERT_TRUE(page);
+  // 15 June 2020, 10:30:20 local time.
+  const int64_t local = int64_t(time_fromMjd(date_toMjd(15, 6, 2020))) + 10 * 3600 + 30 * 60 + 20;
+  timeDialogSetDate(page, local);
+  timeDialogSetTime(page, local);
+  keys({kKeyOk});
+  cycles(1);
+  const int64_t utc = local - localOffsetSeconds(configGet().get());
+  const int64_t now = clock_now();
+  // Restore the clock before checking (the rest of the program runs on it).
+  const Date back = date_fromMjd(time_toMjd(before));
+  clock_set(back.year - 1900, back.month - 1, back.day, int(before % 86400 / 3600), int(before % 3600 / 60),
+            int(before % 60), 3);
+  EXPECT_GE(now, utc);
+  EXPECT_LE(now, utc + 60);
+  EXPECT_EQ(top(), "NetworkConfigurationDialog");
+}
+
+// The location page stores degrees with up to two decimals, east and north positive; what does not
+// read (a third decimal, beyond 180 or 90 degrees, no number) leaves the page open and the
+// configuration as it was.
+TEST_F(Wizard, LocationPageStoresWhatReads) {
+  struct Case {
+    const char16_t *longitude, *latitude;
+    int32_t east, north;  // option values: 1 east/north, -1 west/south
+    bool stored;
+    int16_t storedLongitude, storedLatitude;
+  } cases[] = {
+      {u"8.5", u"47.25", 1, 1, true, 850, 4725}, {u"180.00", u"90", -1, -1, true, -18000, -9000},
+      {u"12.345", u"47.25", 1, 1, false, 0, 0},  {u"180.01", u"47.25", 1, 1, false, 0, 0},
+      {u"8.50", u"90.5", 1, 1, false, 0, 0},     {u"", u"47.25", 1, 1, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);  // the case number
+    Configuration* reset = configCopy();
+    ASSERT_TRUE(reset);
+    reset->longitude = reset->latitude = 0;
+    ASSERT_EQ(configStore(reset), 1);
+    object_delete(reset);
+    ASSERT_TRUE(settingsPageOpen<GeographicalLocationDialog>());
+    auto* page = static_cast<GeographicalLocationDialog*>(desktopTopWindow(desktop));
+    // The text rows as the input box leaves them (the remote enters '.' by multi-tap).
+    inputSetText(page->form->input, c.longitude);
+    ASSERT_TRUE(formSelectOption(page->form, 1, c.east));
+    keys({kKeyDown, kKeyDown});
+    inputSetText(page->form->input, c.latitude);
+    ASSERT_TRUE(formSelectOption(page->form, 3, c.north));
+    keys({kKeyOk});
+    RecordRef<Configuration> config = configGet();
+    EXPECT_EQ(config->longitude, c.storedLongitude);
+    EXPECT_EQ(config->latitude, c.storedLatitude);
+    if (!c.stored) {
+      EXPECT_EQ(top(), "MessagePrompt");
+      keys({kKeyOk, kKeyExit});
+    }
+    EXPECT_EQ(top(), "");
+  }
 }
 
 }  // namespace
