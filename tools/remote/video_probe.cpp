@@ -3,6 +3,7 @@
 #include <string>
 
 #include "conditions.h"
+#include "devices/decoder/audio_live.h"
 #include "devices/decoder/video_live.h"
 #include "dump.h"
 
@@ -20,8 +21,15 @@ void section(std::string* out) {
             ", \"decoded\": " + num(s.decoded) + ", \"shown\": " + num(s.shown) + ", \"dropped\": " + num(s.dropped) +
             ", \"damaged\": " + num(s.damaged) + ", \"lastPts\": " + num(s.lastPts) + "}";
   }
-  // Sound is not decoded yet: no audio frames and no offset between sound and picture to report.
-  *out += "], \"audioFrames\": 0, \"avOffsetMs\": null}";
+  AudioLiveStats a = audio_liveStats();
+  int64_t offset = 0;
+  bool hasOffset = audio_liveOffsetMs(&offset);
+  *out += "], \"audio\": {\"started\": " + num(a.started) + ", \"paused\": " + num(a.paused) +
+          ", \"sink\": " + jsonString(a.card ? "card" : "null") + ", \"pid\": " + num(a.pid) +
+          ", \"codec\": " + jsonString(a.codec) + ", \"level\": " + num(a.level) + ", \"muted\": " + num(a.muted) +
+          ", \"decoded\": " + num(a.decoded) + ", \"played\": " + num(a.played) + ", \"dropped\": " + num(a.dropped) +
+          ", \"damaged\": " + num(a.damaged) + ", \"lastPts\": " + num(a.lastPts) + "}, \"audioFrames\": " +
+          num(a.decoded) + ", \"avOffsetMs\": " + (hasOffset ? num(offset) : std::string("null")) + "}";
 }
 
 bool framesShown(const Args& args, std::string* error) {

@@ -59,7 +59,7 @@ struct Live {
   std::atomic<int> codec{0};
   // Statistics, written by the task.
   std::atomic<int> width{0}, height{0};
-  std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1};
+  std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1}, lastShownUs{0};
   std::atomic<int64_t> damaged{0};
 };
 
@@ -158,7 +158,9 @@ void onFrame(const MpegFrame& f, void* context) {
     if (epochChanged(l)) return;
   }
   if (!l.paused.load()) draw(l, f);
-  l.clock.shown(nowUs());
+  int64_t shownUs = nowUs();
+  l.clock.shown(shownUs);
+  l.lastShownUs.store(shownUs);
   l.lastPts.store(pts & 0x1FFFFFFFFLL);
   l.shown.fetch_add(1);
 }
@@ -352,6 +354,7 @@ VideoLiveStats video_liveStats(int output) {
   s.dropped = l.dropped.load();
   s.damaged = l.damaged.load();
   s.lastPts = l.lastPts.load();
+  s.lastShownUs = l.lastShownUs.load();
   return s;
 }
 
