@@ -3,7 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 }
 
@@ -98,6 +98,8 @@ struct AudioDecoder::Impl {
 };
 
 AudioDecoder* AudioDecoder::create(AudioCodec codec, AudioBlockSink sink, void* context) {
+  // Damaged frames are counted, not told one by one on the console.
+  av_log_set_level(AV_LOG_FATAL);
   const AVCodec* found = avcodec_find_decoder(idOf(codec));
   if (!found) {
     std::printf("\n\t[AUDIO API ERROR] no decoder for %s audio\n", audio_codecName(codec));
