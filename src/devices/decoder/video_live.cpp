@@ -88,51 +88,68 @@ int codecOf(const uint8_t* p, size_t n) {
 
 bool epochChanged(const Live& l) { return l.epoch.load() != l.seenEpoch || !l.running.load(); }
 
-// Fills the window's part of the plane with the empty-plane colour.
-void clearWindow(uint32_t* plane, const Window& w) {
+// The window clipped to the plane; empty (width or height 0) when nothing of it is on the plane.
+Window clip(const Window& w) {
   int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
   int x1 = std::min(w.x + w.width, static_cast<int>(kMaxPictureWidth));
   int y1 = std::min(w.y + w.height, static_cast<int>(kMaxPictureHeight));
-  for (int y = y0; y < y1; ++y)
-    std::fill(plane + y * kMaxPictureWidth + x0, plane + y * kMaxPictureWidth + x1, kVideoFill);
-  if (x0 < x1 && y0 < y1)
-    if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, x0, y0, x1 - x0, y1 - y0);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+void markDirty(const Window& r) {
+  if (r.width > 0 && r.height > 0)
+    if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, r.x, r.y, r.width, r.height);
+}
+
+// Fills the window's part of the plane with the empty-plane colour; returns that part.
+Window clearWindow(uint32_t* plane, const Window& w) {
+  Window r = clip(w);
+  for (int y = r.y; y < r.y + r.height; ++y)
+    std::fill(plane + y * kMaxPictureWidth + r.x, plane + y * kMaxPictureWidth + r.x + r.width, kVideoFill);
+  return r;
 }
 
 // Nearest-neighbour scaling of the frame into the window, clipped to the plane. A window that moved or
-// shrank since the last picture leaves nothing of that picture behind.
+// shrank since the last picture leaves nothing of that picture behind. Both outputs write the plane
+// (the small picture over the main one), one at a time; the screen is told after.
+std::mutex g_planeLock;
+
 void draw(Live& l, const MpegFrame& f) {
   uint32_t* plane = fb_videoPlane();
   const uint32_t* table = video_colourTable();
   if (!plane || !table) return;
   Window w{l.winX.load(), l.winY.load(), l.winW.load(), l.winH.load()};
-  if (!(w == l.drawn)) {
-    clearWindow(plane, l.drawn);
-    l.drawn = w;
-  }
-  if (w.width <= 0 || w.height <= 0) return;
-  int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
-  int x1 = std::min(w.x + w.width, static_cast<int>(kMaxPictureWidth));
-  int y1 = std::min(w.y + w.height, static_cast<int>(kMaxPictureHeight));
-  if (x0 >= x1 || y0 >= y1) return;
-  if (w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
-    colour_convertFrame(table, f, plane, kMaxPictureWidth, kMaxPictureHeight);
-  } else {
-    int columns[kMaxPictureWidth];  // source column of each plane column
-    for (int x = x0; x < x1; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x - w.x) * f.width / w.width);
-    for (int y = y0; y < y1; ++y) {
-      int sy = static_cast<int>(static_cast<int64_t>(y - w.y) * f.height / w.height);
-      const uint8_t* ys = f.y + sy * f.yStride;
-      const uint8_t* cbs = f.cb + (sy / 2) * f.cStride;
-      const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
-      uint32_t* out = plane + y * kMaxPictureWidth;
-      for (int x = x0; x < x1; ++x) {
-        int sx = columns[x];
-        out[x] = table[ys[sx] * 256 + (cbs[sx / 2] & 0xF0) + (crs[sx / 2] >> 4)];
+  Window cleared{0, 0, 0, 0}, painted{0, 0, 0, 0};
+  {
+    std::lock_guard guard(g_planeLock);
+    if (!(w == l.drawn)) {
+      cleared = clearWindow(plane, l.drawn);
+      l.drawn = w;
+    }
+    if (w.width > 0 && w.height > 0) painted = clip(w);
+    int x0 = painted.x, y0 = painted.y, x1 = painted.x + painted.width, y1 = painted.y + painted.height;
+    if (x0 >= x1 || y0 >= y1) {
+      painted = Window{0, 0, 0, 0};  // nothing of the window is on the plane
+    } else if (w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
+      colour_convertFrame(table, f, plane, kMaxPictureWidth, kMaxPictureHeight);
+    } else {
+      int columns[kMaxPictureWidth];  // source column of each plane column
+      for (int x = x0; x < x1; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x - w.x) * f.width / w.width);
+      for (int y = y0; y < y1; ++y) {
+        int sy = static_cast<int>(static_cast<int64_t>(y - w.y) * f.height / w.height);
+        const uint8_t* ys = f.y + sy * f.yStride;
+        const uint8_t* cbs = f.cb + (sy / 2) * f.cStride;
+        const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
+        uint32_t* out = plane + y * kMaxPictureWidth;
+        for (int x = x0; x < x1; ++x) {
+          int sx = columns[x];
+          out[x] = table[ys[sx] * 256 + (cbs[sx / 2] & 0xF0) + (crs[sx / 2] >> 4)];
+        }
       }
     }
   }
-  if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, x0, y0, x1 - x0, y1 - y0);
+  markDirty(cleared);
+  markDirty(painted);
 }
 
 void onFrame(const MpegFrame& f, void* context) {

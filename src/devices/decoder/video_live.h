@@ -8,7 +8,8 @@
 // Locking: the control calls may come from any task; they take the output's control mutex and never
 // call out with it held. The tap (on the demultiplexer's reader task) is the ring's one producer and
 // the output's task its one consumer; they share only the ring indices and atomic settings. The
-// decoder, PES assembler and clock belong to the output's task.
+// decoder, PES assembler and clock belong to the output's task. The two tasks write the video plane
+// under one plane lock, and tell the screen of the change after letting it go.
 #include <cstdint>
 
 constexpr int kLiveOutputs = 2;
