@@ -9,6 +9,7 @@
 
 #include "devices/decoder/av_clock.h"
 #include "devices/decoder/colour_table.h"
+#include "devices/decoder/lav_video_decoder.h"
 #include "devices/decoder/mpeg_decoder.h"
 #include "devices/decoder/pes_assembler.h"
 #include "devices/decoder/video_still.h"
@@ -51,6 +52,8 @@ struct Live {
   std::atomic<bool> running{false};
   int ended = -1;  // unlocked by the task as its last step
   MpegDecoder* decoder = nullptr;
+  LavVideoDecoder* lav = nullptr;  // for H.264 and HEVC, made when the stream shows one of them
+  int undetected = 0;              // video PES packets whose coding was not found yet
   PesAssembler* pes = nullptr;
   AvClock clock;
   int seenEpoch = -1;
@@ -67,8 +70,10 @@ Live g_live[kLiveOutputs];
 std::mutex g_tapLock;  // installs the taps once
 bool g_tapsSet = false;
 
-enum Codec { kCodecUnknown = 0, kCodecMpeg2 = 1, kCodecH264 = 2, kCodecHevc = 3 };
-const char* const kCodecNames[] = {"none", "mpeg2video", "h264", "hevc"};
+enum Codec { kCodecUnknown = 0, kCodecMpeg2 = 1, kCodecH264 = 2, kCodecHevc = 3, kCodecOther = 4 };
+const char* const kCodecNames[] = {"none", "mpeg2video", "h264", "hevc", "unknown"};
+// Video PES packets without a start code we know before the coding is named unknown.
+constexpr int kDetectPackets = 16;
 
 // The coding of an elementary stream from the start codes of one PES payload: MPEG video has picture
 // start codes (00 00 01 00, which H.264 and HEVC never hold) and sequence headers; failing those, an
@@ -158,7 +163,7 @@ void onFrame(const MpegFrame& f, void* context) {
   l.decoded.fetch_add(1);
   l.width.store(f.width);
   l.height.store(f.height);
-  int period = l.decoder->framePeriod90k();
+  int period = l.lav ? l.lav->framePeriod90k() : l.decoder->framePeriod90k();
   int64_t pts = l.clock.resolve(f.tag, period, nowUs());
   for (bool waited = false;; waited = true) {
     int64_t waitUs = 0;
@@ -182,15 +187,34 @@ void onFrame(const MpegFrame& f, void* context) {
   l.shown.fetch_add(1);
 }
 
+// The coding of the stream, found from its first PES packets; H.264 and HEVC get their decoder. A
+// coding that cannot be decoded is said once and leaves the plane as it is.
+void detectCodec(Live& l, const PesPacket& pes) {
+  int codec = codecOf(pes.payload, pes.size);
+  if (codec == kCodecUnknown) {
+    if (++l.undetected < kDetectPackets) return;
+    codec = kCodecOther;
+  }
+  l.codec.store(codec);
+  if (codec == kCodecH264 || codec == kCodecHevc) {
+    auto coding = codec == kCodecH264 ? LavVideoDecoder::Coding::H264 : LavVideoDecoder::Coding::Hevc;
+    l.lav = LavVideoDecoder::create(coding, onFrame, &l);
+    if (!l.lav)
+      std::printf("\n\t[VIDEO API ERROR] video PID %d carries %s video, which this decoder does not decode\n",
+                  l.pid.load(), kCodecNames[codec]);
+  } else if (codec == kCodecOther) {
+    std::printf("\n\t[VIDEO API ERROR] video PID %d carries video of a coding this decoder does not know\n",
+                l.pid.load());
+  }
+}
+
 void onPes(const PesPacket& pes, void* context) {
   Live& l = *static_cast<Live*>(context);
   if ((pes.streamId & 0xF0) != 0xE0) return;  // not a video stream
-  if (l.codec.load() == kCodecUnknown) {
-    int codec = codecOf(pes.payload, pes.size);
-    l.codec.store(codec);
-    if (codec == kCodecH264 || codec == kCodecHevc)
-      std::printf("\n\t[VIDEO API ERROR] video PID %d carries %s video, which this decoder does not decode\n",
-                  l.pid.load(), kCodecNames[codec]);
+  if (l.codec.load() == kCodecUnknown) detectCodec(l, pes);
+  if (l.lav) {
+    l.lav->feed(pes.payload, pes.size, pes.pts);
+    return;
   }
   if (l.codec.load() != kCodecMpeg2) return;
   l.decoder->tagNextPicture(pes.pts);
@@ -204,6 +228,9 @@ void onPes(const PesPacket& pes, void* context) {
 void beginStream(Live& l) {
   l.seenEpoch = l.epoch.load();
   l.decoder->reset();
+  delete l.lav;
+  l.lav = nullptr;
+  l.undetected = 0;
   l.pes->reset();
   l.clock.reset();
   // Packets queued before the start belong to the stream before it.
@@ -222,7 +249,7 @@ void takePacket(Live& l, const uint8_t* p) {
   }
   if (pid == l.pid.load()) {
     l.pes->push(p);
-    l.damaged.store(l.pes->damaged() - l.damagedBase.load());
+    l.damaged.store(l.pes->damaged() - l.damagedBase.load() + (l.lav ? l.lav->errors() : 0));
   }
 }
 
@@ -262,6 +289,8 @@ void tap(int tuner, const uint8_t* p, void*) {
 }
 
 void freeOutput(Live& l) {
+  delete l.lav;
+  l.lav = nullptr;
   delete l.decoder;
   delete l.pes;
   l.decoder = nullptr;

@@ -19,8 +19,8 @@ struct VideoLiveStats {
   bool paused = false;   // decoding on, the picture held
   int pid = -1, source = -1;
   int width = 0, height = 0;  // of the last picture decoded, 0 before one
-  // "mpeg2video", or "h264" or "hevc" (found, not decoded: one diagnostic says so), "none" before the
-  // stream shows which.
+  // "mpeg2video", "h264" or "hevc"; "unknown" for a coding not decoded (one diagnostic says so); "none"
+  // before the stream shows which.
   const char* codec = "none";
   int64_t decoded = 0;   // pictures decoded since the last start
   int64_t shown = 0;     // of those, written into the video plane
