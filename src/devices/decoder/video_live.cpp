@@ -106,11 +106,18 @@ void markDirty(const Window& r) {
     if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, r.x, r.y, r.width, r.height);
 }
 
-// Fills the window's part of the plane with the empty-plane colour; returns that part.
-Window clearWindow(uint32_t* plane, const Window& w) {
+// Fills the window's part of the plane with the empty-plane colour, except where `keep` lies (the
+// small picture); returns that part.
+Window clearWindow(uint32_t* plane, const Window& w, const Window& keep) {
   Window r = clip(w);
-  for (int y = r.y; y < r.y + r.height; ++y)
-    std::fill(plane + y * kMaxPictureWidth + r.x, plane + y * kMaxPictureWidth + r.x + r.width, kVideoFill);
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    uint32_t* row = plane + y * kMaxPictureWidth;
+    bool kept = keep.width > 0 && y >= keep.y && y < keep.y + keep.height;
+    int keepFrom = kept ? std::clamp(keep.x, r.x, r.x + r.width) : r.x + r.width;
+    int keepTo = kept ? std::clamp(keep.x + keep.width, r.x, r.x + r.width) : r.x + r.width;
+    std::fill(row + r.x, row + keepFrom, kVideoFill);
+    std::fill(row + keepTo, row + r.x + r.width, kVideoFill);
+  }
   return r;
 }
 
@@ -127,15 +134,18 @@ void draw(Live& l, const MpegFrame& f) {
   Window cleared{0, 0, 0, 0}, painted{0, 0, 0, 0};
   {
     std::lock_guard guard(g_planeLock);
+    // The small picture lies over the main one: the main picture leaves its window alone.
+    const Live& small = g_live[1];
+    Window keep = l.output == 0 && small.active.load() ? clip(small.drawn) : Window{0, 0, 0, 0};
     if (!(w == l.drawn)) {
-      cleared = clearWindow(plane, l.drawn);
+      cleared = clearWindow(plane, l.drawn, keep);
       l.drawn = w;
     }
     if (w.width > 0 && w.height > 0) painted = clip(w);
     int x0 = painted.x, y0 = painted.y, x1 = painted.x + painted.width, y1 = painted.y + painted.height;
     if (x0 >= x1 || y0 >= y1) {
       painted = Window{0, 0, 0, 0};  // nothing of the window is on the plane
-    } else if (w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
+    } else if (keep.width == 0 && w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
       colour_convertFrame(table, f, plane, kMaxPictureWidth, kMaxPictureHeight);
     } else {
       int columns[kMaxPictureWidth];  // source column of each plane column
@@ -146,7 +156,9 @@ void draw(Live& l, const MpegFrame& f) {
         const uint8_t* cbs = f.cb + (sy / 2) * f.cStride;
         const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
         uint32_t* out = plane + y * kMaxPictureWidth;
+        bool kept = keep.width > 0 && y >= keep.y && y < keep.y + keep.height;
         for (int x = x0; x < x1; ++x) {
+          if (kept && x >= keep.x && x < keep.x + keep.width) continue;
           int sx = columns[x];
           out[x] = table[ys[sx] * 256 + (cbs[sx / 2] & 0xF0) + (crs[sx / 2] >> 4)];
         }

@@ -183,6 +183,25 @@ TEST_F(VideoLive, WindowAndPictureInPictureScaleTheirPictures) {
   EXPECT_TRUE(video_liveStats(0).started);
 }
 
+TEST_F(VideoLive, TheMainPictureNeverCoversTheSmallOne) {
+  startMain();  // full screen
+  VideoStreams main{0, 0, 0, kVideoPid, kVideoPid, 0, 0}, small{0, 0, 0, kPipPid, kPipPid, 0, 0};
+  video_activatePIP(main, small);
+  int cc = 0, pipCc = 0;
+  // The small picture first, then two main pictures drawn after it.
+  sendPicture(kPipPid, 200, kStart, pipCc);
+  sendEnd(kPipPid, pipCc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(1).shown == 1; }));
+  sendPicture(kVideoPid, 70, kStart, cc);
+  sendPicture(kVideoPid, 90, kStart + kStep, cc);
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
+  EXPECT_EQ(pixel(504, 48), colourOf(200));
+  EXPECT_EQ(pixel(683, 191), colourOf(200));
+  EXPECT_EQ(pixel(503, 48), colourOf(90));
+  EXPECT_EQ(pixel(684, 192), colourOf(90));
+}
+
 TEST_F(VideoLive, AWindowThatShrinksLeavesNothingOfTheLargerPicture) {
   startMain();
   int cc = 0;
