@@ -7,6 +7,7 @@
 #include "si.h"
 #include "tables.h"
 #include "test_card.h"
+#include "tone.h"
 
 namespace streamgen {
 
@@ -101,7 +102,7 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
   if (t.emmPid) plan.tables.push_back({t.emmPid, {caMessage(0x82, 7)}, 1000});
 
   // Payload: two pictures per video stream (or a moving test card for MPEG-2 video), three audio
-  // frames, one teletext and subtitle packet.
+  // frames (or a tone for MPEG audio), one teletext and subtitle packet.
   std::set<unsigned> pcrs;
   const unsigned cardKbps = testCardKbps(t);
   for (const Service& s : t.services) {
@@ -112,6 +113,13 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
         std::vector<PesUnit> card = testCardUnits(s, e, t, cardKbps);
         if (!card.empty()) {
           plan.pes.insert(plan.pes.end(), card.begin(), card.end());
+          continue;
+        }
+      }
+      if (isAudio(e.kind) && testCardsOn()) {
+        std::vector<PesUnit> frames = toneUnits(s, e, t);
+        if (!frames.empty()) {
+          plan.pes.insert(plan.pes.end(), frames.begin(), frames.end());
           continue;
         }
       }

@@ -64,6 +64,7 @@ Bytes card(const std::string& name, unsigned durationMs, unsigned kbps) {
 
 void setTestCardFolder(const std::string& folder) { g_folder = folder; }
 bool testCardsOn() { return !g_folder.empty(); }
+const std::string& testCardFolder() { return g_folder; }
 
 unsigned testCardKbps(const Transport& t) {
   unsigned cards = 0;

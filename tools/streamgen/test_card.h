@@ -15,6 +15,7 @@ namespace streamgen {
 // Where the encoded cards are kept; empty (the default) leaves the still grey pictures in place.
 void setTestCardFolder(const std::string& folder);
 bool testCardsOn();
+const std::string& testCardFolder();
 
 // The rate of each card in the transport, or 0 when the cards would take over 40 % of the multiplex
 // (its MPEG-2 video then stays a grey still), so the tables and the other payload keep their room.
