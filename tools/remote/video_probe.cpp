@@ -38,6 +38,12 @@ bool framesShown(const Args& args, std::string* error) {
   return video_liveStats(0).shown >= n;
 }
 
+bool audioFramesPlayed(const Args& args, std::string* error) {
+  long long n = 0;
+  if (args.size() != 1 || !parseInt(args[0], &n) || n < 0) return *error = "usage: audio-frames N", false;
+  return audio_liveStats().played >= n;
+}
+
 std::string report() {
   std::string out = "video: ";
   section(&out);
@@ -51,4 +57,6 @@ void videoProbe_register() {
   remote_addCondition("video-frames",
                       "video-frames N: the main picture showed at least N pictures since its last start", 1,
                       framesShown, report);
+  remote_addCondition("audio-frames", "audio-frames N: the sound played at least N blocks since its last start", 1,
+                      audioFramesPlayed, report);
 }

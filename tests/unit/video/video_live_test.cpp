@@ -211,7 +211,7 @@ TEST_F(VideoLive, AWindowThatShrinksLeavesNothingOfTheLargerPicture) {
   ASSERT_EQ(pixel(600, 500), colourOf(70));
   // The zoom's quarter picture, then the full screen again.
   video_setWindow(handle_, 100, 100, 180, 144);
-  sendPicture(kVideoPid, 200, kStart + 3600, cc);
+  sendPicture(kVideoPid, 200, kStart + kStep, cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(100, 100), colourOf(200));
@@ -249,13 +249,17 @@ TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
 
 TEST_F(VideoLive, H264AndHevcReachThePlaneThroughTheLibrary) {
   // H.264 coded here; HEVC from a fixture (its encoder keeps memory for good), three flat pictures each.
+  // An access unit delimiter after them tells the parser that the last picture is whole.
   struct Case {
     const char* codec;
     int y;
     std::vector<Bytes> pictures;
+    Bytes delimiter;
   };
-  const Case cases[] = {{"h264", 150, encodeFlatPictures("libx264", 64, 32, 150, 3)},
-                        {"hevc", 90, {readFile(ORB_SOURCE_DIR "/tests/fixtures/video/flat90_64x32.hevc")}}};
+  const Case cases[] = {{"h264", 150, encodeFlatPictures("libx264", 64, 32, 150, 3), {0, 0, 0, 1, 0x09, 0xF0}},
+                        {"hevc", 90, {readFile(ORB_SOURCE_DIR "/tests/fixtures/video/flat90_64x32.hevc")},
+                         {0, 0, 0, 1, 0x46, 0x01, 0x50}}};
+  constexpr int kPictures = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codec);
     const std::vector<Bytes>& pictures = c.pictures;
@@ -265,8 +269,14 @@ TEST_F(VideoLive, H264AndHevcReachThePlaneThroughTheLibrary) {
     for (size_t i = 0; i < pictures.size(); ++i)
       for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, pictures[i], kStart + static_cast<int64_t>(i) * kStep, -1, false), cc))
         demux_processPacket(0, p.data());
+    for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, c.delimiter, -1, -1, false), cc))
+      demux_processPacket(0, p.data());
     sendEnd(kVideoPid, cc);  // ends the last PES
-    ASSERT_TRUE(eventually([] { return video_liveStats(0).shown >= 1; }));
+    // Every picture decoded and shown or dropped, so the plane holds still while it is read.
+    ASSERT_TRUE(eventually([] {
+      VideoLiveStats s = video_liveStats(0);
+      return s.decoded == kPictures && s.shown + s.dropped == kPictures && s.shown >= 1;
+    }));
     VideoLiveStats s = video_liveStats(0);
     EXPECT_STREQ(s.codec, c.codec);
     EXPECT_EQ(s.width, 64);
