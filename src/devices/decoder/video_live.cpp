@@ -72,21 +72,22 @@ bool g_tapsSet = false;
 
 enum Codec { kCodecUnknown = 0, kCodecMpeg2 = 1, kCodecH264 = 2, kCodecHevc = 3, kCodecOther = 4 };
 const char* const kCodecNames[] = {"none", "mpeg2video", "h264", "hevc", "unknown"};
-// Video PES packets without a start code we know before the coding is named unknown.
-constexpr int kDetectPackets = 16;
+// Video PES packets without a start code we know before the coding is named unknown: a few seconds
+// of pictures, so a stream joined between its parameter sets is not misnamed.
+constexpr int kDetectPackets = 100;
 
 // The coding of an elementary stream from the start codes of one PES payload: MPEG video has picture
 // start codes (00 00 01 00, which H.264 and HEVC never hold) and sequence headers; failing those, an
-// H.264 sequence parameter set or an HEVC video parameter set names the others. kCodecUnknown when the
-// payload shows none of them.
+// H.264 sequence parameter set or access unit delimiter, or an HEVC video parameter set or access unit
+// delimiter, names the others. kCodecUnknown when the payload shows none of them.
 int codecOf(const uint8_t* p, size_t n) {
   int other = kCodecUnknown;
   for (size_t i = 0; i + 4 < n; ++i) {
     if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
     uint8_t code = p[i + 3];
     if (code == 0x00 || code == 0xB3) return kCodecMpeg2;
-    if (code == 0x27 || code == 0x47 || code == 0x67) other = kCodecH264;  // sequence parameter set
-    if (code == 0x40 && p[i + 4] == 0x01) other = kCodecHevc;              // video parameter set
+    if (code == 0x27 || code == 0x47 || code == 0x67 || code == 0x09) other = kCodecH264;
+    if ((code == 0x40 || code == 0x46) && p[i + 4] == 0x01) other = kCodecHevc;
   }
   return other;
 }

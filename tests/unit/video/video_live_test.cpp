@@ -294,7 +294,7 @@ TEST_F(VideoLive, VideoOfAnUnknownCodingIsNamedOnceAndLeavesThePlane) {
   startMain();
   int cc = 0;
   const Bytes unknown{0, 0, 1, 0x0F, 0x12, 0x34, 0x56, 0x78};  // a start code of neither MPEG, H.264 nor HEVC
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < 120; ++i)
     for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, unknown, kStart + i * 3600), cc))
       demux_processPacket(0, p.data());
   ASSERT_TRUE(eventually([] { return std::string(video_liveStats(0).codec) == "unknown"; }));
