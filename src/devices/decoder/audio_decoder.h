@@ -15,7 +15,7 @@ const char* audio_codecName(AudioCodec codec);
 // One decoded block: `frames` stereo sample pairs at 48 kHz, valid during the sink call; pts in 90 kHz
 // units, or the last block's plus its length when the stream gave none (-1 before any).
 struct AudioBlock {
-  const int16_t* samples;
+  int16_t* samples;  // the decoder's own buffer: the sink may change the samples in place
   int frames;
   int64_t pts;
 };

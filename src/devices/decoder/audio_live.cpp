@@ -87,7 +87,7 @@ void onBlock(const AudioBlock& b, void*) {
   int64_t now = nowUs();
   g.clock.shown(now + lead);
   if (g.paused.load()) return;
-  auto* samples = const_cast<int16_t*>(b.samples);  // the decoder's own buffer, handed over for this call
+  int16_t* samples = b.samples;
   applyLevel(samples, b.frames * kAudioOutChannels);
   int64_t heard = now;
   if (g.card) {
