@@ -116,8 +116,17 @@ void onPes(const PesPacket& pes, void*) {
   g.decoded.store(g.decoder->decoded());
 }
 
+// The statistics of a new start; the task clears them again when it takes the start up, so that a
+// count of the stream before cannot land after the clearing.
+void clearStats() {
+  g.decoded.store(0), g.played.store(0), g.dropped.store(0), g.damaged.store(0), g.lastPts.store(-1);
+  g.lastHeardUs.store(0), g.peak.store(0);
+  g.codec.store(static_cast<int>(AudioCodec::Unknown));
+}
+
 void beginStream() {
   g.seenEpoch = g.epoch.load();
+  clearStats();
   delete g.decoder;
   g.decoder = nullptr;
   g.tried = AudioCodec::Unknown;
@@ -224,9 +233,7 @@ int audio_liveStart(int source, int pid, int pcrPid) {
   g.pid.store(pid);
   g.pcrPid.store(pcrPid > 0 && pcrPid < 0x1FFF ? pcrPid : 0);
   g.source.store(source);
-  g.decoded.store(0), g.played.store(0), g.dropped.store(0), g.damaged.store(0), g.lastPts.store(-1);
-  g.lastHeardUs.store(0), g.peak.store(0);
-  g.codec.store(static_cast<int>(AudioCodec::Unknown));
+  clearStats();
   g.startHead.store(g.head.load());
   g.epoch.fetch_add(1);
   g.active.store(true);
