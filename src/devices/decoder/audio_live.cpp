@@ -178,7 +178,9 @@ void audioTask(void*) {
 void tap(int tuner, const uint8_t* p, void*) {
   if (!g.active.load(std::memory_order_relaxed) || g.source.load() != tuner) return;
   int pid = ((p[1] & 0x1F) << 8) | p[2];
-  if (pid != g.pid.load() && pid != g.pcrPid.load()) return;
+  // Of the PCR PID (the picture's, mostly) only the packets that carry a PCR.
+  bool carriesPcr = (p[3] & 0x20) && p[4] > 0 && (p[5] & 0x10);
+  if (pid != g.pid.load() && !(pid == g.pcrPid.load() && carriesPcr)) return;
   uint32_t head = g.head.load();
   if (head - g.tail.load(std::memory_order_acquire) >= kRingPackets) return;  // the PES counter sees the gap
   std::memcpy(g.ring + static_cast<size_t>(head % kRingPackets) * 188, p, 188);
