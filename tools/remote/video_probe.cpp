@@ -28,8 +28,9 @@ void section(std::string* out) {
           ", \"sink\": " + jsonString(a.card ? "card" : "null") + ", \"pid\": " + num(a.pid) +
           ", \"codec\": " + jsonString(a.codec) + ", \"level\": " + num(a.level) + ", \"muted\": " + num(a.muted) +
           ", \"decoded\": " + num(a.decoded) + ", \"played\": " + num(a.played) + ", \"dropped\": " + num(a.dropped) +
-          ", \"damaged\": " + num(a.damaged) + ", \"lastPts\": " + num(a.lastPts) + "}, \"audioFrames\": " +
-          num(a.decoded) + ", \"avOffsetMs\": " + (hasOffset ? num(offset) : std::string("null")) + "}";
+          ", \"damaged\": " + num(a.damaged) + ", \"lastPts\": " + num(a.lastPts) +
+          "}, \"audioFrames\": " + num(a.decoded) +
+          ", \"avOffsetMs\": " + (hasOffset ? num(offset) : std::string("null")) + "}";
 }
 
 bool framesShown(const Args& args, std::string* error) {

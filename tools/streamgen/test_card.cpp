@@ -43,20 +43,21 @@ Bytes card(const std::string& name, unsigned durationMs, unsigned kbps, bool hd)
   std::string frames = std::to_string(durationMs / kFrameMs);
   const int scale = hd ? 2 : 1;  // the texts keep their place on the larger picture
   auto px = [&](int v) { return std::to_string(v * scale); };
-  std::string filter = "drawtext=fontfile=" + std::string(kFont) + ":textfile=" + text.string() + ":fontsize=" +
-                       px(24) + ":fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=" + px(6) +
-                       ":x=(w-tw)/2:y=" + px(60) + ",drawtext=fontfile=" + std::string(kFont) +
-                       ":text='%{pts\\:hms}':fontsize=" + px(26) + ":fontcolor=yellow:box=1:boxcolor=black@0.7:boxborderw=" +
-                       px(5) + ":x=(w-tw)/2:y=" + px(hd ? 230 : 200);
+  std::string filter =
+      "drawtext=fontfile=" + std::string(kFont) + ":textfile=" + text.string() + ":fontsize=" + px(24) +
+      ":fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=" + px(6) + ":x=(w-tw)/2:y=" + px(60) +
+      ",drawtext=fontfile=" + std::string(kFont) + ":text='%{pts\\:hms}':fontsize=" + px(26) +
+      ":fontcolor=yellow:box=1:boxcolor=black@0.7:boxborderw=" + px(5) + ":x=(w-tw)/2:y=" + px(hd ? 230 : 200);
   std::ofstream(script, std::ios::binary) << filter;
   fs::path partial = folder / (std::string(id) + (hd ? ".part.h264" : ".part.m2v"));
   std::string coding = hd ? " -c:v libx264 -preset veryfast -threads 1 -g 25 -bf 0 -b:v " + std::to_string(kbps) +
                                 "k -maxrate " + std::to_string(kbps * 5 / 4) + "k -bufsize " +
                                 std::to_string(kbps * 5 / 4) + "k -pix_fmt yuv420p -x264-params aud=1 -f h264 "
                           : " -c:v mpeg2video -threads 1 -g 25 -bf 0 -q:v 16 -f mpeg2video ";
-  std::string command = "ffmpeg -v fatal -nostdin -y -f lavfi -i testsrc=s=" + std::string(hd ? "1280x720" : "352x288") +
-                        ":r=25 -frames:v " + frames + " -filter_script:v " + shellQuoted(script.string()) + coding +
-                        shellQuoted(partial.string());
+  std::string command =
+      "ffmpeg -v fatal -nostdin -y -f lavfi -i testsrc=s=" + std::string(hd ? "1280x720" : "352x288") +
+      ":r=25 -frames:v " + frames + " -filter_script:v " + shellQuoted(script.string()) + coding +
+      shellQuoted(partial.string());
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "streamgen: ffmpeg could not make the test card of %s; grey pictures instead\n", name.c_str());
     return {};
@@ -107,7 +108,8 @@ std::vector<Bytes> splitAccessUnits(const Bytes& es) {
   for (size_t i = 0; i + 3 < es.size(); ++i) {
     if (es[i] != 0 || es[i + 1] != 0 || es[i + 2] != 1 || (es[i + 3] & 0x1F) != 9) continue;
     size_t at = i > 0 && es[i - 1] == 0 ? i - 1 : i;  // the four-byte start code's leading zero
-    if (begin < at) out.emplace_back(es.begin() + static_cast<std::ptrdiff_t>(begin), es.begin() + static_cast<std::ptrdiff_t>(at));
+    if (begin < at)
+      out.emplace_back(es.begin() + static_cast<std::ptrdiff_t>(begin), es.begin() + static_cast<std::ptrdiff_t>(at));
     begin = at;
   }
   if (begin < es.size()) out.emplace_back(es.begin() + static_cast<std::ptrdiff_t>(begin), es.end());

@@ -39,8 +39,8 @@ Bytes tone(unsigned hz, unsigned durationMs) {
   std::error_code ignored;
   fs::create_directories(folder, ignored);
   std::string command = "ffmpeg -v fatal -nostdin -y -f lavfi -i sine=frequency=" + std::to_string(hz) +
-                        ":sample_rate=48000:duration=" + std::to_string(durationMs / 1000.0) +
-                        " -ac 2 -c:a mp2 -b:a " + std::to_string(kToneKbps) + "k -f mp2 '" + partial.string() + "'";
+                        ":sample_rate=48000:duration=" + std::to_string(durationMs / 1000.0) + " -ac 2 -c:a mp2 -b:a " +
+                        std::to_string(kToneKbps) + "k -f mp2 '" + partial.string() + "'";
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "streamgen: ffmpeg could not make a %u Hz tone; silent frames instead\n", hz);
     return {};

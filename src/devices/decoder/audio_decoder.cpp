@@ -20,11 +20,16 @@ constexpr int kOutRate = 48000;
 
 AVCodecID idOf(AudioCodec codec) {
   switch (codec) {
-    case AudioCodec::Mpeg: return AV_CODEC_ID_MP2;  // the layer II decoder; layer III has its own
-    case AudioCodec::Ac3: return AV_CODEC_ID_AC3;
-    case AudioCodec::Eac3: return AV_CODEC_ID_EAC3;
-    case AudioCodec::Aac: return AV_CODEC_ID_AAC;
-    default: return AV_CODEC_ID_NONE;
+    case AudioCodec::Mpeg:
+      return AV_CODEC_ID_MP2;  // the layer II decoder; layer III has its own
+    case AudioCodec::Ac3:
+      return AV_CODEC_ID_AC3;
+    case AudioCodec::Eac3:
+      return AV_CODEC_ID_EAC3;
+    case AudioCodec::Aac:
+      return AV_CODEC_ID_AAC;
+    default:
+      return AV_CODEC_ID_NONE;
   }
 }
 
@@ -49,11 +54,16 @@ AudioCodec audio_codecOf(const uint8_t* p, size_t n) {
 
 const char* audio_codecName(AudioCodec codec) {
   switch (codec) {
-    case AudioCodec::Mpeg: return "mp2";
-    case AudioCodec::Ac3: return "ac3";
-    case AudioCodec::Eac3: return "eac3";
-    case AudioCodec::Aac: return "aac";
-    default: return "none";
+    case AudioCodec::Mpeg:
+      return "mp2";
+    case AudioCodec::Ac3:
+      return "ac3";
+    case AudioCodec::Eac3:
+      return "eac3";
+    case AudioCodec::Aac:
+      return "aac";
+    default:
+      return "none";
   }
 }
 
@@ -166,8 +176,8 @@ void AudioDecoder::deliver() {
       if (capacity > 0) {
         impl_->out.resize(static_cast<size_t>(capacity) * 2);
         auto* out = reinterpret_cast<uint8_t*>(impl_->out.data());
-        int frames = swr_convert(impl_->resampler, &out, capacity, const_cast<const uint8_t**>(f->extended_data),
-                                 f->nb_samples);
+        int frames =
+            swr_convert(impl_->resampler, &out, capacity, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
         int64_t pts = f->pts != AV_NOPTS_VALUE ? f->pts : nextPts_;
         if (frames > 0) {
           if (pts >= 0) nextPts_ = pts + static_cast<int64_t>(f->nb_samples) * 90000 / f->sample_rate;

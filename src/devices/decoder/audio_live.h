@@ -19,13 +19,13 @@ struct AudioLiveStats {
   const char* codec = "none";  // "mp2", "ac3", "eac3", "aac", or "none" before the stream shows which
   int level = 0x40;            // volume level 0..0x40
   bool muted = false;
-  int64_t decoded = 0;  // coded frames decoded since the last start
-  int64_t played = 0;   // decoded blocks played (or counted by the null sink)
-  int64_t dropped = 0;  // late blocks not played
-  int64_t damaged = 0;  // PES packets dropped as damaged, and coded frames the decoder refused
-  int64_t lastPts = -1;      // 90 kHz time stamp of the last block played
-  int64_t lastHeardUs = 0;   // steady-clock time at which that block is heard
-  int64_t peak = 0;          // highest sample magnitude played since the start, after the volume
+  int64_t decoded = 0;      // coded frames decoded since the last start
+  int64_t played = 0;       // decoded blocks played (or counted by the null sink)
+  int64_t dropped = 0;      // late blocks not played
+  int64_t damaged = 0;      // PES packets dropped as damaged, and coded frames the decoder refused
+  int64_t lastPts = -1;     // 90 kHz time stamp of the last block played
+  int64_t lastHeardUs = 0;  // steady-clock time at which that block is heard
+  int64_t peak = 0;         // highest sample magnitude played since the start, after the volume
 };
 
 constexpr int kAudioLevelMax = 0x40;

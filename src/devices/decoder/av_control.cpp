@@ -83,7 +83,8 @@ void startSound() {
   int source = g_audioSource.load();
   if (!video_decoderRunning() || (source != 0 && source != 1) || g_audio.pid.load() <= 0) return;
   int pcrPid = g_mainPcrPid.load();
-  if (pcrPid <= 0 && g_video.state.load() != kDecoderStopped && g_videoSource.load() == source) pcrPid = g_video.pid.load();
+  if (pcrPid <= 0 && g_video.state.load() != kDecoderStopped && g_videoSource.load() == source)
+    pcrPid = g_video.pid.load();
   audio_liveStart(source, g_audio.pid.load(), pcrPid);
 }
 

@@ -95,7 +95,8 @@ void LavVideoDecoder::deliver() {
     if (planar420 && f->linesize[1] == f->linesize[2] && f->width > 0 && f->height > 0) {
       int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : kNoTag;
       int type = f->pict_type == AV_PICTURE_TYPE_I ? 1 : f->pict_type == AV_PICTURE_TYPE_B ? 3 : 2;
-      MpegFrame frame{f->width, f->height, f->data[0], f->data[1], f->data[2], f->linesize[0], f->linesize[1], pts, type};
+      MpegFrame frame{f->width,       f->height,      f->data[0], f->data[1], f->data[2],
+                      f->linesize[0], f->linesize[1], pts,        type};
       sink_(frame, context_);
     } else {
       ++unshowable_;

@@ -20,7 +20,7 @@ class LavVideoDecoder {
   void feed(const uint8_t* data, size_t size, int64_t pts);
   // The frame period in 90 kHz ticks from the stream's timing, 3600 (25 Hz) when it gives none.
   int framePeriod90k() const;
-  int64_t errors() const { return errors_; }         // access units the decoder refused
+  int64_t errors() const { return errors_; }          // access units the decoder refused
   int64_t unshowable() const { return unshowable_; }  // frames in a sample format we cannot show
 
  private:

@@ -130,7 +130,8 @@ class AudioLive : public testing::Test {
     for (size_t i = 0; i < frames.size(); i += 2) {
       Bytes payload = frames[i];
       if (i + 1 < frames.size()) payload.insert(payload.end(), frames[i + 1].begin(), frames[i + 1].end());
-      for (const Bytes& p : packetize(kAudioPid, pesPacket(streamId, payload, pts), cc_)) demux_processPacket(0, p.data());
+      for (const Bytes& p : packetize(kAudioPid, pesPacket(streamId, payload, pts), cc_))
+        demux_processPacket(0, p.data());
       pts += 2 * step;
     }
     return static_cast<int>(frames.size()) - 1;
@@ -174,8 +175,10 @@ TEST_F(AudioLive, VolumeMuteAndPauseActOnWhatIsPlayed) {
     int level;
     bool mute, pause;
     int minPeak, maxPeak;
-  } cases[] = {{0x40, false, false, 12000, 20000}, {0x20, false, false, 6000, 10000},
-               {0x40, true, false, 0, 0},          {0x40, false, true, 0, 0}};
+  } cases[] = {{0x40, false, false, 12000, 20000},
+               {0x20, false, false, 6000, 10000},
+               {0x40, true, false, 0, 0},
+               {0x40, false, true, 0, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "level " << k.level << " mute " << k.mute << " pause " << k.pause);
     audio_setVolume(handle_, k.level);
@@ -205,12 +208,14 @@ TEST_F(AudioLive, UnknownOrDamagedAudioNeverStopsTheTask) {
   Bytes noise(900);
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 131 + 7);
   for (int i = 0; i < 3; ++i)
-    for (const Bytes& p : packetize(kAudioPid, pesPacket(0xC0, noise, kStart + i * 2160), cc_)) demux_processPacket(0, p.data());
+    for (const Bytes& p : packetize(kAudioPid, pesPacket(0xC0, noise, kStart + i * 2160), cc_))
+      demux_processPacket(0, p.data());
   // A header that names AC-3 followed by garbage.
   Bytes fake{0x0B, 0x77, 0x12, 0x34, 0x14, 0x40};
   fake.insert(fake.end(), noise.begin(), noise.end());
   for (int i = 0; i < 3; ++i)
-    for (const Bytes& p : packetize(kAudioPid, pesPacket(0xBD, fake, kStart + i * 2160), cc_)) demux_processPacket(0, p.data());
+    for (const Bytes& p : packetize(kAudioPid, pesPacket(0xBD, fake, kStart + i * 2160), cc_))
+      demux_processPacket(0, p.data());
   // Then a good track: the task still plays it.
   int perFrame = 0;
   auto frames = encodeTone(AV_CODEC_ID_MP2, 4, &perFrame);

@@ -12,8 +12,13 @@ extern "C" {
 // ADTS header for one AAC-LC frame of `size` payload bytes, 48 kHz stereo.
 inline std::vector<uint8_t> adtsHeader(size_t size) {
   size_t n = size + 7;
-  return {0xFF, 0xF1, static_cast<uint8_t>((1 << 6) | (3 << 2)), static_cast<uint8_t>((2 << 6) | (n >> 11)),
-          static_cast<uint8_t>(n >> 3), static_cast<uint8_t>(((n & 7) << 5) | 0x1F), 0xFC};
+  return {0xFF,
+          0xF1,
+          static_cast<uint8_t>((1 << 6) | (3 << 2)),
+          static_cast<uint8_t>((2 << 6) | (n >> 11)),
+          static_cast<uint8_t>(n >> 3),
+          static_cast<uint8_t>(((n & 7) << 5) | 0x1F),
+          0xFC};
 }
 
 // `count` coded frames of a tone at half scale, 48 kHz stereo; empty when the encoder is missing.
@@ -39,8 +44,8 @@ inline std::vector<std::vector<uint8_t>> encodeTone(AVCodecID id, int count, int
     int64_t t = 0;
     auto take = [&] {
       while (avcodec_receive_packet(c, p) == 0) {
-        std::vector<uint8_t> frame = id == AV_CODEC_ID_AAC ? adtsHeader(static_cast<size_t>(p->size))
-                                                           : std::vector<uint8_t>{};
+        std::vector<uint8_t> frame =
+            id == AV_CODEC_ID_AAC ? adtsHeader(static_cast<size_t>(p->size)) : std::vector<uint8_t>{};
         frame.insert(frame.end(), p->data, p->data + p->size);
         out.push_back(std::move(frame));
         av_packet_unref(p);
@@ -51,9 +56,12 @@ inline std::vector<std::vector<uint8_t>> encodeTone(AVCodecID id, int count, int
       for (int i = 0; i < f->nb_samples; ++i, ++t) {
         double v = 0.5 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(t) / 48000.0);
         for (int ch = 0; ch < 2; ++ch) {
-          if (c->sample_fmt == AV_SAMPLE_FMT_S16) reinterpret_cast<int16_t*>(f->data[0])[i * 2 + ch] = static_cast<int16_t>(v * 32767);
-          else if (c->sample_fmt == AV_SAMPLE_FMT_FLTP) reinterpret_cast<float*>(f->data[ch])[i] = static_cast<float>(v);
-          else if (c->sample_fmt == AV_SAMPLE_FMT_S16P) reinterpret_cast<int16_t*>(f->data[ch])[i] = static_cast<int16_t>(v * 32767);
+          if (c->sample_fmt == AV_SAMPLE_FMT_S16)
+            reinterpret_cast<int16_t*>(f->data[0])[i * 2 + ch] = static_cast<int16_t>(v * 32767);
+          else if (c->sample_fmt == AV_SAMPLE_FMT_FLTP)
+            reinterpret_cast<float*>(f->data[ch])[i] = static_cast<float>(v);
+          else if (c->sample_fmt == AV_SAMPLE_FMT_S16P)
+            reinterpret_cast<int16_t*>(f->data[ch])[i] = static_cast<int16_t>(v * 32767);
         }
       }
       f->pts = t;

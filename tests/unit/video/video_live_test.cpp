@@ -257,7 +257,9 @@ TEST_F(VideoLive, H264AndHevcReachThePlaneThroughTheLibrary) {
     Bytes delimiter;
   };
   const Case cases[] = {{"h264", 150, encodeFlatPictures("libx264", 64, 32, 150, 3), {0, 0, 0, 1, 0x09, 0xF0}},
-                        {"hevc", 90, {readFile(ORB_SOURCE_DIR "/tests/fixtures/video/flat90_64x32.hevc")},
+                        {"hevc",
+                         90,
+                         {readFile(ORB_SOURCE_DIR "/tests/fixtures/video/flat90_64x32.hevc")},
                          {0, 0, 0, 1, 0x46, 0x01, 0x50}}};
   constexpr int kPictures = 3;
   for (const Case& c : cases) {
@@ -267,7 +269,8 @@ TEST_F(VideoLive, H264AndHevcReachThePlaneThroughTheLibrary) {
     startMain();
     int cc = 0;
     for (size_t i = 0; i < pictures.size(); ++i)
-      for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, pictures[i], kStart + static_cast<int64_t>(i) * kStep, -1, false), cc))
+      for (const Bytes& p :
+           packetize(kVideoPid, pesPacket(0xE0, pictures[i], kStart + static_cast<int64_t>(i) * kStep, -1, false), cc))
         demux_processPacket(0, p.data());
     for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, c.delimiter, -1, -1, false), cc))
       demux_processPacket(0, p.data());
