@@ -4,6 +4,7 @@
 
 #include "broadcast/decoder_control/decoder_control.h"
 #include "conditions.h"
+#include "devices/decoder/audio_live.h"
 #include "devices/decoder/video_live.h"
 #include "dump.h"
 
@@ -21,17 +22,31 @@ void section(std::string* out) {
             ", \"decoded\": " + num(s.decoded) + ", \"shown\": " + num(s.shown) + ", \"dropped\": " + num(s.dropped) +
             ", \"damaged\": " + num(s.damaged) + ", \"lastPts\": " + num(s.lastPts) + "}";
   }
-  // Sound is not decoded yet: no audio frames and no offset between sound and picture to report.
   const AvVideoFormat f = avDeviceControl().record().format;
   *out += "], \"format\": {\"standard\": " + num(f.standard) + ", \"aspect\": " + num(f.aspect) +
           ", \"display43\": " + num(f.display43) + ", \"screenFormat\": " + num(f.screenFormat) + "}";
-  *out += ", \"audioFrames\": 0, \"avOffsetMs\": null}";
+  AudioLiveStats a = audio_liveStats();
+  int64_t offset = 0;
+  bool hasOffset = audio_liveOffsetMs(&offset);
+  *out += ", \"audio\": {\"started\": " + num(a.started) + ", \"paused\": " + num(a.paused) +
+          ", \"sink\": " + jsonString(a.card ? "card" : "null") + ", \"pid\": " + num(a.pid) +
+          ", \"codec\": " + jsonString(a.codec) + ", \"level\": " + num(a.level) + ", \"muted\": " + num(a.muted) +
+          ", \"decoded\": " + num(a.decoded) + ", \"played\": " + num(a.played) + ", \"dropped\": " + num(a.dropped) +
+          ", \"damaged\": " + num(a.damaged) + ", \"lastPts\": " + num(a.lastPts) +
+          "}, \"audioFrames\": " + num(a.decoded) +
+          ", \"avOffsetMs\": " + (hasOffset ? num(offset) : std::string("null")) + "}";
 }
 
 bool framesShown(const Args& args, std::string* error) {
   long long n = 0;
   if (args.size() != 1 || !parseInt(args[0], &n) || n < 0) return *error = "usage: video-frames N", false;
   return video_liveStats(0).shown >= n;
+}
+
+bool audioFramesPlayed(const Args& args, std::string* error) {
+  long long n = 0;
+  if (args.size() != 1 || !parseInt(args[0], &n) || n < 0) return *error = "usage: audio-frames N", false;
+  return audio_liveStats().played >= n;
 }
 
 std::string report() {
@@ -47,4 +62,6 @@ void videoProbe_register() {
   remote_addCondition("video-frames",
                       "video-frames N: the main picture showed at least N pictures since its last start", 1,
                       framesShown, report);
+  remote_addCondition("audio-frames", "audio-frames N: the sound played at least N blocks since its last start", 1,
+                      audioFramesPlayed, report);
 }

@@ -7,6 +7,7 @@
 #include "si.h"
 #include "tables.h"
 #include "test_card.h"
+#include "tone.h"
 
 namespace streamgen {
 
@@ -100,18 +101,25 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
       plan.tables.push_back({s.ecmPid, {caMessage(0x80, counter), caMessage(0x81, counter + 1)}, 500}), ++counter;
   if (t.emmPid) plan.tables.push_back({t.emmPid, {caMessage(0x82, 7)}, 1000});
 
-  // Payload: two pictures per video stream (or a moving test card for MPEG-2 video), three audio
-  // frames, one teletext and subtitle packet.
+  // Payload: two pictures per video stream (or a moving test card for MPEG-2 and H.264 video), three audio
+  // frames (or a tone for MPEG audio), one teletext and subtitle packet.
   std::set<unsigned> pcrs;
   const unsigned cardKbps = testCardKbps(t);
   for (const Service& s : t.services) {
     if (s.pmtMissing) continue;
     pcrs.insert(s.pcrPid);
     for (const ElementaryStream& e : s.streams) {
-      if (e.kind == EsKind::mpeg2video && testCardsOn()) {
+      if ((e.kind == EsKind::mpeg2video || e.kind == EsKind::h264) && testCardsOn()) {
         std::vector<PesUnit> card = testCardUnits(s, e, t, cardKbps);
         if (!card.empty()) {
           plan.pes.insert(plan.pes.end(), card.begin(), card.end());
+          continue;
+        }
+      }
+      if (isAudio(e.kind) && testCardsOn()) {
+        std::vector<PesUnit> frames = toneUnits(s, e, t);
+        if (!frames.empty()) {
+          plan.pes.insert(plan.pes.end(), frames.begin(), frames.end());
           continue;
         }
       }

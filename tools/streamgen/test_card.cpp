@@ -28,30 +28,36 @@ Bytes readAll(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Encodes the card (or finds it encoded); empty on failure.
-Bytes card(const std::string& name, unsigned durationMs, unsigned kbps) {
-  std::string key = name + "|" + std::to_string(durationMs) + "|" + std::to_string(kbps) + "|5";
+// Encodes the card (or finds it encoded); empty on failure. SD cards are MPEG-2 at 352 x 288, HD cards
+// H.264 at 1280 x 720 with an access unit delimiter before each picture.
+Bytes card(const std::string& name, unsigned durationMs, unsigned kbps, bool hd) {
+  std::string key = name + "|" + std::to_string(durationMs) + "|" + std::to_string(kbps) + (hd ? "|hd420" : "") + "|5";
   char id[32];
   std::snprintf(id, sizeof id, "%016zx", std::hash<std::string>{}(key));
-  fs::path folder = g_folder, es = folder / (std::string(id) + ".m2v"), text = folder / (std::string(id) + ".txt"),
-           script = folder / (std::string(id) + ".filter");
+  fs::path folder = g_folder, es = folder / (std::string(id) + (hd ? ".h264" : ".m2v")),
+           text = folder / (std::string(id) + ".txt"), script = folder / (std::string(id) + ".filter");
   if (fs::exists(es)) return readAll(es);
   std::error_code ignored;
   fs::create_directories(folder, ignored);
   std::ofstream(text, std::ios::binary) << name;
   std::string frames = std::to_string(durationMs / kFrameMs);
-  std::string filter = "drawtext=fontfile=" + std::string(kFont) + ":textfile=" + text.string() +
-                       ":fontsize=24:fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=6:x=(w-tw)/2:y=60,"
-                       "drawtext=fontfile=" +
-                       std::string(kFont) +
-                       ":text='%{pts\\:hms}':fontsize=26:fontcolor=yellow:box=1:boxcolor=black@0.7:boxborderw=5:"
-                       "x=(w-tw)/2:y=200";
+  const int scale = hd ? 2 : 1;  // the texts keep their place on the larger picture
+  auto px = [&](int v) { return std::to_string(v * scale); };
+  std::string filter =
+      "drawtext=fontfile=" + std::string(kFont) + ":textfile=" + text.string() + ":fontsize=" + px(24) +
+      ":fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=" + px(6) + ":x=(w-tw)/2:y=" + px(60) +
+      ",drawtext=fontfile=" + std::string(kFont) + ":text='%{pts\\:hms}':fontsize=" + px(26) +
+      ":fontcolor=yellow:box=1:boxcolor=black@0.7:boxborderw=" + px(5) + ":x=(w-tw)/2:y=" + px(hd ? 230 : 200);
   std::ofstream(script, std::ios::binary) << filter;
-  fs::path partial = folder / (std::string(id) + ".part.m2v");
-  std::string command = "ffmpeg -v fatal -nostdin -y -f lavfi -i testsrc=s=352x288:r=25 -frames:v " + frames +
-                        " -filter_script:v " + shellQuoted(script.string()) +
-                        " -c:v mpeg2video -threads 1 -g 25 -bf 0 -q:v 16 -f mpeg2video " +
-                        shellQuoted(partial.string());
+  fs::path partial = folder / (std::string(id) + (hd ? ".part.h264" : ".part.m2v"));
+  std::string coding = hd ? " -c:v libx264 -preset veryfast -threads 1 -g 25 -bf 0 -b:v " + std::to_string(kbps) +
+                                "k -maxrate " + std::to_string(kbps * 5 / 4) + "k -bufsize " +
+                                std::to_string(kbps * 5 / 4) + "k -pix_fmt yuv420p -x264-params aud=1 -f h264 "
+                          : " -c:v mpeg2video -threads 1 -g 25 -bf 0 -q:v 16 -f mpeg2video ";
+  std::string command =
+      "ffmpeg -v fatal -nostdin -y -f lavfi -i testsrc=s=" + std::string(hd ? "1280x720" : "352x288") +
+      ":r=25 -frames:v " + frames + " -filter_script:v " + shellQuoted(script.string()) + coding +
+      shellQuoted(partial.string());
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "streamgen: ffmpeg could not make the test card of %s; grey pictures instead\n", name.c_str());
     return {};
@@ -64,12 +70,13 @@ Bytes card(const std::string& name, unsigned durationMs, unsigned kbps) {
 
 void setTestCardFolder(const std::string& folder) { g_folder = folder; }
 bool testCardsOn() { return !g_folder.empty(); }
+const std::string& testCardFolder() { return g_folder; }
 
 unsigned testCardKbps(const Transport& t) {
   unsigned cards = 0;
   for (const Service& s : t.services)
     if (!s.pmtMissing)
-      for (const ElementaryStream& e : s.streams) cards += e.kind == EsKind::mpeg2video;
+      for (const ElementaryStream& e : s.streams) cards += e.kind == EsKind::mpeg2video || e.kind == EsKind::h264;
   unsigned kbps = cards ? t.bitrateKbps * 40 / 100 / cards : 0;
   return kbps < kCardKbps ? 0 : kCardKbps;
 }
@@ -95,10 +102,26 @@ std::vector<Bytes> splitPictures(const Bytes& es) {
   return out;
 }
 
+std::vector<Bytes> splitAccessUnits(const Bytes& es) {
+  std::vector<Bytes> out;
+  size_t begin = es.size();
+  for (size_t i = 0; i + 3 < es.size(); ++i) {
+    if (es[i] != 0 || es[i + 1] != 0 || es[i + 2] != 1 || (es[i + 3] & 0x1F) != 9) continue;
+    size_t at = i > 0 && es[i - 1] == 0 ? i - 1 : i;  // the four-byte start code's leading zero
+    if (begin < at)
+      out.emplace_back(es.begin() + static_cast<std::ptrdiff_t>(begin), es.begin() + static_cast<std::ptrdiff_t>(at));
+    begin = at;
+  }
+  if (begin < es.size()) out.emplace_back(es.begin() + static_cast<std::ptrdiff_t>(begin), es.end());
+  return out;
+}
+
 std::vector<PesUnit> testCardUnits(const Service& s, const ElementaryStream& e, const Transport& t, unsigned kbps) {
   std::vector<PesUnit> units;
   if (!testCardsOn() || kbps == 0) return units;
-  std::vector<Bytes> pictures = splitPictures(card(s.name.utf8, t.durationMs, kbps));
+  bool hd = e.kind == EsKind::h264;
+  Bytes es = card(s.name.utf8, t.durationMs, kbps, hd);
+  std::vector<Bytes> pictures = hd ? splitAccessUnits(es) : splitPictures(es);
   size_t bytes = 0;
   for (const Bytes& p : pictures) bytes += p.size();
   if (bytes * 8 > static_cast<size_t>(kbps) * t.durationMs * 3 / 2) return units;  // it would crowd the tables out

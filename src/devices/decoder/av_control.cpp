@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "devices/decoder/audio_live.h"
 #include "devices/decoder/video_live.h"
 #include "devices/decoder/video_still.h"
 
@@ -65,6 +66,7 @@ Decoder g_video{"\n\n\t[VIDEO API ERROR] VIDEO IS STARTED, MUST STOP FIRST !!!\n
 // Live decoding of the main picture: its tuner (the source) and PCR PID. The DVR source (2) plays
 // recordings, which do not come through a tuner's stream.
 std::atomic<int> g_videoSource{0};
+std::atomic<int> g_audioSource{0};
 std::atomic<int> g_mainPcrPid{0};
 
 int outputOf(uint32_t handle) { return (handle & 0xFF) == 1 ? 1 : 0; }
@@ -75,19 +77,53 @@ void startLive() {
     video_liveStart(0, source, g_video.pid.load(), g_mainPcrPid.load());
 }
 
+// The sound takes its clock from the main picture's PCR: the PCR PID when known, else the video PID
+// (where the PCR usually travels), else its own PID (a radio service).
+void startSound() {
+  int source = g_audioSource.load();
+  if (!video_decoderRunning() || (source != 0 && source != 1) || g_audio.pid.load() <= 0) return;
+  int pcrPid = g_mainPcrPid.load();
+  if (pcrPid <= 0 && g_video.state.load() != kDecoderStopped && g_videoSource.load() == source)
+    pcrPid = g_video.pid.load();
+  audio_liveStart(source, g_audio.pid.load(), pcrPid);
+}
+
 }  // namespace
 
 uint32_t audio_open(int index) { return g_audio.open(index); }
 int audio_status(int* pid) { return g_audio.status(pid); }
 int audio_setPid(uint32_t, int pid) { return g_audio.setPid(pid); }
-int audio_setSource(uint32_t, int) { return g_audio.setSource(); }
-int audio_start(uint32_t, int, int) { return g_audio.start(); }
-int audio_pause() { return g_audio.pause(); }
-int audio_resume() { return g_audio.resume(); }
-int audio_stop(uint32_t) { return g_audio.stop(); }
+int audio_setSource(uint32_t, int source) {
+  g_audioSource.store(source);
+  return g_audio.setSource();
+}
+int audio_start(uint32_t, int, int) {
+  g_audio.start();
+  startSound();
+  return 0;
+}
+int audio_pause() {
+  audio_livePause(true);
+  return g_audio.pause();
+}
+int audio_resume() {
+  audio_livePause(false);
+  return g_audio.resume();
+}
+int audio_stop(uint32_t) {
+  audio_liveStop();
+  audio_livePause(false);
+  return g_audio.stop();
+}
 int audio_mode(uint32_t, int mode) { return mode == 0 || mode == 1 ? 0 : -1; }
-int audio_setVolume(uint32_t, int) { return 0; }
-int audio_setMute(uint32_t, int) { return 0; }
+int audio_setVolume(uint32_t, int level) {
+  audio_liveSetLevel(level);
+  return 0;
+}
+int audio_setMute(uint32_t, int on) {
+  audio_liveSetMute(on != 0);
+  return 0;
+}
 int audio_setOutput(uint32_t, int) { return 0; }
 
 uint32_t video_open(int index) { return g_video.open(index); }
@@ -141,7 +177,9 @@ int primary_channel_change(const VideoStreams& main) {
 
 void av_reset() {
   video_liveReset();
+  audio_liveReset();
   g_videoSource.store(0);
+  g_audioSource.store(0);
   g_mainPcrPid.store(0);
   g_audio.reset();
   g_video.reset();

@@ -9,6 +9,7 @@
 
 #include "devices/decoder/av_clock.h"
 #include "devices/decoder/colour_table.h"
+#include "devices/decoder/lav_video_decoder.h"
 #include "devices/decoder/mpeg_decoder.h"
 #include "devices/decoder/pes_assembler.h"
 #include "devices/decoder/video_still.h"
@@ -51,6 +52,8 @@ struct Live {
   std::atomic<bool> running{false};
   int ended = -1;  // unlocked by the task as its last step
   MpegDecoder* decoder = nullptr;
+  LavVideoDecoder* lav = nullptr;  // for H.264 and HEVC, made when the stream shows one of them
+  int undetected = 0;              // video PES packets whose coding was not found yet
   PesAssembler* pes = nullptr;
   AvClock clock;
   int seenEpoch = -1;
@@ -59,7 +62,7 @@ struct Live {
   std::atomic<int> codec{0};
   // Statistics, written by the task.
   std::atomic<int> width{0}, height{0};
-  std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1};
+  std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1}, lastShownUs{0};
   std::atomic<int64_t> damaged{0};
 };
 
@@ -67,72 +70,104 @@ Live g_live[kLiveOutputs];
 std::mutex g_tapLock;  // installs the taps once
 bool g_tapsSet = false;
 
-enum Codec { kCodecUnknown = 0, kCodecMpeg2 = 1, kCodecH264 = 2, kCodecHevc = 3 };
-const char* const kCodecNames[] = {"none", "mpeg2video", "h264", "hevc"};
+enum Codec { kCodecUnknown = 0, kCodecMpeg2 = 1, kCodecH264 = 2, kCodecHevc = 3, kCodecOther = 4 };
+const char* const kCodecNames[] = {"none", "mpeg2video", "h264", "hevc", "unknown"};
+// Video PES packets without a start code we know before the coding is named unknown: a few seconds
+// of pictures, so a stream joined between its parameter sets is not misnamed.
+constexpr int kDetectPackets = 100;
 
 // The coding of an elementary stream from the start codes of one PES payload: MPEG video has picture
 // start codes (00 00 01 00, which H.264 and HEVC never hold) and sequence headers; failing those, an
-// H.264 sequence parameter set or an HEVC video parameter set names the others. kCodecUnknown when the
-// payload shows none of them.
+// H.264 sequence parameter set or access unit delimiter, or an HEVC video parameter set or access unit
+// delimiter, names the others. kCodecUnknown when the payload shows none of them.
 int codecOf(const uint8_t* p, size_t n) {
   int other = kCodecUnknown;
   for (size_t i = 0; i + 4 < n; ++i) {
     if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
     uint8_t code = p[i + 3];
     if (code == 0x00 || code == 0xB3) return kCodecMpeg2;
-    if (code == 0x27 || code == 0x47 || code == 0x67) other = kCodecH264;  // sequence parameter set
-    if (code == 0x40 && p[i + 4] == 0x01) other = kCodecHevc;              // video parameter set
+    if (code == 0x27 || code == 0x47 || code == 0x67 || code == 0x09) other = kCodecH264;
+    if ((code == 0x40 || code == 0x46) && p[i + 4] == 0x01) other = kCodecHevc;
   }
   return other;
 }
 
 bool epochChanged(const Live& l) { return l.epoch.load() != l.seenEpoch || !l.running.load(); }
 
-// Fills the window's part of the plane with the empty-plane colour.
-void clearWindow(uint32_t* plane, const Window& w) {
+// The window clipped to the plane; empty (width or height 0) when nothing of it is on the plane.
+Window clip(const Window& w) {
   int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
   int x1 = std::min(w.x + w.width, static_cast<int>(kMaxPictureWidth));
   int y1 = std::min(w.y + w.height, static_cast<int>(kMaxPictureHeight));
-  for (int y = y0; y < y1; ++y)
-    std::fill(plane + y * kMaxPictureWidth + x0, plane + y * kMaxPictureWidth + x1, kVideoFill);
-  if (x0 < x1 && y0 < y1)
-    if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, x0, y0, x1 - x0, y1 - y0);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
+void markDirty(const Window& r) {
+  if (r.width > 0 && r.height > 0)
+    if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, r.x, r.y, r.width, r.height);
+}
+
+// Fills the window's part of the plane with the empty-plane colour, except where `keep` lies (the
+// small picture); returns that part.
+Window clearWindow(uint32_t* plane, const Window& w, const Window& keep) {
+  Window r = clip(w);
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    uint32_t* row = plane + y * kMaxPictureWidth;
+    bool kept = keep.width > 0 && y >= keep.y && y < keep.y + keep.height;
+    int keepFrom = kept ? std::clamp(keep.x, r.x, r.x + r.width) : r.x + r.width;
+    int keepTo = kept ? std::clamp(keep.x + keep.width, r.x, r.x + r.width) : r.x + r.width;
+    std::fill(row + r.x, row + keepFrom, kVideoFill);
+    std::fill(row + keepTo, row + r.x + r.width, kVideoFill);
+  }
+  return r;
 }
 
 // Nearest-neighbour scaling of the frame into the window, clipped to the plane. A window that moved or
-// shrank since the last picture leaves nothing of that picture behind.
+// shrank since the last picture leaves nothing of that picture behind. Both outputs write the plane
+// (the small picture over the main one), one at a time; the screen is told after.
+std::mutex g_planeLock;
+
 void draw(Live& l, const MpegFrame& f) {
   uint32_t* plane = fb_videoPlane();
   const uint32_t* table = video_colourTable();
   if (!plane || !table) return;
   Window w{l.winX.load(), l.winY.load(), l.winW.load(), l.winH.load()};
-  if (!(w == l.drawn)) {
-    clearWindow(plane, l.drawn);
-    l.drawn = w;
-  }
-  if (w.width <= 0 || w.height <= 0) return;
-  int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
-  int x1 = std::min(w.x + w.width, static_cast<int>(kMaxPictureWidth));
-  int y1 = std::min(w.y + w.height, static_cast<int>(kMaxPictureHeight));
-  if (x0 >= x1 || y0 >= y1) return;
-  if (w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
-    colour_convertFrame(table, f, plane, kMaxPictureWidth, kMaxPictureHeight);
-  } else {
-    int columns[kMaxPictureWidth];  // source column of each plane column
-    for (int x = x0; x < x1; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x - w.x) * f.width / w.width);
-    for (int y = y0; y < y1; ++y) {
-      int sy = static_cast<int>(static_cast<int64_t>(y - w.y) * f.height / w.height);
-      const uint8_t* ys = f.y + sy * f.yStride;
-      const uint8_t* cbs = f.cb + (sy / 2) * f.cStride;
-      const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
-      uint32_t* out = plane + y * kMaxPictureWidth;
-      for (int x = x0; x < x1; ++x) {
-        int sx = columns[x];
-        out[x] = table[ys[sx] * 256 + (cbs[sx / 2] & 0xF0) + (crs[sx / 2] >> 4)];
+  Window cleared{0, 0, 0, 0}, painted{0, 0, 0, 0};
+  {
+    std::lock_guard guard(g_planeLock);
+    // The small picture lies over the main one: the main picture leaves its window alone.
+    const Live& small = g_live[1];
+    Window keep = l.output == 0 && small.active.load() ? clip(small.drawn) : Window{0, 0, 0, 0};
+    if (!(w == l.drawn)) {
+      cleared = clearWindow(plane, l.drawn, keep);
+      l.drawn = w;
+    }
+    if (w.width > 0 && w.height > 0) painted = clip(w);
+    int x0 = painted.x, y0 = painted.y, x1 = painted.x + painted.width, y1 = painted.y + painted.height;
+    if (x0 >= x1 || y0 >= y1) {
+      painted = Window{0, 0, 0, 0};  // nothing of the window is on the plane
+    } else if (keep.width == 0 && w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
+      colour_convertFrame(table, f, plane, kMaxPictureWidth, kMaxPictureHeight);
+    } else {
+      int columns[kMaxPictureWidth];  // source column of each plane column
+      for (int x = x0; x < x1; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x - w.x) * f.width / w.width);
+      for (int y = y0; y < y1; ++y) {
+        int sy = static_cast<int>(static_cast<int64_t>(y - w.y) * f.height / w.height);
+        const uint8_t* ys = f.y + sy * f.yStride;
+        const uint8_t* cbs = f.cb + (sy / 2) * f.cStride;
+        const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
+        uint32_t* out = plane + y * kMaxPictureWidth;
+        bool kept = keep.width > 0 && y >= keep.y && y < keep.y + keep.height;
+        for (int x = x0; x < x1; ++x) {
+          if (kept && x >= keep.x && x < keep.x + keep.width) continue;
+          int sx = columns[x];
+          out[x] = table[ys[sx] * 256 + (cbs[sx / 2] & 0xF0) + (crs[sx / 2] >> 4)];
+        }
       }
     }
   }
-  if (GraphicsFB* osd = fb_osdPlane()) fb_markDirty(osd, x0, y0, x1 - x0, y1 - y0);
+  markDirty(cleared);
+  markDirty(painted);
 }
 
 void onFrame(const MpegFrame& f, void* context) {
@@ -141,7 +176,7 @@ void onFrame(const MpegFrame& f, void* context) {
   l.decoded.fetch_add(1);
   l.width.store(f.width);
   l.height.store(f.height);
-  int period = l.decoder->framePeriod90k();
+  int period = l.lav ? l.lav->framePeriod90k() : l.decoder->framePeriod90k();
   int64_t pts = l.clock.resolve(f.tag, period, nowUs());
   for (bool waited = false;; waited = true) {
     int64_t waitUs = 0;
@@ -158,20 +193,41 @@ void onFrame(const MpegFrame& f, void* context) {
     if (epochChanged(l)) return;
   }
   if (!l.paused.load()) draw(l, f);
-  l.clock.shown(nowUs());
+  int64_t shownUs = nowUs();
+  l.clock.shown(shownUs);
+  l.lastShownUs.store(shownUs);
   l.lastPts.store(pts & 0x1FFFFFFFFLL);
   l.shown.fetch_add(1);
+}
+
+// The coding of the stream, found from its first PES packets; H.264 and HEVC get their decoder. A
+// coding that cannot be decoded is said once and leaves the plane as it is.
+void detectCodec(Live& l, const PesPacket& pes) {
+  int codec = codecOf(pes.payload, pes.size);
+  if (codec == kCodecUnknown) {
+    if (++l.undetected < kDetectPackets) return;
+    codec = kCodecOther;
+  }
+  l.codec.store(codec);
+  if (codec == kCodecH264 || codec == kCodecHevc) {
+    auto coding = codec == kCodecH264 ? LavVideoDecoder::Coding::H264 : LavVideoDecoder::Coding::Hevc;
+    l.lav = LavVideoDecoder::create(coding, onFrame, &l);
+    if (!l.lav)
+      std::printf("\n\t[VIDEO API ERROR] video PID %d carries %s video, which this decoder does not decode\n",
+                  l.pid.load(), kCodecNames[codec]);
+  } else if (codec == kCodecOther) {
+    std::printf("\n\t[VIDEO API ERROR] video PID %d carries video of a coding this decoder does not know\n",
+                l.pid.load());
+  }
 }
 
 void onPes(const PesPacket& pes, void* context) {
   Live& l = *static_cast<Live*>(context);
   if ((pes.streamId & 0xF0) != 0xE0) return;  // not a video stream
-  if (l.codec.load() == kCodecUnknown) {
-    int codec = codecOf(pes.payload, pes.size);
-    l.codec.store(codec);
-    if (codec == kCodecH264 || codec == kCodecHevc)
-      std::printf("\n\t[VIDEO API ERROR] video PID %d carries %s video, which this decoder does not decode\n",
-                  l.pid.load(), kCodecNames[codec]);
+  if (l.codec.load() == kCodecUnknown) detectCodec(l, pes);
+  if (l.lav) {
+    l.lav->feed(pes.payload, pes.size, pes.pts);
+    return;
   }
   if (l.codec.load() != kCodecMpeg2) return;
   l.decoder->tagNextPicture(pes.pts);
@@ -185,6 +241,9 @@ void onPes(const PesPacket& pes, void* context) {
 void beginStream(Live& l) {
   l.seenEpoch = l.epoch.load();
   l.decoder->reset();
+  delete l.lav;
+  l.lav = nullptr;
+  l.undetected = 0;
   l.pes->reset();
   l.clock.reset();
   // Packets queued before the start belong to the stream before it.
@@ -203,7 +262,7 @@ void takePacket(Live& l, const uint8_t* p) {
   }
   if (pid == l.pid.load()) {
     l.pes->push(p);
-    l.damaged.store(l.pes->damaged() - l.damagedBase.load());
+    l.damaged.store(l.pes->damaged() - l.damagedBase.load() + (l.lav ? l.lav->errors() : 0));
   }
 }
 
@@ -243,6 +302,8 @@ void tap(int tuner, const uint8_t* p, void*) {
 }
 
 void freeOutput(Live& l) {
+  delete l.lav;
+  l.lav = nullptr;
   delete l.decoder;
   delete l.pes;
   l.decoder = nullptr;
@@ -352,6 +413,7 @@ VideoLiveStats video_liveStats(int output) {
   s.dropped = l.dropped.load();
   s.damaged = l.damaged.load();
   s.lastPts = l.lastPts.load();
+  s.lastShownUs = l.lastShownUs.load();
   return s;
 }
 

@@ -8,7 +8,8 @@
 // Locking: the control calls may come from any task; they take the output's control mutex and never
 // call out with it held. The tap (on the demultiplexer's reader task) is the ring's one producer and
 // the output's task its one consumer; they share only the ring indices and atomic settings. The
-// decoder, PES assembler and clock belong to the output's task.
+// decoder, PES assembler and clock belong to the output's task. The two tasks write the video plane
+// under one plane lock, and tell the screen of the change after letting it go.
 #include <cstdint>
 
 constexpr int kLiveOutputs = 2;
@@ -18,14 +19,15 @@ struct VideoLiveStats {
   bool paused = false;   // decoding on, the picture held
   int pid = -1, source = -1;
   int width = 0, height = 0;  // of the last picture decoded, 0 before one
-  // "mpeg2video", or "h264" or "hevc" (found, not decoded: one diagnostic says so), "none" before the
-  // stream shows which.
+  // "mpeg2video", "h264" or "hevc"; "unknown" for a coding not decoded (one diagnostic says so); "none"
+  // before the stream shows which.
   const char* codec = "none";
   int64_t decoded = 0;   // pictures decoded since the last start
   int64_t shown = 0;     // of those, written into the video plane
   int64_t dropped = 0;   // late pictures not shown
   int64_t damaged = 0;   // PES packets dropped as damaged or cut short
   int64_t lastPts = -1;  // 90 kHz time stamp of the last picture shown, -1 before one
+  int64_t lastShownUs = 0;  // steady-clock time at which it was shown
 };
 
 // Starts (or restarts) decoding `pid` of tuner `source`'s stream on the output; the PCR is taken from

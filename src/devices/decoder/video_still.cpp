@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/decoder/audio_live.h"
 #include "devices/decoder/colour_table.h"
 #include "devices/decoder/video_live.h"
 #include "graphics/draw/gc.h"
@@ -165,6 +166,7 @@ int video_startDecoder() {
 void video_stopDecoder() {
   if (!g.running.load()) return;
   video_liveShutdown();  // the live pictures go before the plane they are drawn into
+  audio_liveShutdown();
   if (!g.running.exchange(false)) return;
   process_mutex_unlock(g.blockReady);  // wake the task if it waits for a block
   process_mutex_lock(g.taskEnded);

@@ -1,5 +1,5 @@
 // The headless receiver decodes the live picture of the channel on air: zapping starts the new
-// channel's pictures, which reach the screen under the channel bar.
+// channel's pictures, which reach the screen under the channel bar, and its sound.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +26,9 @@ TEST_F(LivePicture, ZappingShowsEachChannelsPictures) {
     EXPECT_NE(text.find("\"video\": {\"outputs\": [{\"output\": 0, \"started\": 1"), std::string::npos) << text;
     // The stream set's test cards: 352 x 288 MPEG-2, scaled to the screen.
     EXPECT_NE(text.find("\"codec\": \"mpeg2video\", \"width\": 352, \"height\": 288"), std::string::npos) << text;
+    // Its tone, decoded and counted by the null sink of the headless receiver.
+    EXPECT_NE(text.find("\"audio\": {\"started\": 1, \"paused\": 0, \"sink\": \"null\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"codec\": \"mp2\""), std::string::npos) << text;
   }
 }
 

@@ -11,6 +11,8 @@
 #include "fixture.h"
 #include "generate.h"
 #include "tables.h"
+#include "test_card.h"
+#include "tone.h"
 #include "ts_reader.h"
 #include "ts_timing.h"
 
@@ -124,6 +126,34 @@ TEST(StreamBasics, FixtureErrorsNameTheLine) {
   std::string error;
   EXPECT_TRUE(parseFixture(head + "service 1 pmt=0x100 pcr=0x101\nes 0x101 mpeg2video\n" + programme, f, error))
       << error;
+}
+
+// The coded pictures and sound frames that ffmpeg writes are cut where the stream says: layer II frames
+// by their headers' sizes (a damaged header ends the cut), H.264 at its access unit delimiters.
+TEST(StreamPayload, SoundFramesAndAccessUnitsAreCutAtTheirBoundaries) {
+  // 64 kbit/s at 48 kHz: 192 bytes; the padding bit adds one.
+  Bytes frame(192, 0x55), padded(193, 0x66);
+  frame[0] = padded[0] = 0xFF, frame[1] = padded[1] = 0xFD, frame[2] = 0x44, padded[2] = 0x46;
+  Bytes es = frame;
+  es.insert(es.end(), padded.begin(), padded.end());
+  es.insert(es.end(), frame.begin(), frame.begin() + 100);  // cut short
+  std::vector<Bytes> frames = streamgen::splitAudioFrames(es);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], frame);
+  EXPECT_EQ(frames[1], padded);
+  Bytes bad = frame;
+  bad[2] = 0xF4;  // bit-rate index 15 is not allowed
+  EXPECT_TRUE(streamgen::splitAudioFrames(bad).empty());
+
+  const Bytes aud3{0, 0, 1, 0x09, 0xF0}, aud4{0, 0, 0, 1, 0x09, 0xF0}, slice{0, 0, 1, 0x65, 0x88, 0x84};
+  Bytes h264 = aud4;
+  h264.insert(h264.end(), slice.begin(), slice.end());
+  h264.insert(h264.end(), aud3.begin(), aud3.end());
+  h264.insert(h264.end(), slice.begin(), slice.end());
+  std::vector<Bytes> units = streamgen::splitAccessUnits(h264);
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0].size(), aud4.size() + slice.size());
+  EXPECT_EQ(Bytes(units[1].begin(), units[1].begin() + 5), aud3);
 }
 
 TEST(StreamEvents, ContiguousPerServiceAndAcrossMidnight) {

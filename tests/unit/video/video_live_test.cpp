@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "still_writer.h"
 #include "support/process_environment.h"
 #include "ts_build.h"
+#include "video_encode.h"
 
 namespace {
 
@@ -27,6 +30,11 @@ constexpr int64_t kStart = 900000;  // 10 s on the stream's clock
 // Pictures this far apart each start a new time base, so they show one after the other however slow
 // the machine is; the clock's exact waits and drops are checked apart, with the time passed in.
 constexpr int64_t kStep = 4 * 90000;
+
+Bytes readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
 uint32_t colourOf(int y) {
   std::vector<uint32_t> table(kColourTableSize);
@@ -175,6 +183,25 @@ TEST_F(VideoLive, WindowAndPictureInPictureScaleTheirPictures) {
   EXPECT_TRUE(video_liveStats(0).started);
 }
 
+TEST_F(VideoLive, TheMainPictureNeverCoversTheSmallOne) {
+  startMain();  // full screen
+  VideoStreams main{0, 0, 0, kVideoPid, kVideoPid, 0, 0}, small{0, 0, 0, kPipPid, kPipPid, 0, 0};
+  video_activatePIP(main, small);
+  int cc = 0, pipCc = 0;
+  // The small picture first, then two main pictures drawn after it.
+  sendPicture(kPipPid, 200, kStart, pipCc);
+  sendEnd(kPipPid, pipCc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(1).shown == 1; }));
+  sendPicture(kVideoPid, 70, kStart, cc);
+  sendPicture(kVideoPid, 90, kStart + kStep, cc);
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
+  EXPECT_EQ(pixel(504, 48), colourOf(200));
+  EXPECT_EQ(pixel(683, 191), colourOf(200));
+  EXPECT_EQ(pixel(503, 48), colourOf(90));
+  EXPECT_EQ(pixel(684, 192), colourOf(90));
+}
+
 TEST_F(VideoLive, AWindowThatShrinksLeavesNothingOfTheLargerPicture) {
   startMain();
   int cc = 0;
@@ -184,7 +211,7 @@ TEST_F(VideoLive, AWindowThatShrinksLeavesNothingOfTheLargerPicture) {
   ASSERT_EQ(pixel(600, 500), colourOf(70));
   // The zoom's quarter picture, then the full screen again.
   video_setWindow(handle_, 100, 100, 180, 144);
-  sendPicture(kVideoPid, 200, kStart + 3600, cc);
+  sendPicture(kVideoPid, 200, kStart + kStep, cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(100, 100), colourOf(200));
@@ -220,28 +247,65 @@ TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
   EXPECT_GT(video_liveStats(0).damaged, 0);
 }
 
-TEST_F(VideoLive, VideoThatIsNotMpegIsNamedOnceAndLeavesThePlane) {
+TEST_F(VideoLive, H264AndHevcReachThePlaneThroughTheLibrary) {
+  // H.264 coded here; HEVC from a fixture (its encoder keeps memory for good), three flat pictures each.
+  // An access unit delimiter after them tells the parser that the last picture is whole.
   struct Case {
     const char* codec;
-    Bytes parameterSet;
+    int y;
+    std::vector<Bytes> pictures;
+    Bytes delimiter;
   };
-  const Case cases[] = {{"h264", {0, 0, 0, 1, 0x67, 0x64, 0, 0x28}}, {"hevc", {0, 0, 0, 1, 0x40, 0x01, 0x0C, 0x01}}};
+  const Case cases[] = {{"h264", 150, encodeFlatPictures("libx264", 64, 32, 150, 3), {0, 0, 0, 1, 0x09, 0xF0}},
+                        {"hevc",
+                         90,
+                         {readFile(ORB_SOURCE_DIR "/tests/fixtures/video/flat90_64x32.hevc")},
+                         {0, 0, 0, 1, 0x46, 0x01, 0x50}}};
+  constexpr int kPictures = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codec);
-    testing::internal::CaptureStdout();
+    const std::vector<Bytes>& pictures = c.pictures;
+    ASSERT_FALSE(pictures.empty() || pictures[0].empty());
     startMain();
     int cc = 0;
-    for (int i = 0; i < 3; ++i)
-      for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, c.parameterSet, kStart + i * 3600), cc))
+    for (size_t i = 0; i < pictures.size(); ++i)
+      for (const Bytes& p :
+           packetize(kVideoPid, pesPacket(0xE0, pictures[i], kStart + static_cast<int64_t>(i) * kStep, -1, false), cc))
         demux_processPacket(0, p.data());
-    ASSERT_TRUE(eventually([&] { return std::string(video_liveStats(0).codec) == c.codec; }));
+    for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, c.delimiter, -1, -1, false), cc))
+      demux_processPacket(0, p.data());
+    sendEnd(kVideoPid, cc);  // ends the last PES
+    // Every picture decoded and shown or dropped, so the plane holds still while it is read.
+    ASSERT_TRUE(eventually([] {
+      VideoLiveStats s = video_liveStats(0);
+      return s.decoded == kPictures && s.shown + s.dropped == kPictures && s.shown >= 1;
+    }));
+    VideoLiveStats s = video_liveStats(0);
+    EXPECT_STREQ(s.codec, c.codec);
+    EXPECT_EQ(s.width, 64);
+    EXPECT_EQ(s.height, 32);
+    // The small picture is scaled over the whole screen; lossy coding of a flat picture keeps its level.
+    uint32_t got = pixel(360, 288), want = colourOf(c.y);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 6);
     video_stop(handle_);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\t[VIDEO API ERROR] video PID 512 carries " +
-                                                          std::string(c.codec) +
-                                                          " video, which this decoder does not decode\n");
-    EXPECT_EQ(video_liveStats(0).decoded, 0);
-    EXPECT_EQ(pixel(0, 0), kVideoFill);
   }
+}
+
+TEST_F(VideoLive, VideoOfAnUnknownCodingIsNamedOnceAndLeavesThePlane) {
+  testing::internal::CaptureStdout();
+  startMain();
+  int cc = 0;
+  const Bytes unknown{0, 0, 1, 0x0F, 0x12, 0x34, 0x56, 0x78};  // a start code of neither MPEG, H.264 nor HEVC
+  for (int i = 0; i < 120; ++i)
+    for (const Bytes& p : packetize(kVideoPid, pesPacket(0xE0, unknown, kStart + i * 3600), cc))
+      demux_processPacket(0, p.data());
+  ASSERT_TRUE(eventually([] { return std::string(video_liveStats(0).codec) == "unknown"; }));
+  video_stop(handle_);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n\t[VIDEO API ERROR] video PID 512 carries video of a coding this decoder does not know\n");
+  EXPECT_EQ(video_liveStats(0).decoded, 0);
+  EXPECT_EQ(pixel(0, 0), kVideoFill);
 }
 
 }  // namespace
