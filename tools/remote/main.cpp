@@ -15,6 +15,7 @@
 #include "app/system/system_init.h"
 #include "config_probe.h"
 #include "guide_probe.h"
+#include "monkey.h"
 #include "host/root.h"
 #include "observer.h"
 #include "osd_probe.h"
@@ -43,7 +44,9 @@ void usage() {
       "Exit status: 0 when every step succeeded, 1 when a step failed, 2 on bad usage or time-out.\n"
       "--window shows the receiver's window (needs a display); --timeout ends a hung run (default 120).\n"
       "--no-root boots the system without the application (start-up alone: loading screen and logo stay).\n"
-      "--inputs gives the tuner inputs the types of another build (1 satellite, 2 cable, 4 terrestrial).\n\n%s",
+      "--inputs gives the tuner inputs the types of another build (1 satellite, 2 cable, 4 terrestrial).\n"
+      "--monkey SEED --keys FIRST END --report FILE plays keys FIRST..END-1 of the seed's random sequence\n"
+      "instead of a script (tools/monkey runs it); exit status 3 when the program left before the end.\n\n%s",
       script_help().c_str());
 }
 
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
   guideProbe_register();
   std::string root, scriptPath;
   bool window = false;
+  bool monkey = false;
+  MonkeyRun monkeyRun;
   long timeoutSeconds = 120;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -101,6 +106,14 @@ int main(int argc, char** argv) {
       for (profile.inputCount = 0; profile.inputCount < 4 && std::getline(types, type, ',');)
         profile.inputTypes[profile.inputCount++] = int(std::strtol(type.c_str(), nullptr, 10));
       configSetProfile(&profile);
+    } else if (arg == "--monkey" && i + 1 < argc) {
+      monkey = true;
+      monkeyRun.seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--keys" && i + 2 < argc) {
+      monkeyRun.first = std::strtoull(argv[++i], nullptr, 10);
+      monkeyRun.end = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--report" && i + 1 < argc) {
+      monkeyRun.report = argv[++i];
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeoutSeconds = std::strtol(argv[++i], nullptr, 10);
     } else {
@@ -109,11 +122,18 @@ int main(int argc, char** argv) {
     }
   }
   std::string source;
-  if (root.empty() || scriptPath.empty()) {
+  if (monkey) {
+    if (root.empty() || monkeyRun.report.empty()) {
+      std::fprintf(stderr, "remote: --monkey needs --root and --report (see --help)\n");
+      return 2;
+    }
+    scriptPath = "-";
+    source = "";
+  } else if (root.empty() || scriptPath.empty()) {
     std::fprintf(stderr, "remote: --root and --script are required (see --help)\n");
     return 2;
   }
-  if (!readSource(scriptPath, &source)) {
+  if (!monkey && !readSource(scriptPath, &source)) {
     std::fprintf(stderr, "remote: cannot read %s\n", scriptPath.c_str());
     return 2;
   }
@@ -127,9 +147,15 @@ int main(int argc, char** argv) {
   observer().install();
 
   bool passed = false;
+  int monkeyResult = 0;
   std::thread player([&] {
     bool closed = false;
-    passed = script_run(lines, &closed);
+    if (monkey) {
+      monkeyResult = monkey_play(monkeyRun);
+      passed = monkeyResult == 0;
+    } else {
+      passed = script_run(lines, &closed);
+    }
     if (!closed) shell_inject(HostEvent{HostEvent::Close});
   });
   std::thread([timeoutSeconds] {
@@ -148,5 +174,6 @@ int main(int argc, char** argv) {
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(enabled - kProcessStart).count()));
   std::printf("[remote] %s (receiver exit code %d)\n", passed ? "passed" : "FAILED", code);
   std::fflush(stdout);
+  if (monkeyResult == 3) return 3;
   return passed ? 0 : 1;
 }
