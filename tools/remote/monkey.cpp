@@ -177,12 +177,16 @@ bool atTv() {
 // EXIT until the on-screen manager is in its TV state with nothing open over the picture, out of
 // standby; then the picture settles. False when it could not be reached.
 bool goHome(Segment& s) {
-  if (waitFor(std::chrono::seconds(60), [] { return holds({"input-enabled"}) && osdStartupFinished(); }) != Wait::Done)
+  for (auto until = Clock::now() + std::chrono::seconds(60); !shell_isRunning() && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done)
     return false;
   if (!power_isOn() && typeKey(kKeyPower) != Wait::Done) return false;
   if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
   for (int tries = 0; !atTv(); ++tries) {
     if (tries == 40) return false;
+    // What goes by itself (the volume display, a notice) is given the time to.
+    if (waitFor(std::chrono::milliseconds(1500), atTv) != Wait::TimedOut) break;
     // Some screens leave with BACK or MENU only; EXIT comes first and most.
     const uint16_t code = tries % 4 == 3 ? kKeyBack : tries % 8 == 7 ? kKeyMenu : kKeyExit;
     if (typeKey(uint16_t(code)) != Wait::Done) return false;
@@ -266,6 +270,8 @@ int monkey_play(const MonkeyRun& run) {
     }
     std::printf("[monkey] FAILED: the receiver did not reach TV after start-up\n%s\n",
                 widgetProbe_tree().c_str());
+    s.problems.push_back("the receiver did not reach TV after start-up");
+    writeReport(s, "failed");
     return 1;
   }
   const std::vector<int64_t> before = poolsInUse();
@@ -305,7 +311,7 @@ int monkey_play(const MonkeyRun& run) {
       s.problems.push_back("pools in use grew by more than 1 %: " + std::to_string(was) + " -> " + std::to_string(is));
   }
   checkRecordFiles(s);
-  writeReport(s, "done");
+  writeReport(s, s.problems.empty() ? "done" : "failed");
   for (const std::string& problem : s.problems) std::printf("[monkey] FAILED: %s\n", problem.c_str());
   return s.problems.empty() ? 0 : 1;
 }
