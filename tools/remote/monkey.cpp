@@ -20,6 +20,8 @@
 #include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
 #include "host/root.h"
+#include "pvr/recordings/dvr_player.h"
+#include "pvr/recordings/recording_control.h"
 #include "pvr/timers/timer_store.h"
 #include "runtime/input/input.h"
 #include "runtime/input/remote_keys.h"
@@ -183,6 +185,10 @@ bool goHome(Segment& s) {
     return false;
   if (!power_isOn() && typeKey(kKeyPower) != Wait::Done) return false;
   if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
+  // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
+  // stop them before leaving the receiver.
+  playerStop();
+  recordingStopAll();
   for (int tries = 0; !atTv(); ++tries) {
     if (tries == 40) return false;
     // What goes by itself (the volume display, a notice) is given the time to.
