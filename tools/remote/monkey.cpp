@@ -164,6 +164,18 @@ Wait playKey(Segment& s, uint64_t index) {
   }
   if (result == Wait::TimedOut) {
     hangReport(s.run, index, keyName(key.code));
+    // Slow or stuck: a late answer is told with its delay (ORB_MONKEY_HANG_WAIT seconds, 20 unless set,
+    // leave the time to attach a debugger).
+    const char* wait = std::getenv("ORB_MONKEY_HANG_WAIT");
+    const auto since = Clock::now();
+    const uint64_t posted = input_keysPosted();
+    const Wait late = waitFor(std::chrono::seconds(wait ? std::atoi(wait) : 20), [posted] { return answered(posted); });
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count() + 1000;
+    if (late == Wait::Done)
+      std::printf("[monkey] the key was answered %lld ms after it was typed\n", static_cast<long long>(ms));
+    else
+      std::printf("[monkey] the key was still not answered %lld ms after it was typed\n", static_cast<long long>(ms));
+    std::fflush(stdout);
     std::_Exit(1);
   }
   return result;
