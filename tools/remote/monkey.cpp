@@ -35,6 +35,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kAnswerTime = std::chrono::seconds(1);
+// Waking from standby is a start-up (the start-up channel tuned, the first-installation wizard opened
+// over a fresh default database): it is given more time than a key.
+constexpr auto kWakeTime = std::chrono::seconds(5);
 // A pause stands in the sequence now and then, so that what waits for time (a digit entry, a bar that
 // hides itself, a notice) happens too.
 constexpr uint16_t kPause = 0;
@@ -126,18 +129,18 @@ Wait waitFor(Clock::duration limit, Predicate done) {
 bool answered(uint64_t posted) { return input_keysHandled() >= posted && eventQueueLength() == 0; }
 
 // Presses and releases the key as the remote would; Left when the program left meanwhile.
-Wait typeKey(uint16_t code) {
+Wait typeKey(uint16_t code, Clock::duration limit = kAnswerTime) {
   // Keys reach the receiver only while its input is enabled (start-up, a restore turn it off).
   Wait enabled = waitFor(std::chrono::seconds(30), [] { return input_isEnabled(); });
   if (enabled != Wait::Done) return enabled;
   input_postReceiverKey(KEY_PRESSED, code);
   input_postReceiverKey(KEY_RELEASED, code);
   const uint64_t posted = input_keysPosted();
-  return waitFor(kAnswerTime, [posted] { return answered(posted); });
+  return waitFor(limit, [posted] { return answered(posted); });
 }
 
 void hangReport(const MonkeyRun& run, uint64_t index, const char* what) {
-  std::printf("[monkey] FAILED: key %llu (%s) of seed %llu not answered within a second\n",
+  std::printf("[monkey] FAILED: key %llu (%s) of seed %llu not answered in time\n",
               static_cast<unsigned long long>(index), what, static_cast<unsigned long long>(run.seed));
   std::printf("[monkey] input: %llu keys posted, %llu handled; %d events queued\n",
               static_cast<unsigned long long>(input_keysPosted()),
@@ -159,7 +162,7 @@ Wait playKey(Segment& s, uint64_t index) {
     if (result == Wait::Done && key.powerCycle) {
       // Into standby and out again: the wake waits for the power flag, then answers like a key.
       waitFor(std::chrono::seconds(5), [] { return power_isOn() == 0; });
-      result = typeKey(kKeyPower);
+      result = typeKey(kKeyPower, kWakeTime);
     }
   }
   if (result == Wait::TimedOut) {
@@ -170,11 +173,11 @@ Wait playKey(Segment& s, uint64_t index) {
     const auto since = Clock::now();
     const uint64_t posted = input_keysPosted();
     const Wait late = waitFor(std::chrono::seconds(wait ? std::atoi(wait) : 20), [posted] { return answered(posted); });
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count() + 1000;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
     if (late == Wait::Done)
-      std::printf("[monkey] the key was answered %lld ms after it was typed\n", static_cast<long long>(ms));
+      std::printf("[monkey] the key was answered %lld ms after its time was up\n", static_cast<long long>(ms));
     else
-      std::printf("[monkey] the key was still not answered %lld ms after it was typed\n", static_cast<long long>(ms));
+      std::printf("[monkey] the key was still not answered %lld ms after its time was up\n", static_cast<long long>(ms));
     std::fflush(stdout);
     std::_Exit(1);
   }
