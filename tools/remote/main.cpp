@@ -45,8 +45,9 @@ void usage() {
       "--window shows the receiver's window (needs a display); --timeout ends a hung run (default 120).\n"
       "--no-root boots the system without the application (start-up alone: loading screen and logo stay).\n"
       "--inputs gives the tuner inputs the types of another build (1 satellite, 2 cable, 4 terrestrial).\n"
-      "--monkey SEED --keys FIRST END --report FILE plays keys FIRST..END-1 of the seed's random sequence\n"
-      "instead of a script (tools/monkey runs it); exit status 3 when the program left before the end.\n\n%s",
+      "--monkey SEED --keys FIRST END --report FILE [--answer-limit MS] plays keys FIRST..END-1 of the seed's\n"
+      "random sequence instead of a script (tools/monkey runs it); a key not answered within MS (1000)\n"
+      "fails the run; exit status 3 when the program left before the end.\n\n%s",
       script_help().c_str());
 }
 
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--keys" && i + 2 < argc) {
       monkeyRun.first = std::strtoull(argv[++i], nullptr, 10);
       monkeyRun.end = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--answer-limit" && i + 1 < argc) {
+      monkeyRun.answerLimitMs = int(std::strtol(argv[++i], nullptr, 10));
     } else if (arg == "--report" && i + 1 < argc) {
       monkeyRun.report = argv[++i];
     } else if (arg == "--timeout" && i + 1 < argc) {

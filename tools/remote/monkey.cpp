@@ -34,7 +34,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kAnswerTime = std::chrono::seconds(1);
+constexpr auto kSlow = std::chrono::seconds(1);  // a key answered later is counted as slow
 // Waking from standby is a start-up (the start-up channel tuned, the first-installation wizard opened
 // over a fresh default database): it is given more time than a key.
 constexpr auto kWakeTime = std::chrono::seconds(5);
@@ -82,6 +82,10 @@ const char* keyName(uint16_t code) {
 
 struct Segment {
   const MonkeyRun& run;
+  Clock::duration limit;
+  uint64_t slow = 0;  // keys answered in over a second
+  int64_t slowestMs = 0;
+  std::string slowest;  // "INDEX NAME"
   uint64_t played = 0;
   uint64_t next = 0;
   int64_t peakInUse = 0;
@@ -129,7 +133,7 @@ Wait waitFor(Clock::duration limit, Predicate done) {
 bool answered(uint64_t posted) { return input_keysHandled() >= posted && eventQueueLength() == 0; }
 
 // Presses and releases the key as the remote would; Left when the program left meanwhile.
-Wait typeKey(uint16_t code, Clock::duration limit = kAnswerTime) {
+Wait typeKey(uint16_t code, Clock::duration limit) {
   // Keys reach the receiver only while its input is enabled (start-up, a restore turn it off).
   Wait enabled = waitFor(std::chrono::seconds(30), [] { return input_isEnabled(); });
   if (enabled != Wait::Done) return enabled;
@@ -158,11 +162,20 @@ Wait playKey(Segment& s, uint64_t index) {
     result = waitFor(kPauseTime, [] { return false; });
     if (result == Wait::TimedOut) result = Wait::Done;
   } else {
-    result = typeKey(key.code);
+    const auto typed = Clock::now();
+    result = typeKey(key.code, s.limit);
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed).count();
+    if (result == Wait::Done && Clock::now() - typed > kSlow) {
+      s.slow++;
+      if (ms > s.slowestMs) {
+        s.slowestMs = ms;
+        s.slowest = std::to_string(index) + " " + keyName(key.code);
+      }
+    }
     if (result == Wait::Done && key.powerCycle) {
       // Into standby and out again: the wake waits for the power flag, then answers like a key.
       waitFor(std::chrono::seconds(5), [] { return power_isOn() == 0; });
-      result = typeKey(kKeyPower, kWakeTime);
+      result = typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit));
     }
   }
   if (result == Wait::TimedOut) {
@@ -198,7 +211,7 @@ bool goHome(Segment& s) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done)
     return false;
-  if (!power_isOn() && typeKey(kKeyPower) != Wait::Done) return false;
+  if (!power_isOn() && typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit)) != Wait::Done) return false;
   if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
   // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
   // stop them before leaving the receiver.
@@ -210,11 +223,11 @@ bool goHome(Segment& s) {
     if (waitFor(std::chrono::milliseconds(1500), atTv) != Wait::TimedOut) break;
     // Some screens leave with BACK or MENU only; EXIT comes first and most.
     const uint16_t code = tries % 4 == 3 ? kKeyBack : tries % 8 == 7 ? kKeyMenu : kKeyExit;
-    if (typeKey(uint16_t(code)) != Wait::Done) return false;
+    if (typeKey(uint16_t(code), s.limit) != Wait::Done) return false;
     noteScreens(s);
   }
   // One more EXIT closes what shows over the picture without the focus (the channel bar).
-  if (typeKey(kKeyExit) != Wait::Done) return false;
+  if (typeKey(kKeyExit, s.limit) != Wait::Done) return false;
   waitFor(std::chrono::seconds(10), [] { return holds({"not", "widget", "ChannelBar", "shown"}); });
   waitFor(std::chrono::seconds(20), [] { return holds({"tv-settled"}); });
   return waitFor(std::chrono::seconds(5), [] { return eventQueueLength() == 0; }) == Wait::Done && atTv();
@@ -257,7 +270,8 @@ void checkRecordFiles(Segment& s) {
 void writeReport(const Segment& s, const char* ended) {
   std::ofstream out(s.run.report, std::ios::trunc);
   out << "ended " << ended << "\nnext " << s.next << "\nplayed " << s.played << "\npeak-total "
-      << std::max<int64_t>(s.peakInUse, pool_totals().bytesPeak) << "\n";
+      << std::max<int64_t>(s.peakInUse, pool_totals().bytesPeak) << "\nslow " << s.slow << "\n";
+  if (s.slow) out << "slowest " << s.slowestMs << " " << s.slowest << "\n";
   for (int id = 0; id < kPoolCount; ++id)
     if (pool_name(id)[0] && pool_stats(id).bytesPeak > 0)
       out << "peak " << pool_stats(id).bytesPeak << " " << pool_name(id) << "\n";
@@ -282,7 +296,7 @@ MonkeyKey monkey_keyAt(uint64_t seed, uint64_t index) {
 }
 
 int monkey_play(const MonkeyRun& run) {
-  Segment s{run};
+  Segment s{run, std::chrono::milliseconds(run.answerLimitMs)};
   s.next = run.first;
   if (!goHome(s)) {
     if (!shell_isRunning()) {

@@ -18,10 +18,12 @@ struct MonkeyRun {
   uint64_t first = 0;  // the first key to play
   uint64_t end = 0;    // one past the last
   std::string report;  // the segment's figures are written here
+  // A key not answered within this time is a hang. Keys answered in over a second are counted apart.
+  int answerLimitMs = 1000;
 };
 
-// Plays the keys on the calling thread while the receiver runs. Each key must be answered within a
-// second (the input task has handled it and the events it posted were delivered). When the keys are
+// Plays the keys on the calling thread while the receiver runs. Each key must be answered (the input
+// task has handled it and the events it posted were delivered) within the run's limit. When the keys are
 // done the receiver is brought back to TV and its pools are compared with those at the start, and
 // every record file is read back with its reader.
 // Returns 0 when all is well, 1 on a failure (said on standard output), 3 when the program left
