@@ -49,18 +49,25 @@ struct Weighted {
   int weight;
 };
 constexpr Weighted kKeys[] = {
-    {kKeyLeft, 12},   {kKeyUp, 12},       {kKeyRight, 12},       {kKeyDown, 12},        {kKeyOk, 12},
-    {kKeyExit, 7},    {kKeyBack, 4},      {kKeyMenu, 4},         {kKeyChUp, 4},         {kKeyChDown, 4},
-    {'0', 1},         {'1', 1},           {'2', 1},              {'3', 1},              {'4', 1},
-    {'5', 1},         {'6', 1},           {'7', 1},              {'8', 1},              {'9', 1},
-    {kKeyColour1, 3}, {kKeyColour2, 3},   {kKeyColour3, 3},      {kKeyColour4, 3},      {kKeyPageUp, 2},
-    {kKeyPageDown, 2}, {kKeyVolUp, 1},    {kKeyVolDown, 1},      {kKeyMute, 1},         {kKeyEpg, 2},
-    {kKeyInfo, 2},    {kKeyList, 2},      {kKeySatInfo, 1},      {kKeySource, 1},       {kKeyMosaic, 1},
-    {kKeySleep, 1},   {kKeyTvRadio, 1},   {kKeySubtitle, 1},     {kKeyAudio, 1},        {kKeyZoom, 1},
-    {kKeyFav, 1},     {kKeyGroupUp, 1},   {kKeyGroupDown, 1},    {kKeyRecall, 1},       {kKeyPause, 1},
-    {kKeyStop, 1},    {kKeyRecord, 1},    {kKeyRewind, 1},       {kKeyForward, 1},      {kKeySkipBack, 1},
-    {kKeySkipForward, 1}, {kKeyJump, 1},  {kKeyText, 1},         {kKeyLetterP, 1},      {kKeyPower, 1},
-    {kPause, 1},
+    {kKeyLeft, 12},     {kKeyUp, 12},      {kKeyRight, 12},
+    {kKeyDown, 12},     {kKeyOk, 12},      {kKeyExit, 7},
+    {kKeyBack, 4},      {kKeyMenu, 4},     {kKeyChUp, 4},
+    {kKeyChDown, 4},    {'0', 1},          {'1', 1},
+    {'2', 1},           {'3', 1},          {'4', 1},
+    {'5', 1},           {'6', 1},          {'7', 1},
+    {'8', 1},           {'9', 1},          {kKeyColour1, 3},
+    {kKeyColour2, 3},   {kKeyColour3, 3},  {kKeyColour4, 3},
+    {kKeyPageUp, 2},    {kKeyPageDown, 2}, {kKeyVolUp, 1},
+    {kKeyVolDown, 1},   {kKeyMute, 1},     {kKeyEpg, 2},
+    {kKeyInfo, 2},      {kKeyList, 2},     {kKeySatInfo, 1},
+    {kKeySource, 1},    {kKeyMosaic, 1},   {kKeySleep, 1},
+    {kKeyTvRadio, 1},   {kKeySubtitle, 1}, {kKeyAudio, 1},
+    {kKeyZoom, 1},      {kKeyFav, 1},      {kKeyGroupUp, 1},
+    {kKeyGroupDown, 1}, {kKeyRecall, 1},   {kKeyPause, 1},
+    {kKeyStop, 1},      {kKeyRecord, 1},   {kKeyRewind, 1},
+    {kKeyForward, 1},   {kKeySkipBack, 1}, {kKeySkipForward, 1},
+    {kKeyJump, 1},      {kKeyText, 1},     {kKeyLetterP, 1},
+    {kKeyPower, 1},     {kPause, 1},
 };
 
 // splitmix64: a well-mixed value of the seed and the key's number.
@@ -147,8 +154,8 @@ void hangReport(const MonkeyRun& run, uint64_t index, const char* what) {
   std::printf("[monkey] FAILED: key %llu (%s) of seed %llu not answered in time\n",
               static_cast<unsigned long long>(index), what, static_cast<unsigned long long>(run.seed));
   std::printf("[monkey] input: %llu keys posted, %llu handled; %d events queued\n",
-              static_cast<unsigned long long>(input_keysPosted()),
-              static_cast<unsigned long long>(input_keysHandled()), eventQueueLength());
+              static_cast<unsigned long long>(input_keysPosted()), static_cast<unsigned long long>(input_keysHandled()),
+              eventQueueLength());
   std::printf("%s\n", widgetProbe_tree().c_str());
   std::fflush(stdout);
 }
@@ -190,7 +197,8 @@ Wait playKey(Segment& s, uint64_t index) {
     if (late == Wait::Done)
       std::printf("[monkey] the key was answered %lld ms after its time was up\n", static_cast<long long>(ms));
     else
-      std::printf("[monkey] the key was still not answered %lld ms after its time was up\n", static_cast<long long>(ms));
+      std::printf("[monkey] the key was still not answered %lld ms after its time was up\n",
+                  static_cast<long long>(ms));
     std::fflush(stdout);
     std::_Exit(1);
   }
@@ -209,8 +217,7 @@ bool atTv() {
 bool goHome(Segment& s) {
   for (auto until = Clock::now() + std::chrono::seconds(60); !shell_isRunning() && Clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done)
-    return false;
+  if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done) return false;
   if (!power_isOn() && typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit)) != Wait::Done) return false;
   if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
   // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
@@ -248,9 +255,9 @@ int64_t sum(const std::vector<int64_t>& values) {
 // Every record file of the root read back with its kind's readers; a file set aside as damaged
 // during the run is damage too.
 void checkRecordFiles(Segment& s) {
-  for (const RecordKind* kind : {&kindOf<Configuration>(), &kindOf<Satellite>(), &kindOf<Transport>(), &kindOf<LNB>(),
-                                 &kindOf<Channel>(), &kindOf<Favourite>(), &kindOf<Network>(),
-                                 &kindOf<CalendarEntry>(), &kindOf<Timer>(), &kindOf<TvControl>()})
+  for (const RecordKind* kind :
+       {&kindOf<Configuration>(), &kindOf<Satellite>(), &kindOf<Transport>(), &kindOf<LNB>(), &kindOf<Channel>(),
+        &kindOf<Favourite>(), &kindOf<Network>(), &kindOf<CalendarEntry>(), &kindOf<Timer>(), &kindOf<TvControl>()})
     kindDescribe(*kind);
   namespace fs = std::filesystem;
   std::error_code ignored;
@@ -303,8 +310,7 @@ int monkey_play(const MonkeyRun& run) {
       writeReport(s, "left");
       return 3;
     }
-    std::printf("[monkey] FAILED: the receiver did not reach TV after start-up\n%s\n",
-                widgetProbe_tree().c_str());
+    std::printf("[monkey] FAILED: the receiver did not reach TV after start-up\n%s\n", widgetProbe_tree().c_str());
     s.problems.push_back("the receiver did not reach TV after start-up");
     writeReport(s, "failed");
     return 1;
