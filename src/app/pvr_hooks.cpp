@@ -3,6 +3,7 @@
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
 #include "app/viewing/view_record.h"
+#include "app/system/services.h"
 #include "gui/core/app_events.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/gui_lock.h"
@@ -154,4 +155,7 @@ void pvrHooks_register() {
   hooks.started = recordingStarted;
   hooks.stopped = recordingStopped;
   recordingSetHooks(hooks);
+  // At shutdown the recordings are finished in order (their files written out) while the tuners still
+  // feed them and the screens still run; nothing records into a program that has gone.
+  services_add("recordings", nullptr, stopEverything);
 }

@@ -18,6 +18,7 @@
 #include "gui/theme/resources.h"
 #include "guide_probe.h"
 #include "host/root.h"
+#include "monkey.h"
 #include "observer.h"
 #include "osd_probe.h"
 #include "pvr_probe.h"
@@ -53,7 +54,10 @@ void usage() {
       "--language stores the menu language CODE (en, ge, fr, es, it, ...) in the root's configuration\n"
       "before the receiver starts. --skin starts with skin N of the build (0 the dark default, 1 the light\n"
       "Daylight skin, 2-8 the other colour sets) instead of the platform's. --text-fit writes the\n"
-      "text-fit report to FILE: every text drawn cut (\"...\") or outside its widget, by screenshot.\n\n%s",
+      "text-fit report to FILE: every text drawn cut (\"...\") or outside its widget, by screenshot.\n"
+      "--monkey SEED --keys FIRST END --report FILE [--answer-limit MS] plays keys FIRST..END-1 of the seed's\n"
+      "random sequence instead of a script (tools/monkey runs it); a key not answered within MS (1000)\n"
+      "fails the run; exit status 3 when the program left before the end.\n\n%s",
       script_help().c_str());
 }
 
@@ -110,6 +114,8 @@ int main(int argc, char** argv) {
   ciProbe_register();
   std::string root, scriptPath, language, textFitPath;
   bool window = false;
+  bool monkey = false;
+  MonkeyRun monkeyRun;
   long timeoutSeconds = 120;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -144,6 +150,16 @@ int main(int argc, char** argv) {
       language = argv[++i];
     } else if (arg == "--text-fit" && i + 1 < argc) {
       textFitPath = argv[++i];
+    } else if (arg == "--monkey" && i + 1 < argc) {
+      monkey = true;
+      monkeyRun.seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--keys" && i + 2 < argc) {
+      monkeyRun.first = std::strtoull(argv[++i], nullptr, 10);
+      monkeyRun.end = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--answer-limit" && i + 1 < argc) {
+      monkeyRun.answerLimitMs = int(std::strtol(argv[++i], nullptr, 10));
+    } else if (arg == "--report" && i + 1 < argc) {
+      monkeyRun.report = argv[++i];
     } else if (arg == "--timeout" && i + 1 < argc) {
       timeoutSeconds = std::strtol(argv[++i], nullptr, 10);
     } else {
@@ -152,11 +168,18 @@ int main(int argc, char** argv) {
     }
   }
   std::string source;
-  if (root.empty() || scriptPath.empty()) {
+  if (monkey) {
+    if (root.empty() || monkeyRun.report.empty()) {
+      std::fprintf(stderr, "remote: --monkey needs --root and --report (see --help)\n");
+      return 2;
+    }
+    scriptPath = "-";
+    source = "";
+  } else if (root.empty() || scriptPath.empty()) {
     std::fprintf(stderr, "remote: --root and --script are required (see --help)\n");
     return 2;
   }
-  if (!readSource(scriptPath, &source)) {
+  if (!monkey && !readSource(scriptPath, &source)) {
     std::fprintf(stderr, "remote: cannot read %s\n", scriptPath.c_str());
     return 2;
   }
@@ -179,9 +202,15 @@ int main(int argc, char** argv) {
   observer().install();
 
   bool passed = false;
+  int monkeyResult = 0;
   std::thread player([&] {
     bool closed = false;
-    passed = script_run(lines, &closed);
+    if (monkey) {
+      monkeyResult = monkey_play(monkeyRun);
+      passed = monkeyResult == 0;
+    } else {
+      passed = script_run(lines, &closed);
+    }
     if (!closed) shell_inject(HostEvent{HostEvent::Close});
   });
   std::thread([timeoutSeconds] {
@@ -201,5 +230,6 @@ int main(int argc, char** argv) {
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(enabled - kProcessStart).count()));
   std::printf("[remote] %s (receiver exit code %d)\n", passed ? "passed" : "FAILED", code);
   std::fflush(stdout);
+  if (monkeyResult == 3) return 3;
   return passed ? 0 : 1;
 }

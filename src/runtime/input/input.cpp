@@ -30,6 +30,9 @@ PoolList* g_saved = nullptr;
 std::atomic<int> g_chainLock{-1};
 std::atomic<int> g_savedLock{-1};
 
+std::atomic<uint64_t> g_keysPosted{0};
+std::atomic<uint64_t> g_keysHandled{0};
+
 std::atomic<KeyMonitor> g_monitor{nullptr};
 std::atomic<void*> g_monitorContext{nullptr};
 
@@ -91,6 +94,7 @@ void inputTask(void*) {
       }
     }
     pool_free(POOL_CORE_PROCESS, message.data, message.size);
+    g_keysHandled.fetch_add(1);
   }
   g_task = -1;
   {
@@ -106,7 +110,11 @@ int post(int32_t type, const KeyEvent& event) {
   if (task < 0) return -1;
   KeyEvent copy = event;
   ProcessMessage message{type, &copy, int32_t(sizeof(copy))};
-  return process_send(task, &message);
+  // Counted before the send, so that the task never handles more keys than were counted as posted.
+  g_keysPosted.fetch_add(1);
+  int sent = process_send(task, &message);
+  if (sent != 0) g_keysPosted.fetch_sub(1);
+  return sent;
 }
 
 void destroyChain(PoolList*& chain) {
@@ -223,6 +231,9 @@ bool input_isEnabled() { return g_enabled.load(); }
 
 int power_isOn() { return g_power.load(); }
 void power_setOn(int on) { g_power = on; }
+
+uint64_t input_keysPosted() { return g_keysPosted.load(); }
+uint64_t input_keysHandled() { return g_keysHandled.load(); }
 
 void input_setMonitor(KeyMonitor monitor, void* context) {
   g_monitorContext = context;

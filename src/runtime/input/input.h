@@ -45,6 +45,11 @@ bool input_isEnabled();
 int power_isOn();
 void power_setOn(int on);
 
+// Key messages posted to the task, and key messages whose handling has ended (dropped ones included).
+// A key is answered once the handled count reaches the posted count read after posting it.
+uint64_t input_keysPosted();
+uint64_t input_keysHandled();
+
 // Test and tool hook, called on the input task with every event that passed translation and the
 // standby rule, before any handler sees it.
 using KeyMonitor = void (*)(const KeyEvent& event, void* context);

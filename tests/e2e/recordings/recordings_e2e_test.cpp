@@ -85,4 +85,20 @@ TEST_F(RecordingsJourney, RecordTwentySecondsThenPlayPauseStepJumpAndStop) {
   EXPECT_LT(probed, static_cast<double>(duration) + 2.0);
 }
 
+// Closing the program while a recording runs finishes the recording first (its index written out to
+// its full size) and shuts down cleanly: no task still feeds the recorder after the program has gone.
+TEST_F(RecordingsJourney, ClosingWhileRecordingFinishesTheRecordingFirst) {
+  std::string output;
+  ASSERT_EQ(run("close_while_recording.script", &output), 0) << output;
+  EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+  const fs::path pvr = root / "pqn/kelvo/app/kelvo/flash/hdd/PVR";
+  int indexes = 0;
+  for (const auto& entry : fs::directory_iterator(pvr))
+    if (entry.path().string().size() > 7 && entry.path().string().ends_with("ind.ind")) {
+      ++indexes;
+      EXPECT_EQ(fs::file_size(entry.path()), kDvrIndexBytes) << entry.path();
+    }
+  EXPECT_EQ(indexes, 1);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "input_recorder.h"
 
 namespace {
@@ -142,6 +144,37 @@ TEST_F(Input, AHandlerThatOutlastsTheStop) {
   ASSERT_GE(input_start(), 0);
   post(KEY_TYPED, 'a');
   EXPECT_TRUE(seenAfter(1, 300).empty());
+}
+
+// A key counts as answered only once its handler has returned; a key the standby rule drops is answered too.
+std::atomic<bool> g_blockerEntered{false}, g_blockerRelease{false};
+int blockingListener(KeyEvent*) {
+  g_blockerEntered = true;
+  while (!g_blockerRelease.load()) process_sleep(1);
+  return 1;
+}
+
+bool answeredWithin(uint64_t posted, int timeoutMs = 5000) {
+  for (int waited = 0; waited < timeoutMs && input_keysHandled() < posted; waited += 2) process_sleep(2);
+  return input_keysHandled() >= posted;
+}
+
+TEST_F(Input, AKeyIsAnsweredWhenItsHandlingHasEnded) {
+  g_blockerEntered = false;
+  g_blockerRelease = false;
+  input_addListener(blockingListener);
+  ASSERT_TRUE(answeredWithin(input_keysPosted()));
+  post(KEY_PRESSED, 37);
+  const uint64_t posted = input_keysPosted();
+  for (int i = 0; i < 2500 && !g_blockerEntered.load(); ++i) process_sleep(2);
+  ASSERT_TRUE(g_blockerEntered.load());
+  EXPECT_EQ(input_keysHandled(), posted - 1);  // the handler still runs
+  g_blockerRelease = true;
+  EXPECT_TRUE(answeredWithin(posted));
+  power_setOn(0);
+  post(KEY_PRESSED, 38);  // dropped by the standby rule
+  EXPECT_TRUE(answeredWithin(input_keysPosted()));
+  EXPECT_EQ(input_keysHandled(), input_keysPosted());
 }
 
 TEST_F(Input, StopEndsTheTaskAndANewStartWorks) {

@@ -1,0 +1,358 @@
+#include "monkey.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "app/osd/osd_manager.h"
+#include "app/system/shell.h"
+#include "broadcast/tv/tv_control.h"
+#include "conditions.h"
+#include "gui/core/desktop.h"
+#include "gui/core/event_manager.h"
+#include "gui/core/gui_lock.h"
+#include "gui/core/keys.h"
+#include "host/root.h"
+#include "pvr/recordings/dvr_player.h"
+#include "pvr/recordings/recording_control.h"
+#include "pvr/timers/timer_store.h"
+#include "runtime/input/input.h"
+#include "runtime/input/remote_keys.h"
+#include "runtime/pool.h"
+#include "store/channels/channel_db.h"
+#include "store/config/config.h"
+#include "store/records/repository.h"
+#include "widget_probe.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kSlow = std::chrono::seconds(1);  // a key answered later is counted as slow
+// Waking from standby is a start-up (the start-up channel tuned, the first-installation wizard opened
+// over a fresh default database): it is given more time than a key.
+constexpr auto kWakeTime = std::chrono::seconds(5);
+// A pause stands in the sequence now and then, so that what waits for time (a digit entry, a bar that
+// hides itself, a notice) happens too.
+constexpr uint16_t kPause = 0;
+constexpr auto kPauseTime = std::chrono::milliseconds(1500);
+
+// Navigation weighs most; every other remote key comes now and then.
+struct Weighted {
+  uint16_t code;
+  int weight;
+};
+constexpr Weighted kKeys[] = {
+    {kKeyLeft, 12},     {kKeyUp, 12},      {kKeyRight, 12},
+    {kKeyDown, 12},     {kKeyOk, 12},      {kKeyExit, 7},
+    {kKeyBack, 4},      {kKeyMenu, 4},     {kKeyChUp, 4},
+    {kKeyChDown, 4},    {'0', 1},          {'1', 1},
+    {'2', 1},           {'3', 1},          {'4', 1},
+    {'5', 1},           {'6', 1},          {'7', 1},
+    {'8', 1},           {'9', 1},          {kKeyColour1, 3},
+    {kKeyColour2, 3},   {kKeyColour3, 3},  {kKeyColour4, 3},
+    {kKeyPageUp, 2},    {kKeyPageDown, 2}, {kKeyVolUp, 1},
+    {kKeyVolDown, 1},   {kKeyMute, 1},     {kKeyEpg, 2},
+    {kKeyInfo, 2},      {kKeyList, 2},     {kKeySatInfo, 1},
+    {kKeySource, 1},    {kKeyMosaic, 1},   {kKeySleep, 1},
+    {kKeyTvRadio, 1},   {kKeySubtitle, 1}, {kKeyAudio, 1},
+    {kKeyZoom, 1},      {kKeyFav, 1},      {kKeyGroupUp, 1},
+    {kKeyGroupDown, 1}, {kKeyRecall, 1},   {kKeyPause, 1},
+    {kKeyStop, 1},      {kKeyRecord, 1},   {kKeyRewind, 1},
+    {kKeyForward, 1},   {kKeySkipBack, 1}, {kKeySkipForward, 1},
+    {kKeyJump, 1},      {kKeyText, 1},     {kKeyLetterP, 1},
+    {kKeyPower, 1},     {kPause, 1},
+};
+
+// splitmix64: a well-mixed value of the seed and the key's number.
+uint64_t mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+const char* keyName(uint16_t code) {
+  if (code == kPause) return "pause";
+  if (code == kKeyPageUp) return "PAGE_UP";
+  if (code == kKeyPageDown) return "PAGE_DOWN";
+  if (code == kKeyLetterP) return "P";
+  const char* name = remote_keyName(code);
+  return name ? name : "?";
+}
+
+struct Segment {
+  const MonkeyRun& run;
+  Clock::duration limit;
+  uint64_t slow = 0;  // keys answered in over a second
+  int64_t slowestMs = 0;
+  std::string slowest;  // "INDEX NAME"
+  uint64_t played = 0;
+  uint64_t next = 0;
+  int64_t peakInUse = 0;
+  std::set<std::string> screens;
+  std::vector<std::string> problems;
+};
+
+// Every shown container of the widget tree, by class name.
+void noteScreens(Segment& s) {
+  GuiLockGuard lock;
+  Desktop* desktop = desktopPeek();
+  if (!desktop) return;
+  std::vector<Widget*> pending{desktop};
+  while (!pending.empty()) {
+    Widget* w = pending.back();
+    pending.pop_back();
+    auto* c = object_as<WidgetContainer>(w);
+    if (!c || !widgetIsShown(w)) continue;
+    if (w != desktop) s.screens.insert(class_name(w->classId));
+    for (uint32_t serial : containerChildSerials(c))
+      if (Widget* child = containerFindChild(c, serial)) pending.push_back(child);
+  }
+}
+
+bool holds(const Args& condition) {
+  std::string error;
+  return remote_evaluate(condition, &error);
+}
+
+// Waits until the predicate holds, the program leaves or the time is up.
+enum class Wait { Done, Left, TimedOut };
+template <class Predicate>
+Wait waitFor(Clock::duration limit, Predicate done) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    if (!shell_isRunning()) return Wait::Left;
+    if (done()) return Wait::Done;
+    if (Clock::now() >= deadline) return Wait::TimedOut;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+}
+
+// The key is answered: the input task has handled every key posted so far and the events their
+// handling posted have been delivered.
+bool answered(uint64_t posted) { return input_keysHandled() >= posted && eventQueueLength() == 0; }
+
+// Presses and releases the key as the remote would; Left when the program left meanwhile.
+Wait typeKey(uint16_t code, Clock::duration limit) {
+  // Keys reach the receiver only while its input is enabled (start-up, a restore turn it off).
+  Wait enabled = waitFor(std::chrono::seconds(30), [] { return input_isEnabled(); });
+  if (enabled != Wait::Done) return enabled;
+  input_postReceiverKey(KEY_PRESSED, code);
+  input_postReceiverKey(KEY_RELEASED, code);
+  const uint64_t posted = input_keysPosted();
+  return waitFor(limit, [posted] { return answered(posted); });
+}
+
+void hangReport(const MonkeyRun& run, uint64_t index, const char* what) {
+  std::printf("[monkey] FAILED: key %llu (%s) of seed %llu not answered in time\n",
+              static_cast<unsigned long long>(index), what, static_cast<unsigned long long>(run.seed));
+  std::printf("[monkey] input: %llu keys posted, %llu handled; %d events queued\n",
+              static_cast<unsigned long long>(input_keysPosted()), static_cast<unsigned long long>(input_keysHandled()),
+              eventQueueLength());
+  std::printf("%s\n", widgetProbe_tree().c_str());
+  std::fflush(stdout);
+}
+
+// Plays one key of the sequence. Left when the program left; a key not answered in time ends the
+// process (the input task is stuck: nothing could shut down in order).
+Wait playKey(Segment& s, uint64_t index) {
+  MonkeyKey key = monkey_keyAt(s.run.seed, index);
+  Wait result = Wait::Done;
+  if (key.code == kPause) {
+    result = waitFor(kPauseTime, [] { return false; });
+    if (result == Wait::TimedOut) result = Wait::Done;
+  } else {
+    const auto typed = Clock::now();
+    result = typeKey(key.code, s.limit);
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed).count();
+    if (result == Wait::Done && Clock::now() - typed > kSlow) {
+      s.slow++;
+      if (ms > s.slowestMs) {
+        s.slowestMs = ms;
+        s.slowest = std::to_string(index) + " " + keyName(key.code);
+      }
+    }
+    if (result == Wait::Done && key.powerCycle) {
+      // Into standby and out again: the wake waits for the power flag, then answers like a key.
+      waitFor(std::chrono::seconds(5), [] { return power_isOn() == 0; });
+      result = typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit));
+    }
+  }
+  if (result == Wait::TimedOut) {
+    hangReport(s.run, index, keyName(key.code));
+    // Slow or stuck: a late answer is told with its delay (ORB_MONKEY_HANG_WAIT seconds, 20 unless set,
+    // leave the time to attach a debugger).
+    const char* wait = std::getenv("ORB_MONKEY_HANG_WAIT");
+    const auto since = Clock::now();
+    const uint64_t posted = input_keysPosted();
+    const Wait late = waitFor(std::chrono::seconds(wait ? std::atoi(wait) : 20), [posted] { return answered(posted); });
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+    if (late == Wait::Done)
+      std::printf("[monkey] the key was answered %lld ms after its time was up\n", static_cast<long long>(ms));
+    else
+      std::printf("[monkey] the key was still not answered %lld ms after its time was up\n",
+                  static_cast<long long>(ms));
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  return result;
+}
+
+bool atTv() {
+  GuiLockGuard lock;
+  OSDManager* m = osdManagerPeek();
+  Desktop* desktop = desktopPeek();
+  return m && desktop && power_isOn() && m->stateId == OSD_STATE_TV && desktopFocus(desktop) == m;
+}
+
+// EXIT until the on-screen manager is in its TV state with nothing open over the picture, out of
+// standby; then the picture settles. False when it could not be reached.
+bool goHome(Segment& s) {
+  for (auto until = Clock::now() + std::chrono::seconds(60); !shell_isRunning() && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done) return false;
+  if (!power_isOn() && typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit)) != Wait::Done) return false;
+  if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
+  // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
+  // stop them before leaving the receiver.
+  playerStop();
+  recordingStopAll();
+  for (int tries = 0; !atTv(); ++tries) {
+    if (tries == 40) return false;
+    // What goes by itself (the volume display, a notice) is given the time to.
+    if (waitFor(std::chrono::milliseconds(1500), atTv) != Wait::TimedOut) break;
+    // Some screens leave with BACK or MENU only; EXIT comes first and most.
+    const uint16_t code = tries % 4 == 3 ? kKeyBack : tries % 8 == 7 ? kKeyMenu : kKeyExit;
+    if (typeKey(uint16_t(code), s.limit) != Wait::Done) return false;
+    noteScreens(s);
+  }
+  // One more EXIT closes what shows over the picture without the focus (the channel bar).
+  if (typeKey(kKeyExit, s.limit) != Wait::Done) return false;
+  waitFor(std::chrono::seconds(10), [] { return holds({"not", "widget", "ChannelBar", "shown"}); });
+  waitFor(std::chrono::seconds(20), [] { return holds({"tv-settled"}); });
+  return waitFor(std::chrono::seconds(5), [] { return eventQueueLength() == 0; }) == Wait::Done && atTv();
+}
+
+std::vector<int64_t> poolsInUse() {
+  std::vector<int64_t> inUse;
+  for (int id = 0; id < kPoolCount; ++id) inUse.push_back(pool_stats(id).bytesInUse);
+  return inUse;
+}
+
+int64_t sum(const std::vector<int64_t>& values) {
+  int64_t total = 0;
+  for (int64_t v : values) total += v;
+  return total;
+}
+
+// Every record file of the root read back with its kind's readers; a file set aside as damaged
+// during the run is damage too.
+void checkRecordFiles(Segment& s) {
+  for (const RecordKind* kind :
+       {&kindOf<Configuration>(), &kindOf<Satellite>(), &kindOf<Transport>(), &kindOf<LNB>(), &kindOf<Channel>(),
+        &kindOf<Favourite>(), &kindOf<Network>(), &kindOf<CalendarEntry>(), &kindOf<Timer>(), &kindOf<TvControl>()})
+    kindDescribe(*kind);
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(host_mapPath("data"), ignored)) {
+    const std::string file = entry.path().filename().string();
+    if (file.find(".bad") != std::string::npos) s.problems.push_back("record file set aside as damaged: " + file);
+    if (entry.path().extension() != ".dat") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string name = entry.path().stem().string();
+    const int sound = repositoryDecode(name.c_str(), bytes.data(), bytes.size());
+    if (sound == 0) s.problems.push_back("record file does not read back: " + file);
+    if (sound < 0) std::printf("[monkey] %s: no reader known, not checked\n", file.c_str());
+  }
+}
+
+void writeReport(const Segment& s, const char* ended) {
+  std::ofstream out(s.run.report, std::ios::trunc);
+  out << "ended " << ended << "\nnext " << s.next << "\nplayed " << s.played << "\npeak-total "
+      << std::max<int64_t>(s.peakInUse, pool_totals().bytesPeak) << "\nslow " << s.slow << "\n";
+  if (s.slow) out << "slowest " << s.slowestMs << " " << s.slowest << "\n";
+  for (int id = 0; id < kPoolCount; ++id)
+    if (pool_name(id)[0] && pool_stats(id).bytesPeak > 0)
+      out << "peak " << pool_stats(id).bytesPeak << " " << pool_name(id) << "\n";
+  for (const std::string& screen : s.screens) out << "screen " << screen << "\n";
+  for (const std::string& problem : s.problems) out << "problem " << problem << "\n";
+}
+
+}  // namespace
+
+MonkeyKey monkey_keyAt(uint64_t seed, uint64_t index) {
+  static const int total = [] {
+    int sum = 0;
+    for (const Weighted& key : kKeys) sum += key.weight;
+    return sum;
+  }();
+  int pick = int(mix(seed * 0x100000001B3ull ^ mix(index)) % uint64_t(total));
+  for (const Weighted& key : kKeys) {
+    if (pick < key.weight) return {key.code, key.code == kKeyPower};
+    pick -= key.weight;
+  }
+  return {kKeyOk, false};
+}
+
+int monkey_play(const MonkeyRun& run) {
+  Segment s{run, std::chrono::milliseconds(run.answerLimitMs)};
+  s.next = run.first;
+  if (!goHome(s)) {
+    if (!shell_isRunning()) {
+      writeReport(s, "left");
+      return 3;
+    }
+    std::printf("[monkey] FAILED: the receiver did not reach TV after start-up\n%s\n", widgetProbe_tree().c_str());
+    s.problems.push_back("the receiver did not reach TV after start-up");
+    writeReport(s, "failed");
+    return 1;
+  }
+  const std::vector<int64_t> before = poolsInUse();
+  const auto started = Clock::now();
+  for (uint64_t index = run.first; index < run.end; ++index) {
+    const Wait result = playKey(s, index);
+    s.played++;
+    s.next = index + 1;
+    s.peakInUse = std::max(s.peakInUse, pool_totals().bytesInUse);
+    if (result == Wait::Left) {
+      std::printf("[monkey] the program left at key %llu (%s)\n", static_cast<unsigned long long>(index),
+                  keyName(monkey_keyAt(run.seed, index).code));
+      writeReport(s, "left");
+      return 3;
+    }
+    noteScreens(s);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  std::printf("[monkey] %llu keys in %.1f s\n", static_cast<unsigned long long>(s.played), seconds);
+  if (!goHome(s)) {
+    if (!shell_isRunning()) {
+      writeReport(s, "left");
+      return 3;
+    }
+    s.problems.push_back("the receiver did not come back to TV");
+    std::printf("%s\n", widgetProbe_tree().c_str());
+  } else {
+    const std::vector<int64_t> after = poolsInUse();
+    const int64_t was = sum(before), is = sum(after);
+    std::printf("[monkey] pools in use at TV: %lld bytes before the keys, %lld after\n", static_cast<long long>(was),
+                static_cast<long long>(is));
+    for (int id = 0; id < kPoolCount; ++id)
+      if (after[size_t(id)] != before[size_t(id)])
+        std::printf("[monkey]   %s: %lld -> %lld\n", pool_name(id), static_cast<long long>(before[size_t(id)]),
+                    static_cast<long long>(after[size_t(id)]));
+    if (is > was + was / 100)
+      s.problems.push_back("pools in use grew by more than 1 %: " + std::to_string(was) + " -> " + std::to_string(is));
+  }
+  checkRecordFiles(s);
+  writeReport(s, s.problems.empty() ? "done" : "failed");
+  for (const std::string& problem : s.problems) std::printf("[monkey] FAILED: %s\n", problem.c_str());
+  return s.problems.empty() ? 0 : 1;
+}
