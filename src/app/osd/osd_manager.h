@@ -89,6 +89,10 @@ MessagePrompt* osdNoticePrompt(OSDManager* m);
 // Posts a notice to the manager from any task (event kind 15).
 void osdPostNotice(int32_t code, intptr_t argument);
 
+// The header of a module's software download (64 bytes), from any task: copied and posted to the
+// manager (event kind 30), which hands it to the software-update progress dialog.
+void osdPostUpdateHeader(const uint8_t* header);
+
 // Others.
 void osdIndicate(OSDManager* m, int32_t code);
 void osdRefuseKey(OSDManager* m);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
+#include "broadcast/scan/update_check.h"
 #include "host/root.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
@@ -159,6 +161,32 @@ TEST_F(UpdateJourney, BroadcastUpdateFoundInGerman) {
 TEST_F(UpdateJourney, NoUpdateOnAnotherTransport) {
   setUpdateTransport(10744);
   broadcastJourney(0, "No software update is available.", "_none_en");
+}
+
+// Waking with the update announced: the start-up check asks first, once per offer, and records the
+// update stream's PID and the version offered in the configuration's update request.
+TEST_F(UpdateJourney, TheStartUpCheckAsksOnceThenTheStartUpGoesOn) {
+  for (const auto& [language, question, suffix] :
+       {std::tuple{0, "A software update is available. Install it now?", "_startup_en"},
+        std::tuple{1, "Ein Software-Update ist verfügbar. Jetzt installieren?", "_startup_ge"}}) {
+    SCOPED_TRACE(suffix);
+    saveMenuLanguage(root, uint16_t(language));
+    inRoot([] {
+      Configuration* c = configCopy();
+      c->update.words[0] = c->update.words[1] = 0;
+      ASSERT_EQ(configStore(c), 1);
+      object_delete(c);
+    });
+    std::string output;
+    ASSERT_EQ(run("startup-check.script", &output, 180), 0) << output;
+    keepScreens(suffix);
+    EXPECT_TRUE(has(read("startup-question.json"), question)) << read("startup-question.json");
+    inRoot([] {
+      const UpdateLocation request = configGet()->update;
+      EXPECT_EQ(request.words[0], 0x301u);  // the update stream of the generated update transport
+      EXPECT_EQ(request.words[1], kSoftwareSecondVersion + 1);
+    });
+  }
 }
 
 }  // namespace

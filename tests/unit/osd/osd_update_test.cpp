@@ -1,0 +1,120 @@
+// The manager's software-update paths with the software-update screens registered: the USB check and
+// a module's download header open the progress dialog, whose task runs for real; the start-up check
+// opens it on wake, and the start-up end waits for it and for any question on screen.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/update/ota_job.h"
+#include "app/update/update_register.h"
+#include "gui/core/event_delivery.h"
+#include "gui/core/keys.h"
+#include "gui/theme/resources.h"
+#include "gui/windows/message_prompt.h"
+#include "gui/windows/windows_text.h"
+#include "runtime/input/input.h"
+#include "runtime/pool.h"
+#include "store/config/config.h"
+#include "unit/osd/osd_fixture.h"
+
+namespace {
+
+class OsdUpdate : public OsdTest {
+ protected:
+  void SetUp() override {
+    update_register();
+    updateBefore = pool_stats(POOL_FTA_APPLICATION_UPDATE).bytesInUse;
+    OsdTest::SetUp();
+  }
+  void TearDown() override {
+    OsdTest::TearDown();
+    EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_UPDATE).bytesInUse, updateBefore);
+  }
+  std::string top() {
+    Widget* w = desktopTopWindow(desktop);
+    return w ? class_name(w->classId) : "";
+  }
+  std::string topText() {
+    Widget* w = desktopTopWindow(desktop);
+    return w ? w->shownText() : "";
+  }
+  // Runs the event manager until `done` holds (the update task and the start-up wait run in real
+  // time); false when it never does.
+  bool runUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); i++) {
+      cycles(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+  static std::string text(int32_t id) { return windowsUtf8(resString(id)); }
+
+  int64_t updateBefore = 0;
+};
+
+TEST_F(OsdUpdate, TheUsbCheckAndAModuleHeaderOpenTheProgressDialog) {
+  const uint8_t header[kModuleHeaderSize] = {0x4D, 0x01};
+  const struct {
+    const char* name;
+    int64_t nextTimer;
+    std::function<void(OsdUpdate*)> post;
+    int32_t message;  // 0: nothing opens
+  } cases[] = {
+      // No package file on the USB store.
+      {"the USB check", -1, [](OsdUpdate* t) { t->post(kAppSoftwareCheck); }, STR_UPDATE_NOT_RECEIVED},
+      {"the USB check, a timer far off", 600, [](OsdUpdate* t) { t->post(kAppSoftwareCheck); }, STR_UPDATE_NOT_RECEIVED},
+      {"the USB check, a timer due soon", 299, [](OsdUpdate* t) { t->post(kAppSoftwareCheck); }, 0},
+      {"a module's header", -1, [&](OsdUpdate*) { osdPostUpdateHeader(header); }, STR_UPDATE_MODULE_OFFER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recordingDouble().nextTimer = c.nextTimer;
+    c.post(this);
+    cycles(1);
+    if (!c.message) {
+      EXPECT_EQ(top(), "OSDManager");
+      continue;
+    }
+    EXPECT_EQ(top(), "OTAProgressDialog");
+    ASSERT_TRUE(runUntil([&] { return top() != "OTAProgressDialog"; }));
+    EXPECT_EQ(top(), "MessagePrompt");
+    EXPECT_EQ(topText(), text(c.message));
+    press(kKeyOk);
+    cycles(1);
+    EXPECT_EQ(top(), "OSDManager");
+  }
+  EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_UPDATE).bytesInUse, updateBefore);
+}
+
+// Woken, the manager runs the start-up check (the broadcast is the configured method); the channel
+// comes on air (here: the notice that there is none) only once the check and the question on screen
+// have gone. With another method configured nothing is checked.
+TEST_F(OsdUpdate, TheStartUpEndWaitsForTheCheckAndTheQuestion) {
+  for (const bool broadcast : {true, false}) {
+    SCOPED_TRACE(broadcast ? "broadcast" : "USB");
+    Configuration* c = configCopy();
+    c->update.mode = broadcast ? kOtaBroadcast : kOtaUsbDownload;
+    ASSERT_EQ(configStore(c), 1);
+    object_delete(c);
+    power_setOn(0);
+    post(kEventStandbyEntered);
+    cycles(1);
+    power_setOn(1);
+    Prompt* question = promptYesNo(u"?", nullptr, nullptr);
+    ASSERT_NE(question, nullptr);
+    desktopShowAndFocus(desktop, question);
+    post(kEventStandbyLeft);
+    cycles(1);
+    EXPECT_EQ(top(), broadcast ? "OTAProgressDialog" : "Prompt");
+    // No update transport in this database: the check ends without a word.
+    ASSERT_TRUE(runUntil([&] { return top() == "Prompt"; }));
+    cycles(5);
+    EXPECT_EQ(noticeShownCode(m->notices), -1);
+    widgetDestroy(question);
+    ASSERT_TRUE(runUntil([&] { return noticeShownCode(m->notices) == kNoticeNoChannel; }));
+    osdHideNotice(m);
+  }
+}
+
+}  // namespace
