@@ -201,7 +201,7 @@ int osdHandleEvent(EventListener* self, const UiEvent* event) {
       if (auto* w = reinterpret_cast<Widget*>(event->p[0]); w && desktopIsChild(desktopGet(), w)) widgetDestroy(w);
       return 1;
     case kAppStartupWaitOver:
-      osdStartUpEnd(m);
+      osdStartUpWaitOver(m);
       return 1;
     case kAppDeferredCall:
       if (auto* call = reinterpret_cast<DeferredCall*>(event->p[0])) {

@@ -146,6 +146,7 @@ void osdPanelShowTime(OSDManager* m) {
 void osdStandby(OSDManager* m) {
   if (m->standbyInProgress) return;
   m->standbyInProgress = 1;
+  m->startupWaiting = 0;
   fp_showText("BYE");
   eventOffer(nullptr, kEventClosePopUps, nullptr);
   osdSuspendNotice(m);
@@ -198,9 +199,17 @@ void osdStartUp(OSDManager* m) {
     startUpCheck();
     // The check's progress and its question (or any other question) are answered before the channel
     // comes on air; a task that cannot start lets the start-up end at once.
-    if (waitingWindowShown() && process_create(waitEnd, nullptr, 0, 4096, "appOSDManagerOnStartWaitEnd") >= 0)
+    if (waitingWindowShown() && process_create(waitEnd, nullptr, 0, 4096, "appOSDManagerOnStartWaitEnd") >= 0) {
+      m->startupWaiting = 1;
       return;
+    }
   }
+  osdStartUpEnd(m);
+}
+
+void osdStartUpWaitOver(OSDManager* m) {
+  if (!m->startupWaiting) return;
+  m->startupWaiting = 0;
   osdStartUpEnd(m);
 }
 

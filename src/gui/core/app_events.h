@@ -19,7 +19,7 @@ enum AppEventKind : int32_t {
   kAppSubtitleRequest = 25,
   kAppSoftwareCheck = 26,
   kAppReshowChannelBar = 28,
-  kAppUpdateHeader = 30,  // p1: 64-byte header in POOL_FTA_APPLICATION_UPDATE, freed by the manager
+  kAppUpdateHeader = 30,  // p1: 64-byte header
   kAppRepostNotice = 31,  // p1: notice code
   kAppTvRequest32 = 32,
   kAppTvRequest34 = 34,

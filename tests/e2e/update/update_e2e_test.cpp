@@ -2,13 +2,13 @@
 // package of the user database, written to the USB store's download file with the encoder, is
 // installed from the screen after the channel list changed, and the list is back byte for byte; a
 // damaged package changes nothing; the broadcast check finds the update service of the generated
-// update transport, and none on a transport without it.
+// update transport, and none on a transport without it; waking with it announced, the start-up check
+// asks before the start-up goes on, once for each offer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <tuple>
 
 #include "broadcast/scan/update_check.h"
 #include "host/root.h"
@@ -126,6 +126,18 @@ class UpdateJourney : public RemoteTest {
     keepScreens(suffix);
     EXPECT_TRUE(has(read("outcome.json"), offer)) << read("outcome.json");
   }
+  void startUpJourney(uint16_t language, const char* question, const std::string& suffix) {
+    saveMenuLanguage(root, language);
+    std::string output;
+    ASSERT_EQ(run("startup-check.script", &output, 180), 0) << output;
+    keepScreens(suffix);
+    EXPECT_TRUE(has(read("startup-question.json"), question)) << read("startup-question.json");
+    inRoot([] {
+      const UpdateLocation request = configGet()->update;
+      EXPECT_EQ(request.words[0], 0x301u);  // the update stream of the generated update transport
+      EXPECT_EQ(request.words[1], kSoftwareSecondVersion + 1);
+    });
+  }
 };
 
 TEST_F(UpdateJourney, UsbPackageInstalledInEnglish) {
@@ -165,28 +177,12 @@ TEST_F(UpdateJourney, NoUpdateOnAnotherTransport) {
 
 // Waking with the update announced: the start-up check asks first, once per offer, and records the
 // update stream's PID and the version offered in the configuration's update request.
-TEST_F(UpdateJourney, TheStartUpCheckAsksOnceThenTheStartUpGoesOn) {
-  for (const auto& [language, question, suffix] :
-       {std::tuple{0, "A software update is available. Install it now?", "_startup_en"},
-        std::tuple{1, "Ein Software-Update ist verfügbar. Jetzt installieren?", "_startup_ge"}}) {
-    SCOPED_TRACE(suffix);
-    saveMenuLanguage(root, uint16_t(language));
-    inRoot([] {
-      Configuration* c = configCopy();
-      c->update.words[0] = c->update.words[1] = 0;
-      ASSERT_EQ(configStore(c), 1);
-      object_delete(c);
-    });
-    std::string output;
-    ASSERT_EQ(run("startup-check.script", &output, 180), 0) << output;
-    keepScreens(suffix);
-    EXPECT_TRUE(has(read("startup-question.json"), question)) << read("startup-question.json");
-    inRoot([] {
-      const UpdateLocation request = configGet()->update;
-      EXPECT_EQ(request.words[0], 0x301u);  // the update stream of the generated update transport
-      EXPECT_EQ(request.words[1], kSoftwareSecondVersion + 1);
-    });
-  }
+TEST_F(UpdateJourney, TheStartUpCheckAsksOnceInEnglish) {
+  startUpJourney(0, "A software update is available. Install it now?", "_startup_en");
+}
+
+TEST_F(UpdateJourney, TheStartUpCheckAsksOnceInGerman) {
+  startUpJourney(1, "Ein Software-Update ist verfügbar. Jetzt installieren?", "_startup_ge");
 }
 
 }  // namespace

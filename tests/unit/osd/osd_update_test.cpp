@@ -5,16 +5,19 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/update/ota_job.h"
 #include "app/update/update_register.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/keys.h"
+#include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/windows_text.h"
 #include "runtime/input/input.h"
 #include "runtime/pool.h"
+#include "runtime/process.h"
 #include "store/config/config.h"
 #include "unit/osd/osd_fixture.h"
 
@@ -115,6 +118,31 @@ TEST_F(OsdUpdate, TheStartUpEndWaitsForTheCheckAndTheQuestion) {
     ASSERT_TRUE(runUntil([&] { return noticeShownCode(m->notices) == kNoticeNoChannel; }));
     osdHideNotice(m);
   }
+}
+
+// Standby while the start-up waits: when the wait ends the channel is not put on air in standby.
+TEST_F(OsdUpdate, AWaitThatEndsInStandbyStartsNothing) {
+  Configuration* c = configCopy();
+  c->update.mode = kOtaUsbDownload;  // no check at start-up
+  ASSERT_EQ(configStore(c), 1);
+  object_delete(c);
+  const int tasksBefore = process_liveCount();
+  Prompt* question = promptYesNo(u"?", nullptr, nullptr);
+  ASSERT_NE(question, nullptr);
+  const uint32_t serial = question->serial;
+  desktopShowAndFocus(desktop, question);
+  post(kEventStandbyLeft);
+  cycles(1);
+  EXPECT_EQ(m->startupWaiting, 1);
+  power_setOn(0);
+  post(kEventStandbyEntered);
+  cycles(1);
+  EXPECT_EQ(m->startupWaiting, 0);
+  if (live_find(serial)) widgetDestroy(question);
+  log.take();
+  ASSERT_TRUE(runUntil([&] { return process_liveCount() == tasksBefore; }));  // the wait task has posted
+  cycles(2);
+  EXPECT_EQ(log.take(), std::vector<std::string>{});
 }
 
 }  // namespace
