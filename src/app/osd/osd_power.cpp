@@ -201,6 +201,7 @@ void osdStartUp(OSDManager* m) {
     // comes on air; a task that cannot start lets the start-up end at once.
     if (waitingWindowShown() && process_create(waitEnd, nullptr, 0, 4096, "appOSDManagerOnStartWaitEnd") >= 0) {
       m->startupWaiting = 1;
+      g_startupFinished = false;  // until the wait is over
       return;
     }
   }

@@ -81,7 +81,7 @@ void tellOutcome(std::unique_ptr<OtaJob> job) {
     return;
   }
   if (!interactive(job->mode)) {
-    printf("\n\t[UPDATE] check in standby ended with outcome %d\n", job->outcome);
+    printf("\n\t[UPDATE] check without questions ended with outcome %d\n", job->outcome);
     return;
   }
   switch (job->outcome) {

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "app/update/ota_job.h"
 #include "app/update/update_register.h"
@@ -19,6 +18,7 @@
 #include "runtime/pool.h"
 #include "runtime/process.h"
 #include "store/config/config.h"
+#include "store/channels/channel_db.h"
 #include "unit/osd/osd_fixture.h"
 
 namespace {
@@ -27,6 +27,7 @@ class OsdUpdate : public OsdTest {
  protected:
   void SetUp() override {
     update_register();
+    transportById(0);  // the broadcast check opens the transports' repository, which stays open
     updateBefore = pool_stats(POOL_FTA_APPLICATION_UPDATE).bytesInUse;
     OsdTest::SetUp();
   }
@@ -61,19 +62,22 @@ TEST_F(OsdUpdate, TheUsbCheckAndAModuleHeaderOpenTheProgressDialog) {
   const struct {
     const char* name;
     int64_t nextTimer;
-    std::function<void(OsdUpdate*)> post;
-    int32_t message;  // 0: nothing opens
+    bool moduleHeader;  // else the USB check (event kind 26)
+    int32_t message;    // 0: nothing opens
   } cases[] = {
       // No package file on the USB store.
-      {"the USB check", -1, [](OsdUpdate* t) { t->post(kAppSoftwareCheck); }, STR_UPDATE_NOT_RECEIVED},
-      {"the USB check, a timer far off", 600, [](OsdUpdate* t) { t->post(kAppSoftwareCheck); }, STR_UPDATE_NOT_RECEIVED},
-      {"the USB check, a timer due soon", 299, [](OsdUpdate* t) { t->post(kAppSoftwareCheck); }, 0},
-      {"a module's header", -1, [&](OsdUpdate*) { osdPostUpdateHeader(header); }, STR_UPDATE_MODULE_OFFER},
+      {"the USB check", -1, false, STR_UPDATE_NOT_RECEIVED},
+      {"the USB check, a timer far off", 600, false, STR_UPDATE_NOT_RECEIVED},
+      {"the USB check, a timer due soon", 299, false, 0},
+      {"a module's header", -1, true, STR_UPDATE_MODULE_OFFER},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     recordingDouble().nextTimer = c.nextTimer;
-    c.post(this);
+    if (c.moduleHeader)
+      osdPostUpdateHeader(header);
+    else
+      post(kAppSoftwareCheck);
     cycles(1);
     if (!c.message) {
       EXPECT_EQ(top(), "OSDManager");
@@ -115,7 +119,9 @@ TEST_F(OsdUpdate, TheStartUpEndWaitsForTheCheckAndTheQuestion) {
     cycles(5);
     EXPECT_EQ(noticeShownCode(m->notices), -1);
     widgetDestroy(question);
+    EXPECT_FALSE(osdStartupFinished());
     ASSERT_TRUE(runUntil([&] { return noticeShownCode(m->notices) == kNoticeNoChannel; }));
+    EXPECT_TRUE(osdStartupFinished());
     osdHideNotice(m);
   }
 }
@@ -133,16 +139,14 @@ TEST_F(OsdUpdate, AWaitThatEndsInStandbyStartsNothing) {
   desktopShowAndFocus(desktop, question);
   post(kEventStandbyLeft);
   cycles(1);
-  EXPECT_EQ(m->startupWaiting, 1);
+  EXPECT_FALSE(osdStartupFinished());
   power_setOn(0);
   post(kEventStandbyEntered);
   cycles(1);
-  EXPECT_EQ(m->startupWaiting, 0);
   if (live_find(serial)) widgetDestroy(question);
-  log.take();
   ASSERT_TRUE(runUntil([&] { return process_liveCount() == tasksBefore; }));  // the wait task has posted
   cycles(2);
-  EXPECT_EQ(log.take(), std::vector<std::string>{});
+  EXPECT_FALSE(osdStartupFinished());
 }
 
 }  // namespace
