@@ -137,8 +137,8 @@ OtaOutcome broadcastCheck(OtaJob* job) {
 // The header goes no further: this system loads no software from the module.
 OtaOutcome moduleHeader(OtaJob* job) {
   printf("\n\t[UPDATE] software download header from the module: %02x %02x %02x %02x %02x %02x %02x %02x\n",
-         job->header[0], job->header[1], job->header[2], job->header[3], job->header[4], job->header[5],
-         job->header[6], job->header[7]);
+         job->header[0], job->header[1], job->header[2], job->header[3], job->header[4], job->header[5], job->header[6],
+         job->header[7]);
   job->percent = 100;
   return kOtaModuleOffer;
 }

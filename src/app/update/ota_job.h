@@ -63,9 +63,9 @@ struct OtaJob {
   int32_t blockSize = 0;
   Package package;
   UpdateOffer offer;
-  bool offerKnown = false;  // the configuration's update request already held the offer found
+  bool offerKnown = false;                 // the configuration's update request already held the offer found
   uint8_t header[kModuleHeaderSize] = {};  // kOtaModuleHeader's
-  DVBScanner* scanner = nullptr;  // the broadcast check's, made and destroyed by the dialog
+  DVBScanner* scanner = nullptr;           // the broadcast check's, made and destroyed by the dialog
 
   ~OtaJob();  // frees the package and the block
 };

@@ -17,8 +17,8 @@
 #include "runtime/input/input.h"
 #include "runtime/pool.h"
 #include "runtime/process.h"
-#include "store/config/config.h"
 #include "store/channels/channel_db.h"
+#include "store/config/config.h"
 #include "unit/osd/osd_fixture.h"
 
 namespace {
