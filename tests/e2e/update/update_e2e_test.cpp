@@ -3,7 +3,7 @@
 // installed from the screen after the channel list changed, and the list is back byte for byte; a
 // damaged package changes nothing; the broadcast check finds the update service of the generated
 // update transport, and none on a transport without it; waking with it announced, the start-up check
-// asks before the start-up goes on, once for each offer.
+// asks before the start-up goes on, once for each offer; a module's download header gets its message.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -183,6 +183,24 @@ TEST_F(UpdateJourney, TheStartUpCheckAsksOnceInEnglish) {
 
 TEST_F(UpdateJourney, TheStartUpCheckAsksOnceInGerman) {
   startUpJourney(1, "Ein Software-Update ist verfügbar. Jetzt installieren?", "_startup_ge");
+}
+
+// A module's software-download header: the receiver says it cannot load that software.
+TEST_F(UpdateJourney, AModuleHeaderIsAnsweredWithItsMessage) {
+  const struct {
+    uint16_t language;
+    const char* message;
+    const char* suffix;
+  } cases[] = {{0, "The module offers new software, which this receiver cannot load.", "_module_en"},
+               {1, "Das Modul bietet neue Software an, die dieser Receiver nicht laden kann.", "_module_ge"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    saveMenuLanguage(root, c.language);
+    std::string output;
+    ASSERT_EQ(run("module-header.script", &output, 120), 0) << output;
+    keepScreens(c.suffix);
+    EXPECT_TRUE(has(read("module-offer.json"), c.message)) << read("module-offer.json");
+  }
 }
 
 }  // namespace
