@@ -2,6 +2,7 @@
 // a module's download header open the progress dialog, whose task runs for real; the start-up check
 // opens it on wake, and the start-up end waits for it and for any question on screen.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -9,11 +10,13 @@
 #include "app/update/ota_job.h"
 #include "app/update/update_register.h"
 #include "gui/core/event_delivery.h"
+#include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/resources.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/windows_text.h"
+#include "host/root.h"
 #include "runtime/input/input.h"
 #include "runtime/pool.h"
 #include "runtime/process.h"
@@ -27,19 +30,37 @@ class OsdUpdate : public OsdTest {
  protected:
   void SetUp() override {
     update_register();
-    transportById(0);  // the broadcast check opens the transports' repository, which stays open
+    // The transports' repository, which the broadcast check opens and the process keeps open, opened
+    // before the pools are counted, in the working folder: empty, so the check finds no transport.
+    transportById(0);
     updateBefore = pool_stats(POOL_FTA_APPLICATION_UPDATE).bytesInUse;
     OsdTest::SetUp();
+    // The tests change the update method in the build's root, put back afterwards; a build without
+    // a root (no resource tools) gets its data folder for the time of the test.
+    const std::filesystem::path data = std::filesystem::path(host_mapPath("data/Configuration.dat")).parent_path();
+    if (!std::filesystem::exists(data)) {
+      std::filesystem::create_directories(data);
+      madeRoot = data.parent_path();
+    }
+    saved = configCopy();
   }
   void TearDown() override {
+    if (saved) {
+      EXPECT_EQ(configStore(saved), 1);
+    }
+    object_delete(saved);
     OsdTest::TearDown();
+    if (!madeRoot.empty()) std::filesystem::remove_all(madeRoot);
     EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_UPDATE).bytesInUse, updateBefore);
   }
+  // Under the toolkit lock: the start-up wait task reads the Desktop's windows meanwhile.
   std::string top() {
+    GuiLockGuard lock;
     Widget* w = desktopTopWindow(desktop);
     return w ? class_name(w->classId) : "";
   }
   std::string topText() {
+    GuiLockGuard lock;
     Widget* w = desktopTopWindow(desktop);
     return w ? w->shownText() : "";
   }
@@ -55,6 +76,8 @@ class OsdUpdate : public OsdTest {
   static std::string text(int32_t id) { return windowsUtf8(resString(id)); }
 
   int64_t updateBefore = 0;
+  Configuration* saved = nullptr;
+  std::filesystem::path madeRoot;
 };
 
 TEST_F(OsdUpdate, TheUsbCheckAndAModuleHeaderOpenTheProgressDialog) {
@@ -118,7 +141,10 @@ TEST_F(OsdUpdate, TheStartUpEndWaitsForTheCheckAndTheQuestion) {
     ASSERT_TRUE(runUntil([&] { return top() == "Prompt"; }));
     cycles(5);
     EXPECT_EQ(noticeShownCode(m->notices), -1);
-    widgetDestroy(question);
+    {
+      GuiLockGuard lock;  // the wait task is reading the Desktop
+      widgetDestroy(question);
+    }
     EXPECT_FALSE(osdStartupFinished());
     ASSERT_TRUE(runUntil([&] { return noticeShownCode(m->notices) == kNoticeNoChannel; }));
     EXPECT_TRUE(osdStartupFinished());
@@ -143,7 +169,10 @@ TEST_F(OsdUpdate, AWaitThatEndsInStandbyStartsNothing) {
   power_setOn(0);
   post(kEventStandbyEntered);
   cycles(1);
-  if (live_find(serial)) widgetDestroy(question);
+  {
+    GuiLockGuard lock;  // the wait task is reading the Desktop
+    if (live_find(serial)) widgetDestroy(question);
+  }
   ASSERT_TRUE(runUntil([&] { return process_liveCount() == tasksBefore; }));  // the wait task has posted
   cycles(2);
   EXPECT_FALSE(osdStartupFinished());
