@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/osd/osd_manager.h"
 #include "app/system/shell.h"
 #include "app_screens.h"
 #include "ci_probe.h"
@@ -308,6 +309,15 @@ bool ciRemoveStep(const Step& step, std::string* error, bool execute) {
   return true;
 }
 
+// The header of a module's software download, as the module's download callback hands it over.
+bool updateHeaderStep(const Step& step, std::string* error, bool execute) {
+  if (!step.args.empty()) return fail(error, "usage: update-header");
+  if (!execute) return true;
+  uint8_t header[64] = {'M', 'O', 'D', 1};
+  osdPostUpdateHeader(header);
+  return true;
+}
+
 struct Command {
   const char* usage;
   bool (*run)(const Step&, std::string*, bool execute);
@@ -340,6 +350,8 @@ const std::map<std::string, Command>& commands() {
       {"ci-insert",
        {"ci-insert FILE     insert a scripted common-interface module (its menu tree in FILE)", ciInsertStep}},
       {"ci-remove", {"ci-remove          take the scripted common-interface module out", ciRemoveStep}},
+      {"update-header",
+       {"update-header      a module's software-download header arrives (event kind 30)", updateHeaderStep}},
       {"viewing", {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
       {"open-screen",
        {"open-screen CLASS  open an application screen by its class name as the on-screen manager would "

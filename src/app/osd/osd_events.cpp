@@ -7,6 +7,8 @@
 #include "app/osd/osd_parts.h"
 #include "app/osd/osd_screens.h"
 #include "app/osd/osd_state.h"
+#include "app/update/ota_job.h"
+#include "app/update/ota_progress.h"
 #include "broadcast/tv/tv_control.h"
 #include "devices/flash/flash_store.h"
 #include "gui/core/desktop.h"
@@ -24,6 +26,8 @@
 #include "store/config/configuration.h"
 
 namespace {
+
+constexpr int64_t kSoftwareCheckTimerMargin = 300;  // seconds
 
 // The record of a deferred call (kind 50), in pool POOL_FTA_APPLICATION.
 struct DeferredCall {
@@ -79,6 +83,25 @@ void storeFlush(intptr_t wait) {
   if (prompt) widgetDestroy(prompt);
 }
 
+// The check of the USB store for an update package, unless a timer is due soon: the progress dialog
+// would hold the screen when it fires.
+void softwareCheck() {
+  const int64_t next = osd_secondsToNextTimer();
+  if (next >= 0 && next < kSoftwareCheckTimerMargin) return;
+  int32_t mode = kOtaUsbDownload;
+  osdOpenScreen(OTAProgressDialog::kClassId, &mode);
+}
+
+// The header of a module's software download goes to the progress dialog; the record is freed here.
+void moduleHeader(uint8_t* header) {
+  if (!header) return;
+  OtaRequest request;
+  request.mode = kOtaModuleHeader;
+  std::memcpy(request.header, header, kModuleHeaderSize);
+  pool_free(POOL_FTA_APPLICATION_UPDATE, header, kModuleHeaderSize);
+  osdOpenScreen(OTAProgressDialog::kClassId, &request);
+}
+
 bool isManagerTopWindow(OSDManager* m) { return desktopTopWindow(desktopGet()) == m; }
 
 int handleKey(OSDManager* m, const UiEvent* event) {
@@ -90,6 +113,16 @@ int handleKey(OSDManager* m, const UiEvent* event) {
 }
 
 }  // namespace
+
+void osdPostUpdateHeader(const uint8_t* header) {
+  if (!header) return;
+  auto* copy = static_cast<uint8_t*>(pool_alloc(POOL_FTA_APPLICATION_UPDATE, kModuleHeaderSize));
+  if (!copy) return;
+  std::memcpy(copy, header, kModuleHeaderSize);
+  EventPayload p;
+  p.word[0] = reinterpret_cast<intptr_t>(copy);
+  eventPost(nullptr, kAppUpdateHeader, &p);
+}
 
 int osdHandleEvent(EventListener* self, const UiEvent* event) {
   auto* m = static_cast<OSDManager*>(self);
@@ -170,7 +203,7 @@ int osdHandleEvent(EventListener* self, const UiEvent* event) {
       if (auto* w = reinterpret_cast<Widget*>(event->p[0]); w && desktopIsChild(desktopGet(), w)) widgetDestroy(w);
       return 1;
     case kAppStartupWaitOver:
-      osdStartUpEnd(m);
+      osdStartUpWaitOver(m);
       return 1;
     case kAppDeferredCall:
       if (auto* call = reinterpret_cast<DeferredCall*>(event->p[0])) {
@@ -184,16 +217,20 @@ int osdHandleEvent(EventListener* self, const UiEvent* event) {
     case kAppTunerStatus:
       osdHandleTunerStatus(m, static_cast<int>(event->p[0]), static_cast<int>(event->p[1]));
       return 1;
+    case kAppSoftwareCheck:
+      softwareCheck();
+      return 1;
+    case kAppUpdateHeader:
+      moduleHeader(reinterpret_cast<uint8_t*>(event->p[0]));
+      return 1;
     case kAppTvRequest:
     case kAppTvRequest32:
     case kAppTvRequest34:
     case kAppTvRequest47:
     case kAppChannelSearch:
     case kAppSubtitleRequest:
-    case kAppSoftwareCheck:
-    case kAppUpdateHeader:
-      // Their receivers (TV control's request queue, the channel search, the subtitle decoder, the
-      // software-update module) take no requests from the manager in this build.
+      // Their receivers (TV control's request queue, the channel search, the subtitle decoder) take no
+      // requests from the manager in this build.
       return 1;
     default:
       return containerHandleEvent(self, event);

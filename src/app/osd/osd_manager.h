@@ -53,6 +53,9 @@ class OSDManager : public WidgetContainer {
   int32_t nesting = 0;
   void (*afterRecording)() = nullptr;
   int32_t autoReturn = 1;
+  // 1 while the start-up waits for the update progress and the questions on screen (kind 49 ends
+  // it); standby clears it, so a wait that ends in standby does not put the channel on air.
+  int32_t startupWaiting = 0;
 
   NoticeTable notices;
   std::u16string noticeText;  // the text the prompt shows
@@ -88,6 +91,11 @@ void osdShowPendingNotices(OSDManager* m);
 MessagePrompt* osdNoticePrompt(OSDManager* m);
 // Posts a notice to the manager from any task (event kind 15).
 void osdPostNotice(int32_t code, intptr_t argument);
+
+// The header of a module's software download (64 bytes), from any task: copied into pool
+// POOL_FTA_APPLICATION_UPDATE and posted to the manager (event kind 30, p1 the copy), which hands it
+// to the software-update progress dialog and frees the copy.
+void osdPostUpdateHeader(const uint8_t* header);
 
 // Others.
 void osdIndicate(OSDManager* m, int32_t code);
@@ -129,6 +137,8 @@ void osdStandby(OSDManager* m);
 void osdWake(OSDManager* m);
 void osdStartUp(OSDManager* m);
 void osdStartUpEnd(OSDManager* m);
+// Kind 49: the start-up end, when the start-up still waits for it.
+void osdStartUpWaitOver(OSDManager* m);
 void osdPanelShowTime(OSDManager* m);
 void osdSwitchOnLedsAndDecoders();
 int osdReceiverOn();

@@ -7,6 +7,9 @@
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_power_on.h"
+#include "app/osd/osd_screens.h"
+#include "app/update/ota_job.h"
+#include "app/update/ota_progress.h"
 #include "broadcast/tv/tv_control.h"
 #include "devices/decoder/video_still.h"
 #include "devices/panel/front_panel.h"
@@ -25,7 +28,7 @@ namespace {
 
 constexpr int kTimerWakeWindow = 120;  // seconds
 constexpr int kDeliveryTerrestrial = 3600, kDeliveryCable = 3700, kDeliveryIp = 3800;
-constexpr ClassId kOtaProgressClass = 119, kPromptClass = 63;
+constexpr ClassId kPromptClass = 63;
 constexpr int kWaitPollMs = 200;
 bool g_startupFinished = false;
 
@@ -63,7 +66,7 @@ bool waitingWindowShown() {
   if (!desktop) return false;
   for (uint32_t serial : containerChildSerials(desktop)) {
     Object* child = live_find(serial);
-    if (child && (object_isA(child, kOtaProgressClass) || object_isA(child, kPromptClass)) &&
+    if (child && (object_isA(child, OTAProgressDialog::kClassId) || object_isA(child, kPromptClass)) &&
         widgetIsShown(static_cast<Widget*>(child)))
       return true;
   }
@@ -76,6 +79,17 @@ void waitEnd(void*) {
   while (waitingWindowShown()) process_sleep(kWaitPollMs);
   eventPost(nullptr, kAppStartupWaitOver, nullptr);
   process_exit();
+}
+
+// The start-up check of the software-update module: with the broadcast configured as the update
+// method, the check that asks only when it finds an update. The other methods (sending, the USB store,
+// the serial line) are the user's to start.
+void startUpCheck() {
+  RecordRef<Configuration> config = configGet();
+  const uint32_t mode = config ? config->update.mode : uint32_t(kOtaBroadcast);
+  if (mode != kOtaBroadcast && mode != kOtaBroadcastAsk) return;
+  int32_t ask = kOtaBroadcastAsk;
+  osdOpenScreen(OTAProgressDialog::kClassId, &ask);
 }
 
 }  // namespace
@@ -132,6 +146,7 @@ void osdPanelShowTime(OSDManager* m) {
 void osdStandby(OSDManager* m) {
   if (m->standbyInProgress) return;
   m->standbyInProgress = 1;
+  m->startupWaiting = 0;
   fp_showText("BYE");
   eventOffer(nullptr, kEventClosePopUps, nullptr);
   osdSuspendNotice(m);
@@ -180,9 +195,22 @@ void osdWake(OSDManager* m) {
 void osdStartUp(OSDManager* m) {
   const int64_t next = osd_secondsToNextTimer();
   const bool offForTimer = !osdReceiverOn() && ((next >= 0 && next >= kTimerWakeWindow) || osd_timerWake());
-  if (!offForTimer && !osd_recordingRuns() && waitingWindowShown()) {
-    if (process_create(waitEnd, nullptr, 0, 4096, "appOSDManagerOnStartWaitEnd") >= 0) return;
+  if (!offForTimer && !osd_recordingRuns()) {
+    startUpCheck();
+    // The check's progress and its question (or any other question) are answered before the channel
+    // comes on air; a task that cannot start lets the start-up end at once.
+    if (waitingWindowShown() && process_create(waitEnd, nullptr, 0, 4096, "appOSDManagerOnStartWaitEnd") >= 0) {
+      m->startupWaiting = 1;
+      g_startupFinished = false;  // until the wait is over
+      return;
+    }
   }
+  osdStartUpEnd(m);
+}
+
+void osdStartUpWaitOver(OSDManager* m) {
+  if (!m->startupWaiting) return;
+  m->startupWaiting = 0;
   osdStartUpEnd(m);
 }
 

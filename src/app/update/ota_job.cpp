@@ -4,6 +4,7 @@
 
 #include "devices/update_link/update_link.h"
 #include "runtime/process.h"
+#include "store/config/config.h"
 #include "store/packages/package_files.h"
 #include "store/thread.h"
 
@@ -105,9 +106,24 @@ OtaOutcome networkDownload(OtaJob* job) {
   return linkOutcome(job, status == kLinkWaiting ? kLinkCancelled : status);
 }
 
+// The update request remembers the service found; a save that fails keeps the old file and says so.
+// True when the request already held this offer.
+bool recordOffer(const UpdateOffer& offer) {
+  Configuration* copy = configCopy();
+  if (!copy) return false;
+  const bool known = copy->update.words[0] == offer.pid && copy->update.words[1] == offer.version;
+  copy->update.words[0] = offer.pid;
+  copy->update.words[1] = offer.version;
+  if (!known && !configStore(copy))
+    printf("\n\t[UPDATE] the update service found (PID %u) could not be recorded\n", unsigned(offer.pid));
+  object_delete(copy);
+  return known;
+}
+
 OtaOutcome broadcastCheck(OtaJob* job) {
   switch (updateCheckRun(job->scanner, &job->offer)) {
     case kUpdateFound:
+      job->offerKnown = recordOffer(job->offer);
       return kOtaUpdateFound;
     case kUpdateTuneFailed:
       return kOtaNotReceived;
@@ -116,6 +132,15 @@ OtaOutcome broadcastCheck(OtaJob* job) {
     default:
       return kOtaNoUpdate;
   }
+}
+
+// The header goes no further: this system loads no software from the module.
+OtaOutcome moduleHeader(OtaJob* job) {
+  printf("\n\t[UPDATE] software download header from the module: %02x %02x %02x %02x %02x %02x %02x %02x\n",
+         job->header[0], job->header[1], job->header[2], job->header[3], job->header[4], job->header[5], job->header[6],
+         job->header[7]);
+  job->percent = 100;
+  return kOtaModuleOffer;
 }
 
 }  // namespace
@@ -139,7 +164,10 @@ const char* otaTaskName(int32_t mode) {
     case kOtaUsbDownload:
       return "appOTACheckUSBDownload";
     case kOtaBroadcast:
+    case kOtaBroadcastAsk:
       return "appOTACheckBroadcast";
+    case kOtaModuleHeader:
+      return "appOTACheckModuleHeader";
     default:
       return nullptr;
   }
@@ -177,7 +205,11 @@ int otaRun(void* user) {
       outcome = usbDownload(job);
       break;
     case kOtaBroadcast:
+    case kOtaBroadcastAsk:
       outcome = broadcastCheck(job);
+      break;
+    case kOtaModuleHeader:
+      outcome = moduleHeader(job);
       break;
     default:
       break;

@@ -23,6 +23,18 @@ enum OtaMode : int32_t {
   kOtaNetworkDownload = 6,
   kOtaUsbDownload = 9,
   kOtaBroadcast = 12,
+  kOtaModuleHeader = 14,  // the common-interface module sent the header of a software download
+  // The broadcast check that stays silent unless it finds an update not offered before, then asks.
+  kOtaBroadcastAsk = 16,
+};
+
+constexpr int32_t kModuleHeaderSize = 64;
+
+// The argument of the progress dialog: the mode first, so a pointer to a plain int32_t mode serves
+// every mode but kOtaModuleHeader, which also needs the header.
+struct OtaRequest {
+  int32_t mode = kOtaBroadcast;
+  uint8_t header[kModuleHeaderSize] = {};
 };
 
 enum OtaOutcome : int32_t {
@@ -35,6 +47,7 @@ enum OtaOutcome : int32_t {
   kOtaUpdateFound,   // `offer` names the update service
   kOtaNoUpdate,
   kOtaCancelled,
+  kOtaModuleOffer,  // the module offers software, which this system cannot load
 };
 
 constexpr const char* kUsbUpdateFile = "usb/usbupdate_userdb_BACKUP.bin";
@@ -50,14 +63,18 @@ struct OtaJob {
   int32_t blockSize = 0;
   Package package;
   UpdateOffer offer;
-  DVBScanner* scanner = nullptr;  // the broadcast check's, made and destroyed by the dialog
+  bool offerKnown = false;                 // the configuration's update request already held the offer found
+  uint8_t header[kModuleHeaderSize] = {};  // kOtaModuleHeader's
+  DVBScanner* scanner = nullptr;           // the broadcast check's, made and destroyed by the dialog
 
   ~OtaJob();  // frees the package and the block
 };
 
 // The task name of a mode ("appOTACheckSerialUpload" …); null for a mode that runs nothing.
 const char* otaTaskName(int32_t mode);
-// The task body: runs the job's mode once and ends.
+// The task body: runs the job's mode once and ends. A broadcast check that finds the update service
+// records the stream's PID and the version offered in the configuration's update request (the first
+// two of its three words).
 int otaRun(void* job);
 // The request of the serial download: 21 entries naming the wanted types, without data.
 int otaRequestPackage(Package* package);

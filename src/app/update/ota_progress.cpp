@@ -1,5 +1,6 @@
 #include "app/update/ota_progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -69,12 +70,18 @@ void updateAnswered(MessagePrompt*, int32_t answer, void*) {
 }
 
 // A request is interactive in the modes the user starts from the screens, and in the broadcast mode
-// while the receiver is on; the others (a check in standby) only log their outcome.
-bool interactive(int32_t mode) { return mode != kOtaBroadcast || power_isOn(); }
+// while the receiver is on; the others (a check in standby, the asking check) only log their outcome,
+// except that the asking check asks about an update it found that was not offered before (so a "no"
+// is not asked again on every start-up).
+bool interactive(int32_t mode) { return mode == kOtaBroadcast ? power_isOn() : mode != kOtaBroadcastAsk; }
 
 void tellOutcome(std::unique_ptr<OtaJob> job) {
+  if (job->mode == kOtaBroadcastAsk && job->outcome == kOtaUpdateFound && !job->offerKnown) {
+    ask(STR_UPDATE_AVAILABLE, updateAnswered);
+    return;
+  }
   if (!interactive(job->mode)) {
-    printf("\n\t[UPDATE] check in standby ended with outcome %d\n", job->outcome);
+    printf("\n\t[UPDATE] check without questions ended with outcome %d\n", job->outcome);
     return;
   }
   switch (job->outcome) {
@@ -102,6 +109,9 @@ void tellOutcome(std::unique_ptr<OtaJob> job) {
       break;
     case kOtaNoUpdate:
       tell(STR_UPDATE_NONE);
+      break;
+    case kOtaModuleOffer:
+      tell(STR_UPDATE_MODULE_OFFER);
       break;
     case kOtaCancelled:
       break;
@@ -173,7 +183,11 @@ int OTAProgressDialog::classInit(Object* self, void* argument) {
   d->handleEvent = handleEvents;
   d->job = new OtaJob();
   d->job->mode = mode;
-  if (mode == kOtaBroadcast && !(d->job->scanner = scannerCreate())) return 0;
+  if (mode == kOtaModuleHeader) {
+    if (!argument) return 0;  // a header must come with the request
+    std::copy_n(static_cast<const OtaRequest*>(argument)->header, kModuleHeaderSize, d->job->header);
+  }
+  if ((mode == kOtaBroadcast || mode == kOtaBroadcastAsk) && !(d->job->scanner = scannerCreate())) return 0;
   if (!(d->status = labelNew(resString(STR_UPDATE_WORKING))) || !(d->bar = progressBarNew()) ||
       !(d->thread = threadNew(otaRun)))
     return 0;

@@ -16,7 +16,8 @@ struct OtaJob;
 class OTAProgressDialog : public Dialog {
  public:
   ORB_CLASS(OTAProgressDialog, 119, Dialog)
-  // The argument points to the mode (int32_t); none: the configured one. Starts the task at once.
+  // The argument points to the mode (int32_t), or for the module's header to an OtaRequest; none:
+  // the configured mode. Starts the task at once.
   static int classInit(Object* self, void* argument);
   // Cancels a task still running and waits for it.
   static void classDestroy(Object* self);

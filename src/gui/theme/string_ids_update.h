@@ -23,4 +23,5 @@
   X(STR_UPDATE_SEND_FAILED, 2776)                 \
   X(STR_UPDATE_UNSUPPORTED, 2777)                 \
   X(STR_UPDATE_NO_SOFTWARE_LOAD, 2778)            \
-  X(STR_UPDATE_START, 2779)
+  X(STR_UPDATE_START, 2779)                       \
+  X(STR_UPDATE_MODULE_OFFER, 2780)

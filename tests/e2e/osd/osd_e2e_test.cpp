@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "host/root.h"
+#include "store/config/config.h"
+#include "store/records/repository.h"
 #include "support/menu_language.h"
 #include "support/remote_test.h"
 
@@ -47,6 +50,16 @@ class OsdJourney : public RemoteTest {
 };
 
 TEST_F(OsdJourney, PowerPutsTheReceiverInStandbyAndWakesItOnTheStartUpChannel) {
+  // Updates come from the USB store here, so waking runs no broadcast check: the pools compared below
+  // are about standby and wake alone (the update journey covers the start-up check).
+  host_setRoot(root.string());
+  Configuration* config = configCopy();
+  ASSERT_NE(config, nullptr);
+  config->update.mode = 9;
+  ASSERT_EQ(configStore(config), 1);
+  object_delete(config);
+  repositoryCloseAll();
+  host_setRoot(".");
   std::string output;
   ASSERT_EQ(run("standby.script", &output), 0) << output;
   const std::string on = read("on.json"), standby = read("standby.json"), woken = read("woken.json");

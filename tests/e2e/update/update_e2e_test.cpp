@@ -2,13 +2,15 @@
 // package of the user database, written to the USB store's download file with the encoder, is
 // installed from the screen after the channel list changed, and the list is back byte for byte; a
 // damaged package changes nothing; the broadcast check finds the update service of the generated
-// update transport, and none on a transport without it.
+// update transport, and none on a transport without it; waking with it announced, the start-up check
+// asks before the start-up goes on, once for each offer; a module's download header gets its message.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "broadcast/scan/update_check.h"
 #include "host/root.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
@@ -124,6 +126,18 @@ class UpdateJourney : public RemoteTest {
     keepScreens(suffix);
     EXPECT_TRUE(has(read("outcome.json"), offer)) << read("outcome.json");
   }
+  void startUpJourney(uint16_t language, const char* question, const std::string& suffix) {
+    saveMenuLanguage(root, language);
+    std::string output;
+    ASSERT_EQ(run("startup-check.script", &output, 180), 0) << output;
+    keepScreens(suffix);
+    EXPECT_TRUE(has(read("startup-question.json"), question)) << read("startup-question.json");
+    inRoot([] {
+      const UpdateLocation request = configGet()->update;
+      EXPECT_EQ(request.words[0], 0x301u);  // the update stream of the generated update transport
+      EXPECT_EQ(request.words[1], kSoftwareSecondVersion + 1);
+    });
+  }
 };
 
 TEST_F(UpdateJourney, UsbPackageInstalledInEnglish) {
@@ -159,6 +173,34 @@ TEST_F(UpdateJourney, BroadcastUpdateFoundInGerman) {
 TEST_F(UpdateJourney, NoUpdateOnAnotherTransport) {
   setUpdateTransport(10744);
   broadcastJourney(0, "No software update is available.", "_none_en");
+}
+
+// Waking with the update announced: the start-up check asks first, once per offer, and records the
+// update stream's PID and the version offered in the configuration's update request.
+TEST_F(UpdateJourney, TheStartUpCheckAsksOnceInEnglish) {
+  startUpJourney(0, "A software update is available. Install it now?", "_startup_en");
+}
+
+TEST_F(UpdateJourney, TheStartUpCheckAsksOnceInGerman) {
+  startUpJourney(1, "Ein Software-Update ist verfügbar. Jetzt installieren?", "_startup_ge");
+}
+
+// A module's software-download header: the receiver says it cannot load that software.
+TEST_F(UpdateJourney, AModuleHeaderIsAnsweredWithItsMessage) {
+  const struct {
+    uint16_t language;
+    const char* message;
+    const char* suffix;
+  } cases[] = {{0, "The module offers new software, which this receiver cannot load.", "_module_en"},
+               {1, "Das Modul bietet neue Software an, die dieser Receiver nicht laden kann.", "_module_ge"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    saveMenuLanguage(root, c.language);
+    std::string output;
+    ASSERT_EQ(run("module-header.script", &output, 120), 0) << output;
+    keepScreens(c.suffix);
+    EXPECT_TRUE(has(read("module-offer.json"), c.message)) << read("module-offer.json");
+  }
 }
 
 }  // namespace
