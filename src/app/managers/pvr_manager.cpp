@@ -143,8 +143,8 @@ void stopPreview(PVRManagerExt* m, bool redraw = true) {
 
 bool lockedAsks(const PvrEntry* e);
 
-// The preview of the entry under the cursor: a finished video plays scaled into the preview area, music
-// and pictures through a list player of that one entry. Nothing while another playback runs, and
+// The preview of the entry under the cursor: a video that no slot writes plays scaled into the preview
+// area, music and pictures through a list player of that one entry. Nothing while another playback runs, and
 // nothing for a locked entry while the recordings lock is on.
 void startPreview(PVRManagerExt* m) {
   const PvrEntry* e = current(m);
@@ -152,7 +152,7 @@ void startPreview(PVRManagerExt* m) {
   if (!e || !e->recording || m->previewPlayer || m->previewVideo || playerIsPlaying() || lockedAsks(e)) return;
   const Recording& r = *e->recording;
   if (r.mediaKind == kMediaVideo) {
-    if (!r.finished || !playerPlay(std::make_shared<Recording>(r))) return;
+    if (tvRecordingInSlotWithId(r.id) || !playerPlay(std::make_shared<Recording>(r))) return;
     m->previewVideo = r.id;
     if (DecoderControl* av = avControl())
       av->avVideoWindow(kPreviewVideoScale, m->previewArea.x + kPreviewVideoInset,
