@@ -6,6 +6,7 @@
 #include "app/managers/pvr_manager.h"
 #include "devices/storage/storage.h"
 #include "gui/core/desktop.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
@@ -21,9 +22,9 @@ const TableColumn kColumns[] = {{142, kAlignCentre, kAlignCentre, kCellText, 0},
                                 {142, kAlignCentre, kAlignCentre, kCellText, 1}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_MGR_CAPACITY}, {kHeaderString, STR_MGR_FREE}};
 const HelpItem kHelpItems[] = {{kHelpIcon, kCapYellow, 4},
-                               {kHelpText, STR_MGR_HELP_RESET, 18},
+                               {kHelpText, STR_MGR_HELP_RESET, 17},
                                {kHelpIcon, kCapOk, 5},
-                               {kHelpText, STR_MGR_HELP_CLOSE, 14},
+                               {kHelpText, STR_MGR_HELP_CLOSE, 16},
                                {kHelpEnd, 0, 0}};
 const HelpRow kHelpRows[] = {{kHelpItems, 4}};
 const HelpDescription kHelp = {kHelpRows, 1};

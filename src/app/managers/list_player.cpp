@@ -1,6 +1,7 @@
 #include "app/managers/list_player.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "app/install/manager_window.h"
@@ -59,6 +60,19 @@ void dropPicture(ListPlayer* p) {
   p->undecodable = false;
 }
 
+// Draws the new state: a preview with its window behind it; full screen composed anew, so that music
+// (which draws nothing) leaves no picture behind.
+void refresh(ListPlayer* p) {
+  if (!widgetIsShown(p)) return;
+  if (p->preview) {
+    WidgetContainer* parent = widgetParent(p);
+    widgetRedraw(parent ? static_cast<Widget*>(parent) : p);
+    return;
+  }
+  widgetHide(p);
+  desktopShowAndFocus(desktopGet(), p);
+}
+
 // Starts the entry at the index: decodes a picture or starts the music. Music that cannot start is
 // passed over at the next tick like music that ended.
 void begin(ListPlayer* p) {
@@ -74,7 +88,7 @@ void begin(ListPlayer* p) {
   } else {
     playerPlay(std::make_shared<Recording>(*r));
   }
-  if (widgetIsShown(p)) widgetRedraw(p);
+  refresh(p);
 }
 
 void finish(ListPlayer* p) {
@@ -82,10 +96,7 @@ void finish(ListPlayer* p) {
   dropPicture(p);
   p->index = count(p);
   ticksStop(p);
-  if (p->preview) {
-    if (widgetIsShown(p)) widgetRedraw(p);
-    return;
-  }
+  if (p->preview) return refresh(p);
   auto ended = std::exchange(p->ended, nullptr);
   const uint32_t owner = p->owner;
   managerClose(p);
@@ -93,7 +104,7 @@ void finish(ListPlayer* p) {
 }
 
 // Whether the current music is over: the player plays something else, nothing, or stands at the end.
-bool musicOver(const ListPlayer* p, const Recording& r) {
+bool musicOver(const Recording& r) {
   RecordingRef playing = playerRecording();
   if (!playing || playing->id != r.id) return true;
   const PlayerView view = playerView();
@@ -104,7 +115,7 @@ void tick(ListPlayer* p) {
   const Recording* r = listPlayerCurrent(p);
   if (!r) return finish(p);
   if (p->paused) return;
-  if (r->mediaKind == kMediaAudio ? musicOver(p, *r) : ++p->ticks >= kListPictureTicks) listPlayerStep(p, 1);
+  if (r->mediaKind == kMediaAudio ? musicOver(*r) : ++p->ticks >= kListPictureTicks) listPlayerStep(p, 1);
 }
 
 void pause(ListPlayer* p) {
@@ -112,7 +123,6 @@ void pause(ListPlayer* p) {
   if (!r) return;
   p->paused = !p->paused;
   if (r->mediaKind == kMediaAudio) p->paused ? playerPause() : playerResume();
-  if (widgetIsShown(p)) widgetRedraw(p);
 }
 
 int handleEvents(EventListener* self, const UiEvent* event) {
@@ -215,8 +225,8 @@ std::string ListPlayer::shownText() const {
 }
 
 ListPlayer* listPlayerNew(const ListPlayerRecord& record) {
-  auto it = std::find_if(record.items.begin() + std::min<size_t>(size_t(std::max(0, record.start)), record.items.size()),
-                         record.items.end(), playable);
+  const auto from = std::min<size_t>(size_t(std::max(0, record.start)), record.items.size());
+  auto it = std::find_if(record.items.begin() + std::ptrdiff_t(from), record.items.end(), playable);
   if (it == record.items.end()) return nullptr;
   ListPlayer* p = object_create<ListPlayer>(const_cast<ListPlayerRecord*>(&record));
   if (!p) return nullptr;

@@ -15,6 +15,7 @@
 #include "app/viewing/view_record.h"
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_control.h"
+#include "broadcast/tv/tv_slots.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_listener.h"
@@ -62,7 +63,7 @@ const MenuEntry kSorts[] = {{kPvrSortList, 0, STR_MGR_SORT_LIST},
                             {kPvrSortName, 0, STR_MGR_SORT_NAME},
                             {kPvrSortDate, 0, STR_MGR_SORT_DATE},
                             {kPvrSortSize, 0, STR_MGR_SORT_SIZE}};
-const HelpItem kColourItems[] = {{kHelpIcon, kCapRed, 4},    {kHelpText, STR_MGR_HELP_DELETE, 14},
+const HelpItem kColourItems[] = {{kHelpIcon, kCapRed, 4},    {kHelpText, STR_MGR_HELP_DELETE, 17},
                                  {kHelpIcon, kCapGreen, 4},  {kHelpText, STR_MGR_HELP_RENAME, 16},
                                  {kHelpIcon, kCapYellow, 4}, {kHelpText, STR_MGR_HELP_LOCK, 14},
                                  {kHelpIcon, kCapOk, 5},     {kHelpText, STR_MGR_HELP_PLAY, 16},
@@ -116,6 +117,12 @@ void showInfo(PVRManagerExt* m) {
   for (int i = 0; i < 6; i++) titleSetText(m->info[i], lines[i].c_str());
 }
 
+// The preview area on the screen (the window may move when it shows).
+Rect previewRect(const PVRManagerExt* m) {
+  const Rect window = widgetRect(m);
+  return Rect{window.x + m->previewArea.x, window.y + m->previewArea.y, m->previewArea.width, m->previewArea.height};
+}
+
 // Stops the player and goes back to the live picture where the on-screen manager runs.
 void stopPlayback() {
   if (OSDManager* o = osdManagerPeek())
@@ -154,19 +161,20 @@ void startPreview(PVRManagerExt* m) {
   if (r.mediaKind == kMediaVideo) {
     if (tvRecordingInSlotWithId(r.id) || !playerPlay(std::make_shared<Recording>(r))) return;
     m->previewVideo = r.id;
+    const Rect area = previewRect(m);
     if (DecoderControl* av = avControl())
-      av->avVideoWindow(kPreviewVideoScale, m->previewArea.x + kPreviewVideoInset,
-                        m->previewArea.y + kPreviewVideoInset);
+      av->avVideoWindow(kPreviewVideoScale, area.x + kPreviewVideoInset, area.y + kPreviewVideoInset);
     if (widgetIsShown(m)) widgetRedraw(m);
     return;
   }
+  const Rect area = previewRect(m);
   ListPlayerRecord rec;
   rec.items = {e->recording};
   rec.preview = true;
-  rec.x = m->previewArea.x;
-  rec.y = m->previewArea.y;
-  rec.width = m->previewArea.width;
-  rec.height = m->previewArea.height;
+  rec.x = area.x;
+  rec.y = area.y;
+  rec.width = area.width;
+  rec.height = area.height;
   rec.parent = m;
   rec.owner = m->serial;
   if (ListPlayer* p = listPlayerNew(rec)) m->previewPlayer = p->serial;
@@ -505,8 +513,7 @@ int PVRManagerExt::classInit(Object* self, void* argument) {
   // The preview area at the right of the table, the information below it.
   const int32_t infoX = content.x + widgetRect(m->table).width + 8;
   const int32_t infoWidth = content.x + content.width - infoX;
-  const Rect window = widgetRect(m);
-  m->previewArea = Rect{window.x + infoX, window.y + y, kPreviewWidth, kPreviewHeight};
+  m->previewArea = Rect{infoX, y, kPreviewWidth, kPreviewHeight};
   int32_t infoY = y + kInfoTop;
   for (WindowTitle* line : m->info) {
     titleSetFont(line, kFontSmall);
@@ -555,7 +562,10 @@ void PVRManagerExt::classDestroy(Object* self) {
 int PVRManagerExt::paint(GraphicsContext* gc) {
   const int drawn = ApplicationWindow::paint(gc);
   // The video preview shows through the window.
-  if (drawn && previewVideo) gc_clearRect(gc, previewArea.x, previewArea.y, previewArea.width, previewArea.height);
+  if (drawn && previewVideo) {
+    const Rect area = previewRect(this);
+    gc_clearRect(gc, area.x, area.y, area.width, area.height);
+  }
   return drawn;
 }
 

@@ -35,7 +35,7 @@ class PVRManagerExt : public ApplicationWindow {
   PVRManTableExt* table = nullptr;
   PVRManTableExtProvider* provider = nullptr;
   WindowTitle* info[6] = {};
-  Rect previewArea{};          // where previews show (188 x 152, right of the table)
+  Rect previewArea{};          // where previews show, in the window (188 x 152, right of the table)
   uint32_t previewPlayer = 0;  // serial of the list player of a music or picture preview
   uint32_t previewVideo = 0;   // id of the recording whose video plays in the preview area
   uint32_t listPlayer = 0;     // serial of the full-screen list player

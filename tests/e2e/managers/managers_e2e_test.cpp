@@ -28,10 +28,10 @@ class ManagersJourney : public RemoteTest {
   void putJpeg(const char* store, const char* name, int width, int height) {
     const std::vector<uint8_t> bytes = jpegCompress(
         width, height, 3, JCS_RGB, 85, [](jpeg_compress_struct&) {},
-        [width](int y, JSAMPLE* row) {
+        [width](int y, uint8_t* row) {
           for (int x = 0; x < width; x++) {
-            row[3 * x] = JSAMPLE(x * 255 / width);
-            row[3 * x + 1] = JSAMPLE(y & 0xFF);
+            row[3 * x] = uint8_t(x * 255 / width);
+            row[3 * x + 1] = uint8_t(y & 0xFF);
             row[3 * x + 2] = 160;
           }
         });

@@ -19,6 +19,7 @@
 #include "gui/windows/window_title.h"
 #include "gui/windows/pin.h"
 #include "host/root.h"
+#include "pvr/recordings/dvr_player.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
@@ -91,8 +92,8 @@ class Recordings : public InstallTest {
   void writeJpeg(const std::string& name) {
     const std::vector<uint8_t> bytes = jpegCompress(
         40, 30, 3, JCS_RGB, 90, [](jpeg_compress_struct&) {},
-        [](int y, JSAMPLE* row) {
-          for (int x = 0; x < 40 * 3; x++) row[x] = JSAMPLE((x + y * 7) & 0xFF);
+        [](int y, uint8_t* row) {
+          for (int x = 0; x < 40 * 3; x++) row[x] = uint8_t((x + y * 7) & 0xFF);
         });
     std::ofstream(host(kPvrFolders[kStoreDisk] + name), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
