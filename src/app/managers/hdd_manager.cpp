@@ -22,9 +22,9 @@ const TableColumn kColumns[] = {{142, kAlignCentre, kAlignCentre, kCellText, 0},
                                 {142, kAlignCentre, kAlignCentre, kCellText, 1}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_MGR_CAPACITY}, {kHeaderString, STR_MGR_FREE}};
 const HelpItem kHelpItems[] = {{kHelpIcon, kCapYellow, 4},
-                               {kHelpText, STR_MGR_HELP_RESET, 17},
+                               {kHelpText, STR_MGR_HELP_RESET, 15},
                                {kHelpIcon, kCapOk, 5},
-                               {kHelpText, STR_MGR_HELP_CLOSE, 16},
+                               {kHelpText, STR_MGR_HELP_CLOSE, 18},
                                {kHelpEnd, 0, 0}};
 const HelpRow kHelpRows[] = {{kHelpItems, 4}};
 const HelpDescription kHelp = {kHelpRows, 1};

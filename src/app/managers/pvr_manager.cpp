@@ -31,6 +31,7 @@
 #include "gui/windows/input_dialogs.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
+#include "gui/windows/windows_text.h"
 #include "gui/windows/window_title.h"
 #include "pvr/recordings/dvr_player.h"
 #include "pvr/recordings/recording_files.h"
@@ -123,6 +124,14 @@ Rect previewRect(const PVRManagerExt* m) {
   return Rect{window.x + m->previewArea.x, window.y + m->previewArea.y, m->previewArea.width, m->previewArea.height};
 }
 
+// The video window into the preview area. Set again at every tick: the change of viewing state that
+// follows the start of a playback puts the picture back to full size.
+void scaleVideo(const PVRManagerExt* m) {
+  const Rect area = previewRect(m);
+  if (DecoderControl* av = avControl())
+    av->avVideoWindow(kPreviewVideoScale, area.x + kPreviewVideoInset, area.y + kPreviewVideoInset);
+}
+
 // Stops the player and goes back to the live picture where the on-screen manager runs.
 void stopPlayback() {
   if (OSDManager* o = osdManagerPeek())
@@ -161,9 +170,7 @@ void startPreview(PVRManagerExt* m) {
   if (r.mediaKind == kMediaVideo) {
     if (tvRecordingInSlotWithId(r.id) || !playerPlay(std::make_shared<Recording>(r))) return;
     m->previewVideo = r.id;
-    const Rect area = previewRect(m);
-    if (DecoderControl* av = avControl())
-      av->avVideoWindow(kPreviewVideoScale, area.x + kPreviewVideoInset, area.y + kPreviewVideoInset);
+    scaleVideo(m);
     if (widgetIsShown(m)) widgetRedraw(m);
     return;
   }
@@ -384,6 +391,7 @@ void volume(int step) {
 int handleKeys(EventListener* self, const UiEvent* event) {
   auto* m = static_cast<PVRManagerExt*>(self);
   if (event->kind == kEventTick) {
+    if (m->previewVideo) scaleVideo(m);
     // The information again, and the preview when nothing plays and the screen has the keys.
     if (++m->ticks >= kPreviewTicks) {
       m->ticks = 0;
@@ -515,11 +523,14 @@ int PVRManagerExt::classInit(Object* self, void* argument) {
   const int32_t infoWidth = content.x + content.width - infoX;
   m->previewArea = Rect{infoX, y, kPreviewWidth, kPreviewHeight};
   int32_t infoY = y + kInfoTop;
+  // Lines of the small font, close together and from the left, so that six fit above the help bar.
+  const int32_t lineHeight = themeFontSize(kFontSmall) + 6;
   for (WindowTitle* line : m->info) {
     titleSetFont(line, kFontSmall);
-    widgetResize(line, infoWidth, -1);
+    line->halign = kAlignStart;
+    widgetResize(line, infoWidth, lineHeight);
     containerAddChild(m, line, infoX, infoY);
-    infoY += titleHeight(line);
+    infoY += lineHeight;
   }
   tableSetProvider(m->table, m->provider);
   widgetSetHelp(m->table, &kHelp);
