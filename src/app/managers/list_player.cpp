@@ -12,6 +12,7 @@
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/keys.h"
+#include "gui/core/live_objects.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
@@ -142,6 +143,10 @@ int handleEvents(EventListener* self, const UiEvent* event) {
     pause(p);
   else if (key == kKeyStop || key == kKeyBack || isExitKey(key))
     finish(p);
+  else if (key == kKeyVolUp || key == kKeyVolDown) {
+    // The volume as on the screen that opened the list.
+    if (Widget* owner = live_findAs<Widget>(p->owner)) return listenerHandle(owner, event);
+  }
   return 1;
 }
 
