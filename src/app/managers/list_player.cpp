@@ -12,7 +12,6 @@
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/keys.h"
-#include "gui/core/live_objects.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
@@ -135,6 +134,8 @@ int handleEvents(EventListener* self, const UiEvent* event) {
   if (event->kind != kEventKey || p->preview) return containerHandleEvent(self, event);
   if (event->p[1] != kKeyPressed) return 1;
   const intptr_t key = event->p[0];
+  // The remote's right and left keys share their codes with the volume keys, its up and down keys with
+  // the channel keys: all of them step through the list here.
   if (key == kKeyOk || isRightKey(key) || key == kKeyChUp)
     listPlayerStep(p, 1);
   else if (isLeftKey(key) || key == kKeyChDown)
@@ -143,10 +144,6 @@ int handleEvents(EventListener* self, const UiEvent* event) {
     pause(p);
   else if (key == kKeyStop || key == kKeyBack || isExitKey(key))
     finish(p);
-  else if (key == kKeyVolUp || key == kKeyVolDown) {
-    // The volume as on the screen that opened the list.
-    if (Widget* owner = live_findAs<Widget>(p->owner)) return listenerHandle(owner, event);
-  }
   return 1;
 }
 

@@ -5,10 +5,9 @@
 // entries of the list are passed over: they play through the recordings screen itself.
 //
 // Full screen (592 x 480 at 64, 48) it takes the keys: OK, RIGHT and CH+ go on to the next entry,
-// LEFT and CH- back to the one before, PAUSE holds and resumes, STOP, BACK, EXIT and MENU end it,
-// the volume keys go to the screen that opened it; music shows no window of its own. As a preview it
-// lies in the screen's preview area, takes no keys and plays its one entry. Runs on the event task
-// under the toolkit lock.
+// LEFT and CH- back to the one before, PAUSE holds and resumes, STOP, BACK, EXIT and MENU end it;
+// music shows no window of its own. As a preview it lies in the screen's preview area, takes no keys
+// and plays its one entry. Runs on the event task under the toolkit lock.
 #include <cstdint>
 #include <string>
 #include <vector>

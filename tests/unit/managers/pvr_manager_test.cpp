@@ -418,9 +418,6 @@ TEST_F(Recordings, ListPlayerAndPreviewFromTheScreen) {
   keys({kKeyDown, kKeyDown, kKeyOk});
   ASSERT_EQ(top(), "ListPlayer");
   EXPECT_NE(m->listPlayer, 0u);
-  keys({kKeyVolUp});  // to the screen, the player stays
-  cycles(2);
-  ASSERT_EQ(top(), "ListPlayer");
   keys({kKeyExit});
   cycles(2);
   EXPECT_EQ(top(), "PVRManagerExt");
