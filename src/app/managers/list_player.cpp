@@ -196,8 +196,8 @@ int ListPlayer::paint(GraphicsContext* gc) {
   const Rect area = widgetRect(this);
   gc_fillRect(gc, area.x, area.y, area.width, area.height, kBlack);
   if (undecodable) {
-    drawTextWrapped(gc, resString(STR_MGR_PICTURE_UNREADABLE), Rect{area.x + 4, area.y + 4, area.width - 8, area.height - 8},
-                    kAlignCentre, themeColour(3, 0));
+    drawTextWrapped(gc, resString(STR_MGR_PICTURE_UNREADABLE),
+                    Rect{area.x + 4, area.y + 4, area.width - 8, area.height - 8}, kAlignCentre, themeColour(3, 0));
     return 1;
   }
   if (!picture || picture->width <= 0 || picture->height <= 0) return 1;

@@ -1,9 +1,9 @@
 #pragma once
 // The entries of one folder of a store as table rows: its subfolders (FolderManTableProvider) and then,
 // for the recordings screen, the recordings, music and pictures whose media files lie in it
-// (PVRManTableExtProvider), music and pictures copied there from elsewhere included. Renaming and locking change the provider's own copies of the recordings;
-// they reach the metadata files only when the screen saves, and a discard reads them again.
-// Runs on the event task under the toolkit lock; a provider is not shared.
+// (PVRManTableExtProvider), music and pictures copied there from elsewhere included. Renaming and locking change the
+// provider's own copies of the recordings; they reach the metadata files only when the screen saves, and a discard
+// reads them again. Runs on the event task under the toolkit lock; a provider is not shared.
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,8 +78,7 @@ int pvrProviderSave(FolderManTableProvider* p);
 // and not in the catalogue) get a record of their own, written at once: kind 4, titled by the file's
 // base name. Video files are left alone, as a recording being started or copied may lack its record
 // for a moment. The recordings adopted.
-std::vector<RecordingRef> pvrAdoptMedia(const std::string& folder, const std::vector<RecordingRef>& known,
-                                        int64_t now);
+std::vector<RecordingRef> pvrAdoptMedia(const std::string& folder, const std::vector<RecordingRef>& known, int64_t now);
 // The extension of the path from its last '.', upper-cased ("" without one).
 std::string pvrUpperExtension(const std::string& path);
 // The media icon of a file by its kind and extension.

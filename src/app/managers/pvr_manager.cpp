@@ -16,12 +16,12 @@
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_control.h"
 #include "broadcast/tv/tv_slots.h"
+#include "graphics/draw/gc.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_listener.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/live_objects.h"
-#include "graphics/draw/gc.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
@@ -31,8 +31,8 @@
 #include "gui/windows/input_dialogs.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/pin.h"
-#include "gui/windows/windows_text.h"
 #include "gui/windows/window_title.h"
+#include "gui/windows/windows_text.h"
 #include "pvr/recordings/dvr_player.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
@@ -64,10 +64,14 @@ const MenuEntry kSorts[] = {{kPvrSortList, 0, STR_MGR_SORT_LIST},
                             {kPvrSortName, 0, STR_MGR_SORT_NAME},
                             {kPvrSortDate, 0, STR_MGR_SORT_DATE},
                             {kPvrSortSize, 0, STR_MGR_SORT_SIZE}};
-const HelpItem kColourItems[] = {{kHelpIcon, kCapRed, 4},    {kHelpText, STR_MGR_HELP_DELETE, 17},
-                                 {kHelpIcon, kCapGreen, 4},  {kHelpText, STR_MGR_HELP_RENAME, 16},
-                                 {kHelpIcon, kCapYellow, 4}, {kHelpText, STR_MGR_HELP_LOCK, 14},
-                                 {kHelpIcon, kCapOk, 5},     {kHelpText, STR_MGR_HELP_PLAY, 16},
+const HelpItem kColourItems[] = {{kHelpIcon, kCapRed, 4},
+                                 {kHelpText, STR_MGR_HELP_DELETE, 17},
+                                 {kHelpIcon, kCapGreen, 4},
+                                 {kHelpText, STR_MGR_HELP_RENAME, 16},
+                                 {kHelpIcon, kCapYellow, 4},
+                                 {kHelpText, STR_MGR_HELP_LOCK, 14},
+                                 {kHelpIcon, kCapOk, 5},
+                                 {kHelpText, STR_MGR_HELP_PLAY, 16},
                                  {kHelpEnd, 0, 0}};
 const HelpItem kKeyItems[] = {{kHelpText, STR_MGR_HELP_KEYS, 80}, {kHelpEnd, 0, 0}};
 const HelpRow kHelpRows[] = {{kColourItems, 8}, {kKeyItems, 1}};
