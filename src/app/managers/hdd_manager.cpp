@@ -6,6 +6,7 @@
 #include "app/managers/pvr_manager.h"
 #include "devices/storage/storage.h"
 #include "gui/core/desktop.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
@@ -16,10 +17,17 @@
 
 namespace {
 
-constexpr int32_t kWidth = 316, kRowHeight = 32;
+constexpr int32_t kWidth = 316, kRowHeight = 32, kHelpHeight = 34;
 const TableColumn kColumns[] = {{142, kAlignCentre, kAlignCentre, kCellText, 0},
                                 {142, kAlignCentre, kAlignCentre, kCellText, 1}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_MGR_CAPACITY}, {kHeaderString, STR_MGR_FREE}};
+const HelpItem kHelpItems[] = {{kHelpIcon, kCapYellow, 4},
+                               {kHelpText, STR_MGR_HELP_RESET, 15},
+                               {kHelpIcon, kCapOk, 5},
+                               {kHelpText, STR_MGR_HELP_CLOSE, 18},
+                               {kHelpEnd, 0, 0}};
+const HelpRow kHelpRows[] = {{kHelpItems, 4}};
+const HelpDescription kHelp = {kHelpRows, 1};
 
 void* tagOf(HDDManager* m) { return reinterpret_cast<void*>(uintptr_t(m->serial)); }
 HDDManager* managerOf(void* tag) { return live_findAs<HDDManager>(uint32_t(reinterpret_cast<uintptr_t>(tag))); }
@@ -82,6 +90,7 @@ int HDDManager::classInit(Object* self, void* argument) {
   DialogRecord dialog;
   dialog.titleId = rec.store == 1 ? STR_MGR_STORE_USB : STR_MGR_STORE_DISK;
   dialog.width = kWidth;
+  dialog.helpHeight = kHelpHeight;
   if (!object_initAsParent(self, &dialog, kClassId)) return 0;
   auto* m = static_cast<HDDManager*>(self);
   m->handleEvent = handleKeys;
@@ -96,6 +105,7 @@ int HDDManager::classInit(Object* self, void* argument) {
   const Rect inner = dialogInnerRect(m);
   containerAddChild(m, m->table, inner.x, inner.y);
   tableSetProvider(m->table, m->provider);
+  widgetSetHelp(m->table, &kHelp);
   hddManagerRead(m);
   return 1;
 }
@@ -115,8 +125,10 @@ std::string HDDManager::shownText() const {
   return text;
 }
 
-bool hddManagerOpen(int32_t store, uint32_t opener) {
+bool hddManagerOpen(int32_t store, uint32_t opener, int32_t x, int32_t y) {
   HDDManagerRecord r{store, opener};
   HDDManager* m = object_create<HDDManager>(&r);
-  return m && desktopShowAndFocus(desktopGet(), m);
+  if (!m) return false;
+  if (x > 0 && y > 0) widgetMove(m, x, y);
+  return desktopShowAndFocus(desktopGet(), m);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The disk manager of one store: its capacity and free space in a one-row table, and the reset
 // (yellow) that stops every recording, waits for the volume, starts the storage layer again and
-// refreshes the recordings screen that opened it. OK and EXIT close it.
+// refreshes the recordings screen that opened it. OK and EXIT close it; its help bar names both keys.
 #include <cstdint>
 
 #include "gui/tables/table.h"
@@ -41,7 +41,8 @@ struct HDDManagerRecord {
   int32_t store = 0;
   uint32_t opener = 0;
 };
-bool hddManagerOpen(int32_t store, uint32_t opener);
+// Opens the disk manager with its top left corner at x, y (0, 0: centred).
+bool hddManagerOpen(int32_t store, uint32_t opener, int32_t x = 0, int32_t y = 0);
 // "%.3f GB" of a megabyte count.
 std::u16string hddGigabytes(int32_t megabytes);
 // Reads the store's capacity and free space into the provider.

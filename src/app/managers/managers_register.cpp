@@ -5,6 +5,7 @@
 #include "app/managers/edit_timer_dialog.h"
 #include "app/managers/file_copy_dialog.h"
 #include "app/managers/hdd_manager.h"
+#include "app/managers/list_player.h"
 #include "app/managers/pvr_man_provider.h"
 #include "app/managers/pvr_manager.h"
 #include "app/managers/timer_man_provider.h"
@@ -26,4 +27,5 @@ void managers_register() {
   class_registerType<CopyManager>();
   class_registerType<CopyManTableExt>();
   class_registerType<FileCopyDialog>();
+  class_registerType<ListPlayer>();
 }

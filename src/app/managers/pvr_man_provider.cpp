@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "app/managers/manager_ids.h"
 #include "app/managers/timer_rules.h"
 #include "devices/storage/storage.h"
 #include "gui/theme/theme.h"
+#include "host/root.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
@@ -17,13 +19,6 @@ namespace {
 
 size_t indexOf(TablePos pos) { return size_t(reinterpret_cast<uintptr_t>(pos)); }  // from 1
 TablePos posOf(size_t index) { return reinterpret_cast<TablePos>(uintptr_t(index)); }
-
-std::string upperExtension(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 std::shared_ptr<Object> keyOf(uint32_t serial) {
   auto key = std::make_shared<Object>();
@@ -42,10 +37,49 @@ std::u16string folderName(const Folder& f) {
   return widen(path.substr(path.find_last_of('/') + 1));
 }
 
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 }  // namespace
 
+std::vector<RecordingRef> pvrAdoptMedia(const std::string& folder, const std::vector<RecordingRef>& known,
+                                        int64_t now) {
+  std::vector<RecordingRef> adopted;
+  const std::string host = host_mapPath(folder);
+  if (host.empty()) return adopted;
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(host, error))
+    if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  const std::vector<RecordingRef> catalogue = catalogueList();
+  auto listed = [&](const std::string& path) {
+    auto same = [&](const RecordingRef& r) { return r && r->mediaPath == path; };
+    return std::any_of(known.begin(), known.end(), same) || std::any_of(catalogue.begin(), catalogue.end(), same);
+  };
+  for (const std::string& name : names) {
+    const int kind = recordingClassify(name);
+    if ((kind != kMediaAudio && kind != kMediaPicture) || endsWith(name, ".part") || listed(folder + name)) continue;
+    RecordingRef r = recordingAdopt(folder, name, kind, now);
+    if (!r) continue;  // a path too long for the record
+    // Written at once: the entry keeps its id and can be renamed, locked and deleted like any other.
+    // A store that takes no writes still lists it.
+    recordingWriteMetadata(r);
+    adopted.push_back(r);
+  }
+  return adopted;
+}
+
+std::string pvrUpperExtension(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
 int32_t pvrMediaIcon(int mediaKind, const std::string& mediaPath) {
-  const std::string ext = upperExtension(mediaPath);
+  const std::string ext = pvrUpperExtension(mediaPath);
   if (mediaKind == kMediaVideo) return kIconVideo;
   if (mediaKind == kMediaAudio) return ext == ".MP3" ? kIconMp3 : kIconAudio;
   if (ext == ".CAP") return kIconCap;
@@ -94,8 +128,10 @@ void pvrProviderSetFolder(FolderManTableProvider* p, std::string folder) {
     e.key = keyOf(kFolderKeys + uint32_t(e.order));
     p->entries->push_back(std::move(e));
   }
-  if (object_as<PVRManTableExtProvider>(p))
-    for (const RecordingRef& r : recordingListFolder(folder)) {
+  if (object_as<PVRManTableExtProvider>(p)) {
+    std::vector<RecordingRef> media = recordingListFolder(folder);
+    for (RecordingRef& r : pvrAdoptMedia(folder, media, clock_now())) media.push_back(std::move(r));
+    for (const RecordingRef& r : media) {
       if (recordingIsTimeshift(*r)) continue;
       PvrEntry e;
       e.recording = std::make_shared<Recording>(*r);
@@ -104,6 +140,7 @@ void pvrProviderSetFolder(FolderManTableProvider* p, std::string folder) {
       e.key = keyOf(r->id);
       p->entries->push_back(std::move(e));
     }
+  }
   pvrProviderSort(p, p->sortColumn);
 }
 

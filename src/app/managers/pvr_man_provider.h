@@ -1,9 +1,9 @@
 #pragma once
 // The entries of one folder of a store as table rows: its subfolders (FolderManTableProvider) and then,
 // for the recordings screen, the recordings, music and pictures whose media files lie in it
-// (PVRManTableExtProvider). Renaming and locking change the provider's own copies of the recordings;
-// they reach the metadata files only when the screen saves, and a discard reads them again.
-// Runs on the event task under the toolkit lock; a provider is not shared.
+// (PVRManTableExtProvider), music and pictures copied there from elsewhere included. Renaming and locking change the
+// provider's own copies of the recordings; they reach the metadata files only when the screen saves, and a discard
+// reads them again. Runs on the event task under the toolkit lock; a provider is not shared.
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,5 +74,12 @@ void pvrProviderRemove(FolderManTableProvider* p, TablePos pos);
 // Whether a rename or lock is pending; writes them to the metadata files (1 when all were written).
 bool pvrProviderModified(FolderManTableProvider* p);
 int pvrProviderSave(FolderManTableProvider* p);
+// Music and pictures put into the folder from elsewhere (files without a metadata record, not `known`
+// and not in the catalogue) get a record of their own, written at once: kind 4, titled by the file's
+// base name. Video files are left alone, as a recording being started or copied may lack its record
+// for a moment. The recordings adopted.
+std::vector<RecordingRef> pvrAdoptMedia(const std::string& folder, const std::vector<RecordingRef>& known, int64_t now);
+// The extension of the path from its last '.', upper-cased ("" without one).
+std::string pvrUpperExtension(const std::string& path);
 // The media icon of a file by its kind and extension.
 int32_t pvrMediaIcon(int mediaKind, const std::string& mediaPath);

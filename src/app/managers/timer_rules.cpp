@@ -61,10 +61,11 @@ std::u16string timerTimeText(int64_t local) {
   return time_format(local, 0, buf);
 }
 
-std::u16string timerDateTimeText(int64_t local) {
+std::u16string timerDateText(int64_t local) {
   char16_t buf[kTimeTextUnits];
-  std::u16string text = date_formatSeconds(local, timeDialogDateStyle(resMenuLanguage()), buf);
-  return text + u' ' + timerTimeText(local);
+  return date_formatSeconds(local, timeDialogDateStyle(resMenuLanguage()), buf);
 }
+
+std::u16string timerDateTimeText(int64_t local) { return timerDateText(local) + u' ' + timerTimeText(local); }
 
 bool managerMounted(const char* volume) { return storage_isMounted(volume) == 1; }

@@ -28,6 +28,8 @@ int32_t timerTargetIcon(uint16_t target, bool conflict);
 #include <string>
 // "<date> <hh:mm>" of local seconds, the date in the menu language's style.
 std::u16string timerDateTimeText(int64_t local);
+// The date alone, in the same style.
+std::u16string timerDateText(int64_t local);
 // "hh:mm" of local seconds.
 std::u16string timerTimeText(int64_t local);
 // Whether the store volume ("hdd", "usb") is mounted.

@@ -57,4 +57,13 @@
   X(STR_MGR_RESETTING, 915)                                                                \
   X(STR_MGR_COPYING, 916)                                                                  \
   X(STR_MGR_COPY_FAILED, 919)                                                              \
-  X(STR_MGR_COPY_DONE, 920)
+  X(STR_MGR_COPY_DONE, 920)                                                                \
+  /* The list player, and the help of the recordings screen and the disk manager. */       \
+  X(STR_MGR_PICTURE_UNREADABLE, 2807)                                                      \
+  X(STR_MGR_HELP_DELETE, 2808)                                                             \
+  X(STR_MGR_HELP_RENAME, 2809)                                                             \
+  X(STR_MGR_HELP_LOCK, 2810)                                                               \
+  X(STR_MGR_HELP_PLAY, 2811)                                                               \
+  X(STR_MGR_HELP_KEYS, 2812)                                                               \
+  X(STR_MGR_HELP_RESET, 2813)                                                              \
+  X(STR_MGR_HELP_CLOSE, 2814)

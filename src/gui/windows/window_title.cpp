@@ -10,7 +10,7 @@
 #include "gui/windows/windows_text.h"
 
 namespace {
-constexpr int32_t kIconCell = 32;
+constexpr int32_t kIconCell = 32, kTextInset = 4;
 
 void drawIcon(GraphicsContext* gc, int32_t id, Rect cell, int32_t halign) {
   if (id < 0) return;
@@ -43,8 +43,11 @@ int WindowTitle::paint(GraphicsContext* gc) {
   drawIcon(gc, rightIcon, Rect{r.x + r.width - kIconCell, r.y, kIconCell, r.height}, kAlignEnd);
   GcFontScope scope(gc, themeFont(font));
   const uint32_t colour = hasFocusWithin(this) ? focusColour : themeColour(3, 0);
-  drawText(gc, text(), Rect{r.x + kIconCell, r.y, r.width - 2 * kIconCell, r.height}, kAlignCentre, kAlignCentre,
-           colour);
+  // A centred text keeps clear of both icon cells; an aligned one only of the icons there are.
+  const bool centred = halign == kAlignCentre;
+  const int32_t left = centred || leftIcon >= 0 ? kIconCell : kTextInset;
+  const int32_t right = centred || rightIcon >= 0 ? kIconCell : kTextInset;
+  drawText(gc, text(), Rect{r.x + left, r.y, r.width - left - right, r.height}, halign, kAlignCentre, colour);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/core/widget.h"
+#include "gui/theme/draw.h"
 
 class WindowTitle : public Widget {
  public:
@@ -23,6 +24,7 @@ class WindowTitle : public Widget {
   bool band = true;          // false: a window without a title, whose title takes no room
   std::u16string titleText;  // shown instead of the id when not empty
   uint32_t focusColour = 0;
+  int32_t halign = kAlignCentre;  // start or end: the text beside the icon cells there are
 };
 
 WindowTitle* titleNew(int32_t titleId);

@@ -1,6 +1,7 @@
 // The timer and recording managers in the headless receiver: a timer made in the editor reaches the
 // timer file and fires; a recording made earlier is listed, copied to the USB store, played and
-// deleted; the screens photographed in English and German.
+// deleted; the recording and pictures preview and the pictures play one after the other; the screens
+// photographed in English and German.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/jpeg_encode.h"
 #include "support/menu_language.h"
 #include "support/remote_test.h"
 
@@ -20,6 +22,22 @@ class ManagersJourney : public RemoteTest {
   void SetUp() override {
     RemoteTest::SetUp();
     addBuiltChannelsAndStreams();
+  }
+  fs::path pvr(const char* store) { return root / "pqn/kelvo/app/kelvo/flash" / store / "PVR"; }
+  // A picture of width x height put on the store from elsewhere (no metadata record).
+  void putJpeg(const char* store, const char* name, int width, int height) {
+    const std::vector<uint8_t> bytes = jpegCompress(
+        width, height, 3, JCS_RGB, 85, [](jpeg_compress_struct&) {},
+        [width](int y, uint8_t* row) {
+          for (int x = 0; x < width; x++) {
+            row[3 * x] = uint8_t(x * 255 / width);
+            row[3 * x + 1] = uint8_t(y & 0xFF);
+            row[3 * x + 2] = 160;
+          }
+        });
+    fs::create_directories(pvr(store));
+    std::ofstream(pvr(store) / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   // The files with the extension in a store's PVR folder (and its METADATA folder).
   size_t count(const char* store, const std::string& extension) {
@@ -63,11 +81,29 @@ TEST_F(ManagersJourney, ARecordingIsListedCopiedPlayedAndDeleted) {
   EXPECT_EQ(count("hdd", ".ind"), 0u);
 }
 
+TEST_F(ManagersJourney, PreviewsAndTheListPlayer) {
+  putJpeg("hdd", "lake.jpg", 800, 600);  // larger than the screen: reduced and fitted
+  putJpeg("hdd", "sky.jpg", 120, 90);
+  std::string output;
+  ASSERT_EQ(run("list_player.script", &output, 180), 0) << output;
+  // The video preview plays the recording in the preview area; the list ends back on the screen.
+  EXPECT_NE(read("preview_video.json").find("preview video"), std::string::npos) << read("preview_video.json");
+  EXPECT_NE(read("ended.json").find("3 entries"), std::string::npos) << read("ended.json");
+  EXPECT_EQ(read("ended.json").find("ListPlayer"), std::string::npos) << read("ended.json");
+  for (const char* png : {"preview_video.png", "preview_picture.png", "list_lake.png", "list_sky.png"}) {
+    EXPECT_TRUE(fs::exists(work / png)) << png;
+    const fs::path kept = fs::path(ORB_BINARY_DIR) / "managers-pictures" / "list";
+    fs::create_directories(kept);
+    if (fs::exists(work / png)) fs::copy_file(work / png, kept / png, fs::copy_options::overwrite_existing);
+  }
+}
+
 // The pictures of the screens, in English and in German (kept in the build's folder for review).
 TEST_F(ManagersJourney, PicturesInEnglishAndGerman) {
   for (uint16_t language : {0, 1}) {
     SCOPED_TRACE(language);
     if (language) saveMenuLanguage(root, language);
+    putJpeg("hdd", "lake.jpg", 160, 120);
     std::string output;
     ASSERT_EQ(run("shots.script", &output, 120), 0) << output;
     const fs::path kept = fs::path(ORB_BINARY_DIR) / "managers-pictures" / (language ? "ge" : "en");

@@ -1,6 +1,6 @@
 // The recordings screen over the stores of a receiver root: the entries of a folder with their cells
-// and sort orders, the media icons, renaming with save or discard, deleting, and a copy to the USB
-// store through the copy dialog.
+// and sort orders, the media icons, renaming with save or discard, deleting, a copy to the USB store
+// through the copy dialog, the information panel, previews, the list player and adopted media files.
 #include "app/managers/pvr_manager.h"
 
 #include <filesystem>
@@ -9,18 +9,23 @@
 
 #include "app/managers/copy_manager.h"
 #include "app/managers/file_copy_dialog.h"
+#include "app/managers/list_player.h"
 #include "app/managers/manager_ids.h"
 #include "app/managers/pvr_man_provider.h"
 #include "app/managers/recording_ops.h"
 #include "app/managers/timer_manager.h"
 #include "devices/storage/storage.h"
+#include "graphics/images/image.h"
 #include "gui/windows/pin.h"
+#include "gui/windows/window_title.h"
 #include "host/root.h"
+#include "pvr/recordings/dvr_player.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
 #include "pvr/recordings/recording_paths.h"
 #include "runtime/pool.h"
 #include "store/config/config.h"
+#include "support/jpeg_encode.h"
 #include "unit/install/install_fixture.h"
 
 namespace {
@@ -82,6 +87,16 @@ class Recordings : public InstallTest {
       out.emplace_back(static_cast<const char16_t*>(v));
     }
     return out;
+  }
+  // A real 40 x 30 picture in the disk's PVR folder, without a metadata record.
+  void writeJpeg(const std::string& name) {
+    const std::vector<uint8_t> bytes = jpegCompress(
+        40, 30, 3, JCS_RGB, 90, [](jpeg_compress_struct&) {},
+        [](int y, uint8_t* row) {
+          for (int x = 0; x < 40 * 3; x++) row[x] = uint8_t((x + y * 7) & 0xFF);
+        });
+    std::ofstream(host(kPvrFolders[kStoreDisk] + name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   std::string metBytes(const Recording& r) {
     std::ifstream in(host(recordingMetadataPath(r)), std::ios::binary);
@@ -294,8 +309,10 @@ TEST_F(Recordings, ScreensGiveTheirMemoryBack) {
   } cases[] = {
       {timerManagerOpen, {kKeyColour3, kKeyExit, kKeyExit}},
       {pvrManagerOpen, {kKeyDown, kKeyLetterP, kKeyOk, kKeyExit}},
+      {pvrManagerOpen, {kKeyDown, kKeyDown, kKeyOk, kKeyExit, kKeyExit}},  // the list player on "lake.jpg"
       {copyManagerOpen, {kKeyColour2, kKeyExit}},
   };
+  writeJpeg("lake.jpg");
   for (const Case& c : cases) {
     auto round = [&] {
       ASSERT_TRUE(c.open());
@@ -307,6 +324,141 @@ TEST_F(Recordings, ScreensGiveTheirMemoryBack) {
     const int64_t before = pool_totals().bytesInUse;
     round();
     EXPECT_EQ(pool_totals().bytesInUse, before);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The panel shows the date and time only for what the receiver made (video, ".CAP", ".AU"), the
+// duration for video and sound, the size for all.
+TEST_F(Recordings, InformationPanelByMediaKind) {
+  PVRManagerExt* m = open();
+  ASSERT_NE(m, nullptr);
+  pvrProviderSort(m->provider, kPvrSortList);  // Films, Zebra, Moon, Alpha
+  tableSetProvider(m->table, m->provider);
+  struct Case {
+    std::vector<std::string> starts;  // the beginning of each line
+  } cases[] = {
+      {{"Zebra", "", "Date: ", "Time: ", "Duration: ", "Size: "}},
+      {{"Moon", "", "Size: ", "", "", ""}},
+      {{"Alpha", "", "Duration: ", "Size: ", "", ""}},
+  };
+  for (const Case& c : cases) {
+    keys({kKeyDown});
+    for (size_t i = 0; i < c.starts.size(); i++) {
+      const std::string line = m->info[i]->shownText();
+      if (c.starts[i].empty() && i > 1)
+        EXPECT_EQ(line, "") << c.starts[0] << " line " << i;
+      else
+        EXPECT_EQ(line.substr(0, c.starts[i].size()), c.starts[i]) << c.starts[0] << " line " << i << ": " << line;
+    }
+  }
+  keys({kKeyExit});
+  cycles(2);
+}
+
+// The list player passes over video, shows pictures (one it cannot decode with a message) for their
+// time and goes back and forth by key; STOP ends it and tells its owner.
+TEST_F(Recordings, ListPlayerStepsThroughPicturesAndMusic) {
+  writeJpeg("lake.jpg");
+  RecordingRef lake = recordingAdopt(kPvrFolders[kStoreDisk], "lake.jpg", -1, kNow);
+  ASSERT_TRUE(lake);
+  lake->title = u"Lake";
+  std::vector<RecordingRef> all;
+  for (const RecordingRef& r : recordingListFolder(kPvrFolders[kStoreDisk])) all.push_back(r);
+  all.insert(all.begin() + 1, lake);  // Zebra, Lake, Moon, Alpha
+  static int ended = 0;
+  ended = 0;
+  ListPlayerRecord rec;
+  rec.items = all;
+  rec.ended = [](uint32_t) { ended++; };
+  ListPlayer* p = listPlayerNew(rec);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(top(), "ListPlayer");
+  EXPECT_EQ(p->shownText(), "2/4 Lake");
+  ASSERT_NE(p->picture, nullptr);
+  EXPECT_LE(p->picture->width, 592);
+  struct Step {
+    std::initializer_list<intptr_t> keys;
+    int cycles;
+    const char* shown;
+  } steps[] = {
+      {{kKeyRight}, 0, "3/4 Moon unreadable"},
+      {{kKeyLeft}, 0, "2/4 Lake"},
+      {{kKeyLeft}, 0, "2/4 Lake"},  // nothing before it but video
+      {{kKeyPause}, 60, "2/4 Lake paused"},
+      {{kKeyPause}, 50, "3/4 Moon unreadable"},  // five seconds each
+      {{kKeyRight}, 0, "4/4 Alpha"},
+  };
+  for (const Step& s : steps) {
+    keys(s.keys);
+    cycles(s.cycles);
+    EXPECT_EQ(p->shownText(), s.shown);
+  }
+  keys({kKeyStop});
+  cycles(2);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(top(), "");
+  EXPECT_FALSE(playerIsPlaying());
+  // Nothing to play from the start on: no player.
+  rec.items = {video};
+  EXPECT_EQ(listPlayerNew(rec), nullptr);
+}
+
+// OK on a picture plays the list full screen from it; after nine quiet seconds the entry under the
+// cursor previews in the screen's area, and moving the cursor ends the preview. Locked entries do
+// not preview under the recordings lock.
+TEST_F(Recordings, ListPlayerAndPreviewFromTheScreen) {
+  PVRManagerExt* m = open();
+  ASSERT_NE(m, nullptr);
+  pvrProviderSort(m->provider, kPvrSortList);  // Films, Zebra, Moon, Alpha
+  tableSetProvider(m->table, m->provider);
+  keys({kKeyDown, kKeyDown, kKeyOk});
+  ASSERT_EQ(top(), "ListPlayer");
+  EXPECT_NE(m->listPlayer, 0u);
+  keys({kKeyExit});
+  cycles(2);
+  EXPECT_EQ(top(), "PVRManagerExt");
+  EXPECT_EQ(m->listPlayer, 0u);
+  cycles(95);
+  EXPECT_NE(m->previewPlayer, 0u);
+  EXPECT_NE(m->shownText().find("preview 1/1 Moon"), std::string::npos) << m->shownText();
+  keys({kKeyDown});
+  EXPECT_EQ(m->previewPlayer, 0u);
+  keys({kKeyUp});
+  pvrProviderEntry(m->provider, tableRowPos(m->table, m->table->cursor))->recording->lockFlag = 1;
+  Configuration* config = configCopy();
+  config->lockRecording = 1;
+  configStore(config);
+  object_delete(config);
+  cycles(95);
+  EXPECT_EQ(m->previewPlayer, 0u);
+  keys({kKeyPause});  // not even on request
+  EXPECT_EQ(m->previewPlayer, 0u);
+  keys({kKeyExit});
+  if (top() == "Prompt") keys({kKeyExit});
+  cycles(2);
+  EXPECT_EQ(top(), "");
+}
+
+// Music and pictures copied onto a store get a record of their own once and list like the rest; a
+// video file without one and a half-copied file are left alone.
+TEST_F(Recordings, MediaFromElsewhereIsAdoptedOnce) {
+  const std::string folder = kPvrFolders[kStoreDisk];
+  for (const char* name : {"holiday.PNG", "clip.TS", "tune.mp3.part"})
+    std::ofstream(host(folder + name), std::ios::binary) << "data";
+  const size_t records = recordingMetadataFiles(kStoreDisk).size();
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    PVRManagerExt* m = open();
+    ASSERT_NE(m, nullptr);
+    pvrProviderSort(m->provider, kPvrSortName);
+    EXPECT_EQ(titles(m->provider), (std::vector<std::u16string>{u"Films", u"Alpha", u"Moon", u"Zebra", u"holiday"}));
+    EXPECT_EQ(recordingMetadataFiles(kStoreDisk).size(), records + 1);
+    keys({kKeyExit});
+    cycles(2);
   }
 }
 
