@@ -2,8 +2,8 @@
 
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
-#include "app/viewing/view_record.h"
 #include "app/system/services.h"
+#include "app/viewing/view_record.h"
 #include "gui/core/app_events.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/gui_lock.h"

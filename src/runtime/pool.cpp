@@ -171,8 +171,8 @@ void pool_free(int pool, void* block, int32_t size) {
   if (!block) return;
 #if defined(__SANITIZE_ADDRESS__)
   if (malloc_usable_size(block) != static_cast<size_t>(size > 0 ? size : 1)) {
-    std::fprintf(stderr, "pool_free: block of %zu bytes freed as %d bytes (pool %d)\n", malloc_usable_size(block),
-                 size, pool);
+    std::fprintf(stderr, "pool_free: block of %zu bytes freed as %d bytes (pool %d)\n", malloc_usable_size(block), size,
+                 pool);
     std::abort();
   }
 #endif

@@ -132,5 +132,5 @@
   X(STR_WEEKDAY_FRIDAY, 2710)                                              \
   X(STR_WEEKDAY_SATURDAY, 2711)                                            \
   X(STR_WEEKDAY_SUNDAY, 2712)                                              \
-  /* Track dialogs. */                                                      \
+  /* Track dialogs. */                                                     \
   X(STR_MULTIFEED, 2720)
