@@ -108,9 +108,6 @@ ListPos insertionPoint(WidgetContainer* c, Widget* child) {
 int containerAddChild(WidgetContainer* c, Widget* child, int32_t dx, int32_t dy) {
   if (!c || !child || !c->children || child == c) return 0;
   if (positionOf(c, child->serial)) return 0;
-  // A widget has one parent: one attached elsewhere (a spin group built on the desktop, then adopted by
-  // its dialog) leaves that list first, or both would walk it and destroy it.
-  if (WidgetContainer* former = widgetParent(child); former && former != c) containerRemoveChild(former, child);
   ListPos before = insertionPoint(c, child);
   if ((before ? insertBefore(c->children, before, child) : append(c->children, child)) != 0) return 0;
   Rect r = widgetRect(c);

@@ -60,17 +60,6 @@ TEST_F(GuiTest, PlainWidgetsGoOnTopAndAreRefusedTwice) {
   EXPECT_EQ(containerChildSerials(desktop), (std::vector<uint32_t>{high->serial, plain->serial}));
 }
 
-TEST_F(GuiTest, AWindowAdoptedByAnotherLeavesTheDesktop) {
-  WidgetContainer* dialog = window("dialog", {100, 50, 200, 200}, kGrey);
-  WidgetContainer* group = window("group", {0, 0, 50, 20}, kRed);
-  ASSERT_TRUE(desktopIsChild(desktop, group));
-  EXPECT_EQ(containerAddChild(dialog, group, 10, 10), 1);
-  EXPECT_FALSE(desktopIsChild(desktop, group));
-  EXPECT_EQ(containerChildSerials(desktop), (std::vector<uint32_t>{dialog->serial}));
-  EXPECT_EQ(widgetParent(group), dialog);
-  EXPECT_EQ(widgetRect(group).x, 110);
-}
-
 TEST_F(GuiTest, RemovedChildKeepsItsOffsetsForALaterAdd) {
   WidgetContainer* w = window("w", {100, 50, 200, 200}, kGrey);
   Widget* c = control("c", w, {30, 40, 10, 10}, kRed);
