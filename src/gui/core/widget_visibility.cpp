@@ -37,6 +37,9 @@ void widgetClose(Widget* w) {
   widgetHide(w);
   if (live_find(serial) != w) return;
   if (WidgetContainer* parent = widgetParent(w)) containerRemoveChild(parent, w);
+  // A spin group is a window of the desktop as well as a child of its dialog (the keys reach it so):
+  // it leaves the desktop's list too, or the desktop would keep it after it is gone.
+  if (Desktop* desktop = desktopPeek(); desktop && desktopIsChild(desktop, w)) containerRemoveChild(desktop, w);
 }
 
 void widgetDestroy(Widget* w) {

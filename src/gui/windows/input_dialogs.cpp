@@ -86,8 +86,11 @@ int TimeInputDialog::classInit(Object* self, void* argument) {
 
 void TimeInputDialog::classDestroy(Object* self) {
   auto* d = static_cast<TimeInputDialog*>(self);
-  widgetDestroy(d->date);
-  widgetDestroy(d->time);
+  // Only the groups still held: one destroyed first (as a window of the desktop) has left the dialog.
+  for (uint32_t serial : containerChildSerials(d)) {
+    Widget* child = containerFindChild(d, serial);
+    if (child && (child == d->date || child == d->time)) widgetDestroy(child);
+  }
   d->date = d->time = nullptr;
 }
 

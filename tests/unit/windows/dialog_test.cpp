@@ -208,6 +208,24 @@ TEST_F(Windows, TimeDialogReadsBackWhatWasSetAndLinksDateToTime) {
   EXPECT_EQ(g_closes, std::vector<int32_t>{0});
 }
 
+// The date and time groups are windows of the desktop as well as the dialog's children: whichever goes
+// first, the desktop lists none of them afterwards and nothing is destroyed twice.
+TEST_F(Windows, TimeDialogGroupsLeaveTheDesktopWhicheverIsDestroyedFirst) {
+  for (bool groupFirst : {false, true}) {
+    SCOPED_TRACE(groupFirst ? "group first" : "dialog first");
+    DialogRecord r = record();
+    TimeInputDialog* d = keep(timeDialogNew(&r));
+    ASSERT_NE(d, nullptr);
+    desktopShowAndFocus(desktop, d);
+    const uint32_t date = d->date->serial, time = d->time->serial;
+    if (groupFirst) widgetDestroy(d->date);
+    widgetDestroy(d);
+    EXPECT_EQ(live_find(date), nullptr);
+    EXPECT_EQ(live_find(time), nullptr);
+    EXPECT_EQ(containerChildSerials(desktop), std::vector<uint32_t>{});
+  }
+}
+
 }  // namespace
 
 namespace {
