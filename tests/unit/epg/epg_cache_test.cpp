@@ -144,13 +144,15 @@ TEST_F(EpgCache, OnlyInDiskMode) {
   EXPECT_EQ(siEpgCacheState(0), 0);
   EXPECT_TRUE(storedSchedule().empty());
   storage_setPresent("hdd", 1);
+  // The configuration takes a value only when it is saved: its folder in this test's root.
+  std::filesystem::create_directories(root.host("data"));
   Configuration* copy = configCopy();
   copy->diskOption = 1;
-  configStore(copy);
+  ASSERT_EQ(configStore(copy), 1);
   EXPECT_FALSE(epgDiskMode());
   EXPECT_EQ(load(), -1);
   copy->diskOption = 0;
-  configStore(copy);
+  ASSERT_EQ(configStore(copy), 1);
   object_delete(copy);
   EXPECT_TRUE(epgDiskMode());
   EXPECT_EQ(load(), 1);
