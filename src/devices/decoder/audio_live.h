@@ -26,6 +26,8 @@ struct AudioLiveStats {
   int64_t lastPts = -1;     // 90 kHz time stamp of the last block played
   int64_t lastHeardUs = 0;  // steady-clock time at which that block is heard
   int64_t peak = 0;         // highest sample magnitude played since the start, after the volume
+  int64_t late90k = 0;      // how late that block is heard on its presentation clock (90 kHz)
+  bool onMainClock = false;  // timed by the main picture's clock (the same stream)
 };
 
 constexpr int kAudioLevelMax = 0x40;
@@ -38,8 +40,9 @@ void audio_livePause(bool paused);
 void audio_liveSetLevel(int level);  // 0..kAudioLevelMax
 void audio_liveSetMute(bool on);
 AudioLiveStats audio_liveStats();
-// Sound behind picture in milliseconds for the main picture (positive: sound late); false until both
-// played something of the same stream.
+// Sound behind picture in milliseconds for the main picture (positive: sound late), from how late
+// each was presented against their one clock; false until both played something of the same stream
+// on that clock.
 bool audio_liveOffsetMs(int64_t* ms);
 // Stopped, unpaused, full level, unmuted (for tests).
 void audio_liveReset();

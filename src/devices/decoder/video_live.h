@@ -28,6 +28,7 @@ struct VideoLiveStats {
   int64_t damaged = 0;   // PES packets dropped as damaged or cut short
   int64_t lastPts = -1;  // 90 kHz time stamp of the last picture shown, -1 before one
   int64_t lastShownUs = 0;  // steady-clock time at which it was shown
+  int64_t late90k = 0;      // how late it was shown on the output's presentation clock (90 kHz)
 };
 
 // Starts (or restarts) decoding `pid` of tuner `source`'s stream on the output; the PCR is taken from

@@ -23,7 +23,7 @@ void onFrame(const MpegFrame& f, void* context) {
   auto* path = static_cast<Path*>(context);
   int period = path->decoder->framePeriod90k();
   int64_t pts = path->clock.resolve(f.tag, period, path->nowUs), wait = 0;
-  if (path->clock.frame(pts, period, path->nowUs, &wait) != FrameDue::Drop) path->clock.shown(path->nowUs + wait);
+  path->clock.frame(pts, period, path->nowUs, &wait);
   for (int y = 0; y < f.height; y += 7) path->sum += f.y[y * f.yStride + f.width - 1] + f.cr[(y / 2) * f.cStride];
 }
 
