@@ -1,8 +1,9 @@
 #pragma once
 // Live sound: the chosen audio track's packets come from its tuner's stream through the
 // demultiplexer's audio tap, are assembled into PES packets, decoded and played when their time stamps
-// fall due on the clock the stream's PCR keeps: to the sound card beside a window, else to a null sink
-// that only counts. Volume and mute scale the samples.
+// fall due on the clock the stream's PCR keeps (the main picture's own clock while the picture shows
+// the same stream, so that both re-base together when the time base breaks): to the sound card beside
+// a window, else to a null sink that only counts. Volume and mute scale the samples.
 //
 // Locking: the control calls may come from any task; they take the control mutex and never call out
 // with it held. The tap (on the demultiplexer's reader task) is the ring's one producer and the audio

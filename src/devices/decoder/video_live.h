@@ -2,7 +2,8 @@
 // Live video: the decoder of each output (0 the main picture, 1 picture-in-picture) takes the packets
 // of its PID from its tuner's stream through the demultiplexer's tap, assembles them into PES
 // packets, decodes the MPEG video and writes each picture into its window of the video plane when
-// the picture's time stamp falls due on the clock that the stream's PCR keeps. When the packet ring
+// the picture's time stamp falls due on the clock that the stream's PCR keeps (the output's
+// presentation clock, which the sound of the same stream follows). When the packet ring
 // is full the tap waits, so a watched stream is read at its own rate.
 //
 // Locking: the control calls may come from any task; they take the output's control mutex and never
