@@ -96,7 +96,7 @@ void onBlock(const AudioBlock& b, void*) {
   g.lastHeardUs.store(heard);
   g.late90k.store(g.clock.lateness90k(pts, heard));
   g.onMainClock.store(g.clock.onShared());
-  g.lastPts.store((g.clock.lastRaw() != INT64_MIN ? g.clock.lastRaw() : pts) & 0x1FFFFFFFFLL);
+  g.lastPts.store(pts);
   g.played.fetch_add(1);
 }
 
@@ -113,7 +113,7 @@ void onPes(const PesPacket& pes, void*) {
       return;
     }
   }
-  g.decoder->feed(pes.payload, pes.size, pes.pts);
+  g.decoder->feed(pes.payload, pes.size, g.clock.stamp(pes.pts, pes.mark, nowUs()));
   g.decoded.store(g.decoder->decoded());
 }
 
@@ -150,7 +150,7 @@ void takePacket(const uint8_t* p) {
     if (pcr != kNoTimestamp) g.clock.onPcr(pcr, discontinuity, nowUs());
   }
   if (pid == g.pid.load()) {
-    g.pes->push(p);
+    g.pes->push(p, g.clock.segment());
     int64_t errors = g.decoder ? g.decoder->errors() : 0;
     g.damaged.store(g.pes->damaged() - g.damagedBase + errors);
   }

@@ -24,7 +24,7 @@ struct AudioLiveStats {
   int64_t played = 0;       // decoded blocks played (or counted by the null sink)
   int64_t dropped = 0;      // late blocks not played
   int64_t damaged = 0;      // PES packets dropped as damaged, and coded frames the decoder refused
-  int64_t lastPts = -1;     // 90 kHz time stamp of the last block played
+  int64_t lastPts = -1;     // 90 kHz presentation time of the last block played (continuous timeline)
   int64_t lastHeardUs = 0;  // steady-clock time at which that block is heard
   int64_t peak = 0;         // highest sample magnitude played since the start, after the volume
   int64_t late90k = 0;      // how late that block is heard on its presentation clock (90 kHz)

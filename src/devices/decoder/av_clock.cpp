@@ -3,6 +3,7 @@
 void AvClock::follow(PresentationClock* shared, int64_t key, bool owner) {
   shared_ = shared;
   key_ = key;
+  owner_ = owner;
   onShared_ = false;
   cursor_ = ClockCursor{};
   own_.restart(key);

@@ -17,14 +17,19 @@ class AvClock {
   void onPcr(int64_t pcr90k, bool discontinuity, int64_t nowUs) {
     clock().onPcr(cursor_, pcr90k, discontinuity, nowUs);
   }
-  int64_t resolve(int64_t pts, int period90k, int64_t nowUs) { return clock().resolve(cursor_, pts, period90k, nowUs); }
+  // The time base packets arrive in now: pass it with each PES's first packet, and back to stamp().
+  int64_t segment() {
+    clock();
+    return cursor_.pcrSegment;
+  }
+  int64_t stamp(int64_t pts, int64_t segment, int64_t nowUs) { return clock().stamp(cursor_, pts, segment, nowUs); }
+  int64_t resolve(int64_t t, int period90k, int64_t nowUs) { return clock().resolve(cursor_, t, period90k, nowUs); }
   FrameDue frame(int64_t t, int period90k, int64_t nowUs, int64_t* waitUs) {
-    return clock().frame(cursor_, t, period90k, nowUs, waitUs);
+    PresentationClock& c = clock();
+    return c.frame(cursor_, t, period90k, nowUs, waitUs, owner_ || !onShared_);
   }
   int64_t lateness90k(int64_t t, int64_t atUs) { return clock().lateness90k(t, atUs); }
   bool onShared() const { return onShared_; }
-  // The last time stamp resolved, as the stream carries it (INT64_MIN before one).
-  int64_t lastRaw() const { return cursor_.lastRaw; }
 
  private:
   PresentationClock& clock();
@@ -32,6 +37,7 @@ class AvClock {
   PresentationClock own_;
   PresentationClock* shared_ = nullptr;
   int64_t key_ = 0;
+  bool owner_ = false;
   bool onShared_ = false;
   ClockCursor cursor_;
 };

@@ -7,10 +7,12 @@
 
 namespace {
 
-constexpr int64_t kLeap90k = 3 * 90000;     // a PCR or time stamp this far ahead is a new time base
-constexpr int64_t kFarAway90k = 10 * 90000;  // a frame this far from the clock re-anchors it
+// A PCR or time stamp this far ahead is a new time base; a frame this far from the clock re-anchors it.
+constexpr int64_t kLeap90k = 3 * 90000;
 constexpr int64_t kMaxPcrStep90k = 9000;     // PCRs come at least every 100 ms
 constexpr int64_t kJoinAhead90k = 22500;     // where a joining path's first time stamp is looked for
+constexpr int64_t kReorder90k = 45000;       // PES time stamps (in decoding order) step back less
+constexpr int64_t kWrap90k = int64_t{1} << 33;
 
 PresentationClock g_clocks[2];
 
@@ -81,36 +83,47 @@ void PresentationClock::onPcr(ClockCursor& c, int64_t pcr, bool discontinuity, i
   if (!anchored_) anchor(pcr + offset(c.pcrSegment), nowUs);
 }
 
-int64_t PresentationClock::resolve(ClockCursor& c, int64_t pts, int period90k, int64_t nowUs) {
+int64_t PresentationClock::stamp(ClockCursor& c, int64_t pts, int64_t segment, int64_t nowUs) {
+  if (pts == kNoTimestamp) return pts;
   std::lock_guard guard(lock_);
   join(c);
-  int64_t period = period90k > 0 ? period90k : 3600;
-  if (pts == kNoTimestamp) {
-    if (c.lastPts != INT64_MIN) {
-      if (c.lastRaw != INT64_MIN) c.lastRaw += period;
-      return c.lastPts += period;
-    }
-    // Nothing to time it by: due now.
-    if (!anchored_) anchor(0, nowUs);
-    place(c, time90k(nowUs), time90k(nowUs));
-    return c.lastPts = time90k(nowUs);
-  }
   place(c, pts, time90k(nowUs) + kJoinAhead90k);
-  // In presentation order time stamps only grow: a step back (a looped file, the 33-bit wrap) or a
-  // leap ahead is a new time base. After a PCR break this path has not met in its time stamps yet,
-  // any step ahead of more than two periods is that break.
-  bool pending = c.pcrSegment > c.ptsSegment;
-  int64_t leap = pending ? 2 * period : kLeap90k;
-  if (c.lastRaw != INT64_MIN && (pts < c.lastRaw - period || pts > c.lastRaw + leap)) {
-    int64_t next = c.ptsSegment + 1;
-    open(next, pts, c.lastPts + period);
-    c.ptsSegment = next;
+  int64_t t;
+  if (c.lastPcr != INT64_MIN && segment >= 0) {
+    segment = std::clamp(segment, std::max<int64_t>(latest_ - kSegments + 1, 0), latest_);
+    c.ptsSegment = std::max(c.ptsSegment, segment);
+    t = pts + offset(segment);
+    // Time stamps run ahead of the PCR and wrap before it: the value nearest the PCR is meant.
+    int64_t pcr = c.lastPcr + offset(c.pcrSegment);
+    if (t < pcr - kWrap90k / 2) t += kWrap90k;
+    if (t > pcr + kWrap90k / 2) t -= kWrap90k;
+  } else {
+    // No PCR: a step back (a looped file, the wrap) or a leap ahead is a new time base.
+    if (c.lastRaw != INT64_MIN && (pts < c.lastRaw - kReorder90k || pts > c.lastRaw + kLeap90k)) {
+      int64_t next = c.ptsSegment + 1;
+      open(next, pts, c.lastStamp + (c.stampStep > 0 ? c.stampStep : 3600));
+      c.ptsSegment = next;
+    }
+    t = pts + offset(c.ptsSegment);
   }
+  if (c.lastRaw != INT64_MIN && pts > c.lastRaw && pts - c.lastRaw <= kMaxPcrStep90k) c.stampStep = pts - c.lastRaw;
   c.lastRaw = pts;
-  return c.lastPts = pts + offset(c.ptsSegment);
+  c.lastStamp = c.lastStamp == INT64_MIN ? t : std::max(c.lastStamp, t);
+  return t;
 }
 
-FrameDue PresentationClock::frame(ClockCursor& c, int64_t t, int period90k, int64_t nowUs, int64_t* waitUs) {
+int64_t PresentationClock::resolve(ClockCursor& c, int64_t t, int period90k, int64_t nowUs) {
+  std::lock_guard guard(lock_);
+  join(c);
+  if (t != kNoTimestamp) return c.lastPts = t;
+  if (c.lastPts != INT64_MIN) return c.lastPts += period90k > 0 ? period90k : 3600;
+  // Nothing to time it by: due now.
+  if (!anchored_) anchor(0, nowUs);
+  return c.lastPts = time90k(nowUs);
+}
+
+FrameDue PresentationClock::frame(ClockCursor& c, int64_t t, int period90k, int64_t nowUs, int64_t* waitUs,
+                                  bool mayAnchor) {
   std::lock_guard guard(lock_);
   join(c);
   *waitUs = 0;
@@ -120,7 +133,7 @@ FrameDue PresentationClock::frame(ClockCursor& c, int64_t t, int period90k, int6
     return FrameDue::Show;
   }
   int64_t ahead = t - time90k(nowUs);
-  if (ahead > kFarAway90k || ahead < -kFarAway90k) {
+  if (mayAnchor && (ahead > kLeap90k || ahead < -kLeap90k)) {
     anchor(t, nowUs);
     ahead = 0;
   }

@@ -5,8 +5,8 @@
 // or leaping ahead, as when a looped file starts over; or, without a PCR, a time stamp that steps back
 // or leaps ahead) opens a new segment of the timeline. The first path to see a break fixes the
 // segment's offset, so that the new time base continues where the old one ends; every other path
-// that sees the same break later takes that same offset.
-// Time stamps before the break keep the old segment's offset, so what is still queued plays on.
+// that sees the same break later takes that same offset. A PES is in the time base its first packet
+// arrived in (the PCR's segment then), so what started before the break plays on in the old one.
 // Each path keeps a cursor: which segments its PCRs and time stamps are in, and its last values.
 //
 // Locking: every call takes the clock's own mutex for its whole length and calls nothing out; the
@@ -23,8 +23,10 @@ struct ClockCursor {
   int64_t pcrSegment = -1, ptsSegment = -1;  // -1 until the first value places the cursor
   int64_t lastPcr = INT64_MIN;  // raw 90 kHz
   int64_t pcrStep = 0;          // between the last two PCRs of one segment
-  int64_t lastRaw = INT64_MIN;  // the last time stamp as carried
-  int64_t lastPts = INT64_MIN;  // the same on the continuous timeline
+  int64_t lastRaw = INT64_MIN;    // the last PES time stamp as carried
+  int64_t lastStamp = INT64_MIN;  // the latest PES time stamp on the timeline
+  int64_t stampStep = 0;          // the last step ahead between PES time stamps
+  int64_t lastPts = INT64_MIN;    // the last frame's presentation time on the timeline
 };
 
 class PresentationClock {
@@ -33,12 +35,17 @@ class PresentationClock {
   void restart(int64_t key);
   int64_t key() const;
   void onPcr(ClockCursor& c, int64_t pcr90k, bool discontinuity, int64_t nowUs);
-  // The presentation time of a frame on the continuous timeline: its time stamp (kNoTimestamp when
-  // it has none: the last one plus a period; without any, due now).
-  int64_t resolve(ClockCursor& c, int64_t pts, int period90k, int64_t nowUs);
+  // A PES time stamp on the continuous timeline (kNoTimestamp stays so). `segment` is the cursor's
+  // PCR segment when the PES started (-1 when the path had none): with PCRs the PES belongs there
+  // (taken round the 33-bit wrap nearest the PCR); without, a step in the time stamps is the break.
+  int64_t stamp(ClockCursor& c, int64_t pts, int64_t segment, int64_t nowUs);
+  // The presentation time of a frame: its stamped time stamp, or without one (kNoTimestamp) the last
+  // one plus a period; without any, due now.
+  int64_t resolve(ClockCursor& c, int64_t t, int period90k, int64_t nowUs);
   // A frame at presentation time t (resolved): Show now, Wait for *waitUs and ask again, or Drop it
-  // when it is more than a frame late. A frame seconds away from the clock re-anchors the clock.
-  FrameDue frame(ClockCursor& c, int64_t t, int period90k, int64_t nowUs, int64_t* waitUs);
+  // when it is more than a frame late. With `mayAnchor` (the clock's owner), a frame seconds away
+  // from the clock re-anchors the clock; a follower waits or drops by the owner's clock.
+  FrameDue frame(ClockCursor& c, int64_t t, int period90k, int64_t nowUs, int64_t* waitUs, bool mayAnchor = true);
   // How late a frame at presentation time t is when seen or heard at atUs (90 kHz; negative: early).
   int64_t lateness90k(int64_t t, int64_t atUs) const;
 

@@ -196,7 +196,7 @@ void onFrame(const MpegFrame& f, void* context) {
   int64_t shownUs = nowUs();
   l.lastShownUs.store(shownUs);
   l.late90k.store(l.clock.lateness90k(pts, shownUs));
-  l.lastPts.store((l.clock.lastRaw() != INT64_MIN ? l.clock.lastRaw() : pts) & 0x1FFFFFFFFLL);
+  l.lastPts.store(pts);
   l.shown.fetch_add(1);
 }
 
@@ -225,12 +225,13 @@ void onPes(const PesPacket& pes, void* context) {
   Live& l = *static_cast<Live*>(context);
   if ((pes.streamId & 0xF0) != 0xE0) return;  // not a video stream
   if (l.codec.load() == kCodecUnknown) detectCodec(l, pes);
+  int64_t pts = l.clock.stamp(pes.pts, pes.mark, nowUs());
   if (l.lav) {
-    l.lav->feed(pes.payload, pes.size, pes.pts);
+    l.lav->feed(pes.payload, pes.size, pts);
     return;
   }
   if (l.codec.load() != kCodecMpeg2) return;
-  l.decoder->tagNextPicture(pes.pts);
+  l.decoder->tagNextPicture(pts);
   l.decoder->feed(pes.payload, pes.size);
   // A sequence end closes the stream for now (as a still or an edited stream ends): its last
   // picture is shown without waiting for another.
@@ -263,7 +264,7 @@ void takePacket(Live& l, const uint8_t* p) {
     if (pcr != kNoTimestamp) l.clock.onPcr(pcr, discontinuity, nowUs());
   }
   if (pid == l.pid.load()) {
-    l.pes->push(p);
+    l.pes->push(p, l.clock.segment());
     l.damaged.store(l.pes->damaged() - l.damagedBase.load() + (l.lav ? l.lav->errors() : 0));
   }
 }

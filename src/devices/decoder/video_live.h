@@ -27,7 +27,9 @@ struct VideoLiveStats {
   int64_t shown = 0;     // of those, written into the video plane
   int64_t dropped = 0;   // late pictures not shown
   int64_t damaged = 0;   // PES packets dropped as damaged or cut short
-  int64_t lastPts = -1;  // 90 kHz time stamp of the last picture shown, -1 before one
+  // 90 kHz presentation time of the last picture shown, -1 before one: its time stamp on the stream's
+  // continuous timeline (as carried until the first time-base break).
+  int64_t lastPts = -1;
   int64_t lastShownUs = 0;  // steady-clock time at which it was shown
   int64_t late90k = 0;      // how late it was shown on the output's presentation clock (90 kHz)
 };

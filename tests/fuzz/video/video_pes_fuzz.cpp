@@ -29,7 +29,7 @@ void onFrame(const MpegFrame& f, void* context) {
 
 void onPes(const PesPacket& pes, void* context) {
   auto* path = static_cast<Path*>(context);
-  path->decoder->tagNextPicture(pes.pts);
+  path->decoder->tagNextPicture(path->clock.stamp(pes.pts, pes.mark, path->nowUs));
   path->decoder->feed(pes.payload, pes.size);
 }
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool discontinuity = false;
     int64_t pcr = ts_pcr90k(packet, &discontinuity);
     if (pcr != kNoTimestamp) path.clock.onPcr(pcr, discontinuity, path.nowUs);
-    assembler.push(packet);
+    assembler.push(packet, path.clock.segment());
   }
   assembler.flush();
   path.decoder->finish();

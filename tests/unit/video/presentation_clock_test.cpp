@@ -74,7 +74,8 @@ std::string drive(AvClock& clock, const std::vector<Event>& events, int period, 
       if (anchor && !anchor->set) *anchor = {true, e.expect, e.at};
       continue;
     }
-    int64_t t = clock.resolve(e.raw, period, e.at);
+    // Each frame is one PES, starting where the event lies in the stream.
+    int64_t t = clock.resolve(clock.stamp(e.raw, clock.segment(), e.at), period, e.at);
     if (t != e.expect) return at + "time " + std::to_string(t) + ", not " + std::to_string(e.expect);
     int64_t wait = 0;
     FrameDue due = clock.frame(t, period, e.at, &wait);
@@ -135,16 +136,16 @@ TEST(PresentationClock, TheSoundFollowsThePictureOnlyOnItsStream) {
   EXPECT_FALSE(other.onShared());
   // Both are timed by the picture's anchor: a sound block half a second ahead waits half a second.
   int64_t wait = 0;
-  EXPECT_EQ(sound.frame(sound.resolve(945000, kSound, 0), kSound, 0, &wait), FrameDue::Wait);
+  EXPECT_EQ(sound.frame(sound.resolve(sound.stamp(945000, sound.segment(), 0), kSound, 0), kSound, 0, &wait), FrameDue::Wait);
   EXPECT_EQ(wait, 500000);
-  EXPECT_EQ(other.frame(other.resolve(5000 + 9000, kSound, 0), kSound, 0, &wait), FrameDue::Wait);
+  EXPECT_EQ(other.frame(other.resolve(other.stamp(5000 + 9000, other.segment(), 0), kSound, 0), kSound, 0, &wait), FrameDue::Wait);
   EXPECT_EQ(wait, 100000);
   // The picture zaps to another stream: the old stream's sound falls back to its own clock, which
   // the first PCR it meets anchors afresh.
   picture.follow(&shared, 9, true);
   sound.onPcr(100, false, 0);
   EXPECT_FALSE(sound.onShared());
-  EXPECT_EQ(sound.frame(sound.resolve(100 + 900, kSound, 0), kSound, 0, &wait), FrameDue::Wait);
+  EXPECT_EQ(sound.frame(sound.resolve(sound.stamp(100 + 900, sound.segment(), 0), kSound, 0), kSound, 0, &wait), FrameDue::Wait);
   EXPECT_EQ(wait, 10000);
 }
 
