@@ -9,9 +9,9 @@ namespace {
 
 // A PCR or time stamp this far ahead is a new time base; a frame this far from the clock re-anchors it.
 constexpr int64_t kLeap90k = 3 * 90000;
-constexpr int64_t kMaxPcrStep90k = 9000;     // PCRs come at least every 100 ms
-constexpr int64_t kJoinAhead90k = 22500;     // where a joining path's first time stamp is looked for
-constexpr int64_t kReorder90k = 45000;       // PES time stamps (in decoding order) step back less
+constexpr int64_t kMaxPcrStep90k = 9000;  // PCRs come at least every 100 ms
+constexpr int64_t kJoinAhead90k = 22500;  // where a joining path's first time stamp is looked for
+constexpr int64_t kReorder90k = 45000;    // PES time stamps (in decoding order) step back less
 constexpr int64_t kWrap90k = int64_t{1} << 33;
 
 PresentationClock g_clocks[2];

@@ -19,14 +19,14 @@
 enum class FrameDue { Show, Wait, Drop };
 
 struct ClockCursor {
-  int64_t generation = -1;  // the clock's restart this cursor joined; another one joins afresh
+  int64_t generation = -1;                   // the clock's restart this cursor joined; another one joins afresh
   int64_t pcrSegment = -1, ptsSegment = -1;  // -1 until the first value places the cursor
-  int64_t lastPcr = INT64_MIN;  // raw 90 kHz
-  int64_t pcrStep = 0;          // between the last two PCRs of one segment
-  int64_t lastRaw = INT64_MIN;    // the last PES time stamp as carried
-  int64_t lastStamp = INT64_MIN;  // the latest PES time stamp on the timeline
-  int64_t stampStep = 0;          // the last step ahead between PES time stamps
-  int64_t lastPts = INT64_MIN;    // the last frame's presentation time on the timeline
+  int64_t lastPcr = INT64_MIN;               // raw 90 kHz
+  int64_t pcrStep = 0;                       // between the last two PCRs of one segment
+  int64_t lastRaw = INT64_MIN;               // the last PES time stamp as carried
+  int64_t lastStamp = INT64_MIN;             // the latest PES time stamp on the timeline
+  int64_t stampStep = 0;                     // the last step ahead between PES time stamps
+  int64_t lastPts = INT64_MIN;               // the last frame's presentation time on the timeline
 };
 
 class PresentationClock {

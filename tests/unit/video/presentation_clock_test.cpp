@@ -22,10 +22,10 @@ constexpr int kLoops = 4;
 // One loop of the stream: how its time stamps start and whether it carries a PCR.
 struct Stream {
   const char* name;
-  int64_t first;     // the first loop's first PCR
-  int64_t step;      // how far each loop's time stamps lie from the last one's (a file loop: 0)
-  bool flag;         // each new loop's first PCR carries the discontinuity flag
-  bool pcr;          // PCRs at all
+  int64_t first;  // the first loop's first PCR
+  int64_t step;   // how far each loop's time stamps lie from the last one's (a file loop: 0)
+  bool flag;      // each new loop's first PCR carries the discontinuity flag
+  bool pcr;       // PCRs at all
 };
 
 // What one path meets, in stream order: a PCR, or a frame with its time stamp. `expect` is where the
@@ -48,9 +48,8 @@ std::vector<Event> eventsOf(const Stream& s, int period, int64_t shift) {
       out.push_back({true, s.flag && n > 0 && x == 0, (base + x) % kWrap, timeline + x, timeline + x + shift});
   }
   // In stream order, a PCR before the frames of its moment; `at` in microseconds.
-  std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) {
-    return a.at != b.at ? a.at < b.at : a.isPcr > b.isPcr;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Event& a, const Event& b) { return a.at != b.at ? a.at < b.at : a.isPcr > b.isPcr; });
   for (Event& e : out) e.at = e.at * 100 / 9;
   return out;
 }
@@ -84,8 +83,7 @@ std::string drive(AvClock& clock, const std::vector<Event>& events, int period, 
     int64_t dueUs = anchor->us + (e.expect - anchor->t) * 100 / 9;
     // A frame met after its time is shown or dropped at once; one met before waits for its time.
     bool right = dueUs <= e.at ? due != FrameDue::Wait : due == FrameDue::Wait && std::abs(e.at + wait - dueUs) <= 20;
-    if (!right)
-      return at + "due at " + std::to_string(e.at + wait) + " us, not " + std::to_string(dueUs);
+    if (!right) return at + "due at " + std::to_string(e.at + wait) + " us, not " + std::to_string(dueUs);
   }
   return "";
 }
@@ -113,8 +111,8 @@ TEST(PresentationClock, PictureAndSoundStayOnOneTimelineAcrossBreaks) {
       Anchor anchor;
       while (i < v.size() || j < a.size()) {
         bool pictureNext = j == a.size() || (i < v.size() && v[i].at <= a[j].at);
-        std::string fault = pictureNext ? drive(picture, v, kPicture, i, i + 1, &anchor)
-                                        : drive(sound, a, kSound, j, j + 1, &anchor);
+        std::string fault =
+            pictureNext ? drive(picture, v, kPicture, i, i + 1, &anchor) : drive(sound, a, kSound, j, j + 1, &anchor);
         ASSERT_EQ(fault, "") << (pictureNext ? "picture " : "sound ");
         (pictureNext ? i : j)++;
       }
@@ -129,24 +127,27 @@ TEST(PresentationClock, TheSoundFollowsThePictureOnlyOnItsStream) {
   picture.follow(&shared, 7, true);
   sound.follow(&shared, 7, false);
   other.follow(&shared, 8, false);  // another tuner's sound: a clock of its own
+  // The sound's task meets the same PCR a tenth of a second later than the picture's.
   picture.onPcr(900000, false, 0);
-  sound.onPcr(900000, false, 0);
+  sound.onPcr(900000, false, 100000);
   other.onPcr(5000, false, 0);
   EXPECT_TRUE(sound.onShared());
   EXPECT_FALSE(other.onShared());
-  // Both are timed by the picture's anchor: a sound block half a second ahead waits half a second.
-  int64_t wait = 0;
-  EXPECT_EQ(sound.frame(sound.resolve(sound.stamp(945000, sound.segment(), 0), kSound, 0), kSound, 0, &wait), FrameDue::Wait);
-  EXPECT_EQ(wait, 500000);
-  EXPECT_EQ(other.frame(other.resolve(other.stamp(5000 + 9000, other.segment(), 0), kSound, 0), kSound, 0, &wait), FrameDue::Wait);
-  EXPECT_EQ(wait, 100000);
+  // How long a sound block with this time stamp waits at time 0.
+  auto waitOf = [](AvClock& clock, int64_t pts) {
+    int64_t wait = 0;
+    clock.frame(clock.resolve(clock.stamp(pts, clock.segment(), 0), kSound, 0), kSound, 0, &wait);
+    return wait;
+  };
+  // The sound is timed by the picture's anchor: a block half a second ahead waits half a second.
+  EXPECT_EQ(waitOf(sound, 945000), 500000);
+  EXPECT_EQ(waitOf(other, 5000 + 9000), 100000);
   // The picture zaps to another stream: the old stream's sound falls back to its own clock, which
   // the first PCR it meets anchors afresh.
   picture.follow(&shared, 9, true);
   sound.onPcr(100, false, 0);
   EXPECT_FALSE(sound.onShared());
-  EXPECT_EQ(sound.frame(sound.resolve(sound.stamp(100 + 900, sound.segment(), 0), kSound, 0), kSound, 0, &wait), FrameDue::Wait);
-  EXPECT_EQ(wait, 10000);
+  EXPECT_EQ(waitOf(sound, 100 + 900), 10000);
 }
 
 // The picture and sound tasks meet the breaks at their own pace; whoever comes first, the timeline
