@@ -33,7 +33,7 @@ void section(std::string* out) {
           ", \"codec\": " + jsonString(a.codec) + ", \"level\": " + num(a.level) + ", \"muted\": " + num(a.muted) +
           ", \"decoded\": " + num(a.decoded) + ", \"played\": " + num(a.played) + ", \"dropped\": " + num(a.dropped) +
           ", \"damaged\": " + num(a.damaged) + ", \"lastPts\": " + num(a.lastPts) +
-          "}, \"audioFrames\": " + num(a.decoded) +
+          ", \"onMainClock\": " + num(a.onMainClock) + "}, \"audioFrames\": " + num(a.decoded) +
           ", \"avOffsetMs\": " + (hasOffset ? num(offset) : std::string("null")) + "}";
 }
 
@@ -49,6 +49,13 @@ bool audioFramesPlayed(const Args& args, std::string* error) {
   return audio_liveStats().played >= n;
 }
 
+bool avOffsetWithin(const Args& args, std::string* error) {
+  long long limit = 0;
+  if (args.size() != 1 || !parseInt(args[0], &limit) || limit < 0) return *error = "usage: av-offset-within MS", false;
+  int64_t offset = 0;
+  return audio_liveOffsetMs(&offset) && offset <= limit && offset >= -limit;
+}
+
 std::string report() {
   std::string out = "video: ";
   section(&out);
@@ -62,6 +69,9 @@ void videoProbe_register() {
   remote_addCondition("video-frames",
                       "video-frames N: the main picture showed at least N pictures since its last start", 1,
                       framesShown, report);
+  remote_addCondition("av-offset-within",
+                      "av-offset-within MS: sound and main picture on one clock, at most MS milliseconds apart", 1,
+                      avOffsetWithin, report);
   remote_addCondition("audio-frames", "audio-frames N: the sound played at least N blocks since its last start", 1,
                       audioFramesPlayed, report);
 }

@@ -47,8 +47,8 @@ struct Audio {
   bool card = false;
   // Statistics, written by the task.
   std::atomic<int> codec{static_cast<int>(AudioCodec::Unknown)};
-  std::atomic<bool> onCard{false};
-  std::atomic<int64_t> decoded{0}, played{0}, dropped{0}, damaged{0}, lastPts{-1}, lastHeardUs{0}, peak{0};
+  std::atomic<bool> onCard{false}, onMainClock{false};
+  std::atomic<int64_t> decoded{0}, played{0}, dropped{0}, damaged{0}, lastPts{-1}, lastHeardUs{0}, peak{0}, late90k{0};
   int64_t damagedBase = 0;  // the assembler's count at the start
 };
 
@@ -85,7 +85,6 @@ void onBlock(const AudioBlock& b, void*) {
     if (epochChanged()) return;
   }
   int64_t now = nowUs();
-  g.clock.shown(now + lead);
   if (g.paused.load()) return;
   int16_t* samples = b.samples;
   applyLevel(samples, b.frames * kAudioOutChannels);
@@ -95,7 +94,9 @@ void onBlock(const AudioBlock& b, void*) {
     audioOut_queue(samples, b.frames);
   }
   g.lastHeardUs.store(heard);
-  g.lastPts.store(pts & 0x1FFFFFFFFLL);
+  g.late90k.store(g.clock.lateness90k(pts, heard));
+  g.onMainClock.store(g.clock.onShared());
+  g.lastPts.store(pts);
   g.played.fetch_add(1);
 }
 
@@ -112,7 +113,7 @@ void onPes(const PesPacket& pes, void*) {
       return;
     }
   }
-  g.decoder->feed(pes.payload, pes.size, pes.pts);
+  g.decoder->feed(pes.payload, pes.size, g.clock.stamp(pes.pts, pes.mark, nowUs()));
   g.decoded.store(g.decoder->decoded());
 }
 
@@ -120,7 +121,7 @@ void onPes(const PesPacket& pes, void*) {
 // count of the stream before cannot land after the clearing.
 void clearStats() {
   g.decoded.store(0), g.played.store(0), g.dropped.store(0), g.damaged.store(0), g.lastPts.store(-1);
-  g.lastHeardUs.store(0), g.peak.store(0);
+  g.lastHeardUs.store(0), g.peak.store(0), g.late90k.store(0), g.onMainClock.store(false);
   g.codec.store(static_cast<int>(AudioCodec::Unknown));
 }
 
@@ -132,7 +133,9 @@ void beginStream() {
   g.tried = AudioCodec::Unknown;
   g.pes->reset();
   g.damagedBase = g.pes->damaged();
-  g.clock.reset();
+  // The sound follows the main picture's clock while that presents the same stream.
+  int pcrPid = g.pcrPid.load() > 0 ? g.pcrPid.load() : g.pid.load();
+  g.clock.follow(&presentationClock(0), av_streamKey(g.source.load(), pcrPid), false);
   if (g.card) audioOut_flush();
   uint32_t from = g.startHead.load(), tail = g.tail.load();
   if (static_cast<int32_t>(from - tail) > 0) g.tail.store(from);
@@ -147,7 +150,7 @@ void takePacket(const uint8_t* p) {
     if (pcr != kNoTimestamp) g.clock.onPcr(pcr, discontinuity, nowUs());
   }
   if (pid == g.pid.load()) {
-    g.pes->push(p);
+    g.pes->push(p, g.clock.segment());
     int64_t errors = g.decoder ? g.decoder->errors() : 0;
     g.damaged.store(g.pes->damaged() - g.damagedBase + errors);
   }
@@ -216,15 +219,6 @@ bool prepare() {
   return true;
 }
 
-// A 33-bit time stamp difference, taken the short way round the wrap.
-int64_t ptsDelta(int64_t a, int64_t b) {
-  constexpr int64_t kWrap = int64_t{1} << 33;
-  int64_t d = (a - b) % kWrap;
-  if (d > kWrap / 2) d -= kWrap;
-  if (d < -kWrap / 2) d += kWrap;
-  return d;
-}
-
 }  // namespace
 
 int audio_liveStart(int source, int pid, int pcrPid) {
@@ -270,16 +264,18 @@ AudioLiveStats audio_liveStats() {
   s.lastPts = g.lastPts.load();
   s.lastHeardUs = g.lastHeardUs.load();
   s.peak = g.peak.load();
+  s.late90k = g.late90k.load();
+  s.onMainClock = g.onMainClock.load();
   return s;
 }
 
 bool audio_liveOffsetMs(int64_t* ms) {
   AudioLiveStats a = audio_liveStats();
   VideoLiveStats v = video_liveStats(0);
-  if (!a.started || !v.started || a.lastPts < 0 || v.lastPts < 0 || v.source != a.source) return false;
-  // Each side maps stream time to the moment it is seen or heard; the offset is how far apart the maps are.
-  int64_t streamUs = ptsDelta(a.lastPts, v.lastPts) * 100 / 9;
-  *ms = ((a.lastHeardUs - v.lastShownUs) - streamUs) / 1000;
+  if (!a.started || !v.started || a.lastPts < 0 || v.lastPts < 0 || v.source != a.source || !a.onMainClock)
+    return false;
+  // Both sides on one clock: how much later the sound is heard than its time, less the picture's.
+  *ms = (a.late90k - v.late90k) / 90;
   return true;
 }
 

@@ -1,41 +1,43 @@
 #pragma once
-// The presentation clock of a decoder: the stream's time (90 kHz) running with the wall clock from an
-// anchor, and when each decoded frame is due. The first PCR anchors the clock, so pictures wait out
-// the multiplexer's delay as on a receiver; without a PCR the first picture anchors it. A time-base
-// break (a PCR with its discontinuity flag, a PCR step backwards or over a second, or a time stamp far
-// from the clock, as at the wrap of a looped file) re-bases the clock so that playback runs on without
-// a gap. Times are passed in, so the rules can be checked without waiting.
-// Not shared between tasks: the decoder task that owns it is its only user.
-#include <climits>
+// One decoder path's view of its presentation clock: the shared clock of the stream it presents
+// (the main picture's, for its sound) while that clock presents the same stream, else a clock of its
+// own. The path that owns the shared clock (the picture) restarts it for each stream it starts.
+// Not shared between tasks: the decoder task that owns it is its only user (the clocks it reads
+// are, and lock themselves).
 #include <cstdint>
 
-enum class FrameDue { Show, Wait, Drop };
+#include "devices/decoder/presentation_clock.h"
 
 class AvClock {
  public:
-  void reset() { *this = AvClock{}; }
-  void onPcr(int64_t pcr90k, bool discontinuity, int64_t nowUs);
-  bool anchored() const { return anchored_; }
-  // The stream time now; meaningful once anchored.
-  int64_t time90k(int64_t nowUs) const;
-  // The presentation time of a frame: its time stamp, or without one (kNoTimestamp) the last one
-  // plus a period.
-  int64_t resolve(int64_t pts, int period90k, int64_t nowUs);
-  // A frame with presentation time pts (resolved): Show now, Wait for *waitUs and ask again, or Drop
-  // it when it is more than a frame late. `period90k` is the frame period.
-  FrameDue frame(int64_t pts, int period90k, int64_t nowUs, int64_t* waitUs);
-  // The frame passed last to frame() was shown at nowUs.
-  void shown(int64_t nowUs) { lastShownUs_ = nowUs; }
-  int64_t lastPts() const { return lastPts_; }
+  // Standalone, on the path's own clock.
+  void reset() { follow(nullptr, 0, false); }
+  // Follows `shared` while it presents stream `key` (a tuner and its PCR PID); the owner restarts it.
+  void follow(PresentationClock* shared, int64_t key, bool owner);
+  void onPcr(int64_t pcr90k, bool discontinuity, int64_t nowUs) {
+    clock().onPcr(cursor_, pcr90k, discontinuity, nowUs);
+  }
+  // The time base packets arrive in now: pass it with each PES's first packet, and back to stamp().
+  int64_t segment() {
+    clock();
+    return cursor_.pcrSegment;
+  }
+  int64_t stamp(int64_t pts, int64_t segment, int64_t nowUs) { return clock().stamp(cursor_, pts, segment, nowUs); }
+  int64_t resolve(int64_t t, int period90k, int64_t nowUs) { return clock().resolve(cursor_, t, period90k, nowUs); }
+  FrameDue frame(int64_t t, int period90k, int64_t nowUs, int64_t* waitUs) {
+    PresentationClock& c = clock();
+    return c.frame(cursor_, t, period90k, nowUs, waitUs, owner_ || !onShared_);
+  }
+  int64_t lateness90k(int64_t t, int64_t atUs) { return clock().lateness90k(t, atUs); }
+  bool onShared() const { return onShared_; }
 
  private:
-  void anchor(int64_t time90k, int64_t nowUs);
+  PresentationClock& clock();
 
-  bool anchored_ = false;
-  bool rebase_ = false;  // at the next frame
-  int64_t base90k_ = 0;
-  int64_t baseUs_ = 0;
-  int64_t lastPcr_ = INT64_MIN;
-  int64_t lastPts_ = INT64_MIN;
-  int64_t lastShownUs_ = INT64_MIN;
+  PresentationClock own_;
+  PresentationClock* shared_ = nullptr;
+  int64_t key_ = 0;
+  bool owner_ = false;
+  bool onShared_ = false;
+  ClockCursor cursor_;
 };

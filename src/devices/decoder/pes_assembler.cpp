@@ -27,7 +27,7 @@ void PesAssembler::reset() {
   lastCounter_ = -1;
 }
 
-void PesAssembler::push(const uint8_t* p) {
+void PesAssembler::push(const uint8_t* p, int64_t mark) {
   int control = (p[3] >> 4) & 3;
   int counter = p[3] & 0x0F;
   if (!(control & 1)) return;  // adaptation field only: the counter does not advance
@@ -51,6 +51,7 @@ void PesAssembler::push(const uint8_t* p) {
       deliver();
     buffer_.clear();
     collecting_ = true;
+    mark_ = mark;
   }
   if (!collecting_) return;
   if (buffer_.size() + static_cast<size_t>(188 - at) > kMaxPes) {
@@ -94,7 +95,7 @@ void PesAssembler::deliver() {
     }
     n = length + 6;
   }
-  PesPacket pes{b[3], kNoTimestamp, kNoTimestamp, nullptr, 0};
+  PesPacket pes{b[3], kNoTimestamp, kNoTimestamp, nullptr, 0, mark_};
   // Streams without the optional header (padding, private 2, ECM/EMM and the like) carry no time.
   bool optional = pes.streamId != 0xBC && pes.streamId != 0xBE && pes.streamId != 0xBF && pes.streamId != 0xF0 &&
                   pes.streamId != 0xF1 && pes.streamId != 0xFF && pes.streamId != 0xF2 && pes.streamId != 0xF8;

@@ -20,6 +20,7 @@ struct PesPacket {
   int64_t pts, dts;  // 90 kHz, kNoTimestamp when absent
   const uint8_t* payload;
   size_t size;
+  int64_t mark;  // what the feeder passed with the packet that started this PES
 };
 using PesSink = void (*)(const PesPacket& pes, void* context);
 
@@ -29,8 +30,9 @@ class PesAssembler {
 
   PesAssembler(PesSink sink, void* context) : sink_(sink), context_(context) {}
   // One 188-byte packet of the stream's PID. A packet that starts a PES ends the one before it; a
-  // lost packet (continuity counter gap) or a scrambled one drops the PES being assembled.
-  void push(const uint8_t* packet);
+  // lost packet (continuity counter gap) or a scrambled one drops the PES being assembled. The mark
+  // given with a PES's first packet comes back with the PES (the time base it started in).
+  void push(const uint8_t* packet, int64_t mark = 0);
   // Delivers the PES in progress when its length says it is whole or it is unbounded (end of data).
   void flush();
   void reset();
@@ -43,6 +45,7 @@ class PesAssembler {
   void* context_;
   std::vector<uint8_t, PoolAllocator<uint8_t, POOL_IFRAME>> buffer_;
   bool collecting_ = false;
+  int64_t mark_ = 0;
   int lastCounter_ = -1;
   int damaged_ = 0;
 };

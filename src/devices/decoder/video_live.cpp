@@ -62,7 +62,7 @@ struct Live {
   std::atomic<int> codec{0};
   // Statistics, written by the task.
   std::atomic<int> width{0}, height{0};
-  std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1}, lastShownUs{0};
+  std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1}, lastShownUs{0}, late90k{0};
   std::atomic<int64_t> damaged{0};
 };
 
@@ -194,9 +194,9 @@ void onFrame(const MpegFrame& f, void* context) {
   }
   if (!l.paused.load()) draw(l, f);
   int64_t shownUs = nowUs();
-  l.clock.shown(shownUs);
   l.lastShownUs.store(shownUs);
-  l.lastPts.store(pts & 0x1FFFFFFFFLL);
+  l.late90k.store(l.clock.lateness90k(pts, shownUs));
+  l.lastPts.store(pts);
   l.shown.fetch_add(1);
 }
 
@@ -225,12 +225,13 @@ void onPes(const PesPacket& pes, void* context) {
   Live& l = *static_cast<Live*>(context);
   if ((pes.streamId & 0xF0) != 0xE0) return;  // not a video stream
   if (l.codec.load() == kCodecUnknown) detectCodec(l, pes);
+  int64_t pts = l.clock.stamp(pes.pts, pes.mark, nowUs());
   if (l.lav) {
-    l.lav->feed(pes.payload, pes.size, pes.pts);
+    l.lav->feed(pes.payload, pes.size, pts);
     return;
   }
   if (l.codec.load() != kCodecMpeg2) return;
-  l.decoder->tagNextPicture(pes.pts);
+  l.decoder->tagNextPicture(pts);
   l.decoder->feed(pes.payload, pes.size);
   // A sequence end closes the stream for now (as a still or an edited stream ends): its last
   // picture is shown without waiting for another.
@@ -245,7 +246,9 @@ void beginStream(Live& l) {
   l.lav = nullptr;
   l.undetected = 0;
   l.pes->reset();
-  l.clock.reset();
+  // The picture owns its output's clock: the sound of the same stream follows it.
+  int pcrPid = l.pcrPid.load() > 0 ? l.pcrPid.load() : l.pid.load();
+  l.clock.follow(&presentationClock(l.output), av_streamKey(l.source.load(), pcrPid), true);
   // Packets queued before the start belong to the stream before it.
   uint32_t from = l.startHead.load(), tail = l.tail.load();
   if (static_cast<int32_t>(from - tail) > 0) l.tail.store(from);
@@ -261,7 +264,7 @@ void takePacket(Live& l, const uint8_t* p) {
     if (pcr != kNoTimestamp) l.clock.onPcr(pcr, discontinuity, nowUs());
   }
   if (pid == l.pid.load()) {
-    l.pes->push(p);
+    l.pes->push(p, l.clock.segment());
     l.damaged.store(l.pes->damaged() - l.damagedBase.load() + (l.lav ? l.lav->errors() : 0));
   }
 }
@@ -370,6 +373,7 @@ int video_liveStart(int output, int source, int pid, int pcrPid) {
   l.pcrPid.store(pcrPid > 0 && pcrPid < 0x1FFF ? pcrPid : 0);
   l.source.store(source);
   l.decoded.store(0), l.shown.store(0), l.dropped.store(0), l.damaged.store(0), l.lastPts.store(-1);
+  l.late90k.store(0);
   l.width.store(0), l.height.store(0);
   l.codec.store(kCodecUnknown);
   l.startHead.store(l.head.load());
@@ -414,6 +418,7 @@ VideoLiveStats video_liveStats(int output) {
   s.damaged = l.damaged.load();
   s.lastPts = l.lastPts.load();
   s.lastShownUs = l.lastShownUs.load();
+  s.late90k = l.late90k.load();
   return s;
 }
 

@@ -2,7 +2,8 @@
 // Live video: the decoder of each output (0 the main picture, 1 picture-in-picture) takes the packets
 // of its PID from its tuner's stream through the demultiplexer's tap, assembles them into PES
 // packets, decodes the MPEG video and writes each picture into its window of the video plane when
-// the picture's time stamp falls due on the clock that the stream's PCR keeps. When the packet ring
+// the picture's time stamp falls due on the clock that the stream's PCR keeps (the output's
+// presentation clock, which the sound of the same stream follows). When the packet ring
 // is full the tap waits, so a watched stream is read at its own rate.
 //
 // Locking: the control calls may come from any task; they take the output's control mutex and never
@@ -27,7 +28,15 @@ struct VideoLiveStats {
   int64_t dropped = 0;      // late pictures not shown
   int64_t damaged = 0;      // PES packets dropped as damaged or cut short
   int64_t lastPts = -1;     // 90 kHz time stamp of the last picture shown, -1 before one
+  int64_t decoded = 0;   // pictures decoded since the last start
+  int64_t shown = 0;     // of those, written into the video plane
+  int64_t dropped = 0;   // late pictures not shown
+  int64_t damaged = 0;   // PES packets dropped as damaged or cut short
+  // 90 kHz presentation time of the last picture shown, -1 before one: its time stamp on the stream's
+  // continuous timeline (as carried until the first time-base break).
+  int64_t lastPts = -1;
   int64_t lastShownUs = 0;  // steady-clock time at which it was shown
+  int64_t late90k = 0;      // how late it was shown on the output's presentation clock (90 kHz)
 };
 
 // Starts (or restarts) decoding `pid` of tuner `source`'s stream on the output; the PCR is taken from

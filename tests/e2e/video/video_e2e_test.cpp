@@ -32,4 +32,17 @@ TEST_F(LivePicture, ZappingShowsEachChannelsPictures) {
   }
 }
 
+// The stream files loop every few seconds and their time stamps start over: the sound keeps to the
+// picture's clock through every loop and after a zap (the script waits for the offset to settle).
+TEST_F(LivePicture, SoundKeepsToThePictureThroughTheLoops) {
+  std::string output;
+  ASSERT_EQ(run("av_sync.script", &output, 240), 0) << output;
+  for (const char* dump : {"sync1.json", "sync2.json", "sync3.json"}) {
+    std::string text = read(dump);
+    SCOPED_TRACE(dump);
+    EXPECT_NE(text.find("\"onMainClock\": 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"avOffsetMs\": null"), std::string::npos) << text;
+  }
+}
+
 }  // namespace

@@ -23,13 +23,13 @@ void onFrame(const MpegFrame& f, void* context) {
   auto* path = static_cast<Path*>(context);
   int period = path->decoder->framePeriod90k();
   int64_t pts = path->clock.resolve(f.tag, period, path->nowUs), wait = 0;
-  if (path->clock.frame(pts, period, path->nowUs, &wait) != FrameDue::Drop) path->clock.shown(path->nowUs + wait);
+  path->clock.frame(pts, period, path->nowUs, &wait);
   for (int y = 0; y < f.height; y += 7) path->sum += f.y[y * f.yStride + f.width - 1] + f.cr[(y / 2) * f.cStride];
 }
 
 void onPes(const PesPacket& pes, void* context) {
   auto* path = static_cast<Path*>(context);
-  path->decoder->tagNextPicture(pes.pts);
+  path->decoder->tagNextPicture(path->clock.stamp(pes.pts, pes.mark, path->nowUs));
   path->decoder->feed(pes.payload, pes.size);
 }
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool discontinuity = false;
     int64_t pcr = ts_pcr90k(packet, &discontinuity);
     if (pcr != kNoTimestamp) path.clock.onPcr(pcr, discontinuity, path.nowUs);
-    assembler.push(packet);
+    assembler.push(packet, path.clock.segment());
   }
   assembler.flush();
   path.decoder->finish();

@@ -116,49 +116,18 @@ TEST(AvClock, PicturesWaitForTheirTimeOnThePcrClockAndLateOnesAreDropped) {
   EXPECT_EQ(clock.frame(900000 + 45000, kPeriod, 0, &wait), FrameDue::Wait);
   EXPECT_EQ(wait, 500 * kMs);
   EXPECT_EQ(clock.frame(900000 + 45000, kPeriod, 500 * kMs, &wait), FrameDue::Show);
-  clock.shown(500 * kMs);
   // Half a period late is still shown; two periods late is dropped.
   EXPECT_EQ(clock.frame(900000 + 45000 + kPeriod, kPeriod, 560 * kMs, &wait), FrameDue::Show);
   EXPECT_EQ(clock.frame(900000 + 45000 + 2 * kPeriod, kPeriod, 700 * kMs, &wait), FrameDue::Drop);
   // A picture without a time stamp comes one period after the last.
+  clock.resolve(900000 + 45000 + 2 * kPeriod, kPeriod, 700 * kMs);
   EXPECT_EQ(clock.resolve(kNoTimestamp, kPeriod, 700 * kMs), 900000 + 45000 + 3 * kPeriod);
-}
-
-TEST(AvClock, TimeBaseBreaksRebaseWithoutAGap) {
-  struct Case {
-    const char* name;
-    bool pcrFlag;
-    int64_t nextPcr;
-    int64_t nextPts;
-  };
-  const Case cases[] = {
-      {"PCR discontinuity flag", true, 90000, 90000 + 27000},
-      {"PCR steps back (the file wrapped)", false, 90000, 90000 + 27000},
-      {"PCR jumps ahead by minutes", false, 90000000, 90000000 + 27000},
-      {"time stamp far from the clock, no PCR break", false, -1, 90000000},
-      {"time stamp a little under a second back, no PCR (a one-second loop)", false, -1, 900000 - 86400},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    AvClock clock;
-    int64_t wait = 0;
-    clock.onPcr(900000, false, 0);
-    ASSERT_EQ(clock.frame(900000, kPeriod, 0, &wait), FrameDue::Show);
-    clock.shown(0);
-    if (c.nextPcr >= 0) clock.onPcr(c.nextPcr, c.pcrFlag, 10 * kMs);
-    // The first picture of the new time base is due one period after the last one shown.
-    EXPECT_EQ(clock.frame(c.nextPts, kPeriod, 10 * kMs, &wait), FrameDue::Wait);
-    EXPECT_EQ(wait, 30 * kMs);
-    EXPECT_EQ(clock.frame(c.nextPts + kPeriod, kPeriod, 40 * kMs, &wait), FrameDue::Wait);
-    EXPECT_EQ(wait, 40 * kMs);
-  }
 }
 
 TEST(AvClock, WithoutPcrTheFirstPictureStartsTheClock) {
   AvClock clock;
   int64_t wait = 0;
   EXPECT_EQ(clock.frame(5000, kPeriod, 7 * kMs, &wait), FrameDue::Show);
-  clock.shown(7 * kMs);
   EXPECT_EQ(clock.frame(5000 + kPeriod, kPeriod, 7 * kMs, &wait), FrameDue::Wait);
   EXPECT_EQ(wait, 40 * kMs);
 }

@@ -108,7 +108,8 @@ TEST_F(VideoLive, PicturesReachThePlaneInTimeStampOrderAndLateOnesAreDropped) {
   EXPECT_TRUE(s.started);
   EXPECT_EQ(s.decoded, 6);
   EXPECT_EQ(s.dropped, 2);
-  EXPECT_EQ(s.lastPts, kStart + 9000 + 3 * kStep);
+  // On the stream's one timeline: the new time base continues where the PCR before the break was.
+  EXPECT_EQ(s.lastPts, kStart + 90000 + 9000 + 3 * kStep);
   EXPECT_EQ(s.width, 64);
   EXPECT_STREQ(s.codec, "mpeg2video");
   // The 64 x 32 picture is scaled to the whole screen.
