@@ -2,6 +2,7 @@
 
 #include "app/install/antenna_edit_dialog.h"
 #include "app/install/lnb_provider.h"
+#include "app/install/satcr_edit_dialog.h"
 #include "app/install/manager_window.h"
 #include "app/install/wizard_page.h"
 #include "gui/core/desktop.h"
@@ -75,6 +76,26 @@ void openEditor(AntennaConfiguration* a, bool add) {
   if (AntennaEditDialog* d = antennaEditNew(&r)) desktopShowAndFocus(desktopGet(), d);
 }
 
+void singleCableEdited(const SatCrFields& fields, void* tag) {
+  AntennaConfiguration* a = windowOf(tag);
+  Object* record = nullptr;
+  if (!a || !tableRecord(a->table, a->table->cursor, 1, &record)) return;
+  if (auto* l = object_as<LNB>(record)) satCrStore(fields, l);
+  tableRefresh(a->table);
+}
+
+// The single-cable settings of the LNB under the cursor, stored with the LNBs.
+void openSingleCable(AntennaConfiguration* a) {
+  Object* record = nullptr;
+  const LNB* l = tableRecord(a->table, a->table->cursor, 0, &record) ? object_as<LNB>(record) : nullptr;
+  if (!l) return;
+  SatCrEditRecord r;
+  r.fields = satCrFieldsOf(*l);
+  r.done = singleCableEdited;
+  r.userData = tagOf(a);
+  if (SatCREditDialog* d = satCrEditNew(&r)) desktopShowAndFocus(desktopGet(), d);
+}
+
 void deleteAnswered(MessagePrompt*, int32_t answer, void* tag) {
   AntennaConfiguration* a = windowOf(tag);
   if (!a || answer != 0) return;
@@ -112,6 +133,9 @@ int handleKeys(EventListener* self, const UiEvent* event) {
     case kKeyOk:
     case kKeyColour3:
       openEditor(a, false);
+      return 1;
+    case kKeyColour4:
+      openSingleCable(a);
       return 1;
     case kKeyBack:
     case kKeyExit:

@@ -2,6 +2,7 @@
 
 #include "app/install/antenna_configuration.h"
 #include "app/install/antenna_edit_dialog.h"
+#include "app/install/satcr_edit_dialog.h"
 #include "app/install/antenna_power_terrestrial.h"
 #include "app/install/channel_search.h"
 #include "app/install/channel_search_result.h"
@@ -57,6 +58,7 @@ void install_register() {
   class_registerType<AntennaConfiguration>();
   class_registerType<LNBTableProvider>();
   class_registerType<AntennaEditDialog>();
+  class_registerType<SatCREditDialog>();
   class_registerType<InstallationBackup>();
   class_registerType<LoadConfigurationDialog>();
   class_registerType<LoadConfigurationProvider>();

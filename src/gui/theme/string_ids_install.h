@@ -155,4 +155,12 @@
   X(STR_WIZ_LANGUAGE_ARABIC, 2087)                      \
   X(STR_WIZ_LANGUAGE_SWEDISH, 2088)                     \
   X(STR_WIZ_LANGUAGE_CZECH, 2089)                       \
-  X(STR_WIZ_LANGUAGE_SLOVAK, 2090)
+  X(STR_WIZ_LANGUAGE_SLOVAK, 2090)                      \
+  /* The single-cable settings of an LNB. */            \
+  X(STR_INST_SATCR_TITLE, 2950)                         \
+  X(STR_INST_SATCR_ENABLED, 2951)                       \
+  X(STR_INST_SATCR_BAND, 2952)                          \
+  X(STR_INST_SATCR_TUNER1_BAND, 2953)                   \
+  X(STR_INST_SATCR_TUNER2_BAND, 2954)                   \
+  X(STR_INST_SATCR_TUNER1_MODE, 2955)                   \
+  X(STR_INST_SATCR_TUNER2_MODE, 2956)
