@@ -72,10 +72,21 @@ class Installation : public RemoteTest {
     }
     clearAndDestroy(satellites);
     object_delete(satellites);
+    bool singleCable = false;
+    List* lnbs = Records<LNB>::list();
+    for (ListPos p = firstPos(lnbs); p; p = nextPos(lnbs, p)) {
+      ListValue v = nullptr;
+      valueAt(lnbs, p, &v);
+      const LNB* l = object_as<LNB>(recordOf(v));
+      singleCable |= l->singleCable == 1 && l->userBandCount == 1 && l->userBands[0] == 1210;
+    }
+    clearAndDestroy(lnbs);
+    object_delete(lnbs);
     repositoryCloseAll();
     host_setRoot(".");
     EXPECT_TRUE(edited);
     EXPECT_TRUE(added);
+    EXPECT_TRUE(singleCable);
   }
 };
 
