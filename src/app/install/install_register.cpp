@@ -2,6 +2,8 @@
 
 #include "app/install/antenna_configuration.h"
 #include "app/install/antenna_edit_dialog.h"
+#include "app/install/motor_dialogs.h"
+#include "app/install/motor_positions.h"
 #include "app/install/satcr_edit_dialog.h"
 #include "app/install/antenna_power_terrestrial.h"
 #include "app/install/channel_search.h"
@@ -59,6 +61,11 @@ void install_register() {
   class_registerType<LNBTableProvider>();
   class_registerType<AntennaEditDialog>();
   class_registerType<SatCREditDialog>();
+  class_registerType<EditMotorDialog>();
+  class_registerType<EditAngleDialog>();
+  class_registerType<MotorPosition>();
+  class_registerType<MotorPositionProvider>();
+  class_registerType<MotorPositionDialog>();
   class_registerType<InstallationBackup>();
   class_registerType<LoadConfigurationDialog>();
   class_registerType<LoadConfigurationProvider>();

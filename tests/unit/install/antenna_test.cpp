@@ -3,6 +3,9 @@
 #include "app/install/antenna_configuration.h"
 #include "app/install/antenna_edit_dialog.h"
 #include "app/install/lnb_provider.h"
+#include "app/install/motor_dialogs.h"
+#include "app/install/motor_positions.h"
+#include "app/install/record_lists.h"
 #include "app/install/satcr_edit_dialog.h"
 #include "broadcast/tv/tune_request.h"
 #include "gui/tables/table_edit.h"
@@ -239,6 +242,97 @@ TEST_F(Antenna, SingleCableValuesOutOfRangeKeepThePageOpen) {
   keys({kKeyExit});  // "no": nothing is stored
   cycles(2);
   EXPECT_EQ(Records<LNB>::get(kLnb)->userBandCount, 0u);
+}
+
+// The positioner dialogs from the antenna page: INFO opens the stored positions of a DiSEqC 1.2 motor
+// or the offset of a USALS positioner, TEXT a DiSEqC 1.2 motor's limits; what they hold is stored
+// with the LNBs at the record's offsets and the USALS offset reaches the tuning request.
+TEST_F(Antenna, PositionerDialogsReachTheRecord) {
+  std::vector<uint32_t> satellites;
+  consumeRecords<Satellite>(Records<Satellite>::list(), [&](Satellite* s) { satellites.push_back(s->serial); });
+  ASSERT_GE(satellites.size(), 2u);
+  auto setPositioner = [&](int32_t kind) {
+    keys({kKeyOk});
+    ASSERT_EQ(top(), "AntennaEditDialog");
+    auto* d = static_cast<AntennaEditDialog*>(desktopTopWindow(desktop));
+    ASSERT_TRUE(formSelectOption(d->form, kSatellite, 1));
+    ASSERT_TRUE(formSelectOption(d->form, kPositioner, kind));
+    keys({kKeyOk});
+    ASSERT_EQ(top(), "AntennaConfiguration");
+  };
+  auto image = [] {
+    RecordOut out;
+    EXPECT_EQ(lnbWrite(out, Records<LNB>::get(kLnb).get()), 1);
+    return out.data();
+  };
+  auto le32 = [](const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+  };
+  auto le16 = [](const std::vector<uint8_t>& b, size_t at) { return int16_t(b[at] | b[at + 1] << 8); };
+
+  // No positioner: INFO and TEXT only say so.
+  open();
+  for (int32_t key : {kKeyInfo, kKeyText}) {
+    keys({key});
+    EXPECT_EQ(top(), "MessagePrompt");
+    keys({kKeyOk});
+  }
+  // DiSEqC 1.2: position 1 takes the first satellite, position 2 the second, position 3 steps back
+  // from none to the last; the limits become 1000 and 2000.
+  setPositioner(2);
+  keys({kKeyInfo});
+  ASSERT_EQ(top(), "MotorPositionDialog");
+  keys({kKeyRight, kKeyDown, kKeyRight, kKeyRight, kKeyDown, kKeyLeft, kKeyOk});
+  ASSERT_EQ(top(), "AntennaConfiguration");
+  keys({kKeyText});
+  ASSERT_EQ(top(), "EditMotorDialog");
+  auto* motor = static_cast<EditMotorDialog*>(desktopTopWindow(desktop));
+  retype(motor->form, 0, "30001");
+  keys({kKeyOk});
+  EXPECT_EQ(top(), "MessagePrompt");  // above the limit
+  keys({kKeyOk});
+  retype(motor->form, 0, "1000");
+  retype(motor->form, 1, "2000");
+  keys({kKeyOk});
+  ASSERT_EQ(top(), "AntennaConfiguration");
+  leaveSaving();
+  std::vector<uint8_t> b = image();
+  EXPECT_EQ(le32(b, 40), 2u);
+  EXPECT_EQ(le32(b, 44), satellites[0]);
+  EXPECT_EQ(le32(b, 48), satellites[1]);
+  EXPECT_EQ(le32(b, 52), satellites.back());
+  EXPECT_EQ(le32(b, 56), 0u);
+  EXPECT_EQ(le16(b, 308), 1000);
+  EXPECT_EQ(le16(b, 310), 2000);
+
+  // Shown again as stored; EXIT drops a change.
+  open();
+  keys({kKeyInfo});
+  auto* positions = static_cast<MotorPositionDialog*>(desktopTopWindow(desktop));
+  ASSERT_EQ(top(), "MotorPositionDialog");
+  EXPECT_EQ(motorPositionsOf(positions->provider)[1], satellites[1]);
+  keys({kKeyRight, kKeyExit});
+  ASSERT_EQ(top(), "AntennaConfiguration");
+
+  // USALS: 2.50 degrees west, stored and sent with the tuning request.
+  setPositioner(3);
+  keys({kKeyInfo});
+  ASSERT_EQ(top(), "EditAngleDialog");
+  auto* angle = static_cast<EditAngleDialog*>(desktopTopWindow(desktop));
+  retype(angle->form, 0, "1801");
+  keys({kKeyOk});
+  EXPECT_EQ(top(), "MessagePrompt");
+  keys({kKeyOk});
+  retype(angle->form, 0, "250");
+  ASSERT_TRUE(formSelectOption(angle->form, 1, -1));
+  keys({kKeyOk});
+  ASSERT_EQ(top(), "AntennaConfiguration");
+  leaveSaving();
+  b = image();
+  EXPECT_EQ(le32(b, 40), 3u);
+  EXPECT_EQ(le16(b, 302), -250);
+  EXPECT_EQ(le32(b, 48), satellites[1]) << "the stored positions are kept";
+  EXPECT_EQ(request().words[kSatPositioner4], -250);
 }
 
 }  // namespace
