@@ -72,13 +72,14 @@ class Installation : public RemoteTest {
     }
     clearAndDestroy(satellites);
     object_delete(satellites);
-    bool singleCable = false;
+    bool singleCable = false, motor = false;
     List* lnbs = Records<LNB>::list();
     for (ListPos p = firstPos(lnbs); p; p = nextPos(lnbs, p)) {
       ListValue v = nullptr;
       valueAt(lnbs, p, &v);
       const LNB* l = object_as<LNB>(recordOf(v));
       singleCable |= l->singleCable == 1 && l->userBandCount == 1 && l->userBands[0] == 1210;
+      motor |= l->positioner == 2 && l->positions[0] != 0;
     }
     clearAndDestroy(lnbs);
     object_delete(lnbs);
@@ -87,6 +88,7 @@ class Installation : public RemoteTest {
     EXPECT_TRUE(edited);
     EXPECT_TRUE(added);
     EXPECT_TRUE(singleCable);
+    EXPECT_TRUE(motor);
   }
 };
 
