@@ -173,4 +173,9 @@
   X(STR_INST_DISH_OFFSET, 2962)                         \
   X(STR_INST_DIRECTION, 2963)                           \
   X(STR_INST_MOTOR_POSITIONS, 2964)                     \
-  X(STR_INST_MOTOR_POSITION, 2965)
+  X(STR_INST_MOTOR_POSITION, 2965)                      \
+  /* The streaming settings. */                         \
+  X(STR_INST_STREAM_PORT1, 2966)                        \
+  X(STR_INST_STREAM_PORT2, 2967)                        \
+  X(STR_INST_STREAM_SETTING, 2968)                      \
+  X(STR_INST_STREAM_MODE, 2969)
