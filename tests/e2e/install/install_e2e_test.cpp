@@ -83,12 +83,16 @@ class Installation : public RemoteTest {
     }
     clearAndDestroy(lnbs);
     object_delete(lnbs);
+    RecordRef<Network> network = Records<Network>::findFirst(nullptr);
+    const uint32_t streamPort = network ? network->value28 : 0;
+    network = {};
     repositoryCloseAll();
     host_setRoot(".");
     EXPECT_TRUE(edited);
     EXPECT_TRUE(added);
     EXPECT_TRUE(singleCable);
     EXPECT_TRUE(motor);
+    EXPECT_EQ(streamPort, 1234u);
   }
 };
 
