@@ -2,7 +2,10 @@
 
 #include "app/install/antenna_edit_dialog.h"
 #include "app/install/lnb_provider.h"
+#include "app/install/satcr_edit_dialog.h"
 #include "app/install/manager_window.h"
+#include "app/install/motor_dialogs.h"
+#include "app/install/motor_positions.h"
 #include "app/install/wizard_page.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
@@ -75,6 +78,72 @@ void openEditor(AntennaConfiguration* a, bool add) {
   if (AntennaEditDialog* d = antennaEditNew(&r)) desktopShowAndFocus(desktopGet(), d);
 }
 
+void singleCableEdited(const SatCrFields& fields, void* tag) {
+  AntennaConfiguration* a = windowOf(tag);
+  Object* record = nullptr;
+  if (!a || !tableRecord(a->table, a->table->cursor, 1, &record)) return;
+  if (auto* l = object_as<LNB>(record)) satCrStore(fields, l);
+  tableRefresh(a->table);
+}
+
+// The single-cable settings of the LNB under the cursor, stored with the LNBs.
+void openSingleCable(AntennaConfiguration* a) {
+  Object* record = nullptr;
+  const LNB* l = tableRecord(a->table, a->table->cursor, 0, &record) ? object_as<LNB>(record) : nullptr;
+  if (!l) return;
+  SatCrEditRecord r;
+  r.fields = satCrFieldsOf(*l);
+  r.done = singleCableEdited;
+  r.userData = tagOf(a);
+  if (SatCREditDialog* d = satCrEditNew(&r)) desktopShowAndFocus(desktopGet(), d);
+}
+
+// The LNB under the cursor, for writing: changes are stored with the LNBs.
+LNB* cursorLnbForWriting(AntennaConfiguration* a) {
+  Object* record = nullptr;
+  return tableRecord(a->table, a->table->cursor, 1, &record) ? object_as<LNB>(record) : nullptr;
+}
+
+void motorEdited(const MotorFields& fields, void* tag) {
+  AntennaConfiguration* a = windowOf(tag);
+  if (LNB* l = a ? cursorLnbForWriting(a) : nullptr) motorStore(fields, l);
+}
+
+void positionsEdited(const MotorPositions& positions, void* tag) {
+  AntennaConfiguration* a = windowOf(tag);
+  if (LNB* l = a ? cursorLnbForWriting(a) : nullptr)
+    for (int32_t i = 0; i < kMotorPositions; i++) l->positions[i] = positions[size_t(i)];
+}
+
+// INFO: the stored positions of a DiSEqC 1.2 motor or the offset of a USALS positioner; TEXT: the
+// limits of a DiSEqC 1.2 motor. An LNB without that positioner says so.
+void openPositioner(AntennaConfiguration* a, bool limits) {
+  Object* record = nullptr;
+  const LNB* l = tableRecord(a->table, a->table->cursor, 0, &record) ? object_as<LNB>(record) : nullptr;
+  if (!l) return;
+  Dialog* d = nullptr;
+  if (l->positioner == 2 && !limits) {
+    MotorPositionRecord r;
+    for (int32_t i = 0; i < kMotorPositions; i++) r.positions[size_t(i)] = l->positions[i];
+    r.done = positionsEdited;
+    r.userData = tagOf(a);
+    d = object_create<MotorPositionDialog>(&r);
+  } else if ((l->positioner == 2 && limits) || (l->positioner == 3 && !limits)) {
+    MotorEditRecord r;
+    r.fields = motorFieldsOf(*l);
+    r.done = motorEdited;
+    r.userData = tagOf(a);
+    if (limits)
+      d = object_create<EditMotorDialog>(&r);
+    else
+      d = object_create<EditAngleDialog>(&r);
+  } else {
+    managerNotice(STR_INST_NO_POSITIONER);
+    return;
+  }
+  if (d) desktopShowAndFocus(desktopGet(), d);
+}
+
 void deleteAnswered(MessagePrompt*, int32_t answer, void* tag) {
   AntennaConfiguration* a = windowOf(tag);
   if (!a || answer != 0) return;
@@ -112,6 +181,13 @@ int handleKeys(EventListener* self, const UiEvent* event) {
     case kKeyOk:
     case kKeyColour3:
       openEditor(a, false);
+      return 1;
+    case kKeyColour4:
+      openSingleCable(a);
+      return 1;
+    case kKeyInfo:
+    case kKeyText:
+      openPositioner(a, event->p[0] == kKeyText);
       return 1;
     case kKeyBack:
     case kKeyExit:

@@ -2,6 +2,10 @@
 
 #include "app/install/antenna_configuration.h"
 #include "app/install/antenna_edit_dialog.h"
+#include "app/install/motor_dialogs.h"
+#include "app/install/motor_positions.h"
+#include "app/install/satcr_edit_dialog.h"
+#include "app/install/streaming_configuration_dialog.h"
 #include "app/install/antenna_power_terrestrial.h"
 #include "app/install/channel_search.h"
 #include "app/install/channel_search_result.h"
@@ -57,12 +61,19 @@ void install_register() {
   class_registerType<AntennaConfiguration>();
   class_registerType<LNBTableProvider>();
   class_registerType<AntennaEditDialog>();
+  class_registerType<SatCREditDialog>();
+  class_registerType<EditMotorDialog>();
+  class_registerType<EditAngleDialog>();
+  class_registerType<MotorPosition>();
+  class_registerType<MotorPositionProvider>();
+  class_registerType<MotorPositionDialog>();
   class_registerType<InstallationBackup>();
   class_registerType<LoadConfigurationDialog>();
   class_registerType<LoadConfigurationProvider>();
   class_registerType<Connection>();
   class_registerType<AntennaPowerTerrestrial>();
   class_registerType<NetworkConfigurationDialog>();
+  class_registerType<StreamingConfigurationDialog>();
   class_registerType<ChannelSearch>();
   class_registerType<ChannelSearchResult>();
   class_registerType<CSSatelliteSelectionDialog>();
@@ -89,6 +100,7 @@ void install_register() {
   installationSetOpener(kInstallConnection, [](int32_t) { return connectionOpen(); });
   installationSetOpener(kInstallAntennaPower, [](int32_t) { return antennaPowerOpen(); });
   installationSetOpener(kInstallNetwork, [](int32_t) { return networkConfigurationOpen(); });
+  installationSetOpener(kInstallStreaming, [](int32_t) { return streamingConfigurationOpen(); });
   for (int32_t action : {kInstallTransSatellite, kInstallTransTerrestrial, kInstallTransIp, kInstallTransCable})
     installationSetOpener(action, openTransponders);
   // The resource image is built, and the program left, from the message loop on the main thread.

@@ -24,23 +24,11 @@ bool accept(Dialog* d) {
   uint32_t values[kRows] = {};
   for (int32_t row = 0; row < kRows; row++)
     if (!parseAddress(editFormText(form, row), &values[row])) return false;
-  storeLock();
-  RecordRef<Network> stored = storedNetwork();
-  Network* record =
-      stored ? static_cast<Network*>(kindCopyRecord(kindOf<Network>(), stored.get())) : recordNew<Network>(kNetworkId);
-  bool ok = record != nullptr;
-  if (ok) {
-    for (int32_t row = 0; row < kRows; row++) record->*kFields[row] = values[row];
-    if (stored) Records<Network>::remove(stored.get());
-    ok = Records<Network>::add(record) && Records<Network>::save();
-    if (!ok && stored) {
-      Records<Network>::remove(record);
-      Records<Network>::add(stored);
-    }
-    if (!ok) object_delete(record);
-  }
-  storeUnlock();
-  return ok;
+  return networkStoreEdited(
+      [](Network* record, const void* v) {
+        for (int32_t row = 0; row < kRows; row++) record->*kFields[row] = static_cast<const uint32_t*>(v)[row];
+      },
+      values);
 }
 
 int handleKeys(EventListener* self, const UiEvent* event) { return editFormHandleEvent(self, event, accept); }
@@ -77,4 +65,24 @@ void NetworkConfigurationDialog::classDestroy(Object* self) {
 bool networkConfigurationOpen() {
   NetworkConfigurationDialog* d = object_create<NetworkConfigurationDialog>();
   return d && desktopShowAndFocus(desktopGet(), d);
+}
+
+bool networkStoreEdited(void (*edit)(Network* record, const void* values), const void* values) {
+  storeLock();
+  RecordRef<Network> stored = storedNetwork();
+  Network* record =
+      stored ? static_cast<Network*>(kindCopyRecord(kindOf<Network>(), stored.get())) : recordNew<Network>(kNetworkId);
+  bool ok = record != nullptr;
+  if (ok) {
+    edit(record, values);
+    if (stored) Records<Network>::remove(stored.get());
+    ok = Records<Network>::add(record) && Records<Network>::save();
+    if (!ok && stored) {
+      Records<Network>::remove(record);
+      Records<Network>::add(stored);
+    }
+    if (!ok) object_delete(record);
+  }
+  storeUnlock();
+  return ok;
 }

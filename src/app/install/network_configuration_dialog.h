@@ -4,6 +4,8 @@
 // address reads whole; EXIT leaves them.
 #include "app/install/edit_form.h"
 
+class Network;
+
 class NetworkConfigurationDialog : public Dialog {
  public:
   ORB_CLASS(NetworkConfigurationDialog, 234, Dialog)
@@ -15,3 +17,7 @@ class NetworkConfigurationDialog : public Dialog {
 };
 
 bool networkConfigurationOpen();
+
+// Stores the box's network record changed by `edit` (on a copy of the stored one, else on a new one
+// with the defaults); false, with the stored record left as it was, when it cannot be saved.
+bool networkStoreEdited(void (*edit)(Network* record, const void* values), const void* values);

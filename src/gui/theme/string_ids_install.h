@@ -155,4 +155,27 @@
   X(STR_WIZ_LANGUAGE_ARABIC, 2087)                      \
   X(STR_WIZ_LANGUAGE_SWEDISH, 2088)                     \
   X(STR_WIZ_LANGUAGE_CZECH, 2089)                       \
-  X(STR_WIZ_LANGUAGE_SLOVAK, 2090)
+  X(STR_WIZ_LANGUAGE_SLOVAK, 2090)                      \
+  /* The single-cable settings of an LNB. */            \
+  X(STR_INST_SATCR_TITLE, 2950)                         \
+  X(STR_INST_SATCR_ENABLED, 2951)                       \
+  X(STR_INST_SATCR_BAND, 2952)                          \
+  X(STR_INST_SATCR_TUNER1_BAND, 2953)                   \
+  X(STR_INST_SATCR_TUNER2_BAND, 2954)                   \
+  X(STR_INST_SATCR_TUNER1_MODE, 2955)                   \
+  X(STR_INST_SATCR_TUNER2_MODE, 2956)                   \
+  /* The positioner of an LNB: its limits, its USALS offset and its stored positions. */ \
+  X(STR_INST_NO_POSITIONER, 2957)                       \
+  X(STR_INST_MOTOR_LIMITS, 2958)                        \
+  X(STR_INST_LIMIT_EAST, 2959)                          \
+  X(STR_INST_LIMIT_WEST, 2960)                          \
+  X(STR_INST_DISH_OFFSET_TITLE, 2961)                   \
+  X(STR_INST_DISH_OFFSET, 2962)                         \
+  X(STR_INST_DIRECTION, 2963)                           \
+  X(STR_INST_MOTOR_POSITIONS, 2964)                     \
+  X(STR_INST_MOTOR_POSITION, 2965)                      \
+  /* The streaming settings. */                         \
+  X(STR_INST_STREAM_PORT1, 2966)                        \
+  X(STR_INST_STREAM_PORT2, 2967)                        \
+  X(STR_INST_STREAM_SETTING, 2968)                      \
+  X(STR_INST_STREAM_MODE, 2969)

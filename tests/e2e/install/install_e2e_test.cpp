@@ -72,10 +72,27 @@ class Installation : public RemoteTest {
     }
     clearAndDestroy(satellites);
     object_delete(satellites);
+    bool singleCable = false, motor = false;
+    List* lnbs = Records<LNB>::list();
+    for (ListPos p = firstPos(lnbs); p; p = nextPos(lnbs, p)) {
+      ListValue v = nullptr;
+      valueAt(lnbs, p, &v);
+      const LNB* l = object_as<LNB>(recordOf(v));
+      singleCable |= l->singleCable == 1 && l->userBandCount == 1 && l->userBands[0] == 1210;
+      motor |= l->positioner == 2 && l->positions[0] != 0;
+    }
+    clearAndDestroy(lnbs);
+    object_delete(lnbs);
+    RecordRef<Network> network = Records<Network>::findFirst(nullptr);
+    const uint32_t streamPort = network ? network->value28 : 0;
+    network = {};
     repositoryCloseAll();
     host_setRoot(".");
     EXPECT_TRUE(edited);
     EXPECT_TRUE(added);
+    EXPECT_TRUE(singleCable);
+    EXPECT_TRUE(motor);
+    EXPECT_EQ(streamPort, 1234u);
   }
 };
 

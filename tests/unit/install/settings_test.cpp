@@ -3,8 +3,10 @@
 #include "app/install/antenna_power_terrestrial.h"
 #include "app/install/connection.h"
 #include "app/install/network_configuration_dialog.h"
+#include "app/install/streaming_configuration_dialog.h"
 #include "app/install/trans_manager_provider.h"
 #include "store/channels/channel_db.h"
+#include "store/channels/codecs.h"
 #include "store/channels/records.h"
 #include "store/config/config.h"
 #include "unit/install/install_fixture.h"
@@ -68,6 +70,53 @@ TEST_F(Settings, NetworkAddressesStoredWhenTheyRead) {
     EXPECT_EQ(top(), "");
     EXPECT_EQ(address(), c.stored);
   }
+}
+
+// The streaming values share the network record with the addresses: each row's limits, what is
+// stored at the record's offsets, and the addresses kept.
+TEST_F(Settings, StreamingSettingsStoredWhenInRange) {
+  ASSERT_TRUE(networkStoreEdited([](Network* n, const void*) { n->address = 0x0A000002; }, nullptr));
+  struct Case {
+    const char* name;
+    std::vector<std::string> values;  // ports, setting, mode
+    bool stored;
+  } cases[] = {
+      {"defaults changed", {"1234", "65535", "0", "0"}, true},
+      {"port 0", {"0", "20000", "5", "1"}, false},
+      {"port above 65535", {"20000", "65536", "5", "1"}, false},
+      {"setting above 255", {"20000", "20000", "256", "1"}, false},
+      {"mode above 9", {"20000", "20000", "5", "10"}, false},
+      {"empty", {"", "20000", "5", "1"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(streamingConfigurationOpen());
+    ASSERT_EQ(top(), "StreamingConfigurationDialog");
+    auto* d = static_cast<StreamingConfigurationDialog*>(desktopTopWindow(desktop));
+    for (int32_t row = 0; row < 4; row++) {
+      formSelectRow(d->form, row);
+      for (int i = 0; i < 6; i++) keys({kKeyBack});
+      type(c.values[size_t(row)]);
+    }
+    keys({kKeyOk});
+    if (!c.stored) {
+      EXPECT_EQ(top(), "MessagePrompt");
+      keys({kKeyOk, kKeyExit});
+    }
+    EXPECT_EQ(top(), "");
+  }
+  // Only the first case was stored.
+  RecordRef<Network> n = Records<Network>::findFirst(nullptr);
+  ASSERT_TRUE(n);
+  RecordOut out;
+  ASSERT_EQ(networkWrite(out, n.get()), 1);
+  const std::vector<uint8_t>& b = out.data();
+  auto le32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+  EXPECT_EQ(le32(8), 0x0A000002u);
+  EXPECT_EQ(le32(28), 1234u);
+  EXPECT_EQ(le32(32), 65535u);
+  EXPECT_EQ(le32(36), 0u);
+  EXPECT_EQ(le32(48), 0u);  // the mode after the hardware address
 }
 
 }  // namespace
