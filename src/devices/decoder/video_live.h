@@ -23,15 +23,10 @@ struct VideoLiveStats {
   // "mpeg2video", "h264" or "hevc"; "unknown" for a coding not decoded (one diagnostic says so); "none"
   // before the stream shows which.
   const char* codec = "none";
-  int64_t decoded = 0;      // pictures decoded since the last start
-  int64_t shown = 0;        // of those, written into the video plane
-  int64_t dropped = 0;      // late pictures not shown
-  int64_t damaged = 0;      // PES packets dropped as damaged or cut short
-  int64_t lastPts = -1;     // 90 kHz time stamp of the last picture shown, -1 before one
-  int64_t decoded = 0;   // pictures decoded since the last start
-  int64_t shown = 0;     // of those, written into the video plane
-  int64_t dropped = 0;   // late pictures not shown
-  int64_t damaged = 0;   // PES packets dropped as damaged or cut short
+  int64_t decoded = 0;  // pictures decoded since the last start
+  int64_t shown = 0;    // of those, written into the video plane
+  int64_t dropped = 0;  // late pictures not shown
+  int64_t damaged = 0;  // PES packets dropped as damaged or cut short
   // 90 kHz presentation time of the last picture shown, -1 before one: its time stamp on the stream's
   // continuous timeline (as carried until the first time-base break).
   int64_t lastPts = -1;
