@@ -19,7 +19,7 @@ constexpr int32_t kArabic = 7;
 
 // Key caps: 66 up, 67 down, 68 left, 69 right, 70 exit, 71 OK, 76 the digit keys.
 const HelpItem kMoveItems[] = {
-    {kHelpIcon, 66, 4}, {kHelpIcon, 67, 4}, {kHelpText, STR_UP_DOWN_SELECT, 18}, {kHelpEnd, 0, 0}};
+    {kHelpIcon, 66, 4}, {kHelpIcon, 67, 4}, {kHelpText, STR_HELP_SELECT, 18}, {kHelpEnd, 0, 0}};
 const HelpItem kTextItems[] = {{kHelpText, STR_INPUT_HELP, 20}, {kHelpEnd, 0, 0}};
 const HelpItem kOptionItems[] = {
     {kHelpIcon, 68, 4}, {kHelpIcon, 69, 4}, {kHelpText, STR_HELP_CHANGE, 12}, {kHelpEnd, 0, 0}};

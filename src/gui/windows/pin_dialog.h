@@ -6,7 +6,7 @@
 #include "gui/windows/input_dialogs.h"
 #include "gui/windows/pin.h"
 
-constexpr int32_t kPinDialogWidth = 350;
+constexpr int32_t kPinDialogWidth = 380;
 constexpr int32_t kPinDigits = 4;
 
 // The application's own check (configured PIN or master number), used when a request names none.

@@ -12,7 +12,7 @@ const HelpItem kConfirmItems[] = {{kHelpIcon, 71, 5}, {kHelpText, STR_HELP_CONFI
 const HelpItem kCancelItems[] = {{kHelpIcon, 70, 5}, {kHelpText, STR_PROMPT_CANCEL, 18}, {kHelpEnd, 0, 0}};
 const HelpItem kTextItems[] = {{kHelpIcon, 66, 4},
                                {kHelpIcon, 67, 4},
-                               {kHelpText, STR_INPUT_HELP, 20},
+                               {kHelpText, STR_INPUT_HELP, 16},
                                {kHelpIcon, 70, 5},
                                {kHelpText, STR_PROMPT_CANCEL, 12},
                                {kHelpEnd, 0, 0}};

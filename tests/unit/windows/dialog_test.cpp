@@ -282,7 +282,7 @@ TEST_F(Windows, PinDialogChecksFourDigitsAndRetries) {
   TextInputDialog* d = keep(pinDialogOpen(&request));
   ASSERT_NE(d, nullptr);
   const Rect box = widgetRect(d);
-  EXPECT_EQ(box.x, (720 - 350) / 2);
+  EXPECT_EQ(box.x, (720 - kPinDialogWidth) / 2);
   EXPECT_EQ(box.y % 16, 0);
   EXPECT_EQ(windowsUtf8(d->title->text()), "Enter PIN");
   for (char c : std::string("1235")) press(c);
