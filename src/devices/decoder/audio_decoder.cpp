@@ -11,6 +11,7 @@ extern "C" {
 #include <cstdio>
 #include <vector>
 
+#include "devices/decoder/lav_feed.h"
 #include "devices/decoder/pes_assembler.h"
 #include "runtime/pool_allocator.h"
 
@@ -137,30 +138,13 @@ AudioDecoder* AudioDecoder::create(AudioCodec codec, AudioBlockSink sink, void* 
 AudioDecoder::~AudioDecoder() { delete impl_; }
 
 void AudioDecoder::feed(const uint8_t* data, size_t size, int64_t pts) {
-  int64_t stamp = pts == kNoTimestamp ? AV_NOPTS_VALUE : pts;
   // The parser cuts the payload into whole coded frames, carrying a cut frame over to the next feed.
-  while (size > 0) {
-    uint8_t* frame = nullptr;
-    int frameSize = 0;
-    int used = av_parser_parse2(impl_->parser, impl_->context, &frame, &frameSize, data,
-                                static_cast<int>(std::min<size_t>(size, 1 << 20)), stamp, AV_NOPTS_VALUE, 0);
-    if (used < 0) break;
-    data += used;
-    size -= static_cast<size_t>(used);
-    stamp = AV_NOPTS_VALUE;  // the time stamp belongs to the first frame that starts in the payload
-    if (frameSize > 0) decodePacket(frame, frameSize, impl_->parser->pts);
-    if (used == 0 && frameSize == 0) break;
-  }
+  lavParse(impl_->parser, impl_->context, data, size, pts == kNoTimestamp ? AV_NOPTS_VALUE : pts, size_t{1} << 20,
+           [this](const uint8_t* frame, int frameSize, int64_t stamp) { decodePacket(frame, frameSize, stamp); });
 }
 
 void AudioDecoder::decodePacket(const uint8_t* data, int size, int64_t pts) {
-  AVPacket* p = impl_->packet;
-  if (av_new_packet(p, size) < 0) return;
-  std::copy(data, data + size, p->data);
-  p->pts = pts;
-  int sent = avcodec_send_packet(impl_->context, p);
-  av_packet_unref(p);
-  if (sent < 0) {
+  if (!lavSend(impl_->context, impl_->packet, data, size, pts)) {
     ++errors_;
     return;
   }

@@ -8,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 
+#include "devices/decoder/lav_feed.h"
 #include "devices/decoder/pes_assembler.h"
 
 struct LavVideoDecoder::Impl {
@@ -61,29 +62,12 @@ int LavVideoDecoder::framePeriod90k() const {
 }
 
 void LavVideoDecoder::feed(const uint8_t* data, size_t size, int64_t pts) {
-  int64_t stamp = pts == kNoTimestamp ? AV_NOPTS_VALUE : pts;
-  while (size > 0) {
-    uint8_t* unit = nullptr;
-    int unitSize = 0;
-    int used = av_parser_parse2(impl_->parser, impl_->context, &unit, &unitSize, data,
-                                static_cast<int>(std::min<size_t>(size, 1 << 22)), stamp, AV_NOPTS_VALUE, 0);
-    if (used < 0) break;
-    data += used;
-    size -= static_cast<size_t>(used);
-    stamp = AV_NOPTS_VALUE;
-    if (unitSize > 0) decodePacket(unit, unitSize, impl_->parser->pts);
-    if (used == 0 && unitSize == 0) break;
-  }
+  lavParse(impl_->parser, impl_->context, data, size, pts == kNoTimestamp ? AV_NOPTS_VALUE : pts, size_t{1} << 22,
+           [this](const uint8_t* unit, int unitSize, int64_t stamp) { decodePacket(unit, unitSize, stamp); });
 }
 
 void LavVideoDecoder::decodePacket(const uint8_t* data, int size, int64_t pts) {
-  AVPacket* p = impl_->packet;
-  if (av_new_packet(p, size) < 0) return;
-  std::copy(data, data + size, p->data);
-  p->pts = pts;
-  int sent = avcodec_send_packet(impl_->context, p);
-  av_packet_unref(p);
-  if (sent < 0) ++errors_;
+  if (!lavSend(impl_->context, impl_->packet, data, size, pts)) ++errors_;
   deliver();
 }
 
