@@ -44,9 +44,11 @@ function(orb_existing_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# orb_test(<name> SOURCES... LIBS... LABELS...) adds one GoogleTest executable whose tests carry the labels.
+# orb_test(<name> SOURCES... LIBS... LABELS... [LOCK name]) adds one GoogleTest executable whose tests
+# carry the labels; with LOCK, no two of its tests run at once (they share a file outside their own
+# folders).
 function(orb_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -77,7 +79,11 @@ function(orb_test name)
     PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   # Labels are a list, which the discovery's PROPERTIES cannot carry: set them once the tests are known.
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${script} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${ARG_LABELS}\")\nendforeach()\n")
+  set(lock "")
+  if(ARG_LOCK)
+    set(lock " RESOURCE_LOCK ${ARG_LOCK}")
+  endif()
+  file(WRITE ${script} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${ARG_LABELS}\"${lock})\nendforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
