@@ -2,10 +2,10 @@
 
 #include "app/install/antenna_edit_dialog.h"
 #include "app/install/lnb_provider.h"
-#include "app/install/satcr_edit_dialog.h"
 #include "app/install/manager_window.h"
 #include "app/install/motor_dialogs.h"
 #include "app/install/motor_positions.h"
+#include "app/install/satcr_edit_dialog.h"
 #include "app/install/wizard_page.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"

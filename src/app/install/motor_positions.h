@@ -35,7 +35,7 @@ class MotorPositionProvider : public TableDataProvider {
   bool hasPrev(TablePos pos) override;
   TablePos prev(TablePos pos) override;
 
-  std::vector<MotorPosition*>* entries = nullptr;  // one per position, in order
+  std::vector<MotorPosition*>* entries = nullptr;                          // one per position, in order
   std::vector<std::pair<uint32_t, std::u16string>>* satellites = nullptr;  // id and name, stored order
   std::u16string* cell = nullptr;
 };

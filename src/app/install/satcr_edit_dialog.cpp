@@ -7,12 +7,17 @@
 namespace {
 
 constexpr int32_t kRowEnabled = 0, kRowFirstBand = 1, kRowFirstTunerBand = kRowFirstBand + kSatCrBands,
-                  kRowFirstTunerMode = kRowFirstTunerBand + kSatCrTuners,
-                  kRowCount = kRowFirstTunerMode + kSatCrTuners;
+                  kRowFirstTunerMode = kRowFirstTunerBand + kSatCrTuners, kRowCount = kRowFirstTunerMode + kSatCrTuners;
 
 const InputOption kOnOff[] = {{nullptr, STR_INST_OFF, 0}, {nullptr, STR_INST_ON, 1}};
-const InputOption kBandChoices[] = {{nullptr, STR_INST_NONE, kSatCrNone}, {u"1", 0, 0}, {u"2", 0, 1},
-                                    {u"3", 0, 2}, {u"4", 0, 3}, {u"5", 0, 4}, {u"6", 0, 5}, {u"7", 0, 6},
+const InputOption kBandChoices[] = {{nullptr, STR_INST_NONE, kSatCrNone},
+                                    {u"1", 0, 0},
+                                    {u"2", 0, 1},
+                                    {u"3", 0, 2},
+                                    {u"4", 0, 3},
+                                    {u"5", 0, 4},
+                                    {u"6", 0, 5},
+                                    {u"7", 0, 6},
                                     {u"8", 0, 7}};
 const InputOption kModes[] = {{nullptr, STR_INST_NONE, kSatCrNone}, {u"0", 0, 0}, {u"1", 0, 1}};
 const int32_t kTunerBandLabels[kSatCrTuners] = {STR_INST_SATCR_TUNER1_BAND, STR_INST_SATCR_TUNER2_BAND};

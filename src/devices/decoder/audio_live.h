@@ -20,14 +20,14 @@ struct AudioLiveStats {
   const char* codec = "none";  // "mp2", "ac3", "eac3", "aac", or "none" before the stream shows which
   int level = 0x40;            // volume level 0..0x40
   bool muted = false;
-  int64_t decoded = 0;      // coded frames decoded since the last start
-  int64_t played = 0;       // decoded blocks played (or counted by the null sink)
-  int64_t dropped = 0;      // late blocks not played
-  int64_t damaged = 0;      // PES packets dropped as damaged, and coded frames the decoder refused
-  int64_t lastPts = -1;     // 90 kHz presentation time of the last block played (continuous timeline)
-  int64_t lastHeardUs = 0;  // steady-clock time at which that block is heard
-  int64_t peak = 0;         // highest sample magnitude played since the start, after the volume
-  int64_t late90k = 0;      // how late that block is heard on its presentation clock (90 kHz)
+  int64_t decoded = 0;       // coded frames decoded since the last start
+  int64_t played = 0;        // decoded blocks played (or counted by the null sink)
+  int64_t dropped = 0;       // late blocks not played
+  int64_t damaged = 0;       // PES packets dropped as damaged, and coded frames the decoder refused
+  int64_t lastPts = -1;      // 90 kHz presentation time of the last block played (continuous timeline)
+  int64_t lastHeardUs = 0;   // steady-clock time at which that block is heard
+  int64_t peak = 0;          // highest sample magnitude played since the start, after the volume
+  int64_t late90k = 0;       // how late that block is heard on its presentation clock (90 kHz)
   bool onMainClock = false;  // timed by the main picture's clock (the same stream)
 };
 

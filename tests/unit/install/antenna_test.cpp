@@ -148,9 +148,9 @@ TEST_F(Antenna, SingleCableRowsReachTheRecord) {
   retype(d->form, 1, "1210");
   retype(d->form, 2, "1420");
   retype(d->form, 3, "1680");
-  ASSERT_TRUE(formSelectOption(d->form, 9, 2));    // tuner 1: band 3
-  ASSERT_TRUE(formSelectOption(d->form, 10, 0));   // tuner 2: band 1
-  ASSERT_TRUE(formSelectOption(d->form, 11, 1));   // tuner 1: mode 1
+  ASSERT_TRUE(formSelectOption(d->form, 9, 2));   // tuner 1: band 3
+  ASSERT_TRUE(formSelectOption(d->form, 10, 0));  // tuner 2: band 1
+  ASSERT_TRUE(formSelectOption(d->form, 11, 1));  // tuner 1: mode 1
   keys({kKeyOk});
   ASSERT_EQ(top(), "AntennaConfiguration");
   leaveSaving();
@@ -167,10 +167,9 @@ TEST_F(Antenna, SingleCableRowsReachTheRecord) {
     size_t offset;
     int width;
     int32_t value;
-  } fields[] = {{332, 32, 1},         {336, 32, -1},       {340, 32, -1},      {344, 32, 3},
-                {348, 32, 1210},      {352, 32, 1420},     {356, 32, 1680},    {360, 32, -1},
-                {376, 32, -1},        {380, 8, 2},         {381, 8, 0},        {382, 8, 0xFF},
-                {383, 8, 1},          {384, 8, 0xFF},      {385, 8, 0xFF},     {16, 32, 9750}};
+  } fields[] = {{332, 32, 1},    {336, 32, -1},  {340, 32, -1},  {344, 32, 3},  {348, 32, 1210}, {352, 32, 1420},
+                {356, 32, 1680}, {360, 32, -1},  {376, 32, -1},  {380, 8, 2},   {381, 8, 0},     {382, 8, 0xFF},
+                {383, 8, 1},     {384, 8, 0xFF}, {385, 8, 0xFF}, {16, 32, 9750}};
   for (const auto& f : fields) EXPECT_EQ(f.width == 8 ? int32_t(b[f.offset]) : le32(f.offset), f.value) << f.offset;
 
   // Opened again, the page shows what was stored; clearing the bands and switching off is stored too.
