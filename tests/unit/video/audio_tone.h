@@ -5,7 +5,9 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,9 +46,13 @@ inline std::vector<std::vector<uint8_t>> encodeTone(AVCodecID id, int count, int
     int64_t t = 0;
     auto take = [&] {
       while (avcodec_receive_packet(c, p) == 0) {
-        std::vector<uint8_t> frame =
+        // The frame's bytes after the ADTS header an AAC frame carries (built in place: an append to a
+        // vector that may be empty trips a false overflow warning of the optimiser).
+        const std::vector<uint8_t> header =
             id == AV_CODEC_ID_AAC ? adtsHeader(static_cast<size_t>(p->size)) : std::vector<uint8_t>{};
-        frame.insert(frame.end(), p->data, p->data + p->size);
+        std::vector<uint8_t> frame(header.size() + static_cast<size_t>(p->size));
+        std::copy(header.begin(), header.end(), frame.begin());
+        std::copy(p->data, p->data + p->size, frame.begin() + static_cast<std::ptrdiff_t>(header.size()));
         out.push_back(std::move(frame));
         av_packet_unref(p);
       }
