@@ -44,11 +44,11 @@ function(orb_existing_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# orb_test(<name> SOURCES... LIBS... LABELS... [LOCK name]) adds one GoogleTest executable whose tests
-# carry the labels; with LOCK, no two of its tests run at once (they share a file outside their own
-# folders).
+# orb_test(<name> SOURCES... LIBS... LABELS... [DATA targets...] [LOCK name]) adds one GoogleTest executable
+# whose tests carry the labels; DATA names the parts of the receiver root its tests read, built first (as
+# for orb_bench); with LOCK, no two of its tests run at once (they share a file outside their own folders).
 function(orb_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;LOCK" "SOURCES;LIBS;LABELS;DATA" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -65,6 +65,11 @@ function(orb_test name)
   target_compile_definitions(${name} PRIVATE ORB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORB_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   orb_warnings(${name})
+  foreach(data ${ARG_DATA})
+    if(TARGET ${data})
+      add_dependencies(${name} ${data})
+    endif()
+  endforeach()
   # The sanitizer builds compile test programs unoptimised (ORB_TEST_FLAGS): the code under test keeps
   # its optimisation, and the test bodies build several times faster.
   target_compile_options(${name} PRIVATE ${ORB_TEST_FLAGS})
