@@ -53,6 +53,11 @@ class Task {
     std::lock_guard guard(lock_);
     return !queue_.empty();
   }
+  // A request is queued or in the handler's hands.
+  bool busy() {
+    std::lock_guard guard(lock_);
+    return handling_ || !queue_.empty();
+  }
   // The next queued request, when there is one.
   bool takeQueued(Request* out) {
     std::lock_guard guard(lock_);
@@ -109,8 +114,14 @@ class Task {
         if (!running_ || generation != generation_) return;
         r = std::move(queue_.front());
         queue_.pop_front();
+        handling_ = true;
       }
       handler_(*this, r);
+      {
+        // Done before the waiter hears of it: a waiter that asks right after sees no change.
+        std::lock_guard guard(lock_);
+        handling_ = false;
+      }
       release(r);
     }
   }
@@ -122,6 +133,7 @@ class Task {
   uint64_t generation_ = 0;
   std::thread thread_;
   bool running_ = false;
+  bool handling_ = false;
 };
 
 std::atomic<uint32_t> g_changing{0};
@@ -213,7 +225,8 @@ void tvQueueChange(int kind, int input, bool wait) {
   guiLockResume();
 }
 
-bool tvChanging() { return g_changing != 0; }
+// A change asked for but not yet begun counts: whoever waits for the end of changes waits for it too.
+bool tvChanging() { return g_changing != 0 || tunerTask().busy(); }
 
 void tvWaitChangeEnd() {
   if (tunerTask().onTask()) return;

@@ -10,6 +10,7 @@
 #include "pvr/timers/time_events.h"
 #include "pvr/timers/timer_repeat.h"
 #include "store/config/config.h"
+#include "store/records/repository.h"
 #include "timers_fixture.h"
 
 namespace {
@@ -95,12 +96,17 @@ TEST_F(TimerSummerTime, ADailyTimerKeepsItsLocalTime) {
     store(makeTimer(1, due[first].first, 60, kRepeatDaily));
     for (size_t i = first; i < first + 9; ++i) {
       auto [expected, offset] = due[i];
+      // The scheduler task that a time event starts must not see the clock stepped before the
+      // offset follows it: with the start an hour behind, it would take the timer for missed.
+      storeLock();
       g_testNow = expected - 60;
       if (offset != timersLocalOffset()) timeEventHandle(offset == 7200 ? 8 : 7);
-      ASSERT_EQ(timersLocalOffset(), offset);
+      EXPECT_EQ(timersLocalOffset(), offset);
       EXPECT_EQ(startOf(1), expected) << "day " << i - first;
       RecordRef<Timer> t = timerGet(1);
       timerReschedule(*t.get(), expected, offset);
+      t.reset();
+      storeUnlock();
     }
   }
 }

@@ -60,7 +60,7 @@ TEST_F(TvChange, ABurstTunesOnlyTheLastChannel) {
   log.take();
   devices.closeGate();
   tvStepChannel(1, false, true);  // to 2 (transport 1): held at the tuner
-  ASSERT_TRUE(waitFor([] { return tvChanging(); }));
+  ASSERT_TRUE(waitFor([&] { return devices.heldAtGate(); }));
   int before = tvChangeCount();
   for (int i = 0; i < 5; ++i) tvStepChannel(1, false, true);  // 3, 4, 5, 6, 1: queued
   devices.openGate();
@@ -139,7 +139,7 @@ TEST_F(TvChange, AStopTakesOverAChangeUnderWay) {
   devices.closeGate();
   int before = tvChangeCount();
   tvStepChannel(1, false, true);  // to channel 2: held at the tuner
-  ASSERT_TRUE(waitFor([] { return tvChanging(); }));
+  ASSERT_TRUE(waitFor([&] { return devices.heldAtGate(); }));
   std::thread stopping([] { tvStop(); });  // the menu opens meanwhile
   ASSERT_TRUE(waitFor([] { return tvBusy(); }));
   devices.openGate();

@@ -44,6 +44,7 @@ class RecordingDevices : public TvDevices {
   int tune(int input, const TuneRequest& r) override {
     {
       std::unique_lock guard(gateLock_);
+      if (closed_) held_ = true;
       gateOpen_.wait(guard, [this] { return !closed_; });
     }
     log_.add("tune " + std::to_string(input) + " " + std::to_string(r.words[0]) + " sel " +
@@ -81,7 +82,13 @@ class RecordingDevices : public TvDevices {
   void openGate() {
     std::lock_guard guard(gateLock_);
     closed_ = false;
+    held_ = false;
     gateOpen_.notify_all();
+  }
+  // A tune is waiting at the closed gate.
+  bool heldAtGate() {
+    std::lock_guard guard(gateLock_);
+    return held_;
   }
 
  private:
@@ -89,6 +96,7 @@ class RecordingDevices : public TvDevices {
   std::mutex gateLock_;
   std::condition_variable gateOpen_;
   bool closed_ = false;
+  bool held_ = false;
 };
 
 class RecordingDecoders : public DecoderControl {
