@@ -33,6 +33,20 @@ const TableHeader kHeaders[] = {{kHeaderString, STR_INST_TUNER},
                                 {kHeaderString, STR_INST_LOF},
                                 {kHeaderString, STR_INST_SATELLITE}};
 
+// The help: OK or yellow edits, red deletes, green adds, EXIT closes; blue the single-cable settings,
+// INFO the positioner (positions or dish angle), TEXT a motor's limits.
+const HelpItem kEditItems[] = {{kHelpIcon, kCapOk, 4},    {kHelpIcon, kCapYellow, 4},
+                               {kHelpText, STR_HELP_EDIT, 15}, {kHelpIcon, kCapRed, 4},
+                               {kHelpText, STR_INST_HELP_DELETE, 12}, {kHelpIcon, kCapGreen, 4},
+                               {kHelpText, STR_INST_HELP_NEW, 9}, {kHelpIcon, kCapExit, 4},
+                               {kHelpText, STR_INST_HELP_CLOSE, 14}, {kHelpEnd, 0, 0}};
+const HelpItem kLnbItems[] = {{kHelpIcon, kCapBlue, 4},  {kHelpText, STR_INST_HELP_SINGLE_CABLE, 21},
+                              {kHelpIcon, kCapInfo, 4},  {kHelpText, STR_INST_POSITIONER, 20},
+                              {kHelpIcon, kCapText, 4},  {kHelpText, STR_INST_HELP_LIMITS, 14},
+                              {kHelpEnd, 0, 0}};
+const HelpRow kHelpRows[] = {{kEditItems, 9}, {kLnbItems, 6}};
+const HelpDescription kHelp = {kHelpRows, 2};
+
 void* tagOf(AntennaConfiguration* a) { return reinterpret_cast<void*>(uintptr_t(a->serial)); }
 AntennaConfiguration* windowOf(void* tag) {
   return live_findAs<AntennaConfiguration>(uint32_t(reinterpret_cast<uintptr_t>(tag)));
@@ -210,7 +224,7 @@ int AntennaConfiguration::classInit(Object* self, void* argument) {
   a->table->setRows(1, kRowHeight);
   tableSetHeaders(a->table, kHeaders);
   if (!(a->title = managerLayout(a, STR_INST_ANTENNA_SETTINGS, a->table, a->provider))) return 0;
-  widgetSetHelp(a->table, &kManagerHelp);
+  widgetSetHelp(a->table, &kHelp);
   return 1;
 }
 
