@@ -60,10 +60,13 @@ bool hasSatelliteFilter(int variant) { return variant == 1 || variant == 5 || (v
 
 std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// The line has no band of its own: the window repaints behind the new text.
+// The line has no band of its own: the window repaints behind the new text. It reads the row's
+// record, so edits not saved yet (PIDs) show at once.
 void showInfo(ChManager* m) {
   if (!m->info) return;
-  titleSetText(m->info, chmanInfoLine(tableCursorId(m->table)).c_str());
+  Object* record = nullptr;
+  const Channel* c = tableRecord(m->table, m->table->cursor, 0, &record) ? object_as<Channel>(record) : nullptr;
+  titleSetText(m->info, chmanInfoLine(c).c_str());
   widgetRedraw(m);
 }
 
@@ -159,7 +162,7 @@ void pidsEdited(const ChannelPids& pids, void* tag) {
   c->pcrPid = uint16_t(pids.pcr);
   c->teletextPid = uint16_t(pids.teletext);
   m->table->modified = true;
-  showInfo(m);
+  refresh(m, c->serial);
 }
 
 void openPids(ChManager* m) {
@@ -268,10 +271,9 @@ std::u16string transportText(const Transport& t) {
 
 }  // namespace
 
-std::u16string chmanInfoLine(uint32_t channelId) {
-  RecordRef<Channel> c = channelById(channelId);
+std::u16string chmanInfoLine(const Channel* c) {
   if (!c) return u"";
-  RecordRef<Transport> t = transportOfChannel(c.get());
+  RecordRef<Transport> t = transportOfChannel(c);
   char pids[64];
   std::snprintf(pids, sizeof pids, " V%u A%u P%u T%u", unsigned(c->videoPid),
                 unsigned(c->audio.empty() ? 0 : c->audio[0].pid), unsigned(c->pcrPid), unsigned(c->teletextPid));
