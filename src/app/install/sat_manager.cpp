@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t kRowHeight = 32;
-constexpr int32_t kFilterWidth = 340, kControlsHeight = 32;
+constexpr int32_t kFilterWidth = 340, kControlsHeight = 40;
 const TableColumn kColumns[] = {{380, kAlignStart, kAlignCentre, kCellText, kSatColumnName},
                                 {140, kAlignEnd, kAlignCentre, kCellText, kSatColumnPosition}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_NAME}, {kHeaderString, STR_INST_POSITION}};
@@ -102,7 +102,7 @@ bool buildFilter(SatManager* m) {
   r.selected = filterChosen;
   r.userData = m;
   if (!(m->filter = comboNew(&r))) return false;
-  m->filter->resize(kFilterWidth, -1);
+  m->filter->resize(kFilterWidth, kControlsHeight);
   containerAddChild(m, m->filter, widgetRect(m->table).x, managerControlsY(m, m->title));
   return true;
 }

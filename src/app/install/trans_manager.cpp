@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int32_t kRowHeight = 32;
-constexpr int32_t kSwitchWidth = 130, kComboWidth = 300, kControlsHeight = 32;
+constexpr int32_t kSwitchWidth = 130, kComboWidth = 300, kControlsHeight = 40;
 constexpr int32_t kIconTvRadio = 87;
 constexpr int32_t kDefaultSymbolRate = 27500;
 constexpr int32_t kDefaultCableRate = 6900;
@@ -191,7 +191,7 @@ bool buildControls(TransManager* m) {
   containerAddChild(m, m->carries, left, y);
   if (m->kind != kKindSatellite) return true;
   if (!buildSatelliteCombo(m)) return false;
-  m->satellites->resize(kComboWidth, -1);
+  m->satellites->resize(kComboWidth, kControlsHeight);
   containerAddChild(m, m->satellites, content.x + content.width - (left - content.x) - kComboWidth, y);
   return true;
 }
