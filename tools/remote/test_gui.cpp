@@ -101,9 +101,8 @@ bool openMenu() {
   return showCentred(s, menu);
 }
 
-const MenuEntry kPolarisations[] = {{0, 0, STR_INST_HORIZONTAL, nullptr, 0},
-                                    {1, 0, STR_INST_VERTICAL, nullptr, 0},
-                                    {2, 0, STR_INST_AUTO, nullptr, 0}};
+const MenuEntry kPolarisations[] = {
+    {0, 0, STR_INST_HORIZONTAL, nullptr, 0}, {1, 0, STR_INST_VERTICAL, nullptr, 0}, {2, 0, STR_INST_AUTO, nullptr, 0}};
 const MenuEntry kLanguages[] = {{0, 0, STR_LANGUAGE_ENGLISH, nullptr, 0},
                                 {1, 0, STR_LANGUAGE_GERMAN, nullptr, 0},
                                 {2, 0, STR_LANGUAGE_FRENCH, nullptr, 0}};

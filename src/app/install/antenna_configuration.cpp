@@ -36,10 +36,14 @@ const TableHeader kHeaders[] = {{kHeaderString, STR_INST_TUNER},
 // The help: yellow (or OK) edits, red deletes, green adds, EXIT closes; blue the single-cable
 // settings, INFO the positioner (positions or dish angle), TEXT a motor's limits. Each caption has the
 // room of its widest translation; the last of a row reaches to the bar's end.
-const HelpItem kEditItems[] = {{kHelpIcon, kCapYellow, 4}, {kHelpText, STR_HELP_EDIT, 17},
-                               {kHelpIcon, kCapRed, 4},    {kHelpText, STR_INST_HELP_DELETE, 16},
-                               {kHelpIcon, kCapGreen, 4},  {kHelpText, STR_INST_HELP_NEW, 14},
-                               {kHelpIcon, kCapExit, 4},   {kHelpText, STR_INST_HELP_CLOSE, 14},
+const HelpItem kEditItems[] = {{kHelpIcon, kCapYellow, 4},
+                               {kHelpText, STR_HELP_EDIT, 17},
+                               {kHelpIcon, kCapRed, 4},
+                               {kHelpText, STR_INST_HELP_DELETE, 16},
+                               {kHelpIcon, kCapGreen, 4},
+                               {kHelpText, STR_INST_HELP_NEW, 14},
+                               {kHelpIcon, kCapExit, 4},
+                               {kHelpText, STR_INST_HELP_CLOSE, 14},
                                {kHelpEnd, 0, 0}};
 const HelpItem kLnbItems[] = {{kHelpIcon, kCapBlue, 4}, {kHelpText, STR_INST_HELP_SINGLE_CABLE, 19},
                               {kHelpIcon, kCapInfo, 4}, {kHelpText, STR_INST_POSITIONER, 21},

@@ -29,12 +29,12 @@ inline int insertRow(ListTableProvider* p, TablePos pos, int32_t offset, Referen
 }
 
 // The walking slots of a provider class with `bool shows(const Object* record) const`.
-#define ORB_SHOWN_ROWS                                                                                      \
-  TablePos first() override { return shownFrom(this, ListTableProvider::first(), true); }                  \
+#define ORB_SHOWN_ROWS                                                                                                 \
+  TablePos first() override { return shownFrom(this, ListTableProvider::first(), true); }                              \
   TablePos next(TablePos pos) override { return pos ? shownFrom(this, ListTableProvider::next(pos), true) : nullptr; } \
-  TablePos prev(TablePos pos) override {                                                                    \
-    return pos ? shownFrom(this, ListTableProvider::prev(pos), false) : nullptr;                            \
-  }                                                                                                         \
-  bool hasNext(TablePos pos) override { return next(pos) != nullptr; }                                      \
-  bool hasPrev(TablePos pos) override { return prev(pos) != nullptr; }                                      \
+  TablePos prev(TablePos pos) override {                                                                               \
+    return pos ? shownFrom(this, ListTableProvider::prev(pos), false) : nullptr;                                       \
+  }                                                                                                                    \
+  bool hasNext(TablePos pos) override { return next(pos) != nullptr; }                                                 \
+  bool hasPrev(TablePos pos) override { return prev(pos) != nullptr; }                                                 \
   int insert(TablePos pos, int32_t offset, Reference* record) override { return insertRow(this, pos, offset, record); }

@@ -223,8 +223,8 @@ int handleKeys(EventListener* self, const UiEvent* event) {
       if (m->satellites) {
         const int32_t chosen = comboSelected(m->satellites);
         const Rect r = widgetRect(m->satellites);
-        satelliteSelectionOpen(r.x, r.y, chosen > 0 ? m->satellites->options[size_t(chosen)].value
-                                                    : kAllSatellitesFilter,
+        satelliteSelectionOpen(r.x, r.y,
+                               chosen > 0 ? m->satellites->options[size_t(chosen)].value : kAllSatellitesFilter,
                                satelliteChosen, tagOf(m));
       }
       return 1;

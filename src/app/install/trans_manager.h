@@ -37,7 +37,7 @@ class TransManager : public ApplicationWindow {
   TransManTable* table = nullptr;
   TransManTableProvider* provider = nullptr;
   SwitchButton* carries = nullptr;
-  ComboBox* satellites = nullptr;                    // satellite kind only
+  ComboBox* satellites = nullptr;                         // satellite kind only
   std::vector<std::u16string>* satelliteNames = nullptr;  // the combo's captions
 };
 

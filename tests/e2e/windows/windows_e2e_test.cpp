@@ -140,11 +140,11 @@ TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBar) {
 }
 
 TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBarInTheLightSkin) {
-  for (const Language& l : {Language{0, "--skin 1", "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027",
-                                     "System settings", "Vertical", "start it now?", "Time and date", "_light"},
-                            Language{1, "--skin 1", "Auswahl | Best", " | Abbrechen", "24.Dez.2027",
-                                     "Systemeinstellungen", "Vertikal", "jetzt starten?", "Uhrzeit und Datum",
-                                     "_light_ge"}}) {
+  for (const Language& l :
+       {Language{0, "--skin 1", "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027", "System settings",
+                 "Vertical", "start it now?", "Time and date", "_light"},
+        Language{1, "--skin 1", "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "Systemeinstellungen", "Vertikal",
+                 "jetzt starten?", "Uhrzeit und Datum", "_light_ge"}}) {
     SCOPED_TRACE(l.index);
     checkRun(l);
   }
