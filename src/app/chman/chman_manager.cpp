@@ -110,7 +110,10 @@ void leaveAnswered(MessagePrompt*, int32_t answer, void* tag) {
 
 void doMove(ChManager* m, uint32_t id, int32_t number) {
   RecordRef<Configuration> c = configGet();
-  chmanMove(m->provider, id, number, c && c->renumber);
+  {
+    ChManWait wait;
+    chmanMove(m->provider, id, number, c && c->renumber);
+  }
   m->nextNumber = number + 1;
   m->table->modified = true;
   refresh(m, id);
@@ -182,6 +185,7 @@ void sortChosen(ComboBox* combo, int32_t, void* user) {
   if (code == kSortByFrequency) {
     chmanSort(m->provider, code);
   } else {
+    ChManWait wait;
     chmanRenumberBy(m->provider, code == kSortByWorkingNumber ? kSortByNumber : code, code);
     m->table->modified = true;
   }
@@ -203,6 +207,8 @@ void satelliteChosen(int32_t satellite, const char16_t* name, void* tag) {
     if (satellite != kAllSatellitesFilter && name) text = name;
     titleSetText(m->title, text.c_str());
   }
+  if (satellite == kAllSatellitesFilter) return reload(m);
+  ChManWait wait;
   reload(m);
 }
 
