@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "graphics/images/image.h"
@@ -61,9 +62,13 @@ struct Language {
   const char* promptEnd;
   const char* timeTitle;
   const char* suffix;  // of the reviewed pictures
+  const char* name;    // of the test
 };
 
-class Windows : public RemoteTest {
+// The test's name stands for its case in listings.
+void PrintTo(const Language& l, std::ostream* os) { *os << l.name; }
+
+class Windows : public RemoteTest, public ::testing::WithParamInterface<Language> {
  protected:
   void checkRun(const Language& l) {
     saveMenuLanguage(root, l.index);
@@ -127,27 +132,21 @@ class Windows : public RemoteTest {
   }
 };
 
-// Each window in English and in German: every text a window shows comes from the menu language. The
-// dark default skin and the light one each run as a test of their own.
-TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBar) {
-  for (const Language& l : {Language{0, "", "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027",
-                                     "System settings", "Vertical", "start it now?", "Time and date", ""},
-                            Language{1, "", "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "Systemeinstellungen",
-                                     "Vertikal", "jetzt starten?", "Uhrzeit und Datum", "_ge"}}) {
-    SCOPED_TRACE(l.index);
-    checkRun(l);
-  }
-}
+// Each window in English and in German, in the dark default skin and the light one: every text a
+// window shows comes from the menu language.
+TEST_P(Windows, MenuComboPromptsTimeDialogAndDigitBar) { checkRun(GetParam()); }
 
-TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBarInTheLightSkin) {
-  for (const Language& l :
-       {Language{0, "--skin 1", "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027", "System settings",
-                 "Vertical", "start it now?", "Time and date", "_light"},
-        Language{1, "--skin 1", "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "Systemeinstellungen", "Vertikal",
-                 "jetzt starten?", "Uhrzeit und Datum", "_light_ge"}}) {
-    SCOPED_TRACE(l.index);
-    checkRun(l);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Languages, Windows,
+    ::testing::Values(Language{0, "", "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027",
+                               "System settings", "Vertical", "start it now?", "Time and date", "", "English"},
+                      Language{1, "", "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "Systemeinstellungen",
+                               "Vertikal", "jetzt starten?", "Uhrzeit und Datum", "_ge", "German"},
+                      Language{0, "--skin 1", "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027",
+                               "System settings", "Vertical", "start it now?", "Time and date", "_light",
+                               "EnglishLight"},
+                      Language{1, "--skin 1", "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "Systemeinstellungen",
+                               "Vertikal", "jetzt starten?", "Uhrzeit und Datum", "_light_ge", "GermanLight"}),
+    [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace
