@@ -83,9 +83,8 @@ void askDelete(SatManager* m) {
     desktopShowAndFocus(desktopGet(), p);
 }
 
-void filterChosen(ComboBox* combo, int32_t value, void* user) {
+void filterChosen(ComboBox*, int32_t value, void* user) {
   auto* m = static_cast<SatManager*>(user);
-  (void)combo;
   satManSetFilter(m->provider, value);
   managerRefilter(m->table);
 }

@@ -156,7 +156,7 @@ void satelliteChosen(int32_t satellite, const char16_t*, void* tag) {
   if (TransManager* m = managerOf(tag)) transManagerShowSatellite(m, satellite > 0 ? uint32_t(satellite) : 0);
 }
 
-// The combo box's entries: every satellite then, first, "all satellites".
+// The combo box's entries: "all satellites" first, then every stored satellite.
 bool buildSatelliteCombo(TransManager* m) {
   std::vector<uint32_t> ids{0};
   m->satelliteNames->assign(1, resString(STR_ALL_SATELLITES));
