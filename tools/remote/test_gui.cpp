@@ -9,6 +9,8 @@
 #include "gui/core/event_manager.h"
 #include "gui/core/gui_lock.h"
 #include "gui/core/live_objects.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
 #include "gui/widgets/help_bar.h"
 #include "gui/widgets/label.h"
 #include "gui/widgets/spin_group.h"
@@ -77,9 +79,11 @@ void menuActivated(Menu* menu, int32_t cursor, void*) {
   report("menu activated " + std::to_string(cursor) + " value " + std::to_string(menuCursor(menu)));
 }
 
+// Every caption a test screen shows is a text of the menu language, as on every screen.
 const MenuEntry kMenuEntries[] = {
-    {1, 0, 0, u"Channel list", 0}, {2, 0, 0, u"Programme guide", 0}, {3, 0, 0, u"Timers", 0},
-    {4, 0, 0, u"Recordings", 0},   {5, 0, 0, u"Settings", 0},        {6, 0, 0, u"Installation", 0},
+    {1, 0, STR_MENU_CHANNEL_MANAGER, nullptr, 0}, {2, 0, STR_GUIDE_TITLE, nullptr, 0},
+    {3, 0, STR_MENU_TIMERS, nullptr, 0},          {4, 0, STR_MENU_RECORDINGS, nullptr, 0},
+    {5, 0, STR_MENU_SYSTEM_SETTINGS, nullptr, 0}, {6, 0, STR_MENU_INSTALLATION, nullptr, 0},
 };
 
 bool openMenu() {
@@ -97,8 +101,11 @@ bool openMenu() {
   return showCentred(s, menu);
 }
 
-const MenuEntry kPolarisations[] = {{0, 0, 0, u"Horizontal", 0}, {1, 0, 0, u"Vertical", 0}, {2, 0, 0, u"Auto", 0}};
-const MenuEntry kLanguages[] = {{0, 0, 0, u"English", 0}, {1, 0, 0, u"Deutsch", 0}, {2, 0, 0, u"Français", 0}};
+const MenuEntry kPolarisations[] = {
+    {0, 0, STR_INST_HORIZONTAL, nullptr, 0}, {1, 0, STR_INST_VERTICAL, nullptr, 0}, {2, 0, STR_INST_AUTO, nullptr, 0}};
+const MenuEntry kLanguages[] = {{0, 0, STR_LANGUAGE_ENGLISH, nullptr, 0},
+                                {1, 0, STR_LANGUAGE_GERMAN, nullptr, 0},
+                                {2, 0, STR_LANGUAGE_FRENCH, nullptr, 0}};
 
 void comboChosen(ComboBox* combo, int32_t value, void*) {
   report("combo " + combo->shownText() + " value " + std::to_string(value));
@@ -109,14 +116,15 @@ bool openCombo() {
   if (!s) return false;
   TableLayout* layout = layoutCreate(s);
   ComboBox* previous = nullptr;
-  for (auto [caption, options] : {std::pair{u"Polarisation", kPolarisations}, std::pair{u"Language", kLanguages}}) {
+  for (auto [caption, options] :
+       {std::pair{STR_INST_POLARISATION, kPolarisations}, std::pair{STR_MENU_LANGUAGE, kLanguages}}) {
     ComboRecord r;
     r.width = 260;
     r.count = 3;
     r.options = options;
     r.selected = comboChosen;
     ComboBox* combo = comboNew(&r);
-    Label* label = labelNew(caption);
+    Label* label = labelNew(resString(caption));
     if (!combo || !label) return widgetDestroy(combo), widgetDestroy(label), widgetDestroy(s), false;
     widgetResize(label, 200, 32);
     RowLayout* row = layoutAddRow(layout, kLayoutCentre, kLayoutStart);
@@ -136,7 +144,7 @@ void promptAnswered(MessagePrompt*, int32_t answer, void*) { report("prompt answ
 
 bool openPrompt(bool timeOut) {
   PromptRecord r;
-  r.text = timeOut ? u"The recording ends in a few seconds. Keep recording?" : u"Delete the channel from the list?";
+  r.text = resString(timeOut ? STR_TIMER_ASK_RECORD : STR_SAVE_CHANGES);
   r.callback = promptAnswered;
   r.type = timeOut ? kPromptYesNo : kPromptOkCancel;
   MessagePrompt* p = promptCreate(&r, 0);
@@ -157,7 +165,7 @@ void timeAnswered(Dialog* d, int32_t answer, void*) {
 
 bool openTime() {
   DialogRecord r;
-  r.titleText = u"Start time";
+  r.titleId = STR_MENU_TIME_AND_DATE;
   r.helpHeight = 34;
   r.callback = timeAnswered;
   TimeInputDialog* d = timeDialogNew(&r);

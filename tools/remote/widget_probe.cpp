@@ -1,10 +1,15 @@
 #include "widget_probe.h"
 
+#include <map>
+
 #include "conditions.h"
 #include "dump.h"
 #include "gui/core/desktop.h"
 #include "gui/core/gui_lock.h"
 #include "gui/core/live_objects.h"
+#include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
+#include "runtime/text/utf8.h"
 #include "store/containers/linked_list.h"
 
 namespace {
@@ -89,6 +94,28 @@ bool widgetWithText(const Args& args, std::string* error) {
   return anyWidget(args[1], error, [&](Widget* w) { return w->shownText() == text; });
 }
 
+// The string ids by the names the code gives them; 0 for another name.
+int32_t stringIdNamed(const std::string& name) {
+#define ORB_NAMED_ID(n, id, ...) {#n, id},
+  static const std::map<std::string, int32_t> kIds = {ORB_BUNDLE_STRING_IDS(ORB_NAMED_ID)
+                                                          ORB_BUILTIN_STRING_IDS(ORB_NAMED_ID)};
+#undef ORB_NAMED_ID
+  const auto it = kIds.find(name);
+  return it == kIds.end() ? 0 : it->second;
+}
+
+// A text of the menu language by its string id's name, so that one script serves every language.
+bool widgetWithString(const Args& args, std::string* error) {
+  const int32_t id = stringIdNamed(args[0]);
+  if (!id) return *error = "no string id named " + args[0], false;
+  std::string text;
+  {
+    GuiLockGuard lock;
+    text = wstr_toUtf8String(resString(id));
+  }
+  return anyWidget(args[1], error, [&](Widget* w) { return w->shownText() == text; });
+}
+
 }  // namespace
 
 std::string widgetProbe_tree() {
@@ -108,4 +135,8 @@ void widgetProbe_register() {
   remote_addCondition("widget-text",
                       "widget-text TEXT shown|focused: a shown widget showing that text (write spaces as _)", 2,
                       widgetWithText, widgetProbe_tree);
+  remote_addCondition("widget-string",
+                      "widget-string STR_NAME shown|focused: a shown widget showing that string id's text in the menu "
+                      "language",
+                      2, widgetWithString, widgetProbe_tree);
 }

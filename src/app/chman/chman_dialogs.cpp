@@ -69,7 +69,11 @@ void groupAnswered(MessagePrompt*, int32_t answer, void* tag) {
   if (!d) return;
   if (answer != 0) return void(containerSetFocusChild(d, d->menu));
   const auto group = static_cast<ChManGroup>(menuCursor(d->menu));
-  const int removed = chmanDeleteGroup(d->channel, group);
+  int removed = 0;
+  {
+    ChManWait wait;
+    removed = chmanDeleteGroup(d->channel, group);
+  }
   GroupDeleted done = d->done;
   void* user = d->user;
   dialogClose(d, 1);

@@ -4,6 +4,7 @@
 
 #include "gui/core/desktop.h"
 #include "gui/theme/resources.h"
+#include "gui/theme/string_ids.h"
 #include "gui/windows/message_prompt.h"
 
 InputTable* chmanFormInit(Dialog* d, const InputRowRecord* rows, int32_t count, int32_t width, int32_t valueX) {
@@ -52,3 +53,11 @@ void chmanNotice(int32_t textId) {
   r.type = kPromptOk;
   if (MessagePrompt* notice = promptCreate(&r, 0)) desktopShowAndFocus(desktopGet(), notice);
 }
+
+ChManWait::ChManWait() {
+  PromptRecord r;
+  r.text = resString(STR_CHMAN_WAIT);
+  if ((prompt_ = promptCreate(&r, 2))) widgetShow(prompt_);
+}
+
+ChManWait::~ChManWait() { widgetDestroy(prompt_); }

@@ -15,3 +15,17 @@ bool chmanFormNumber(InputTable* form, int32_t row, int32_t max, int32_t* out);
 std::u16string chmanDecimal(int32_t value);
 // A notice with an OK button over the current screen.
 void chmanNotice(int32_t textId);
+
+class MessagePrompt;
+// "Please wait" over the screen while a longer edit runs (a move, a renumbering sort, a filter, a
+// group deletion): shown when made, gone when it goes out of scope.
+class ChManWait {
+ public:
+  ChManWait();
+  ~ChManWait();
+  ChManWait(const ChManWait&) = delete;
+  ChManWait& operator=(const ChManWait&) = delete;
+
+ private:
+  MessagePrompt* prompt_ = nullptr;
+};

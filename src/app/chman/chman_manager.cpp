@@ -60,10 +60,13 @@ bool hasSatelliteFilter(int variant) { return variant == 1 || variant == 5 || (v
 
 std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// The line has no band of its own: the window repaints behind the new text.
+// The line has no band of its own: the window repaints behind the new text. It reads the row's
+// record, so edits not saved yet (PIDs) show at once.
 void showInfo(ChManager* m) {
   if (!m->info) return;
-  titleSetText(m->info, chmanInfoLine(tableCursorId(m->table)).c_str());
+  Object* record = nullptr;
+  const Channel* c = tableRecord(m->table, m->table->cursor, 0, &record) ? object_as<Channel>(record) : nullptr;
+  titleSetText(m->info, chmanInfoLine(c).c_str());
   widgetRedraw(m);
 }
 
@@ -107,7 +110,10 @@ void leaveAnswered(MessagePrompt*, int32_t answer, void* tag) {
 
 void doMove(ChManager* m, uint32_t id, int32_t number) {
   RecordRef<Configuration> c = configGet();
-  chmanMove(m->provider, id, number, c && c->renumber);
+  {
+    ChManWait wait;
+    chmanMove(m->provider, id, number, c && c->renumber);
+  }
   m->nextNumber = number + 1;
   m->table->modified = true;
   refresh(m, id);
@@ -159,7 +165,7 @@ void pidsEdited(const ChannelPids& pids, void* tag) {
   c->pcrPid = uint16_t(pids.pcr);
   c->teletextPid = uint16_t(pids.teletext);
   m->table->modified = true;
-  showInfo(m);
+  refresh(m, c->serial);
 }
 
 void openPids(ChManager* m) {
@@ -179,6 +185,7 @@ void sortChosen(ComboBox* combo, int32_t, void* user) {
   if (code == kSortByFrequency) {
     chmanSort(m->provider, code);
   } else {
+    ChManWait wait;
     chmanRenumberBy(m->provider, code == kSortByWorkingNumber ? kSortByNumber : code, code);
     m->table->modified = true;
   }
@@ -200,6 +207,8 @@ void satelliteChosen(int32_t satellite, const char16_t* name, void* tag) {
     if (satellite != kAllSatellitesFilter && name) text = name;
     titleSetText(m->title, text.c_str());
   }
+  if (satellite == kAllSatellitesFilter) return reload(m);
+  ChManWait wait;
   reload(m);
 }
 
@@ -268,10 +277,9 @@ std::u16string transportText(const Transport& t) {
 
 }  // namespace
 
-std::u16string chmanInfoLine(uint32_t channelId) {
-  RecordRef<Channel> c = channelById(channelId);
+std::u16string chmanInfoLine(const Channel* c) {
   if (!c) return u"";
-  RecordRef<Transport> t = transportOfChannel(c.get());
+  RecordRef<Transport> t = transportOfChannel(c);
   char pids[64];
   std::snprintf(pids, sizeof pids, " V%u A%u P%u T%u", unsigned(c->videoPid),
                 unsigned(c->audio.empty() ? 0 : c->audio[0].pid), unsigned(c->pcrPid), unsigned(c->teletextPid));

@@ -12,6 +12,7 @@
 #include "gui/windows/app_window.h"
 
 class ChManTable;
+class Channel;
 class ChManTableProvider;
 class ComboBox;
 class SwitchButton;
@@ -42,7 +43,7 @@ ChManager* chmanOpen();
 // What an edit confirmed in the channel editor does to the channel under the cursor (the filtered
 // move asks first). Also the tests' way in.
 void chmanApplyEdit(ChManager* m, const ChannelEdit& edit);
-// The information line's text for a channel.
-std::u16string chmanInfoLine(uint32_t channelId);
+// The information line's text for a channel (as edited: the row's copy when it has one).
+std::u16string chmanInfoLine(const Channel* channel);
 // Leaving: asks when there are edits; the window closes when answered (or at once without edits).
 void chmanLeave(ChManager* m);

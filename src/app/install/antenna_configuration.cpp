@@ -33,6 +33,25 @@ const TableHeader kHeaders[] = {{kHeaderString, STR_INST_TUNER},
                                 {kHeaderString, STR_INST_LOF},
                                 {kHeaderString, STR_INST_SATELLITE}};
 
+// The help: yellow (or OK) edits, red deletes, green adds, EXIT closes; blue the single-cable
+// settings, INFO the positioner (positions or dish angle), TEXT a motor's limits. Each caption has the
+// room of its widest translation; the last of a row reaches to the bar's end.
+const HelpItem kEditItems[] = {{kHelpIcon, kCapYellow, 4},
+                               {kHelpText, STR_HELP_EDIT, 17},
+                               {kHelpIcon, kCapRed, 4},
+                               {kHelpText, STR_INST_HELP_DELETE, 16},
+                               {kHelpIcon, kCapGreen, 4},
+                               {kHelpText, STR_INST_HELP_NEW, 14},
+                               {kHelpIcon, kCapExit, 4},
+                               {kHelpText, STR_INST_HELP_CLOSE, 14},
+                               {kHelpEnd, 0, 0}};
+const HelpItem kLnbItems[] = {{kHelpIcon, kCapBlue, 4}, {kHelpText, STR_INST_HELP_SINGLE_CABLE, 19},
+                              {kHelpIcon, kCapInfo, 4}, {kHelpText, STR_INST_POSITIONER, 21},
+                              {kHelpIcon, kCapText, 4}, {kHelpText, STR_INST_HELP_LIMITS, 14},
+                              {kHelpEnd, 0, 0}};
+const HelpRow kHelpRows[] = {{kEditItems, 8}, {kLnbItems, 6}};
+const HelpDescription kHelp = {kHelpRows, 2};
+
 void* tagOf(AntennaConfiguration* a) { return reinterpret_cast<void*>(uintptr_t(a->serial)); }
 AntennaConfiguration* windowOf(void* tag) {
   return live_findAs<AntennaConfiguration>(uint32_t(reinterpret_cast<uintptr_t>(tag)));
@@ -210,7 +229,7 @@ int AntennaConfiguration::classInit(Object* self, void* argument) {
   a->table->setRows(1, kRowHeight);
   tableSetHeaders(a->table, kHeaders);
   if (!(a->title = managerLayout(a, STR_INST_ANTENNA_SETTINGS, a->table, a->provider))) return 0;
-  widgetSetHelp(a->table, &kManagerHelp);
+  widgetSetHelp(a->table, &kHelp);
   return 1;
 }
 

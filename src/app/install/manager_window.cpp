@@ -11,6 +11,7 @@
 #include "store/records/record_kind.h"
 
 namespace {
+constexpr int32_t kControlsGap = 6;  // above and below a row of controls
 const HelpItem kMoveItems[] = {{kHelpIcon, kCapUp, 4},
                                {kHelpIcon, kCapDown, 4},
                                {kHelpText, STR_UP_DOWN_SELECT, 24},
@@ -31,21 +32,38 @@ const HelpRow kRows[] = {{kMoveItems, 5}, {kEditItems, 8}};
 
 const HelpDescription kManagerHelp = {kRows, 2};
 
-WindowTitle* managerLayout(ApplicationWindow* w, int32_t titleId, Table* table, TableDataProvider* provider) {
+WindowTitle* managerLayout(ApplicationWindow* w, int32_t titleId, Table* table, TableDataProvider* provider,
+                           int32_t controls) {
   WindowTitle* title = titleNew(titleId);
   if (!title) return nullptr;
   const Rect content = appContentRect(w);
   widgetResize(title, content.width, -1);
   containerAddChild(w, title, content.x, content.y);
-  const int32_t room = content.height - titleHeight(title) - 8 - table->headerHeight;
+  if (controls) controls += kControlsGap;
+  const int32_t room = content.height - titleHeight(title) - 8 - controls - table->headerHeight;
   const int32_t rows = room / table->rowHeight;
   table->setRows(rows, table->rowHeight);
   widgetResize(table, widgetRect(table).width, rows * table->rowHeight + table->headerHeight);
   const Rect r = widgetRect(table);
-  containerAddChild(w, table, (widgetRect(w).width - r.width) / 2, content.y + titleHeight(title) + 8);
+  containerAddChild(w, table, (widgetRect(w).width - r.width) / 2, content.y + titleHeight(title) + 8 + controls);
   tableSetProvider(table, provider);
   containerSetFocusChild(w, table);
   return title;
+}
+
+int32_t managerControlsY(ApplicationWindow* w, WindowTitle* title) {
+  return appContentRect(w).y + titleHeight(title) + kControlsGap;
+}
+
+void managerRefilter(Table* t) {
+  if (!t || !t->provider) return;
+  TableDataProvider* p = t->provider;
+  // A page that began on a row now hidden starts again from the first row shown.
+  const uint32_t id = t->cursorId;
+  if (!p->anchor || providerFindId(p, providerRecordId(p, p->anchor)) != p->anchor) tableResetToFirst(t);
+  if (!tableSelectId(t, id)) tableResetToFirst(t);
+  tableRefresh(t);
+  if (Widget* window = widgetTopLevel(t)) widgetRedraw(window);
 }
 
 uint32_t managerNewId(RepositoryTableProvider* p) {

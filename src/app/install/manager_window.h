@@ -20,14 +20,22 @@ enum HelpCap : int32_t {
   kCapGreen = 73,
   kCapBlue = 74,
   kCapYellow = 75,
+  kCapText = 89,
+  kCapInfo = 94,
 };
 
 // The help of a manager: move, OK saves; red deletes, green adds, yellow edits, EXIT closes.
 extern const HelpDescription kManagerHelp;
 
 // Puts the title at the top of the window's content and the table, with its rows fitted to the room
-// left, centred under it; attaches the provider and gives the table the focus.
-WindowTitle* managerLayout(ApplicationWindow* window, int32_t titleId, Table* table, TableDataProvider* provider);
+// left, centred under it; attaches the provider and gives the table the focus. With `controls`, a row
+// of that height is left free between the title and the table (managerControlsY gives its top).
+WindowTitle* managerLayout(ApplicationWindow* window, int32_t titleId, Table* table, TableDataProvider* provider,
+                           int32_t controls = 0);
+int32_t managerControlsY(ApplicationWindow* window, WindowTitle* title);
+// The table again after a filter changed: the cursor stays on its record while that is shown, else
+// goes to the first row shown; the window repaints.
+void managerRefilter(Table* table);
 // An id for a new record of the provider's kind: above every stored one and held by no row or change.
 uint32_t managerNewId(RepositoryTableProvider* provider);
 // The rows of the provider (the dump's figure of a manager).

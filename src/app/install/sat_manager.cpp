@@ -5,11 +5,13 @@
 #include "app/install/sat_manager_provider.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
+#include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/tables/table_edit.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
+#include "gui/windows/combo_box.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
 #include "store/channels/records.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int32_t kRowHeight = 32;
+constexpr int32_t kFilterWidth = 340, kControlsHeight = 40;
 const TableColumn kColumns[] = {{380, kAlignStart, kAlignCentre, kCellText, kSatColumnName},
                                 {140, kAlignEnd, kAlignCentre, kCellText, kSatColumnPosition}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_NAME}, {kHeaderString, STR_INST_POSITION}};
@@ -38,7 +41,7 @@ void added(const SatelliteFields& fields, void* tag) {
     return;
   }
   tableSelectId(m->table, s->serial);
-  tableRefresh(m->table);
+  managerRefilter(m->table);
 }
 
 void edited(const SatelliteFields& fields, void* tag) {
@@ -80,6 +83,29 @@ void askDelete(SatManager* m) {
     desktopShowAndFocus(desktopGet(), p);
 }
 
+void filterChosen(ComboBox*, int32_t value, void* user) {
+  auto* m = static_cast<SatManager*>(user);
+  satManSetFilter(m->provider, value);
+  managerRefilter(m->table);
+}
+
+bool buildFilter(SatManager* m) {
+  static const MenuEntry kFilters[] = {{kSatAll, 0, STR_ALL_SATELLITES, nullptr, 0},
+                                       {kSatOnAntenna, 0, STR_INST_ON_ANTENNA, nullptr, 0},
+                                       {kSatNotOnAntenna, 0, STR_INST_NOT_ON_ANTENNA, nullptr, 0}};
+  ComboRecord r;
+  r.width = kFilterWidth;
+  r.count = 3;
+  r.key = int32_t(kKeyList);
+  r.options = kFilters;
+  r.selected = filterChosen;
+  r.userData = m;
+  if (!(m->filter = comboNew(&r))) return false;
+  m->filter->resize(kFilterWidth, kControlsHeight);
+  containerAddChild(m, m->filter, widgetRect(m->table).x, managerControlsY(m, m->title));
+  return true;
+}
+
 int handleKeys(EventListener* self, const UiEvent* event) {
   auto* m = static_cast<SatManager*>(self);
   if (event->kind != kEventKey || event->p[1] != kKeyPressed) return containerHandleEvent(self, event);
@@ -105,6 +131,8 @@ int handleKeys(EventListener* self, const UiEvent* event) {
       providerDiscardChanges(m->provider);
       managerClose(m);
       return 1;
+    case kKeyList:
+      return listenerHandle(m->filter, event);
     default:
       return containerHandleEvent(self, event);
   }
@@ -120,7 +148,8 @@ int SatManager::classInit(Object* self, void* argument) {
   m->table->setColumns(2, kColumns);
   m->table->setRows(1, kRowHeight);
   tableSetHeaders(m->table, kHeaders);
-  if (!(m->title = managerLayout(m, STR_INST_SATELLITE_LIST, m->table, m->provider))) return 0;
+  if (!(m->title = managerLayout(m, STR_INST_SATELLITE_LIST, m->table, m->provider, kControlsHeight))) return 0;
+  if (!buildFilter(m)) return 0;
   widgetSetHelp(m->table, &kManagerHelp);
   return 1;
 }
@@ -129,7 +158,9 @@ void SatManager::classDestroy(Object* self) {
   auto* m = static_cast<SatManager*>(self);
   widgetDestroy(m->table);
   widgetDestroy(m->title);
+  widgetDestroy(m->filter);
   object_delete(m->provider);
+  m->filter = nullptr;
   m->table = nullptr;
   m->title = nullptr;
   m->provider = nullptr;

@@ -15,6 +15,7 @@ int SatManTableProvider::classInit(Object* self, void*) {
   auto* p = static_cast<SatManTableProvider*>(self);
   p->cell = new std::u16string();
   p->deleted = new std::vector<uint32_t>();
+  p->received = new std::set<uint32_t>();
   return 1;
 }
 
@@ -22,11 +23,23 @@ void SatManTableProvider::classDestroy(Object* self) {
   auto* p = static_cast<SatManTableProvider*>(self);
   delete p->cell;
   delete p->deleted;
+  delete p->received;
   p->cell = nullptr;
   p->deleted = nullptr;
+  p->received = nullptr;
 }
 
 SatManTableProvider* satManProviderNew() { return object_create<SatManTableProvider>(); }
+
+void satManSetFilter(SatManTableProvider* p, int32_t filter) {
+  if (!p) return;
+  p->filter = filter;
+  p->received->clear();
+  if (filter == kSatAll) return;
+  consumeRecords<Satellite>(Records<Satellite>::list(), [p](Satellite* s) {
+    if (lnbForSatellite(s, 0) || lnbForSatellite(s, 1)) p->received->insert(s->serial);
+  });
+}
 
 std::u16string satPositionText(int32_t position) {
   const int32_t tenths = (std::abs(position) + 5) / 10;
@@ -35,6 +48,12 @@ std::u16string satPositionText(int32_t position) {
   text += u'\u00B0';
   text += resString(position < 0 ? STR_INST_WEST : STR_INST_EAST)[0];
   return text;
+}
+
+bool SatManTableProvider::shows(const Object* record) const {
+  const Satellite* s = object_as<Satellite>(const_cast<Object*>(record));
+  if (!s) return false;
+  return filter == kSatAll || (received->count(s->serial) > 0) == (filter == kSatOnAntenna);
 }
 
 int SatManTableProvider::getValue(TablePos pos, int32_t offset, int32_t column, const void** out) {

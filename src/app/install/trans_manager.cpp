@@ -1,23 +1,32 @@
 #include "app/install/trans_manager.h"
 
+#include "app/channelbar/chman_provider.h"
+#include "app/channelbar/satellite_selection.h"
 #include "app/install/edit_transponder_dialog.h"
 #include "app/install/installation.h"
 #include "app/install/manager_window.h"
+#include "app/install/record_lists.h"
 #include "app/install/trans_manager_provider.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_delivery.h"
+#include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/tables/table_edit.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
+#include "gui/widgets/switch_button.h"
+#include "gui/windows/combo_box.h"
 #include "gui/windows/message_prompt.h"
 #include "gui/windows/window_title.h"
+#include "store/channels/channel_db.h"
 #include "store/channels/records.h"
 
 namespace {
 
 constexpr int32_t kRowHeight = 32;
+constexpr int32_t kSwitchWidth = 130, kComboWidth = 300, kControlsHeight = 40;
+constexpr int32_t kIconTvRadio = 87;
 constexpr int32_t kDefaultSymbolRate = 27500;
 constexpr int32_t kDefaultCableRate = 6900;
 
@@ -84,7 +93,7 @@ void added(const TransponderFields& fields, void* tag) {
     return;
   }
   tableSelectId(m->table, t->serial);
-  tableRefresh(m->table);
+  managerRefilter(m->table);
 }
 
 void edited(const TransponderFields& fields, void* tag) {
@@ -92,7 +101,7 @@ void edited(const TransponderFields& fields, void* tag) {
   Object* record = nullptr;
   if (!m || !tableRecord(m->table, m->table->cursor, 1, &record)) return;
   if (auto* t = object_as<Transport>(record)) store(fields, t);
-  tableRefresh(m->table);
+  managerRefilter(m->table);  // an edit may take the transponder out of the satellite shown
 }
 
 void openEditor(TransManager* m, bool add) {
@@ -130,6 +139,63 @@ void askDelete(TransManager* m) {
     desktopShowAndFocus(desktopGet(), p);
 }
 
+// --- the filters ---
+
+void applyFilters(TransManager* m) {
+  const int32_t carries = m->carries ? switchIndex(m->carries) : kCarriesAll;
+  const int32_t chosen = m->satellites ? comboSelected(m->satellites) : 0;
+  const uint32_t satellite = chosen > 0 ? uint32_t(m->satellites->options[size_t(chosen)].value) : 0;
+  transManSetFilter(m->provider, satellite, carries);
+  managerRefilter(m->table);
+}
+
+void carriesSwitched(SwitchButton*, int32_t, void* user) { applyFilters(static_cast<TransManager*>(user)); }
+void satelliteCombo(ComboBox*, int32_t, void* user) { applyFilters(static_cast<TransManager*>(user)); }
+
+void satelliteChosen(int32_t satellite, const char16_t*, void* tag) {
+  if (TransManager* m = managerOf(tag)) transManagerShowSatellite(m, satellite > 0 ? uint32_t(satellite) : 0);
+}
+
+// The combo box's entries: "all satellites" first, then every stored satellite.
+bool buildSatelliteCombo(TransManager* m) {
+  std::vector<uint32_t> ids{0};
+  m->satelliteNames->assign(1, resString(STR_ALL_SATELLITES));
+  consumeRecords<Satellite>(Records<Satellite>::list(), [&](Satellite* s) {
+    if (deliveryOf(s->serial) != DeliverySystem::satellite) return;
+    ids.push_back(s->serial);
+    m->satelliteNames->emplace_back(s->name.begin(), s->name.end());
+  });
+  std::vector<MenuEntry> entries;
+  for (size_t i = 0; i < ids.size(); i++)
+    entries.push_back(MenuEntry{int32_t(ids[i]), 0, 0, (*m->satelliteNames)[i].c_str(), 0});
+  ComboRecord r;
+  r.width = kComboWidth;
+  r.count = int32_t(entries.size());
+  r.key = int32_t(kKeyList);
+  r.options = entries.data();
+  r.selected = satelliteCombo;
+  r.userData = m;
+  return (m->satellites = comboNew(&r)) != nullptr;
+}
+
+bool buildControls(TransManager* m) {
+  static const SwitchOptionRecord kCarries[] = {{{0, 0, STR_INST_FILTER_ALL, 0, kCarriesAll}},
+                                                {{0, 0, STR_MODE_TV, 0, kCarriesTv}},
+                                                {{0, 0, STR_MODE_RADIO, 0, kCarriesRadio}}};
+  SwitchButtonRecord r{3, int32_t(kKeyTvRadio), kIconTvRadio, kCarries, carriesSwitched, m};
+  if (!(m->carries = switchButtonNew(r))) return false;
+  const Rect content = appContentRect(m);
+  const int32_t y = managerControlsY(m, m->title);
+  m->carries->resize(kSwitchWidth, kControlsHeight);
+  const int32_t left = widgetRect(m->table).x;
+  containerAddChild(m, m->carries, left, y);
+  if (m->kind != kKindSatellite) return true;
+  if (!buildSatelliteCombo(m)) return false;
+  m->satellites->resize(kComboWidth, kControlsHeight);
+  containerAddChild(m, m->satellites, content.x + content.width - (left - content.x) - kComboWidth, y);
+  return true;
+}
+
 int handleKeys(EventListener* self, const UiEvent* event) {
   auto* m = static_cast<TransManager*>(self);
   if (event->kind != kEventKey || event->p[1] != kKeyPressed) return containerHandleEvent(self, event);
@@ -149,6 +215,19 @@ int handleKeys(EventListener* self, const UiEvent* event) {
     case kKeyMenu:
       tableConfirmSave(m->table, nullptr);
       return 1;
+    case kKeyTvRadio:
+      return listenerHandle(m->carries, event);
+    case kKeyList:
+      return m->satellites ? listenerHandle(m->satellites, event) : 1;
+    case kKeyEpg:
+      if (m->satellites) {
+        const int32_t chosen = comboSelected(m->satellites);
+        const Rect r = widgetRect(m->satellites);
+        satelliteSelectionOpen(r.x, r.y,
+                               chosen > 0 ? m->satellites->options[size_t(chosen)].value : kAllSatellitesFilter,
+                               satelliteChosen, tagOf(m));
+      }
+      return 1;
     default:
       return containerHandleEvent(self, event);
   }
@@ -161,12 +240,14 @@ int TransManager::classInit(Object* self, void* argument) {
   auto* m = static_cast<TransManager*>(self);
   m->kind = *static_cast<int32_t*>(argument);
   m->handleEvent = handleKeys;
+  m->satelliteNames = new std::vector<std::u16string>();
   if (!(m->provider = transManProviderNew(m->kind)) || !(m->table = object_create<TransManTable>())) return 0;
   const Layout& layout = layoutOf(m->kind);
   m->table->setColumns(layout.count, layout.columns);
   m->table->setRows(1, kRowHeight);
   tableSetHeaders(m->table, layout.headers);
-  if (!(m->title = managerLayout(m, titleOf(m->kind), m->table, m->provider))) return 0;
+  if (!(m->title = managerLayout(m, titleOf(m->kind), m->table, m->provider, kControlsHeight))) return 0;
+  if (!buildControls(m)) return 0;
   widgetSetHelp(m->table, &kManagerHelp);
   return 1;
 }
@@ -175,13 +256,28 @@ void TransManager::classDestroy(Object* self) {
   auto* m = static_cast<TransManager*>(self);
   widgetDestroy(m->table);
   widgetDestroy(m->title);
+  widgetDestroy(m->carries);
+  widgetDestroy(m->satellites);
   object_delete(m->provider);
+  delete m->satelliteNames;
   m->table = nullptr;
   m->title = nullptr;
   m->provider = nullptr;
+  m->carries = nullptr;
+  m->satellites = nullptr;
+  m->satelliteNames = nullptr;
 }
 
 std::string TransManager::shownText() const { return std::to_string(managerRowCount(provider)) + " transports"; }
+
+void transManagerShowSatellite(TransManager* m, uint32_t satellite) {
+  if (!m || !m->satellites) return;
+  int32_t index = 0;
+  for (size_t i = 1; i < m->satellites->options.size(); i++)
+    if (uint32_t(m->satellites->options[i].value) == satellite) index = int32_t(i);
+  comboSelect(m->satellites, index);
+  applyFilters(m);
+}
 
 bool transManagerOpen(int32_t kind) {
   TransManager* m = object_create<TransManager>(&kind);

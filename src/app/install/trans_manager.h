@@ -4,9 +4,18 @@
 // EditTransponderDialog), red deletes it after a question. BACK, OK, EXIT and MENU ask whether to
 // save the pending changes ("save the changes?"): yes stores them all at once (a transport deleted
 // takes its channels with it), no drops them; either way the list closes.
+// Above the table, TV/RADIO steps the switch through the transports shown (all, those carrying TV
+// channels, those carrying radio channels); for satellite transponders LIST opens the satellite combo
+// box and EPG the scrollable satellite choice, both filtering by satellite. The table follows each
+// filter at once, its cursor staying on its transponder while that is shown.
+#include <string>
+#include <vector>
+
 #include "gui/tables/table.h"
 #include "gui/windows/app_window.h"
 
+class ComboBox;
+class SwitchButton;
 class TransManTableProvider;
 class WindowTitle;
 
@@ -27,7 +36,13 @@ class TransManager : public ApplicationWindow {
   WindowTitle* title = nullptr;
   TransManTable* table = nullptr;
   TransManTableProvider* provider = nullptr;
+  SwitchButton* carries = nullptr;
+  ComboBox* satellites = nullptr;                         // satellite kind only
+  std::vector<std::u16string>* satelliteNames = nullptr;  // the combo's captions
 };
+
+// Filters by satellite (0: all) as the combo box and the satellite choice do.
+void transManagerShowSatellite(TransManager* m, uint32_t satellite);
 
 // Opens the list of a delivery kind, shown and focused; false when it cannot be made.
 bool transManagerOpen(int32_t kind);

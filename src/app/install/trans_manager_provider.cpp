@@ -84,6 +84,7 @@ int TransManTableProvider::classInit(Object* self, void* argument) {
   p->kind = *static_cast<int32_t*>(argument);
   p->cell = new std::u16string();
   p->deleted = new std::vector<uint32_t>();
+  p->carrying = new std::set<uint32_t>();
   Filter* f = filterNew(passesKind, reinterpret_cast<void*>(intptr_t(p->kind)));
   if (!f) return 0;
   listProviderSetRows(p, Records<Transport>::list(f, 0));
@@ -95,11 +96,32 @@ void TransManTableProvider::classDestroy(Object* self) {
   auto* p = static_cast<TransManTableProvider*>(self);
   delete p->cell;
   delete p->deleted;
+  delete p->carrying;
   p->cell = nullptr;
   p->deleted = nullptr;
+  p->carrying = nullptr;
 }
 
 TransManTableProvider* transManProviderNew(int32_t kind) { return object_create<TransManTableProvider>(&kind); }
+
+void transManSetFilter(TransManTableProvider* p, uint32_t satellite, int32_t carries) {
+  if (!p) return;
+  p->satellite = satellite;
+  p->carries = carries;
+  p->carrying->clear();
+  if (carries == kCarriesAll) return;
+  const bool radio = carries == kCarriesRadio;
+  consumeRecords<Channel>(Records<Channel>::list(), [&](Channel* c) {
+    if (c->radio == radio) p->carrying->insert(c->transportId);
+  });
+}
+
+bool TransManTableProvider::shows(const Object* record) const {
+  const Transport* t = object_as<Transport>(const_cast<Object*>(record));
+  if (!t) return false;
+  if (satellite && t->satelliteId != satellite) return false;
+  return carries == kCarriesAll || carrying->count(t->serial) > 0;
+}
 
 int TransManTableProvider::getValue(TablePos pos, int32_t offset, int32_t column, const void** out) {
   const Transport* t = transportAt(this, pos, offset);

@@ -178,4 +178,10 @@
   X(STR_INST_STREAM_PORT1, 2966)                                                         \
   X(STR_INST_STREAM_PORT2, 2967)                                                         \
   X(STR_INST_STREAM_SETTING, 2968)                                                       \
-  X(STR_INST_STREAM_MODE, 2969)
+  X(STR_INST_STREAM_MODE, 2969)                                                          \
+  /* The managers' filters and the antenna page's help. */                               \
+  X(STR_INST_FILTER_ALL, 2970)                                                           \
+  X(STR_INST_ON_ANTENNA, 2971)                                                           \
+  X(STR_INST_NOT_ON_ANTENNA, 2972)                                                       \
+  X(STR_INST_HELP_SINGLE_CABLE, 2973)                                                    \
+  X(STR_INST_HELP_LIMITS, 2974)

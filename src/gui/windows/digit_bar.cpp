@@ -251,9 +251,11 @@ void drawNumberEntry(DigitBar* bar, GraphicsContext* gc, int32_t onlyDigit) {
   }
   int32_t x = r.x + left->width;
   if (onlyDigit < 0) {
-    // Empty places show the plain piece behind the digits.
+    // Empty places show the plain piece behind the digits: the first column of a digit's picture
+    // (its panel and rims, left of the figure) drawn across them, so the bar is one panel in every skin.
     gc_drawImage(gc, left, r.x, r.y);
-    gc_fillRect(gc, x, r.y, r.width - left->width - right->width, r.height, themeColour(2, 1));
+    gc_drawImageScaled(gc, images[0], x, r.y, r.width - left->width - right->width, r.height, 0, 0, 1,
+                       images[0]->height);
     gc_drawImage(gc, right, r.x + r.width - right->width, r.y);
   }
   for (size_t i = 0; i < bar->digits.size(); i++) {

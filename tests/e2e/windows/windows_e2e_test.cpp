@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "graphics/images/image.h"
@@ -48,40 +49,62 @@ long differing(const fs::path& a, const fs::path& b, int tolerance) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class Windows : public RemoteTest {
+// What a run shows in one menu language and skin.
+struct Language {
+  uint16_t index;
+  const char* options;  // the skin
+  const char* menuHelp;
+  const char* comboHelp;
+  const char* date;
+  // The bundle's texts of the entries the script names by their string ids.
+  const char* settings;
+  const char* vertical;
+  const char* promptEnd;
+  const char* timeTitle;
+  const char* suffix;  // of the reviewed pictures
+  const char* name;    // of the test
+};
+
+// The test's name stands for its case in listings.
+void PrintTo(const Language& l, std::ostream* os) { *os << l.name; }
+
+class Windows : public RemoteTest, public ::testing::WithParamInterface<Language> {
  protected:
-  void checkRun(const char* menuHelp, const char* comboHelp, const char* date, const std::string& suffix) {
+  void checkRun(const Language& l) {
+    saveMenuLanguage(root, l.index);
     std::string output;
     // The toolkit's windows alone, compared with reviewed pictures: without the application's screens.
-    ASSERT_EQ(run("windows.script", &output, 60, "--no-root"), 0) << output;
+    ASSERT_EQ(run("windows.script", &output, 60, (std::string("--no-root ") + l.options).c_str()), 0) << output;
 
     // What each window answered.
-    for (const char* line : {"[test-gui] menu activated 5 value 6", "[test-gui] list activated 17 value 117",
-                             "[test-gui] combo Vertical value 1", "[test-gui] prompt answered 27",
-                             "[test-gui] prompt answered 0", "[test-gui] time dialog answered 1: 2027-12-24 20:15:00",
-                             "[test-gui] channel 12 selected", "[test-gui] channel 250 selected"})
+    for (const std::string& line :
+         {std::string("[test-gui] menu activated 5 value 6"), std::string("[test-gui] list activated 17 value 117"),
+          std::string("[test-gui] combo ") + l.vertical + " value 1", std::string("[test-gui] prompt answered 27"),
+          std::string("[test-gui] prompt answered 0"),
+          std::string("[test-gui] time dialog answered 1: 2027-12-24 20:15:00"),
+          std::string("[test-gui] channel 12 selected"), std::string("[test-gui] channel 250 selected")})
       EXPECT_TRUE(has(output, line)) << line << "\n" << output;
     EXPECT_FALSE(has(output, "[test-gui] combo English")) << output;  // EXIT chose nothing
 
     // The focus and texts the dumps show.
     const std::string menu = read("menu_settings.json");
     EXPECT_TRUE(has(menu, "\"class\": \"Menu\"")) << menu;
-    EXPECT_TRUE(has(menu, "\"focus\": true, \"text\": \"Settings\"")) << menu;
-    EXPECT_TRUE(has(menu, std::string("\"text\": \"") + menuHelp)) << menu;
+    EXPECT_TRUE(has(menu, std::string("\"focus\": true, \"text\": \"") + l.settings + "\"")) << menu;
+    EXPECT_TRUE(has(menu, std::string("\"text\": \"") + l.menuHelp)) << menu;
     const std::string combo = read("combo_open.json");
     EXPECT_TRUE(has(combo, "\"class\": \"Dialog\"")) << combo;
     EXPECT_TRUE(has(combo, "\"focus\": true, \"text\": \"Horizontal\"")) << combo;
-    EXPECT_TRUE(has(combo, comboHelp)) << combo;
+    EXPECT_TRUE(has(combo, l.comboHelp)) << combo;
     const std::string after = read("combo_after.json");
     EXPECT_FALSE(has(after, "\"class\": \"Dialog\"")) << after;
     EXPECT_TRUE(has(after, "\"focus\": true, \"text\": \"English\"")) << after;
-    EXPECT_TRUE(has(after, "\"text\": \"Vertical\"")) << after;
+    EXPECT_TRUE(has(after, std::string("\"text\": \"") + l.vertical + "\"")) << after;
     const std::string prompt = read("prompt_timeout.json");
     EXPECT_TRUE(has(prompt, "\"class\": \"MessagePrompt\"")) << prompt;
-    EXPECT_TRUE(has(prompt, "Keep recording?")) << prompt;
+    EXPECT_TRUE(has(prompt, l.promptEnd)) << prompt;
     const std::string time = read("time.json");
-    EXPECT_TRUE(has(time, std::string("\"text\": \"") + date + "\"")) << time;
-    EXPECT_TRUE(has(time, "\"text\": \"Start time\"")) << time;
+    EXPECT_TRUE(has(time, std::string("\"text\": \"") + l.date + "\"")) << time;
+    EXPECT_TRUE(has(time, std::string("\"text\": \"") + l.timeTitle + "\"")) << time;
     EXPECT_TRUE(has(time, "\"focus\": true, \"text\": \"2\"")) << time;
     const std::string digits = read("digit_1.json");
     EXPECT_TRUE(has(digits, "\"class\": \"DigitBar\", \"serial\"")) << digits;
@@ -99,7 +122,7 @@ class Windows : public RemoteTest {
     for (const char* shot :
          {"menu.png", "menu_moved.png", "list.png", "list_moved.png", "combo_open.png", "combo_chosen.png",
           "prompt_timeout.png", "prompt_ok.png", "time_edited.png", "digit_12.png"}) {
-      const std::string name = fs::path(shot).stem().string() + suffix + ".png";
+      const std::string name = fs::path(shot).stem().string() + l.suffix + ".png";
       const fs::path golden = fs::path(ORB_SCRIPTS) / "golden" / name;
       if (update) fs::copy_file(work / shot, golden, fs::copy_options::overwrite_existing);
       if (!fs::exists(golden)) ADD_FAILURE() << golden << " has not been reviewed yet";
@@ -109,21 +132,21 @@ class Windows : public RemoteTest {
   }
 };
 
-TEST_F(Windows, MenuComboPromptsTimeDialogAndDigitBar) {
-  // Each window in English and in German: every text a window shows comes from the menu language.
-  struct Language {
-    uint16_t index;
-    const char* menuHelp;
-    const char* comboHelp;
-    const char* date;
-    const char* suffix;  // of the reviewed pictures
-  } languages[] = {{0, "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027", ""},
-                   {1, "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "_ge"}};
-  for (const Language& language : languages) {
-    SCOPED_TRACE(language.index);
-    saveMenuLanguage(root, language.index);
-    checkRun(language.menuHelp, language.comboHelp, language.date, language.suffix);
-  }
-}
+// Each window in English and in German, in the dark default skin and the light one: every text a
+// window shows comes from the menu language.
+TEST_P(Windows, MenuComboPromptsTimeDialogAndDigitBar) { checkRun(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, Windows,
+    ::testing::Values(Language{0, "", "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027",
+                               "System settings", "Vertical", "start it now?", "Time and date", "", "English"},
+                      Language{1, "", "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "Systemeinstellungen",
+                               "Vertikal", "jetzt starten?", "Uhrzeit und Datum", "_ge", "German"},
+                      Language{0, "--skin 1", "Select | Confirm\"", "Select | Confirm | Cancel", "24-Dec-2027",
+                               "System settings", "Vertical", "start it now?", "Time and date", "_light",
+                               "EnglishLight"},
+                      Language{1, "--skin 1", "Auswahl | Best", " | Abbrechen", "24.Dez.2027", "Systemeinstellungen",
+                               "Vertikal", "jetzt starten?", "Uhrzeit und Datum", "_light_ge", "GermanLight"}),
+    [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "gui/theme/string_ids.h"
 #include "gui/windows/menu.h"
 #include "gui/windows/message_prompt.h"
+#include "gui/windows/window_title.h"
 #include "runtime/pool.h"
 #include "store/containers/map.h"
 #include "support/temp_root.h"
@@ -333,6 +334,37 @@ TEST_F(ChManTest, GroupDeleteFromTheManagerDropsTheEditsOfTheGoneChannels) {
   repositoryCloseAll();
   EXPECT_FALSE(channelById(12));
   EXPECT_TRUE(channelById(13));
+}
+
+}  // namespace
+
+namespace {
+
+// Each edit shows at once, before anything is saved: the PIDs in the information line, the new name
+// and the lock in the cursor row, the cursor on the edited channel.
+TEST_F(ChManTest, EditsShowAtOnceInTheTableAndTheInformationLine) {
+  watch(13);
+  ChManager* m = open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(tableCursorId(m->table), 13u);
+  const std::string before = m->info->shownText();
+  press(kKeyText);
+  ASSERT_NE(object_as<PIDInputDialog>(widgetTopLevel(desktopFocus(desktop))), nullptr);
+  for (int i = 0; i < 4; i++) press(kKeyBack);
+  for (char c : std::string("1234")) press(c);
+  press(kKeyOk);
+  cycles(2);
+  EXPECT_EQ(tableCursorId(m->table), 13u);
+  const std::string after = m->info->shownText();
+  EXPECT_NE(after.find(" V1234 "), std::string::npos) << before << " -> " << after;
+  EXPECT_NE(channelById(13)->videoPid, 1234);  // stored only on saving
+  ChannelEdit edit;
+  edit.number = chmanWorkingNumber(m->provider, 13);
+  edit.name = u"Renamed";
+  chmanApplyEdit(m, edit);
+  EXPECT_EQ(tableCursorId(m->table), 13u);
+  EXPECT_NE(m->table->shownText().find("Renamed"), std::string::npos) << m->table->shownText();
+  EXPECT_EQ(m->info->shownText(), after);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // The antenna settings: what the LNB editor sets reaches the requests TV control tunes with (through
 // the stored LNB that serves the satellite), and the satellite an LNB serves follows adds and deletes.
+#include <map>
+
 #include "app/install/antenna_configuration.h"
 #include "app/install/antenna_edit_dialog.h"
 #include "app/install/lnb_provider.h"
+#include "app/install/manager_window.h"
 #include "app/install/motor_dialogs.h"
 #include "app/install/motor_positions.h"
 #include "app/install/record_lists.h"
 #include "app/install/satcr_edit_dialog.h"
 #include "broadcast/tv/tune_request.h"
 #include "gui/tables/table_edit.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/help_bar.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/codecs.h"
 #include "store/channels/records.h"
@@ -332,6 +337,34 @@ TEST_F(Antenna, PositionerDialogsReachTheRecord) {
   EXPECT_EQ(le16(b, 302), -250);
   EXPECT_EQ(le32(b, 48), satellites[1]) << "the stored positions are kept";
   EXPECT_EQ(request().words[kSatPositioner4], -250);
+}
+
+// Every key the page answers has its cap in the help bar, followed by a caption, and the theme draws
+// that cap.
+TEST_F(Antenna, HelpShowsTheCapOfEveryKey) {
+  AntennaConfiguration* a = open();
+  ASSERT_NE(a, nullptr);
+  cycles(2);
+  ASSERT_NE(a->helpBar, nullptr);
+  const HelpDescription* help = a->helpBar->help;
+  ASSERT_NE(help, nullptr);
+  std::map<int32_t, int32_t> captionAfter;  // cap -> the string id that follows it
+  for (int32_t r = 0; r < help->rowCount; r++)
+    for (const HelpItem* i = help->rows[r].items; i->type != kHelpEnd; i++)
+      if (i->type == kHelpIcon) captionAfter[i->value] = i[1].type == kHelpText ? i[1].value : -1;
+  const struct {
+    const char* key;
+    int32_t cap;
+  } cases[] = {{"red: delete", kCapRed},         {"green: new", kCapGreen},      {"yellow: edit", kCapYellow},
+               {"blue: single cable", kCapBlue}, {"INFO: positioner", kCapInfo}, {"TEXT: limits", kCapText},
+               {"EXIT: close", kCapExit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(captionAfter.count(c.cap), 1u);
+    EXPECT_GT(captionAfter[c.cap], 0);
+    EXPECT_NE(themeIcon(c.cap), nullptr);
+  }
+  keys({kKeyExit});
 }
 
 }  // namespace

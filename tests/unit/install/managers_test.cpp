@@ -203,4 +203,108 @@ TEST_F(Managers, EditorsLeaveTheListAsItWas) {
   }
 }
 
+// The rows a manager shows, top to bottom.
+std::vector<uint32_t> shownIds(TableDataProvider* p) {
+  std::vector<uint32_t> ids;
+  for (TablePos pos = p->first(); pos; pos = p->hasNext(pos) ? p->next(pos) : nullptr)
+    ids.push_back(providerRecordId(p, pos));
+  return ids;
+}
+
+// The transponder list's filters, step by step from all three satellite transponders (radio channel
+// 102 added on 11): what each key shows and where the cursor stays. A transponder added while a
+// satellite is shown joins it; the switch hides it again (it carries nothing yet).
+TEST_F(Managers, TransponderFiltersShowTheirTransportsAndKeepTheCursor) {
+  setVariant(5);
+  auto* radio = recordNew<Channel>(102);
+  radio->transportId = 11;
+  radio->radio = true;
+  radio->number = radio->firstNumber = 1;
+  ASSERT_TRUE(Records<Channel>::add(radio));
+  ASSERT_TRUE(transManagerOpen(kKindSatellite));
+  auto* m = static_cast<TransManager*>(desktopTopWindow(desktop));
+  ASSERT_TRUE(tableSelectId(m->table, 11));
+  struct Step {
+    const char* what;
+    std::vector<intptr_t> keys;
+    std::vector<uint32_t> shown;
+    uint32_t cursor;  // 0: the transponder just added
+  } steps[] = {
+      {"TV: every transponder carries TV", {kKeyTvRadio}, {10, 11, 20}, 11},
+      {"radio: only 11", {kKeyTvRadio}, {11}, 11},
+      {"all again", {kKeyTvRadio}, {10, 11, 20}, 11},
+      {"LIST: Hotbird, 11 hidden", {kKeyList, kKeyDown, kKeyDown, kKeyOk}, {20}, 20},
+      {"EPG: Astra from the choice", {kKeyEpg, kKeyUp, kKeyOk}, {10, 11}, 10},
+      {"a new transponder on Astra", {kKeyColour2, kKeyDown, '1', '2', '0', '0', '0', kKeyOk}, {10, 11}, 0},
+      {"TV hides the new one", {kKeyTvRadio}, {10, 11}, 10},
+      {"LIST: all satellites", {kKeyList, kKeyUp, kKeyOk}, {10, 11, 20}, 10},
+  };
+  uint32_t added = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    for (intptr_t key : s.keys) keys({key});
+    ASSERT_EQ(top(), "TransManager");
+    std::vector<uint32_t> shown = shownIds(m->provider);
+    if (s.cursor == 0) {
+      ASSERT_EQ(shown.size(), s.shown.size() + 1);
+      added = shown.back();
+      shown.pop_back();
+      EXPECT_EQ(tableCursorId(m->table), added);
+    } else {
+      EXPECT_EQ(tableCursorId(m->table), s.cursor);
+    }
+    EXPECT_EQ(shown, s.shown);
+  }
+  EXPECT_EQ(m->shownText(), "3 transports");
+  // Filters hide rows, not changes: the addition is stored with the rest.
+  keys({kKeyOk});
+  ASSERT_EQ(top(), "Prompt");
+  keys({kKeyOk});
+  cycles(2);
+  reload();
+  RecordRef<Transport> made = Records<Transport>::get(added);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->satelliteId, 1u);
+}
+
+// The satellite list's filter with an LNB on input 0 serving Astra: what each entry shows; a new
+// satellite (no LNB) joins "not on the antenna" and the cursor follows it.
+TEST_F(Managers, SatelliteFilterShowsWhatTheAntennaReceives) {
+  LNB* lnb = lnbCreate(0);
+  ASSERT_NE(lnb, nullptr);
+  ASSERT_TRUE(Records<LNB>::add(lnb));
+  {
+    RecordRef<Satellite> astra = Records<Satellite>::get(1);
+    ASSERT_TRUE(astra);
+    const_cast<Satellite*>(astra.get())->lnbId[0] = int32_t(lnb->serial);
+  }
+  ASSERT_TRUE(satManagerOpen());
+  auto* m = static_cast<SatManager*>(desktopTopWindow(desktop));
+  struct Step {
+    const char* what;
+    std::vector<intptr_t> keys;
+    std::vector<uint32_t> shown;
+    uint32_t cursor;
+  } steps[] = {
+      {"on the antenna", {kKeyList, kKeyDown, kKeyOk}, {1}, 1},
+      {"not on the antenna", {kKeyList, kKeyDown, kKeyOk}, {2}, 2},
+      {"all, the cursor kept", {kKeyList, kKeyUp, kKeyUp, kKeyOk}, {1, 2}, 2},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    for (intptr_t key : s.keys) keys({key});
+    EXPECT_EQ(shownIds(m->provider), s.shown);
+    EXPECT_EQ(tableCursorId(m->table), s.cursor);
+  }
+  keys({kKeyList, kKeyDown, kKeyDown, kKeyOk});  // not on the antenna
+  ASSERT_EQ(shownIds(m->provider), std::vector<uint32_t>{2});
+  keys({kKeyColour2});
+  type("Nova");
+  keys({kKeyOk});
+  const std::vector<uint32_t> shown = shownIds(m->provider);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(tableCursorId(m->table), shown.back());
+  keys({kKeyExit});
+}
+
 }  // namespace
