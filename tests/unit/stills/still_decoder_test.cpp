@@ -13,6 +13,7 @@ namespace {
 struct Decoded {
   int frames = 0;
   int width = 0, height = 0;
+  int darNum = 0, darDen = 0;
   std::vector<uint8_t> y, cb, cr;  // the last frame, cropped to its displayed size
 };
 
@@ -21,6 +22,8 @@ void keep(const MpegFrame& f, void* context) {
   ++d->frames;
   d->width = f.width;
   d->height = f.height;
+  d->darNum = f.darNum;
+  d->darDen = f.darDen;
   int cw = (f.width + 1) / 2, ch = (f.height + 1) / 2;
   d->y.clear(), d->cb.clear(), d->cr.clear();
   for (int r = 0; r < f.height; ++r) d->y.insert(d->y.end(), f.y + r * f.yStride, f.y + r * f.yStride + f.width);
@@ -122,6 +125,26 @@ TEST(StillDecoder, EachStreamStartsFromTheDefaults) {
   }
   EXPECT_EQ(d.frames, 2);
   delete decoder;
+}
+
+TEST(StillDecoder, PicturesCarryTheirDisplayShape) {
+  // MPEG-2 names the display shape; first-generation streams the shape of a sample.
+  struct Case {
+    bool mpeg1;
+    int aspect, num, den;
+  } const cases[] = {
+      {false, 1, 720, 576}, {false, 2, 4, 3}, {false, 3, 16, 9}, {false, 4, 221, 100}, {false, 9, 720, 576},
+      {true, 1, 720, 576},  {true, 8, 4, 3},  {true, 3, 16, 9},  {true, 6, 16, 9},    {true, 12, 4, 3},
+  };
+  for (const Case& c : cases) {
+    StillShape shape{720, 576};
+    shape.mpeg1 = c.mpeg1;
+    shape.aspect = c.aspect;
+    Decoded d = decode(makeStill(shape), 4096);
+    EXPECT_EQ(d.frames, 1);
+    EXPECT_EQ(d.darNum * c.den, d.darDen * c.num) << c.mpeg1 << " " << c.aspect;
+    EXPECT_GT(d.darDen, 0);
+  }
 }
 
 TEST(StillDecoder, CodeTablesArePrefixFree) {

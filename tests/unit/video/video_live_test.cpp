@@ -65,10 +65,11 @@ class VideoLive : public testing::Test {
     video_stopDecoder();
     EXPECT_EQ(pool_stats(POOL_IFRAME).bytesInUse, poolInUse_);
   }
-  // A flat 64 x 32 intra picture of luma y, in a PES with that time stamp.
-  void sendPicture(int pid, int y, int64_t pts, int& cc) {
+  // A flat 64 x 32 intra picture of luma y, in a PES with that time stamp; `aspect` is the sequence
+  // header's (1 square samples, 2 4:3, 3 16:9).
+  void sendPicture(int pid, int y, int64_t pts, int& cc, int aspect = 1) {
     StillShape s;
-    s.width = 64, s.height = 32, s.y = static_cast<uint8_t>(y), s.sequenceEnd = false;
+    s.width = 64, s.height = 32, s.y = static_cast<uint8_t>(y), s.sequenceEnd = false, s.aspect = aspect;
     for (const Bytes& p : packetize(pid, pesPacket(0xE0, makeStill(s), pts, -1, false), cc))
       demux_processPacket(0, p.data());
   }
@@ -218,6 +219,46 @@ TEST_F(VideoLive, AWindowThatShrinksLeavesNothingOfTheLargerPicture) {
   EXPECT_EQ(pixel(100, 100), colourOf(200));
   EXPECT_EQ(pixel(600, 500), kVideoFill);
   EXPECT_EQ(pixel(99, 99), kVideoFill);
+}
+
+TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn) {
+  startMain();
+  const uint32_t bar = 0;
+  // The plane's state after each picture: a 16:9 picture on a 4:3 screen, letterboxed (72 lines of
+  // bars above and below), then cut to the screen's shape, then on a 16:9 screen; a 4:3 picture there
+  // has bars at its sides.
+  struct Step {
+    int tvAspect, wideOn43, aspect;
+    bool topBar, sideBar;  // at (360, 40) and at (40, 300)
+  } const steps[] = {
+      {0, 0, 3, true, false},
+      {0, 1, 3, false, false},
+      {1, 0, 3, false, false},
+      {1, 0, 2, false, true},
+  };
+  int cc = 0, shown = 0, luma = 60;
+  for (const Step& s : steps) {
+    video_setFormat(handle_, s.tvAspect, s.wideOn43);
+    luma += 30;
+    sendPicture(kVideoPid, luma, kStart + shown * kStep, cc, s.aspect);
+    sendEnd(kVideoPid, cc);
+    ++shown;
+    ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }));
+    const uint32_t picture = colourOf(luma);
+    EXPECT_EQ(pixel(360, 40), s.topBar ? bar : picture) << s.tvAspect << s.wideOn43 << s.aspect;
+    EXPECT_EQ(pixel(40, 300), s.sideBar ? bar : picture) << s.tvAspect << s.wideOn43 << s.aspect;
+    EXPECT_EQ(pixel(360, 300), picture);
+  }
+  // The letterbox's edges: the picture's first and last lines.
+  video_setFormat(handle_, 0, 0);
+  sendPicture(kVideoPid, 200, kStart + shown * kStep, cc, 3);
+  sendEnd(kVideoPid, cc);
+  ++shown;
+  ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }));
+  EXPECT_EQ(pixel(0, 71), bar);
+  EXPECT_EQ(pixel(0, 72), colourOf(200));
+  EXPECT_EQ(pixel(719, 503), colourOf(200));
+  EXPECT_EQ(pixel(719, 504), bar);
 }
 
 TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
