@@ -32,7 +32,8 @@ Bytes readAll(const fs::path& path) {
 // 4:3 pictures, HD cards H.264 at 1280 x 720 (16:9, square samples) with an access unit delimiter
 // before each picture.
 Bytes card(const std::string& name, unsigned durationMs, unsigned kbps, bool hd) {
-  std::string key = name + "|" + std::to_string(durationMs) + "|" + std::to_string(kbps) + (hd ? "|hd420" : "|4:3") + "|5";
+  std::string key =
+      name + "|" + std::to_string(durationMs) + "|" + std::to_string(kbps) + (hd ? "|hd420" : "|4:3") + "|5";
   char id[32];
   std::snprintf(id, sizeof id, "%016zx", std::hash<std::string>{}(key));
   fs::path folder = g_folder, es = folder / (std::string(id) + (hd ? ".h264" : ".m2v")),

@@ -141,9 +141,9 @@ std::vector<AudioFrame> splitAudioFrames(EsKind kind, const Bytes& es) {
   for (size_t at = 0; at < es.size();) {
     FrameHead h = headOf(kind, es.data() + at, es.size() - at);
     if (h.size == 0 || at + h.size > es.size()) break;
-    out.push_back({Bytes(es.begin() + static_cast<std::ptrdiff_t>(at),
-                         es.begin() + static_cast<std::ptrdiff_t>(at + h.size)),
-                   h.samples});
+    out.push_back(
+        {Bytes(es.begin() + static_cast<std::ptrdiff_t>(at), es.begin() + static_cast<std::ptrdiff_t>(at + h.size)),
+         h.samples});
     at += h.size;
   }
   return out;

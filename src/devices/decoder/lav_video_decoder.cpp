@@ -83,8 +83,8 @@ void LavVideoDecoder::deliver() {
       MpegFrame frame{f->width,       f->height,      f->data[0], f->data[1], f->data[2],
                       f->linesize[0], f->linesize[1], pts,        type};
       // The display shape from the sample shape the stream signals (square samples when it signals none).
-      AVRational sar = f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? f->sample_aspect_ratio
-                                                                                          : AVRational{1, 1};
+      AVRational sar =
+          f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? f->sample_aspect_ratio : AVRational{1, 1};
       av_reduce(&frame.darNum, &frame.darDen, int64_t{f->width} * sar.num, int64_t{f->height} * sar.den, 1 << 20);
       sink_(frame, context_);
     } else {

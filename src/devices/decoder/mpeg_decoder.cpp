@@ -384,7 +384,7 @@ void MpegDecoder::displayAspect(int* num, int* den) const {
 
 void MpegDecoder::output(Frame& frame) {
   if (&frame == backward_) backwardShown_ = true;
-  MpegFrame out{frame.width, frame.height, frame.y,          frame.cb,    frame.cr,     kYStride,
+  MpegFrame out{frame.width, frame.height, frame.y,          frame.cb,     frame.cr,    kYStride,
                 kCStride,    frame.tag,    frame.codingType, frame.darNum, frame.darDen};
   ++framesOut_;
   if (sink_) sink_(out, context_);

@@ -37,7 +37,9 @@ struct SliceDecoder {
   int intraWeight[64] = {}, nonIntraWeight[64] = {};
   // The code tables, looked up once per slice.
   const VlcTable& mbAddress = vlc_table(Vlc::MbAddressIncrement);
-  const VlcTable& mbType = vlc_table(p.codingType == 1 ? Vlc::MbTypeI : p.codingType == 2 ? Vlc::MbTypeP : Vlc::MbTypeB);
+  const VlcTable& mbType = vlc_table(p.codingType == 1   ? Vlc::MbTypeI
+                                     : p.codingType == 2 ? Vlc::MbTypeP
+                                                         : Vlc::MbTypeB);
   const VlcTable& blockPattern = vlc_table(Vlc::CodedBlockPattern);
   const VlcTable& motionCode = vlc_table(Vlc::MotionCode);
   const VlcTable& dcSizeLuma = vlc_table(Vlc::DcSizeLuma);

@@ -63,6 +63,7 @@ struct Live {
   std::atomic<int> codec{0};
   // Statistics, written by the task.
   std::atomic<int> width{0}, height{0};
+  std::atomic<int> picX{0}, picY{0}, picW{0}, picH{0};
   std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1}, lastShownUs{0}, late90k{0};
   std::atomic<int64_t> damaged{0};
 };
@@ -143,6 +144,7 @@ void draw(Live& l, const MpegFrame& f) {
   const VideoRect& pic = place.picture;
   const VideoRect& src = place.source;
   const bool whole = pic == VideoRect{w.x, w.y, w.width, w.height} && src == VideoRect{0, 0, f.width, f.height};
+  l.picX.store(pic.x), l.picY.store(pic.y), l.picW.store(pic.width), l.picH.store(pic.height);
   Window cleared{0, 0, 0, 0}, painted{0, 0, 0, 0};
   {
     std::lock_guard guard(g_planeLock);
@@ -396,6 +398,7 @@ int video_liveStart(int output, int source, int pid, int pcrPid) {
   l.decoded.store(0), l.shown.store(0), l.dropped.store(0), l.damaged.store(0), l.lastPts.store(-1);
   l.late90k.store(0);
   l.width.store(0), l.height.store(0);
+  l.picX.store(0), l.picY.store(0), l.picW.store(0), l.picH.store(0);
   l.codec.store(kCodecUnknown);
   l.startHead.store(l.head.load());
   l.epoch.fetch_add(1);
@@ -437,6 +440,8 @@ VideoLiveStats video_liveStats(int output) {
   s.source = l.source.load();
   s.width = l.width.load();
   s.height = l.height.load();
+  s.pictureX = l.picX.load(), s.pictureY = l.picY.load();
+  s.pictureWidth = l.picW.load(), s.pictureHeight = l.picH.load();
   s.codec = kCodecNames[l.codec.load()];
   s.decoded = l.decoded.load();
   s.shown = l.shown.load();

@@ -20,6 +20,8 @@ struct VideoLiveStats {
   bool paused = false;   // decoding on, the picture held
   int pid = -1, source = -1;
   int width = 0, height = 0;  // of the last picture decoded, 0 before one
+  // Where the last picture drawn went on the plane (its window less the format's bars); 0 before one.
+  int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
   // "mpeg2video", "h264" or "hevc"; "unknown" for a coding not decoded (one diagnostic says so); "none"
   // before the stream shows which.
   const char* codec = "none";

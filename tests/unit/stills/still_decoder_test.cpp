@@ -134,7 +134,7 @@ TEST(StillDecoder, PicturesCarryTheirDisplayShape) {
     int aspect, num, den;
   } const cases[] = {
       {false, 1, 720, 576}, {false, 2, 4, 3}, {false, 3, 16, 9}, {false, 4, 221, 100}, {false, 9, 720, 576},
-      {true, 1, 720, 576},  {true, 8, 4, 3},  {true, 3, 16, 9},  {true, 6, 16, 9},    {true, 12, 4, 3},
+      {true, 1, 720, 576},  {true, 8, 4, 3},  {true, 3, 16, 9},  {true, 6, 16, 9},     {true, 12, 4, 3},
   };
   for (const Case& c : cases) {
     StillShape shape{720, 576};

@@ -29,12 +29,12 @@ inline std::vector<uint8_t> loasFrame(const uint8_t* payload, size_t size) {
   auto put = [&](uint32_t v, int n) {
     for (int i = n - 1; i >= 0; --i) bits.push_back(static_cast<uint8_t>((v >> i) & 1));
   };
-  put(0, 1);  // useSameStreamMux: the configuration follows
+  put(0, 1);                                              // useSameStreamMux: the configuration follows
   put(0, 1), put(1, 1), put(0, 6), put(0, 4), put(0, 3);  // version 0, same framing, one program and layer
   put(2, 5), put(3, 4), put(2, 4), put(0, 3);             // AAC-LC, 48 kHz, stereo
-  put(0, 3), put(0xFF, 8);                                 // frame length type 0, buffer fullness
-  put(0, 1), put(0, 1);                                    // no other data, no CRC
-  for (size_t left = size; ; left -= 255) {
+  put(0, 3), put(0xFF, 8);                                // frame length type 0, buffer fullness
+  put(0, 1), put(0, 1);                                   // no other data, no CRC
+  for (size_t left = size;; left -= 255) {
     put(static_cast<uint32_t>(std::min<size_t>(left, 255)), 8);
     if (left < 255) break;
   }
