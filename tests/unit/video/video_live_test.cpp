@@ -236,14 +236,21 @@ TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn)
       {1, 0, 3, false, false},
       {1, 0, 2, false, true},
   };
+  // One PCR, and each picture 8 s after the one before on its timeline: a picture that far ahead of
+  // the clock re-anchors it and shows at once, and one a slow machine sends later still waits its
+  // turn; none falls behind the clock and is dropped.
+  sendPcr(kVideoPid, kStart);
+  auto due = [](int n) { return kStart + 9000 + n * 2 * kStep; };
   int cc = 0, shown = 0, luma = 60;
   for (const Step& s : steps) {
     video_setFormat(handle_, s.tvAspect, s.wideOn43);
     luma += 30;
-    sendPicture(kVideoPid, luma, kStart + shown * kStep, cc, s.aspect);
+    sendPicture(kVideoPid, luma, due(shown), cc, s.aspect);
     sendEnd(kVideoPid, cc);
     ++shown;
-    ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }));
+    ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }))
+        << video_liveStats(0).shown << " shown, " << video_liveStats(0).decoded << " decoded, "
+        << video_liveStats(0).dropped << " dropped, " << video_liveStats(0).lastPts;
     const uint32_t picture = colourOf(luma);
     EXPECT_EQ(pixel(360, 40), s.topBar ? bar : picture) << s.tvAspect << s.wideOn43 << s.aspect;
     EXPECT_EQ(pixel(40, 300), s.sideBar ? bar : picture) << s.tvAspect << s.wideOn43 << s.aspect;
@@ -251,7 +258,7 @@ TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn)
   }
   // The letterbox's edges: the picture's first and last lines.
   video_setFormat(handle_, 0, 0);
-  sendPicture(kVideoPid, 200, kStart + shown * kStep, cc, 3);
+  sendPicture(kVideoPid, 200, due(shown), cc, 3);
   sendEnd(kVideoPid, cc);
   ++shown;
   ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }));
