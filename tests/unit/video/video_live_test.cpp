@@ -84,6 +84,11 @@ class VideoLive : public testing::Test {
     video_start(handle_);
   }
   static uint32_t pixel(int x, int y) { return fb_videoPlane()[y * 720 + x]; }
+  // For a test that waits for each picture before it sends the next: after one PCR at kStart, the
+  // time stamp of picture n, 8 s after the one before. A picture that far ahead of the clock
+  // re-anchors it and shows at once, and one a slow machine sends later still waits its turn; none
+  // falls behind the clock and is dropped.
+  static int64_t spaced(int n) { return kStart + 9000 + n * 2 * kStep; }
 
   int64_t poolInUse_ = 0;
   uint32_t handle_ = 0;
@@ -141,22 +146,23 @@ TEST_F(VideoLive, DecoderStatesAndMessagesStayWithDecodingOn) {
 TEST_F(VideoLive, FreezeHoldsThePictureAndStopEndsDecoding) {
   startMain();
   int cc = 0;
-  sendPicture(kVideoPid, 60, kStart, cc);
+  sendPcr(kVideoPid, kStart);
+  sendPicture(kVideoPid, 60, spaced(0), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1; }));
   video_pause();
-  sendPicture(kVideoPid, 150, kStart + kStep, cc);
+  sendPicture(kVideoPid, 150, spaced(1), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(100, 100), colourOf(60));  // decoded and timed, not drawn
   video_resume();
-  sendPicture(kVideoPid, 180, kStart + 2 * kStep, cc);
+  sendPicture(kVideoPid, 180, spaced(2), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 3; }));
   EXPECT_EQ(pixel(100, 100), colourOf(180));
 
   video_stop(handle_);
-  sendPicture(kVideoPid, 30, kStart + 3 * kStep, cc);
+  sendPicture(kVideoPid, 30, spaced(3), cc);
   sendEnd(kVideoPid, cc);
   EXPECT_FALSE(video_liveStats(0).started);
   EXPECT_EQ(pixel(100, 100), colourOf(180));
@@ -207,13 +213,14 @@ TEST_F(VideoLive, TheMainPictureNeverCoversTheSmallOne) {
 TEST_F(VideoLive, AWindowThatShrinksLeavesNothingOfTheLargerPicture) {
   startMain();
   int cc = 0;
-  sendPicture(kVideoPid, 70, kStart, cc);
+  sendPcr(kVideoPid, kStart);
+  sendPicture(kVideoPid, 70, spaced(0), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1; }));
   ASSERT_EQ(pixel(600, 500), colourOf(70));
   // The zoom's quarter picture, then the full screen again.
   video_setWindow(handle_, 100, 100, 180, 144);
-  sendPicture(kVideoPid, 200, kStart + kStep, cc);
+  sendPicture(kVideoPid, 200, spaced(1), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(100, 100), colourOf(200));
@@ -236,16 +243,12 @@ TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn)
       {1, 0, 3, false, false},
       {1, 0, 2, false, true},
   };
-  // One PCR, and each picture 8 s after the one before on its timeline: a picture that far ahead of
-  // the clock re-anchors it and shows at once, and one a slow machine sends later still waits its
-  // turn; none falls behind the clock and is dropped.
   sendPcr(kVideoPid, kStart);
-  auto due = [](int n) { return kStart + 9000 + n * 2 * kStep; };
   int cc = 0, shown = 0, luma = 60;
   for (const Step& s : steps) {
     video_setFormat(handle_, s.tvAspect, s.wideOn43);
     luma += 30;
-    sendPicture(kVideoPid, luma, due(shown), cc, s.aspect);
+    sendPicture(kVideoPid, luma, spaced(shown), cc, s.aspect);
     sendEnd(kVideoPid, cc);
     ++shown;
     ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }))
@@ -258,7 +261,7 @@ TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn)
   }
   // The letterbox's edges: the picture's first and last lines.
   video_setFormat(handle_, 0, 0);
-  sendPicture(kVideoPid, 200, due(shown), cc, 3);
+  sendPicture(kVideoPid, 200, spaced(shown), cc, 3);
   sendEnd(kVideoPid, cc);
   ++shown;
   ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }));
