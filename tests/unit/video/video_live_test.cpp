@@ -200,8 +200,9 @@ TEST_F(VideoLive, TheMainPictureNeverCoversTheSmallOne) {
   sendPicture(kPipPid, 200, kStart, pipCc);
   sendEnd(kPipPid, pipCc);
   ASSERT_TRUE(eventually([] { return video_liveStats(1).shown == 1; }));
-  sendPicture(kVideoPid, 70, kStart, cc);
-  sendPicture(kVideoPid, 90, kStart + kStep, cc);
+  sendPcr(kVideoPid, kStart);
+  sendPicture(kVideoPid, 70, spaced(0), cc);
+  sendPicture(kVideoPid, 90, spaced(1), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(504, 48), colourOf(200));
