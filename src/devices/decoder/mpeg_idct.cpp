@@ -189,7 +189,8 @@ __attribute__((target("avx2"))) void wideSeparable(const __m128i* rows, __m128i*
   }
 }
 
-const bool kWide = __builtin_cpu_supports("avx2");
+// Asked during static initialisation, so the processor model is read first.
+const bool kWide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 template <bool Low>
