@@ -1,6 +1,7 @@
 #include "devices/decoder/mpeg_idct.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -190,13 +191,14 @@ __attribute__((target("avx2"))) void wideSeparable(const __m128i* rows, __m128i*
 }
 
 // Asked during static initialisation, so the processor model is read first.
-const bool kWide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+const bool kWideAvailable = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+std::atomic<bool> g_wide{kWideAvailable};
 #endif
 
 template <bool Low>
 void separableAny(const __m128i* rows, __m128i* rows16) {
 #ifdef ORB_IDCT_WIDE
-  if (kWide) return wideSeparable<Low>(rows, rows16);
+  if (g_wide.load(std::memory_order_relaxed)) return wideSeparable<Low>(rows, rows16);
 #endif
   separable<Low>(rows, rows16);
 }
@@ -257,6 +259,16 @@ void idct_add(int16_t block[64], bool dcOnly, uint8_t* dst, int stride) {
     _mm_storel_epi64(p, _mm_packus_epi16(_mm_add_epi16(prediction, residual), zero));
   }
   std::memset(block, 0, 64 * sizeof(int16_t));
+}
+
+bool idct_useWideLanes(bool on) {
+#ifdef ORB_IDCT_WIDE
+  if (on && !kWideAvailable) return false;
+  g_wide.store(on);
+  return true;
+#else
+  return !on;
+#endif
 }
 
 #else  // portable form
@@ -321,5 +333,7 @@ void idct_add(int16_t block[64], bool dcOnly, uint8_t* dst, int stride) {
     }
   std::memset(block, 0, 64 * sizeof(int16_t));
 }
+
+bool idct_useWideLanes(bool on) { return !on; }
 
 #endif

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devices/decoder/mpeg_decoder.h"
+#include "devices/decoder/mpeg_idct.h"
 #include "devices/decoder/mpeg_vlc.h"
 #include "still_writer.h"
 
@@ -145,6 +146,41 @@ TEST(StillDecoder, PicturesCarryTheirDisplayShape) {
     EXPECT_EQ(d.darNum * c.den, d.darDen * c.num) << c.mpeg1 << " " << c.aspect;
     EXPECT_GT(d.darDen, 0);
   }
+}
+
+TEST(StillDecoder, EveryFormOfTheTransformGivesTheSameSamples) {
+  if (!idct_useWideLanes(true)) GTEST_SKIP() << "the processor has one form only";
+  // Blocks of every shape the transform tells apart: the DC alone, the DC with the mismatch
+  // coefficient, the top-left corner, and full blocks; each put and added onto a prediction.
+  uint32_t noise = 11;
+  auto next = [&] { return (noise = noise * 1103515245 + 12345) >> 16; };
+  for (int shape = 0; shape < 4; ++shape)
+    for (int trial = 0; trial < 200; ++trial) {
+      int16_t coefficients[64] = {};
+      coefficients[0] = static_cast<int16_t>(static_cast<int>(next() % 4096) - 2048);
+      if (shape >= 1) coefficients[63] = static_cast<int16_t>(next() % 2 ? 1 : -1);
+      for (int i = 1; i < 63; ++i) {
+        bool inCorner = i % 8 < 4 && i / 8 < 4;
+        if ((shape == 2 && inCorner) || (shape == 3 && next() % 3 == 0))
+          coefficients[i] = static_cast<int16_t>(static_cast<int>(next() % 1024) - 512);
+      }
+      const bool dcOnly = shape == 0;
+      uint8_t prediction[64];
+      for (uint8_t& p : prediction) p = static_cast<uint8_t>(next());
+      uint8_t out[2][2][64];  // [form][put, add]
+      for (int wide = 0; wide < 2; ++wide) {
+        ASSERT_TRUE(idct_useWideLanes(wide == 1));
+        int16_t block[64];
+        std::copy(std::begin(coefficients), std::end(coefficients), block);
+        idct_put(block, dcOnly, out[wide][0], 8);
+        std::copy(std::begin(coefficients), std::end(coefficients), block);
+        std::copy(std::begin(prediction), std::end(prediction), out[wide][1]);
+        idct_add(block, dcOnly, out[wide][1], 8);
+      }
+      ASSERT_TRUE(std::equal(out[0][0], out[0][0] + 64, out[1][0])) << "put, shape " << shape << " trial " << trial;
+      ASSERT_TRUE(std::equal(out[0][1], out[0][1] + 64, out[1][1])) << "add, shape " << shape << " trial " << trial;
+    }
+  idct_useWideLanes(true);
 }
 
 TEST(StillDecoder, CodeTablesArePrefixFree) {
