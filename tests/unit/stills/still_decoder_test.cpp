@@ -6,6 +6,7 @@
 
 #include "devices/decoder/mpeg_decoder.h"
 #include "devices/decoder/mpeg_idct.h"
+#include "devices/decoder/mpeg_motion.h"
 #include "devices/decoder/mpeg_vlc.h"
 #include "still_writer.h"
 
@@ -181,6 +182,36 @@ TEST(StillDecoder, EveryFormOfTheTransformGivesTheSameSamples) {
       ASSERT_TRUE(std::equal(out[0][1], out[0][1] + 64, out[1][1])) << "add, shape " << shape << " trial " << trial;
     }
   idct_useWideLanes(true);
+}
+
+TEST(StillDecoder, HalfPelPredictionIsTheRoundedMeanOfItsSamples) {
+  // A 40 x 24 reference of noise; predictions at every half-pel phase, 16 and 8 wide, stored and
+  // averaged, inside the picture and reaching past its edges (clamped there).
+  constexpr int kW = 40, kH = 24;
+  uint8_t ref[kH * kW];
+  uint32_t noise = 5;
+  for (uint8_t& p : ref) p = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 24);
+  const RefPlane plane{ref, kW, kW, kH};
+  auto at = [&](int x, int y) { return int{ref[std::clamp(y, 0, kH - 1) * kW + std::clamp(x, 0, kW - 1)]}; };
+  for (int w : {16, 8})
+    for (int hy : {4, 5, 44, 45})
+      for (int hx : {6, 7, 48, 49, 64, 65})
+        for (bool average : {false, true}) {
+          const int h = w;
+          uint8_t got[16 * 16], start[16 * 16];
+          for (uint8_t& p : start) p = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 24);
+          std::copy(std::begin(start), std::end(start), got);
+          mc_predict(plane, hx, hy, w, h, got, 16, average);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              int sx = (hx >> 1) + x, sy = (hy >> 1) + y, fx = hx & 1, fy = hy & 1;
+              int v = (at(sx, sy) + at(sx + fx, sy) + at(sx, sy + fy) + at(sx + fx, sy + fy) + 2) >> 2;
+              if (!fx || !fy) v = (at(sx, sy) + at(sx + fx, sy + fy) + 1) >> 1;
+              if (average) v = (start[y * 16 + x] + v + 1) >> 1;
+              ASSERT_EQ(got[y * 16 + x], v)
+                  << w << " wide at " << hx << "," << hy << " average " << average << ": " << x << "," << y;
+            }
+        }
 }
 
 TEST(StillDecoder, CodeTablesArePrefixFree) {
