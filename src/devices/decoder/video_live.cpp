@@ -166,6 +166,10 @@ void draw(Live& l, const MpegFrame& f) {
       const int px0 = std::clamp(pic.x, x0, x1), px1 = std::clamp(pic.x + pic.width, x0, x1);
       for (int x = px0; x < px1; ++x)
         columns[x] = src.x + static_cast<int>(static_cast<int64_t>(x - pic.x) * src.width / pic.width);
+      // An enlarged picture repeats source lines: a line like the one above it (neither crossing the
+      // small picture) is copied from there.
+      int lastSy = -1;
+      const uint32_t* lastLine = nullptr;
       for (int y = y0; y < y1; ++y) {
         uint32_t* out = plane + y * kMaxPictureWidth;
         bool kept = keep.width > 0 && y >= keep.y && y < keep.y + keep.height;
@@ -178,6 +182,14 @@ void draw(Live& l, const MpegFrame& f) {
           if (!covered(x)) out[x] = kBarColour;
         if (!inPicture) continue;
         int sy = src.y + static_cast<int>(static_cast<int64_t>(y - pic.y) * src.height / pic.height);
+        if (kept) {
+          lastLine = nullptr;
+        } else if (sy == lastSy && lastLine) {
+          std::copy(lastLine + from, lastLine + to, out + from);
+          continue;
+        } else {
+          lastSy = sy, lastLine = out;
+        }
         const uint8_t* ys = f.y + sy * f.yStride;
         const uint8_t* cbs = f.cb + (sy / 2) * f.cStride;
         const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
