@@ -19,6 +19,8 @@ void section(std::string* out) {
     *out += std::string(i ? ", " : "") + "{\"output\": " + num(i) + ", \"started\": " + num(s.started) +
             ", \"paused\": " + num(s.paused) + ", \"pid\": " + num(s.pid) + ", \"source\": " + num(s.source) +
             ", \"codec\": " + jsonString(s.codec) + ", \"width\": " + num(s.width) + ", \"height\": " + num(s.height) +
+            ", \"picture\": {\"x\": " + num(s.pictureX) + ", \"y\": " + num(s.pictureY) +
+            ", \"width\": " + num(s.pictureWidth) + ", \"height\": " + num(s.pictureHeight) + "}" +
             ", \"decoded\": " + num(s.decoded) + ", \"shown\": " + num(s.shown) + ", \"dropped\": " + num(s.dropped) +
             ", \"damaged\": " + num(s.damaged) + ", \"lastPts\": " + num(s.lastPts) + "}";
   }

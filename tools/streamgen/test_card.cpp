@@ -28,10 +28,12 @@ Bytes readAll(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Encodes the card (or finds it encoded); empty on failure. SD cards are MPEG-2 at 352 x 288, HD cards
-// H.264 at 1280 x 720 with an access unit delimiter before each picture.
+// Encodes the card (or finds it encoded); empty on failure. SD cards are MPEG-2 at 352 x 288 shown as
+// 4:3 pictures, HD cards H.264 at 1280 x 720 (16:9, square samples) with an access unit delimiter
+// before each picture.
 Bytes card(const std::string& name, unsigned durationMs, unsigned kbps, bool hd) {
-  std::string key = name + "|" + std::to_string(durationMs) + "|" + std::to_string(kbps) + (hd ? "|hd420" : "") + "|5";
+  std::string key =
+      name + "|" + std::to_string(durationMs) + "|" + std::to_string(kbps) + (hd ? "|hd420" : "|4:3") + "|5";
   char id[32];
   std::snprintf(id, sizeof id, "%016zx", std::hash<std::string>{}(key));
   fs::path folder = g_folder, es = folder / (std::string(id) + (hd ? ".h264" : ".m2v")),
@@ -53,7 +55,7 @@ Bytes card(const std::string& name, unsigned durationMs, unsigned kbps, bool hd)
   std::string coding = hd ? " -c:v libx264 -preset veryfast -threads 1 -g 25 -bf 0 -b:v " + std::to_string(kbps) +
                                 "k -maxrate " + std::to_string(kbps * 5 / 4) + "k -bufsize " +
                                 std::to_string(kbps * 5 / 4) + "k -pix_fmt yuv420p -x264-params aud=1 -f h264 "
-                          : " -c:v mpeg2video -threads 1 -g 25 -bf 0 -q:v 16 -f mpeg2video ";
+                          : " -c:v mpeg2video -threads 1 -g 25 -bf 0 -q:v 16 -aspect 4:3 -f mpeg2video ";
   std::string command =
       "ffmpeg -v fatal -nostdin -y -f lavfi -i testsrc=s=" + std::string(hd ? "1280x720" : "352x288") +
       ":r=25 -frames:v " + frames + " -filter_script:v " + shellQuoted(script.string()) + coding +

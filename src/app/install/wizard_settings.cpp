@@ -76,7 +76,8 @@ bool acceptLanguage(Dialog* d) {
   return true;
 }
 
-const InputOption kAspects[] = {{u"4:3", 0, 0}, {u"16:9", 0, 2}};
+// The TV settings' values of the screen's aspect: 0 4:3, 1 16:9 (2, automatic, shows as 16:9 here).
+const InputOption kAspects[] = {{u"4:3", 0, 0}, {u"16:9", 0, 1}};
 
 bool acceptFormat(Dialog* d) {
   const int32_t aspect = editFormOption(static_cast<TVFormatDialog*>(d)->form, 0);

@@ -29,6 +29,8 @@ AVCodecID idOf(AudioCodec codec) {
       return AV_CODEC_ID_EAC3;
     case AudioCodec::Aac:
       return AV_CODEC_ID_AAC;
+    case AudioCodec::Latm:
+      return AV_CODEC_ID_AAC_LATM;
     default:
       return AV_CODEC_ID_NONE;
   }
@@ -42,6 +44,12 @@ AudioCodec audio_codecOf(const uint8_t* p, size_t n) {
       int bsid = p[i + 5] >> 3;  // 8 or less AC-3, 11 to 16 E-AC-3
       if (bsid <= 10) return AudioCodec::Ac3;
       if (bsid <= 16) return AudioCodec::Eac3;
+    }
+    // A LOAS frame: an 11-bit sync word, then the frame's length; a second frame where the length
+    // says (or the end of the payload) tells it from chance bytes.
+    if (p[i] == 0x56 && (p[i + 1] & 0xE0) == 0xE0) {
+      size_t next = i + 3 + ((static_cast<size_t>(p[i + 1]) & 0x1F) << 8 | p[i + 2]);
+      if (next == n || (next + 1 < n && p[next] == 0x56 && (p[next + 1] & 0xE0) == 0xE0)) return AudioCodec::Latm;
     }
     if (p[i] == 0xFF && (p[i + 1] & 0xF0) == 0xF0) {
       int layer = (p[i + 1] >> 1) & 3;
@@ -63,6 +71,8 @@ const char* audio_codecName(AudioCodec codec) {
       return "eac3";
     case AudioCodec::Aac:
       return "aac";
+    case AudioCodec::Latm:
+      return "aac_latm";
     default:
       return "none";
   }

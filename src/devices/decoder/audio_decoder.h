@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class AudioCodec { Unknown, Mpeg, Ac3, Eac3, Aac };
+enum class AudioCodec { Unknown, Mpeg, Ac3, Eac3, Aac, Latm };  // Latm: AAC in LATM/LOAS
 
 // The coding of a PES payload from the first frame header in it; Unknown when it shows none.
 AudioCodec audio_codecOf(const uint8_t* p, size_t n);

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
+#include <libavutil/rational.h>
 }
 
 #include <algorithm>
@@ -81,6 +82,10 @@ void LavVideoDecoder::deliver() {
       int type = f->pict_type == AV_PICTURE_TYPE_I ? 1 : f->pict_type == AV_PICTURE_TYPE_B ? 3 : 2;
       MpegFrame frame{f->width,       f->height,      f->data[0], f->data[1], f->data[2],
                       f->linesize[0], f->linesize[1], pts,        type};
+      // The display shape from the sample shape the stream signals (square samples when it signals none).
+      AVRational sar =
+          f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0 ? f->sample_aspect_ratio : AVRational{1, 1};
+      av_reduce(&frame.darNum, &frame.darDen, int64_t{f->width} * sar.num, int64_t{f->height} * sar.den, 1 << 20);
       sink_(frame, context_);
     } else {
       ++unshowable_;

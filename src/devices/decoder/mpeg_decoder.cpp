@@ -187,7 +187,7 @@ void MpegDecoder::sequenceHeader(const uint8_t* data, size_t size) {
   BitReader bits(data, size);
   int width = static_cast<int>(bits.get(12));
   int height = static_cast<int>(bits.get(12));
-  bits.skip(4);  // aspect
+  int aspectCode = static_cast<int>(bits.get(4));
   int rateCode = static_cast<int>(bits.get(4));
   bits.skip(18 + 1 + 10 + 1);  // bit rate, marker, buffer size, constrained
   // 90 kHz ticks per frame of the frame-rate codes 1..8 (23.976 .. 60 Hz).
@@ -211,6 +211,7 @@ void MpegDecoder::sequenceHeader(const uint8_t* data, size_t size) {
   }
   p_.width = width;
   p_.height = height;
+  p_.aspectCode = aspectCode;
   p_.mpeg2 = false;  // until a sequence extension says otherwise
   p_.progressiveSequence = true;
   p_.haveSequence = true;
@@ -333,6 +334,7 @@ bool MpegDecoder::beginPicture() {
   target->height = p_.height;
   target->tag = pictureTag_;
   target->codingType = p_.codingType;
+  displayAspect(&target->darNum, &target->darDen);
   current_ = target;
   try {
     mbDone_.assign(static_cast<size_t>(p_.mbWidth * p_.mbHeight), 0);
@@ -363,10 +365,27 @@ void MpegDecoder::endPicture() {
   backwardShown_ = false;
 }
 
+// MPEG-2 names the display aspect (1 square samples); first-generation streams name the sample
+// shape, of which the 625- and 525-line television shapes give 4:3 and 16:9 pictures.
+void MpegDecoder::displayAspect(int* num, int* den) const {
+  int code = p_.aspectCode;
+  int n = p_.width, d = p_.height;
+  if (p_.mpeg2) {
+    if (code == 2) n = 4, d = 3;
+    if (code == 3) n = 16, d = 9;
+    if (code == 4) n = 221, d = 100;
+  } else {
+    if (code == 8 || code == 12) n = 4, d = 3;
+    if (code == 3 || code == 6) n = 16, d = 9;
+  }
+  *num = n;
+  *den = d;
+}
+
 void MpegDecoder::output(Frame& frame) {
   if (&frame == backward_) backwardShown_ = true;
-  MpegFrame out{frame.width, frame.height, frame.y,   frame.cb,        frame.cr,
-                kYStride,    kCStride,     frame.tag, frame.codingType};
+  MpegFrame out{frame.width, frame.height, frame.y,          frame.cb,     frame.cr,    kYStride,
+                kCStride,    frame.tag,    frame.codingType, frame.darNum, frame.darDen};
   ++framesOut_;
   if (sink_) sink_(out, context_);
 }

@@ -20,6 +20,8 @@ struct MpegFrame {
   int yStride, cStride;
   int64_t tag;     // the tag of the picture (kNoTag when none was set), see MpegDecoder::tagNextPicture
   int codingType;  // 1 I, 2 P, 3 B
+  // The shape of the picture on a screen, width : height (16 : 9, 4 : 3 ...); 0 : 0 when not known.
+  int darNum = 0, darDen = 0;
 };
 constexpr int64_t kNoTag = INT64_MIN;
 using MpegFrameSink = void (*)(const MpegFrame& frame, void* context);
@@ -53,6 +55,7 @@ class MpegDecoder {
     bool valid = false;
     int64_t tag = kNoTag;
     int codingType = 0;
+    int darNum = 0, darDen = 0;
   };
   static constexpr int kYStride = kMaxPictureWidth;
   static constexpr int kCStride = kMaxPictureWidth / 2;
@@ -71,6 +74,7 @@ class MpegDecoder {
   void resetDefaults();
   void updateGeometry();
   void warnSync();
+  void displayAspect(int* num, int* den) const;
 
   // Pictures.
   bool beginPicture();
@@ -104,6 +108,7 @@ class MpegDecoder {
     bool haveSequence = false;  // a usable sequence header was seen
     bool mpeg2 = false;
     int width = 0, height = 0;  // displayed size
+    int aspectCode = 0;         // aspect ratio information of the sequence header
     int mbWidth = 0, mbHeight = 0;
     bool progressiveSequence = true;
     uint8_t intraMatrix[64];

@@ -1,10 +1,11 @@
 #include "devices/decoder/mpeg_idct.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -117,6 +118,91 @@ void separable(const __m128i* rows, __m128i* rows16) {
   for (int y = 0; y < 8; ++y) rows16[y] = _mm_packs_epi32(_mm_cvtps_epi32(a[y][0]), _mm_cvtps_epi32(a[y][1]));
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define ORB_IDCT_WIDE 1
+
+// The same transform eight lanes wide where the processor has them: one register holds a whole line,
+// and each lane sees the very operations of the four-lane form in the same order (no fused
+// multiply-add), so the results agree to the last bit.
+struct WideLanes {
+  alignas(32) float v[8][8][8];
+};
+constexpr WideLanes makeWideLanes() {
+  WideLanes l{};
+  for (int n = 0; n < 8; ++n)
+    for (int k = 0; k < 8; ++k)
+      for (float& x : l.v[n][k]) x = kBasis.m[n][k];
+  return l;
+}
+constexpr WideLanes kWideLanes = makeWideLanes();
+
+__attribute__((target("avx2"), always_inline)) inline __m256 wideMul(int n, int k, __m256 v) {
+  return _mm256_mul_ps(_mm256_load_ps(kWideLanes.v[n][k]), v);
+}
+
+template <bool Low>
+__attribute__((target("avx2"), always_inline)) inline void widePass(const __m256* in, __m256* out) {
+#pragma GCC unroll 8
+  for (int n = 0; n < 4; ++n) {
+    __m256 even = _mm256_add_ps(wideMul(n, 0, in[0]), wideMul(n, 2, in[2]));
+    __m256 odd = _mm256_add_ps(wideMul(n, 1, in[1]), wideMul(n, 3, in[3]));
+    if (Low) {
+      odd = _mm256_add_ps(odd, wideMul(n, 7, in[7]));
+    } else {
+      even = _mm256_add_ps(even, _mm256_add_ps(wideMul(n, 4, in[4]), wideMul(n, 6, in[6])));
+      odd = _mm256_add_ps(odd, _mm256_add_ps(wideMul(n, 5, in[5]), wideMul(n, 7, in[7])));
+    }
+    out[n] = _mm256_add_ps(even, odd);
+    out[7 - n] = _mm256_sub_ps(even, odd);
+  }
+}
+
+__attribute__((target("avx2"), always_inline)) inline void wideTranspose(__m256* r) {
+  __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+  __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+  __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+  __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+  __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+  r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+  r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+  r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+  r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+  r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+  r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+  r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
+template <bool Low>
+__attribute__((target("avx2"))) void wideSeparable(const __m128i* rows, __m128i* rows16) {
+  __m256 a[8], b[8];
+  for (int k = 0; k < 8; ++k) a[k] = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(rows[k]));
+  widePass<Low>(a, b);
+  wideTranspose(b);
+  widePass<Low>(b, a);
+  wideTranspose(a);
+  for (int y = 0; y < 8; ++y) {
+    __m256i v = _mm256_cvtps_epi32(a[y]);
+    rows16[y] = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  }
+}
+
+// Asked during static initialisation, so the processor model is read first.
+const bool kWideAvailable = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+std::atomic<bool> g_wide{kWideAvailable};
+#endif
+
+template <bool Low>
+void separableAny(const __m128i* rows, __m128i* rows16) {
+#ifdef ORB_IDCT_WIDE
+  if (g_wide.load(std::memory_order_relaxed)) return wideSeparable<Low>(rows, rows16);
+#endif
+  separable<Low>(rows, rows16);
+}
+
 // Samples rounded to the nearest integer (ties to even, the conversion's default rounding) and
 // saturated to 16 bits, one register per row.
 void transform(const int16_t* block, bool dcOnly, __m128i* rows16) {
@@ -135,12 +221,12 @@ void transform(const int16_t* block, bool dcOnly, __m128i* rows16) {
   __m128i outside = _mm_or_si128(_mm_or_si128(r[4], r[5]), _mm_or_si128(r[6], _mm_andnot_si128(lastLane, r[7])));
   outside = _mm_or_si128(outside, _mm_and_si128(_mm_or_si128(r[0], top), upperLanes));
   if (!allZero(outside)) {
-    separable<false>(r, rows16);
+    separableAny<false>(r, rows16);
     return;
   }
   const __m128i firstLane = _mm_set_epi16(0, 0, 0, 0, 0, 0, 0, -1);
   if (!allZero(_mm_or_si128(top, _mm_andnot_si128(firstLane, r[0])))) {
-    separable<true>(r, rows16);
+    separableAny<true>(r, rows16);
     return;
   }
   // DC and (7, 7) only.
@@ -173,6 +259,16 @@ void idct_add(int16_t block[64], bool dcOnly, uint8_t* dst, int stride) {
     _mm_storel_epi64(p, _mm_packus_epi16(_mm_add_epi16(prediction, residual), zero));
   }
   std::memset(block, 0, 64 * sizeof(int16_t));
+}
+
+bool idct_useWideLanes(bool on) {
+#ifdef ORB_IDCT_WIDE
+  if (on && !kWideAvailable) return false;
+  g_wide.store(on);
+  return true;
+#else
+  return !on;
+#endif
 }
 
 #else  // portable form
@@ -237,5 +333,7 @@ void idct_add(int16_t block[64], bool dcOnly, uint8_t* dst, int stride) {
     }
   std::memset(block, 0, 64 * sizeof(int16_t));
 }
+
+bool idct_useWideLanes(bool on) { return !on; }
 
 #endif

@@ -8,3 +8,6 @@
 void idct_put(int16_t block[64], bool dcOnly, uint8_t* dst, int stride);
 // Non-intra: the result, saturated to -256..255, is added to the prediction and saturated to 0..255.
 void idct_add(int16_t block[64], bool dcOnly, uint8_t* dst, int stride);
+// Chooses the eight-lane form of the transform (the default where the processor has the lanes) or
+// the narrower one; false when the processor lacks the lanes asked for. Both give the same samples.
+bool idct_useWideLanes(bool on);

@@ -33,21 +33,40 @@ void predictInside(const uint8_t* __restrict s, int ss, int h, uint8_t* __restri
     }
     return;
   } else {
-    // Four samples summed in 16 bits, eight at a time.
+    // Four samples summed in 16 bits: each row's pair sums serve the row above and the row below,
+    // so every row is read and summed once.
     const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-    auto eight = [&](const uint8_t* p) {
-      auto at = [&](const uint8_t* q) {
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
-      };
-      __m128i sum = _mm_add_epi16(_mm_add_epi16(at(p), at(p + 1)), _mm_add_epi16(at(p + ss), at(p + ss + 1)));
-      return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
-    };
-    for (int y = 0; y < h; ++y, s += ss, d += ds) {
-      for (int x = 0; x < W; x += 8) {
-        __m128i v = _mm_packus_epi16(eight(s + x), zero);
-        if constexpr (Average) v = _mm_avg_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + x)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + x), v);
+    constexpr int kHalves = W / 8;
+    // Reads stay within the W + 1 samples of each row.
+    auto pairs = [&](const uint8_t* p, __m128i* out) {
+      if constexpr (kHalves == 2) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        out[0] = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        out[1] = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+      } else {
+        __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 1));
+        out[0] = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
       }
+    };
+    __m128i above[2], below[2];
+    pairs(s, above);
+    for (int y = 0; y < h; ++y, s += ss, d += ds) {
+      pairs(s + ss, below);
+      __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above[0], below[0]), two), 2);
+      if constexpr (kHalves == 2) {
+        __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above[1], below[1]), two), 2);
+        __m128i v = _mm_packus_epi16(lo, hi);
+        if constexpr (Average) v = _mm_avg_epu8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+        above[1] = below[1];
+      } else {
+        __m128i v = _mm_packus_epi16(lo, zero);
+        if constexpr (Average) v = _mm_avg_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+      }
+      above[0] = below[0];
     }
     return;
   }

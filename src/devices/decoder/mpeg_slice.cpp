@@ -33,6 +33,19 @@ struct SliceDecoder {
   int lastFlags = 0;  // macroblock type of the last coded macroblock
   alignas(16) int16_t block[64] = {};
   bool dcOnly = true;  // the block holds nothing beyond its first coefficient
+  // Each quantiser matrix entry times the quantiser scale, kept with the scale.
+  int intraWeight[64] = {}, nonIntraWeight[64] = {};
+  // The code tables, looked up once per slice.
+  const VlcTable& mbAddress = vlc_table(Vlc::MbAddressIncrement);
+  const VlcTable& mbType = vlc_table(p.codingType == 1   ? Vlc::MbTypeI
+                                     : p.codingType == 2 ? Vlc::MbTypeP
+                                                         : Vlc::MbTypeB);
+  const VlcTable& blockPattern = vlc_table(Vlc::CodedBlockPattern);
+  const VlcTable& motionCode = vlc_table(Vlc::MotionCode);
+  const VlcTable& dcSizeLuma = vlc_table(Vlc::DcSizeLuma);
+  const VlcTable& dcSizeChroma = vlc_table(Vlc::DcSizeChroma);
+  const VlcTable& dctZero = vlc_table(Vlc::DctZero);
+  const VlcTable& dctOne = vlc_table(Vlc::DctOne);
 
   SliceDecoder(MpegDecoder& decoder, const uint8_t* data, size_t size) : d(decoder), p(decoder.p_), bits(data, size) {}
 
@@ -44,14 +57,21 @@ struct SliceDecoder {
 
   bool setQuantiser(int code) {
     if (code == 0) return false;
-    quantiserScale = kQuantiserScale[p.mpeg2 ? p.qScaleType : 0][code];
+    int scale = kQuantiserScale[p.mpeg2 ? p.qScaleType : 0][code];
+    if (scale != quantiserScale) {
+      quantiserScale = scale;
+      for (int k = 0; k < 64; ++k) {
+        intraWeight[k] = p.intraMatrix[k] * scale;
+        nonIntraWeight[k] = p.nonIntraMatrix[k] * scale;
+      }
+    }
     return true;
   }
 
   // One motion vector component around its prediction, wrapped into the range that f_code allows.
   bool motionComponent(int fcode, int& value, int prediction) {
     if (fcode < 1 || fcode > 9) return false;  // "unused" or reserved in this picture
-    int code = vlc_table(Vlc::MotionCode).decode(bits);
+    int code = motionCode.decode(bits);
     if (code == kVlcInvalid) return false;
     int rSize = fcode - 1;
     int delta = 0;
@@ -127,20 +147,30 @@ struct SliceDecoder {
     if (flags & kMbBackward) predict(*d.backward_, 1, mbx, mby, both);
   }
 
+  // Decodes one block's coefficients into `block`, dequantised; false on a damaged block.
   bool decodeBlock(int index, bool intra) {
+    if (intra) return p.mpeg2 ? coefficients<true, true>(index) : coefficients<true, false>(index);
+    return p.mpeg2 ? coefficients<false, true>(index) : coefficients<false, false>(index);
+  }
+
+  // One instance per kind of block, so the coefficient loop has no branch on it. The bit reader is
+  // copied in and out so its position stays in a register.
+  template <bool Intra, bool Mpeg2>
+  bool coefficients(int index) {
     const uint8_t* scan = p.alternateScan ? kAlternateScan : kZigzagScan;
-    const uint8_t* matrix = intra ? p.intraMatrix : p.nonIntraMatrix;
-    const VlcTable& table = vlc_table(intra && p.intraVlcFormat ? Vlc::DctOne : Vlc::DctZero);
+    const int* weight = Intra ? intraWeight : nonIntraWeight;
+    const VlcTable& table = Intra && p.intraVlcFormat ? dctOne : dctZero;
+    BitReader in = bits;
     int sum = 0;
     int i = -1;
     dcOnly = true;
-    if (intra) {
+    if constexpr (Intra) {
       int cc = index < 4 ? 0 : index - 3;
-      int size = vlc_table(cc == 0 ? Vlc::DcSizeLuma : Vlc::DcSizeChroma).decode(bits);
+      int size = (cc == 0 ? dcSizeLuma : dcSizeChroma).decode(in);
       if (size == kVlcInvalid) return false;
       int diff = 0;
       if (size > 0) {
-        diff = static_cast<int>(bits.get(size));
+        diff = static_cast<int>(in.get(size));
         if (diff < (1 << (size - 1))) diff -= (1 << size) - 1;
       }
       dcPred[cc] += diff;
@@ -148,39 +178,39 @@ struct SliceDecoder {
       block[0] = static_cast<int16_t>(dc);
       sum = dc;
       i = 0;
-    } else if (bits.peek(1)) {
+    } else if (in.peek(1)) {
       // The first coefficient of a non-intra block: "1s" is run 0, level 1.
-      bits.skip(1);
-      int level = bits.bit() ? -1 : 1;
+      in.skip(1);
+      int level = in.bit() ? -1 : 1;
       i = 0;
-      sum = store(scan[0], level, matrix, false);
+      sum = store<Intra, Mpeg2>(scan[0], level, weight);
     }
     for (;;) {
       // One read covers the code and the sign bit after it.
-      uint32_t word = bits.peek(32);
+      uint32_t word = in.peek(32);
       VlcEntry e = table.lookup(word >> 16);
       if (e.length <= 0) return false;
       int v = e.value, run, level;
       if (v >= 0) {
         run = dct_run(v);
         level = (word >> (31 - e.length)) & 1 ? -dct_level(v) : dct_level(v);
-        bits.skip(e.length + 1);
+        in.skip(e.length + 1);
       } else if (v == kDctEob) {
-        bits.skip(e.length);
+        in.skip(e.length);
         break;
       } else {
-        bits.skip(e.length);  // escape
-        run = static_cast<int>(bits.get(6));
-        if (p.mpeg2) {
-          level = static_cast<int>(bits.get(12));
+        in.skip(e.length);  // escape
+        run = static_cast<int>(in.get(6));
+        if constexpr (Mpeg2) {
+          level = static_cast<int>(in.get(12));
           if (level >= 2048) level -= 4096;
           if (level == 0 || level == -2048) return false;
         } else {
-          level = static_cast<int>(bits.get(8));
+          level = static_cast<int>(in.get(8));
           if (level == 0)
-            level = static_cast<int>(bits.get(8));
+            level = static_cast<int>(in.get(8));
           else if (level == 128)
-            level = static_cast<int>(bits.get(8)) - 256;
+            level = static_cast<int>(in.get(8)) - 256;
           else if (level > 128)
             level -= 256;
           if (level == 0) return false;
@@ -189,9 +219,10 @@ struct SliceDecoder {
       i += run + 1;
       if (i > 63) return false;
       if (i > 0) dcOnly = false;
-      sum += store(scan[i], level, matrix, intra);
+      sum += store<Intra, Mpeg2>(scan[i], level, weight);
     }
-    if (p.mpeg2 && (sum & 1) == 0) {
+    bits = in;
+    if (Mpeg2 && (sum & 1) == 0) {
       block[63] = static_cast<int16_t>(block[63] ^ 1);
       dcOnly = false;
     }
@@ -199,10 +230,11 @@ struct SliceDecoder {
   }
 
   // Dequantises one coefficient into the block; returns the stored value.
-  int store(int pos, int level, const uint8_t* matrix, bool intra) {
-    int k = intra ? 0 : (level > 0 ? 1 : -1);
-    int v = (2 * level + k) * matrix[pos] * quantiserScale / 32;
-    if (!p.mpeg2 && (v & 1) == 0 && v != 0) v += v > 0 ? -1 : 1;  // first-generation oddification
+  template <bool Intra, bool Mpeg2>
+  int store(int pos, int level, const int* weight) {
+    int k = Intra ? 0 : (level > 0 ? 1 : -1);
+    int v = (2 * level + k) * weight[pos] / 32;
+    if (!Mpeg2 && (v & 1) == 0 && v != 0) v += v > 0 ? -1 : 1;  // first-generation oddification
     v = std::clamp(v, -2048, 2047);
     block[pos] = static_cast<int16_t>(v);
     return v;
@@ -254,8 +286,7 @@ struct SliceDecoder {
 
   bool macroblock(int address) {
     int mbx = address % p.mbWidth, mby = address / p.mbWidth;
-    static constexpr Vlc kTypeTables[] = {Vlc::MbTypeI, Vlc::MbTypeP, Vlc::MbTypeB};
-    int flags = vlc_table(kTypeTables[p.codingType - 1]).decode(bits);
+    int flags = mbType.decode(bits);
     if (flags == kVlcInvalid) return false;
     bool intra = flags & kMbIntra;
     motionType = kMotionFrame;
@@ -292,7 +323,7 @@ struct SliceDecoder {
       }
       int pattern = 0;
       if (flags & kMbPattern) {
-        pattern = vlc_table(Vlc::CodedBlockPattern).decode(bits);
+        pattern = blockPattern.decode(bits);
         if (pattern == kVlcInvalid) return false;
       }
       lastFlags = flags;
@@ -321,7 +352,7 @@ struct SliceDecoder {
     for (;;) {
       int increment = 0;
       for (;;) {
-        int v = vlc_table(Vlc::MbAddressIncrement).decode(bits);
+        int v = mbAddress.decode(bits);
         if (v == kVlcInvalid) return false;
         if (v == kMbaStuffing) continue;
         if (v == kMbaEscape) {

@@ -12,6 +12,7 @@
 #include "devices/decoder/lav_video_decoder.h"
 #include "devices/decoder/mpeg_decoder.h"
 #include "devices/decoder/pes_assembler.h"
+#include "devices/decoder/video_format.h"
 #include "devices/decoder/video_still.h"
 #include "devices/demux/demux.h"
 #include "devices/demux/demux_tap.h"
@@ -62,6 +63,7 @@ struct Live {
   std::atomic<int> codec{0};
   // Statistics, written by the task.
   std::atomic<int> width{0}, height{0};
+  std::atomic<int> picX{0}, picY{0}, picW{0}, picH{0};
   std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1}, lastShownUs{0}, late90k{0};
   std::atomic<int64_t> damaged{0};
 };
@@ -122,9 +124,14 @@ Window clearWindow(uint32_t* plane, const Window& w, const Window& keep) {
   return r;
 }
 
-// Nearest-neighbour scaling of the frame into the window, clipped to the plane. A window that moved or
-// shrank since the last picture leaves nothing of that picture behind. Both outputs write the plane
-// (the small picture over the main one), one at a time; the screen is told after.
+// The picture format of the TV settings, shared by both outputs.
+std::atomic<int> g_tvAspect{kTvAspectAuto}, g_wideOn43{kWideLetterbox};
+constexpr uint32_t kBarColour = 0x00000000;  // letterbox and side bars
+
+// Nearest-neighbour scaling of the frame into the window, clipped to the plane, placed there as the
+// picture format says (bars where the picture does not reach). A window that moved or shrank since the
+// last picture leaves nothing of that picture behind. Both outputs write the plane (the small picture
+// over the main one), one at a time; the screen is told after.
 std::mutex g_planeLock;
 
 void draw(Live& l, const MpegFrame& f) {
@@ -132,6 +139,12 @@ void draw(Live& l, const MpegFrame& f) {
   const uint32_t* table = video_colourTable();
   if (!plane || !table) return;
   Window w{l.winX.load(), l.winY.load(), l.winW.load(), l.winH.load()};
+  const VideoPlacement place = video_place({w.x, w.y, w.width, w.height}, f.width, f.height, f.darNum, f.darDen,
+                                           g_tvAspect.load(), g_wideOn43.load());
+  const VideoRect& pic = place.picture;
+  const VideoRect& src = place.source;
+  const bool whole = pic == VideoRect{w.x, w.y, w.width, w.height} && src == VideoRect{0, 0, f.width, f.height};
+  l.picX.store(pic.x), l.picY.store(pic.y), l.picW.store(pic.width), l.picH.store(pic.height);
   Window cleared{0, 0, 0, 0}, painted{0, 0, 0, 0};
   {
     std::lock_guard guard(g_planeLock);
@@ -146,20 +159,42 @@ void draw(Live& l, const MpegFrame& f) {
     int x0 = painted.x, y0 = painted.y, x1 = painted.x + painted.width, y1 = painted.y + painted.height;
     if (x0 >= x1 || y0 >= y1) {
       painted = Window{0, 0, 0, 0};  // nothing of the window is on the plane
-    } else if (keep.width == 0 && w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
+    } else if (whole && keep.width == 0 && w.x == 0 && w.y == 0 && w.width == f.width && w.height == f.height) {
       colour_convertFrame(table, f, plane, kMaxPictureWidth, kMaxPictureHeight);
     } else {
-      int columns[kMaxPictureWidth];  // source column of each plane column
-      for (int x = x0; x < x1; ++x) columns[x] = static_cast<int>(static_cast<int64_t>(x - w.x) * f.width / w.width);
+      int columns[kMaxPictureWidth];  // source column of each plane column inside the picture
+      const int px0 = std::clamp(pic.x, x0, x1), px1 = std::clamp(pic.x + pic.width, x0, x1);
+      for (int x = px0; x < px1; ++x)
+        columns[x] = src.x + static_cast<int>(static_cast<int64_t>(x - pic.x) * src.width / pic.width);
+      // An enlarged picture repeats source lines: a line like the one above it (neither crossing the
+      // small picture) is copied from there.
+      int lastSy = -1;
+      const uint32_t* lastLine = nullptr;
       for (int y = y0; y < y1; ++y) {
-        int sy = static_cast<int>(static_cast<int64_t>(y - w.y) * f.height / w.height);
+        uint32_t* out = plane + y * kMaxPictureWidth;
+        bool kept = keep.width > 0 && y >= keep.y && y < keep.y + keep.height;
+        auto covered = [&](int x) { return kept && x >= keep.x && x < keep.x + keep.width; };
+        const bool inPicture = y >= pic.y && y < pic.y + pic.height;
+        const int from = inPicture ? px0 : x1, to = inPicture ? px1 : x1;
+        for (int x = x0; x < from; ++x)
+          if (!covered(x)) out[x] = kBarColour;
+        for (int x = to; x < x1; ++x)
+          if (!covered(x)) out[x] = kBarColour;
+        if (!inPicture) continue;
+        int sy = src.y + static_cast<int>(static_cast<int64_t>(y - pic.y) * src.height / pic.height);
+        if (kept) {
+          lastLine = nullptr;
+        } else if (sy == lastSy && lastLine) {
+          std::copy(lastLine + from, lastLine + to, out + from);
+          continue;
+        } else {
+          lastSy = sy, lastLine = out;
+        }
         const uint8_t* ys = f.y + sy * f.yStride;
         const uint8_t* cbs = f.cb + (sy / 2) * f.cStride;
         const uint8_t* crs = f.cr + (sy / 2) * f.cStride;
-        uint32_t* out = plane + y * kMaxPictureWidth;
-        bool kept = keep.width > 0 && y >= keep.y && y < keep.y + keep.height;
-        for (int x = x0; x < x1; ++x) {
-          if (kept && x >= keep.x && x < keep.x + keep.width) continue;
+        for (int x = from; x < to; ++x) {
+          if (covered(x)) continue;
           int sx = columns[x];
           out[x] = table[ys[sx] * 256 + (cbs[sx / 2] & 0xF0) + (crs[sx / 2] >> 4)];
         }
@@ -375,6 +410,7 @@ int video_liveStart(int output, int source, int pid, int pcrPid) {
   l.decoded.store(0), l.shown.store(0), l.dropped.store(0), l.damaged.store(0), l.lastPts.store(-1);
   l.late90k.store(0);
   l.width.store(0), l.height.store(0);
+  l.picX.store(0), l.picY.store(0), l.picW.store(0), l.picH.store(0);
   l.codec.store(kCodecUnknown);
   l.startHead.store(l.head.load());
   l.epoch.fetch_add(1);
@@ -389,6 +425,11 @@ void video_liveStop(int output) {
   l.active.store(false);
   l.startHead.store(l.head.load());
   l.epoch.fetch_add(1);
+}
+
+void video_liveSetFormat(int tvAspect, int wideOn43) {
+  g_tvAspect.store(tvAspect);
+  g_wideOn43.store(wideOn43);
 }
 
 void video_livePause(int output, bool paused) {
@@ -411,6 +452,8 @@ VideoLiveStats video_liveStats(int output) {
   s.source = l.source.load();
   s.width = l.width.load();
   s.height = l.height.load();
+  s.pictureX = l.picX.load(), s.pictureY = l.picY.load();
+  s.pictureWidth = l.picW.load(), s.pictureHeight = l.picH.load();
   s.codec = kCodecNames[l.codec.load()];
   s.decoded = l.decoded.load();
   s.shown = l.shown.load();
@@ -428,6 +471,7 @@ void video_liveReset() {
     video_livePause(i, false);
   }
   defaultWindows();
+  video_liveSetFormat(kTvAspectAuto, kWideLetterbox);
 }
 
 void video_liveShutdown() {

@@ -20,6 +20,8 @@ struct VideoLiveStats {
   bool paused = false;   // decoding on, the picture held
   int pid = -1, source = -1;
   int width = 0, height = 0;  // of the last picture decoded, 0 before one
+  // Where the last picture drawn went on the plane (its window less the format's bars); 0 before one.
+  int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
   // "mpeg2video", "h264" or "hevc"; "unknown" for a coding not decoded (one diagnostic says so); "none"
   // before the stream shows which.
   const char* codec = "none";
@@ -43,8 +45,11 @@ void video_liveStop(int output);
 void video_livePause(int output, bool paused);
 // The window the output's pictures are scaled into (the screen for output 0 until set).
 void video_liveSetWindow(int output, int x, int y, int width, int height);
+// The picture format of the TV settings for both outputs (video_format.h): the screen's aspect and
+// how a 4:3 screen shows wide pictures; it takes effect with the next picture drawn.
+void video_liveSetFormat(int tvAspect, int wideOn43);
 VideoLiveStats video_liveStats(int output);
-// Stops both outputs, unpaused, with their default windows (for tests).
+// Stops both outputs, unpaused, with their default windows and format (for tests).
 void video_liveReset();
 // Stops every output and ends their tasks, freeing their memory (decoder shutdown).
 void video_liveShutdown();

@@ -32,6 +32,36 @@ TEST_F(LivePicture, ZappingShowsEachChannelsPictures) {
   }
 }
 
+// A 16:9 service (the H.264 test card with its AC-3 sound) on a 4:3 screen: letterboxed, then cut to
+// the screen's shape, as each stored TV setting says (the pictures are kept in the build's folder).
+TEST_F(LivePicture, TheTvFormatLetterboxesOrCutsAWidePicture) {
+  std::string output;
+  ASSERT_EQ(run("tv_format.script", &output), 0) << output;
+  std::string hd = read("hd.json");
+  EXPECT_NE(hd.find("\"codec\": \"h264\", \"width\": 1280, \"height\": 720"), std::string::npos) << hd;
+  EXPECT_NE(hd.find("\"sink\": \"null\", \"pid\": 274, \"codec\": \"ac3\""), std::string::npos) << hd;
+  struct Shot {
+    const char* name;
+    const char* format;
+    const char* picture;
+  } const shots[] = {
+      {"letterbox", "\"aspect\": 0, \"display43\": 0",
+       "\"picture\": {\"x\": 0, \"y\": 72, \"width\": 720, \"height\": 432}"},
+      {"panscan", "\"aspect\": 0, \"display43\": 1",
+       "\"picture\": {\"x\": 0, \"y\": 0, \"width\": 720, \"height\": 576}"},
+  };
+  const std::filesystem::path kept = std::filesystem::path(ORB_BINARY_DIR) / "video-pictures";
+  std::filesystem::create_directories(kept);
+  for (const Shot& s : shots) {
+    std::string text = read(std::string(s.name) + ".json");
+    EXPECT_NE(text.find(s.format), std::string::npos) << s.name << ": " << text;
+    EXPECT_NE(text.find(s.picture), std::string::npos) << s.name << ": " << text;
+    const std::filesystem::path picture = work / (std::string(s.name) + ".png");
+    ASSERT_TRUE(std::filesystem::exists(picture)) << s.name;
+    std::filesystem::copy_file(picture, kept / picture.filename(), std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
 // The stream files loop every few seconds and their time stamps start over: the sound keeps to the
 // picture's clock through every loop and after a zap (the script waits for the offset to settle).
 TEST_F(LivePicture, SoundKeepsToThePictureThroughTheLoops) {

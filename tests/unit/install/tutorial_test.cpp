@@ -241,6 +241,32 @@ TEST_F(Wizard, LanguagePageSetsMenuAndAudioLanguage) {
   EXPECT_EQ(top(), "TimeZoneDialog");
 }
 
+// With terrestrial reception and Spanish menus the TV format page comes next; it stores the screen's
+// aspect as the TV settings read it (0 4:3, 1 16:9).
+TEST_F(Wizard, TvFormatPageStoresTheAspectOfTheTvSettings) {
+  setVariant(2);
+  fullDatabase();
+  for (int option : {1, 0}) {
+    SCOPED_TRACE(option);
+    ASSERT_TRUE(start(0));
+    keys({kKeyOk});
+    ASSERT_EQ(top(), "LanguageDialog");
+    auto* language = static_cast<LanguageDialog*>(desktopTopWindow(desktop));
+    ASSERT_TRUE(formSelectOption(language->form, 0, 3));
+    keys({kKeyOk});
+    cycles(1);
+    ASSERT_EQ(top(), "TVFormatDialog");
+    auto* page = static_cast<TVFormatDialog*>(desktopTopWindow(desktop));
+    ASSERT_TRUE(formSelectOption(page->form, 0, option));
+    keys({kKeyOk});
+    cycles(1);
+    EXPECT_EQ(configGet()->video21, option);
+    EXPECT_NE(top(), "TVFormatDialog");
+    for (Widget* w = desktopTopWindow(desktop); w; w = desktopTopWindow(desktop)) widgetDestroy(w);
+    cycles(1);
+  }
+}
+
 // Cable first (variant 3): after the time zone the cable search page comes and its search starts by
 // itself.
 TEST_F(Wizard, CableFirstSearchesAtOnce) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "devices/decoder/mpeg_decoder.h"
+#include "devices/decoder/mpeg_idct.h"
+#include "devices/decoder/mpeg_motion.h"
 #include "devices/decoder/mpeg_vlc.h"
 #include "still_writer.h"
 
@@ -13,6 +15,7 @@ namespace {
 struct Decoded {
   int frames = 0;
   int width = 0, height = 0;
+  int darNum = 0, darDen = 0;
   std::vector<uint8_t> y, cb, cr;  // the last frame, cropped to its displayed size
 };
 
@@ -21,6 +24,8 @@ void keep(const MpegFrame& f, void* context) {
   ++d->frames;
   d->width = f.width;
   d->height = f.height;
+  d->darNum = f.darNum;
+  d->darDen = f.darDen;
   int cw = (f.width + 1) / 2, ch = (f.height + 1) / 2;
   d->y.clear(), d->cb.clear(), d->cr.clear();
   for (int r = 0; r < f.height; ++r) d->y.insert(d->y.end(), f.y + r * f.yStride, f.y + r * f.yStride + f.width);
@@ -122,6 +127,91 @@ TEST(StillDecoder, EachStreamStartsFromTheDefaults) {
   }
   EXPECT_EQ(d.frames, 2);
   delete decoder;
+}
+
+TEST(StillDecoder, PicturesCarryTheirDisplayShape) {
+  // MPEG-2 names the display shape; first-generation streams the shape of a sample.
+  struct Case {
+    bool mpeg1;
+    int aspect, num, den;
+  } const cases[] = {
+      {false, 1, 720, 576}, {false, 2, 4, 3}, {false, 3, 16, 9}, {false, 4, 221, 100}, {false, 9, 720, 576},
+      {true, 1, 720, 576},  {true, 8, 4, 3},  {true, 3, 16, 9},  {true, 6, 16, 9},     {true, 12, 4, 3},
+  };
+  for (const Case& c : cases) {
+    StillShape shape{720, 576};
+    shape.mpeg1 = c.mpeg1;
+    shape.aspect = c.aspect;
+    Decoded d = decode(makeStill(shape), 4096);
+    EXPECT_EQ(d.frames, 1);
+    EXPECT_EQ(d.darNum * c.den, d.darDen * c.num) << c.mpeg1 << " " << c.aspect;
+    EXPECT_GT(d.darDen, 0);
+  }
+}
+
+TEST(StillDecoder, EveryFormOfTheTransformGivesTheSameSamples) {
+  if (!idct_useWideLanes(true)) GTEST_SKIP() << "the processor has one form only";
+  // Blocks of every shape the transform tells apart: the DC alone, the DC with the mismatch
+  // coefficient, the top-left corner, and full blocks; each put and added onto a prediction.
+  uint32_t noise = 11;
+  auto next = [&] { return (noise = noise * 1103515245 + 12345) >> 16; };
+  for (int shape = 0; shape < 4; ++shape)
+    for (int trial = 0; trial < 200; ++trial) {
+      int16_t coefficients[64] = {};
+      coefficients[0] = static_cast<int16_t>(static_cast<int>(next() % 4096) - 2048);
+      if (shape >= 1) coefficients[63] = static_cast<int16_t>(next() % 2 ? 1 : -1);
+      for (int i = 1; i < 63; ++i) {
+        bool inCorner = i % 8 < 4 && i / 8 < 4;
+        if ((shape == 2 && inCorner) || (shape == 3 && next() % 3 == 0))
+          coefficients[i] = static_cast<int16_t>(static_cast<int>(next() % 1024) - 512);
+      }
+      const bool dcOnly = shape == 0;
+      uint8_t prediction[64];
+      for (uint8_t& p : prediction) p = static_cast<uint8_t>(next());
+      uint8_t out[2][2][64];  // [form][put, add]
+      for (int wide = 0; wide < 2; ++wide) {
+        ASSERT_TRUE(idct_useWideLanes(wide == 1));
+        int16_t block[64];
+        std::copy(std::begin(coefficients), std::end(coefficients), block);
+        idct_put(block, dcOnly, out[wide][0], 8);
+        std::copy(std::begin(coefficients), std::end(coefficients), block);
+        std::copy(std::begin(prediction), std::end(prediction), out[wide][1]);
+        idct_add(block, dcOnly, out[wide][1], 8);
+      }
+      ASSERT_TRUE(std::equal(out[0][0], out[0][0] + 64, out[1][0])) << "put, shape " << shape << " trial " << trial;
+      ASSERT_TRUE(std::equal(out[0][1], out[0][1] + 64, out[1][1])) << "add, shape " << shape << " trial " << trial;
+    }
+  idct_useWideLanes(true);
+}
+
+TEST(StillDecoder, HalfPelPredictionIsTheRoundedMeanOfItsSamples) {
+  // A 40 x 24 reference of noise; predictions at every half-pel phase, 16 and 8 wide, stored and
+  // averaged, inside the picture and reaching past its edges (clamped there).
+  constexpr int kW = 40, kH = 24;
+  uint8_t ref[kH * kW];
+  uint32_t noise = 5;
+  for (uint8_t& p : ref) p = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 24);
+  const RefPlane plane{ref, kW, kW, kH};
+  auto at = [&](int x, int y) { return int{ref[std::clamp(y, 0, kH - 1) * kW + std::clamp(x, 0, kW - 1)]}; };
+  for (int w : {16, 8})
+    for (int hy : {4, 5, 44, 45})
+      for (int hx : {6, 7, 48, 49, 64, 65})
+        for (bool average : {false, true}) {
+          const int h = w;
+          uint8_t got[16 * 16], start[16 * 16];
+          for (uint8_t& p : start) p = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 24);
+          std::copy(std::begin(start), std::end(start), got);
+          mc_predict(plane, hx, hy, w, h, got, 16, average);
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              int sx = (hx >> 1) + x, sy = (hy >> 1) + y, fx = hx & 1, fy = hy & 1;
+              int v = (at(sx, sy) + at(sx + fx, sy) + at(sx, sy + fy) + at(sx + fx, sy + fy) + 2) >> 2;
+              if (!fx || !fy) v = (at(sx, sy) + at(sx + fx, sy + fy) + 1) >> 1;
+              if (average) v = (start[y * 16 + x] + v + 1) >> 1;
+              ASSERT_EQ(got[y * 16 + x], v)
+                  << w << " wide at " << hx << "," << hy << " average " << average << ": " << x << "," << y;
+            }
+        }
 }
 
 TEST(StillDecoder, CodeTablesArePrefixFree) {

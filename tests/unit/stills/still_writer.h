@@ -10,6 +10,7 @@ struct StillShape {
   int pictureStructure = 3;             // 1 or 2: a field picture
   bool sequenceEnd = true;
   bool mpeg1 = false;  // no extensions: a first-generation stream
+  int aspect = 1;      // aspect ratio information of the sequence header
 };
 
 class BitWriter {
@@ -56,7 +57,7 @@ inline std::vector<uint8_t> makeStill(const StillShape& s) {
   w.startCode(0xB3);
   w.put(static_cast<uint32_t>(s.width), 12);
   w.put(static_cast<uint32_t>(s.height), 12);
-  w.put(1, 4);         // aspect
+  w.put(static_cast<uint32_t>(s.aspect), 4);
   w.put(3, 4);         // 25 frames/s
   w.put(0x3FFFF, 18);  // bit rate
   w.put(1, 1);

@@ -128,22 +128,45 @@ TEST(StreamBasics, FixtureErrorsNameTheLine) {
       << error;
 }
 
-// The coded pictures and sound frames that ffmpeg writes are cut where the stream says: layer II frames
+// The coded pictures and sound frames that ffmpeg writes are cut where the stream says: sound frames
 // by their headers' sizes (a damaged header ends the cut), H.264 at its access unit delimiters.
 TEST(StreamPayload, SoundFramesAndAccessUnitsAreCutAtTheirBoundaries) {
-  // 64 kbit/s at 48 kHz: 192 bytes; the padding bit adds one.
-  Bytes frame(192, 0x55), padded(193, 0x66);
-  frame[0] = padded[0] = 0xFF, frame[1] = padded[1] = 0xFD, frame[2] = 0x44, padded[2] = 0x46;
-  Bytes es = frame;
-  es.insert(es.end(), padded.begin(), padded.end());
-  es.insert(es.end(), frame.begin(), frame.begin() + 100);  // cut short
-  std::vector<Bytes> frames = streamgen::splitAudioFrames(es);
-  ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[0], frame);
-  EXPECT_EQ(frames[1], padded);
-  Bytes bad = frame;
-  bad[2] = 0xF4;  // bit-rate index 15 is not allowed
-  EXPECT_TRUE(streamgen::splitAudioFrames(bad).empty());
+  auto frame = [](size_t size, std::initializer_list<uint8_t> head) {
+    Bytes f(size, 0x55);
+    std::copy(head.begin(), head.end(), f.begin());
+    return f;
+  };
+  struct Case {
+    const char* name;
+    EsKind kind;
+    Bytes first, second, bad;
+    unsigned samples;
+  } const cases[] = {
+      // 64 kbit/s at 48 kHz: 192 bytes; the padding bit adds one; bit-rate index 15 is not allowed.
+      {"layer II", EsKind::mpeg1audio, frame(192, {0xFF, 0xFD, 0x44}), frame(193, {0xFF, 0xFD, 0x46}),
+       frame(192, {0xFF, 0xFD, 0xF4}), 1152},
+      // 48 kHz, frame size code 8 (64 kbit/s): 256 bytes; 10 (80 kbit/s): 320; code 38 does not exist.
+      {"AC-3", EsKind::ac3, frame(256, {0x0B, 0x77, 0, 0, 0x08, 0x40}), frame(320, {0x0B, 0x77, 0, 0, 0x0A, 0x40}),
+       frame(256, {0x0B, 0x77, 0, 0, 0x26, 0x40}), 1536},
+      // Bit stream id 16, six blocks: the size in words minus one is in the header.
+      {"E-AC-3", EsKind::eac3, frame(128, {0x0B, 0x77, 0x00, 63, 0x30, 0x80}),
+       frame(130, {0x0B, 0x77, 0x00, 64, 0x30, 0x80}), frame(128, {0x0B, 0x78}), 1536},
+      {"AAC in ADTS", EsKind::aac, frame(100, {0xFF, 0xF1, 0x50, 0x80, 0x0C, 0x80, 0x00}),
+       frame(101, {0xFF, 0xF1, 0x50, 0x80, 0x0C, 0xA0, 0x00}), frame(100, {0xFF, 0xF1, 0x50, 0x80, 0x00, 0x20}), 1024},
+      {"AAC in LOAS", EsKind::latm, frame(90, {0x56, 0xE0, 87}), frame(91, {0x56, 0xE0, 88}), frame(90, {0x56, 0x00}),
+       1024},
+  };
+  for (const Case& c : cases) {
+    Bytes es = c.first;
+    es.insert(es.end(), c.second.begin(), c.second.end());
+    es.insert(es.end(), c.first.begin(), c.first.begin() + 50);  // cut short
+    std::vector<streamgen::AudioFrame> frames = streamgen::splitAudioFrames(c.kind, es);
+    ASSERT_EQ(frames.size(), 2u) << c.name;
+    EXPECT_EQ(frames[0].bytes, c.first) << c.name;
+    EXPECT_EQ(frames[1].bytes, c.second) << c.name;
+    EXPECT_EQ(frames[0].samples, c.samples) << c.name;
+    EXPECT_TRUE(streamgen::splitAudioFrames(c.kind, c.bad).empty()) << c.name;
+  }
 
   const Bytes aud3{0, 0, 1, 0x09, 0xF0}, aud4{0, 0, 0, 1, 0x09, 0xF0}, slice{0, 0, 1, 0x65, 0x88, 0x84};
   Bytes h264 = aud4;

@@ -41,7 +41,8 @@ struct CodingCase {
 const CodingCase kCodings[] = {{AV_CODEC_ID_MP2, AudioCodec::Mpeg, 0xC0},
                                {AV_CODEC_ID_AC3, AudioCodec::Ac3, 0xBD},
                                {AV_CODEC_ID_EAC3, AudioCodec::Eac3, 0xBD},
-                               {AV_CODEC_ID_AAC, AudioCodec::Aac, 0xC0}};
+                               {AV_CODEC_ID_AAC, AudioCodec::Aac, 0xC0},
+                               {AV_CODEC_ID_AAC_LATM, AudioCodec::Latm, 0xC0}};
 
 struct Collected {
   int blocks = 0, frames = 0;

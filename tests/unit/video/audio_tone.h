@@ -23,9 +23,39 @@ inline std::vector<uint8_t> adtsHeader(size_t size) {
           0xFC};
 }
 
+// One AAC-LC frame of 48 kHz stereo in a LOAS frame whose LATM mux element carries its configuration.
+inline std::vector<uint8_t> loasFrame(const uint8_t* payload, size_t size) {
+  std::vector<uint8_t> bits;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) bits.push_back(static_cast<uint8_t>((v >> i) & 1));
+  };
+  put(0, 1);                                              // useSameStreamMux: the configuration follows
+  put(0, 1), put(1, 1), put(0, 6), put(0, 4), put(0, 3);  // version 0, same framing, one program and layer
+  put(2, 5), put(3, 4), put(2, 4), put(0, 3);             // AAC-LC, 48 kHz, stereo
+  put(0, 3), put(0xFF, 8);                                // frame length type 0, buffer fullness
+  put(0, 1), put(0, 1);                                   // no other data, no CRC
+  for (size_t left = size;; left -= 255) {
+    put(static_cast<uint32_t>(std::min<size_t>(left, 255)), 8);
+    if (left < 255) break;
+  }
+  for (size_t i = 0; i < size; ++i) put(payload[i], 8);
+  while (bits.size() % 8) bits.push_back(0);
+  size_t length = bits.size() / 8;
+  std::vector<uint8_t> out{0x56, static_cast<uint8_t>(0xE0 | (length >> 8)), static_cast<uint8_t>(length)};
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    uint8_t byte = 0;
+    for (size_t b = 0; b < 8; ++b) byte = static_cast<uint8_t>(byte << 1 | bits[i + b]);
+    out.push_back(byte);
+  }
+  return out;
+}
+
 // `count` coded frames of a tone at half scale, 48 kHz stereo; empty when the encoder is missing.
+// AAC comes in ADTS frames, or as LATM in LOAS frames for AV_CODEC_ID_AAC_LATM.
 inline std::vector<std::vector<uint8_t>> encodeTone(AVCodecID id, int count, int* samplesPerFrame) {
   std::vector<std::vector<uint8_t>> out;
+  const bool latm = id == AV_CODEC_ID_AAC_LATM;
+  if (latm) id = AV_CODEC_ID_AAC;
   const AVCodec* codec = avcodec_find_encoder(id);
   if (!codec) return out;
   AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -48,6 +78,11 @@ inline std::vector<std::vector<uint8_t>> encodeTone(AVCodecID id, int count, int
       while (avcodec_receive_packet(c, p) == 0) {
         // The frame's bytes after the ADTS header an AAC frame carries (built in place: an append to a
         // vector that may be empty trips a false overflow warning of the optimiser).
+        if (latm) {
+          out.push_back(loasFrame(p->data, static_cast<size_t>(p->size)));
+          av_packet_unref(p);
+          continue;
+        }
         const std::vector<uint8_t> header =
             id == AV_CODEC_ID_AAC ? adtsHeader(static_cast<size_t>(p->size)) : std::vector<uint8_t>{};
         std::vector<uint8_t> frame(header.size() + static_cast<size_t>(p->size));

@@ -65,10 +65,11 @@ class VideoLive : public testing::Test {
     video_stopDecoder();
     EXPECT_EQ(pool_stats(POOL_IFRAME).bytesInUse, poolInUse_);
   }
-  // A flat 64 x 32 intra picture of luma y, in a PES with that time stamp.
-  void sendPicture(int pid, int y, int64_t pts, int& cc) {
+  // A flat 64 x 32 intra picture of luma y, in a PES with that time stamp; `aspect` is the sequence
+  // header's (1 square samples, 2 4:3, 3 16:9).
+  void sendPicture(int pid, int y, int64_t pts, int& cc, int aspect = 1) {
     StillShape s;
-    s.width = 64, s.height = 32, s.y = static_cast<uint8_t>(y), s.sequenceEnd = false;
+    s.width = 64, s.height = 32, s.y = static_cast<uint8_t>(y), s.sequenceEnd = false, s.aspect = aspect;
     for (const Bytes& p : packetize(pid, pesPacket(0xE0, makeStill(s), pts, -1, false), cc))
       demux_processPacket(0, p.data());
   }
@@ -83,6 +84,11 @@ class VideoLive : public testing::Test {
     video_start(handle_);
   }
   static uint32_t pixel(int x, int y) { return fb_videoPlane()[y * 720 + x]; }
+  // For a test that waits for each picture before it sends the next: after one PCR at kStart, the
+  // time stamp of picture n, 8 s after the one before. A picture that far ahead of the clock
+  // re-anchors it and shows at once, and one a slow machine sends later still waits its turn; none
+  // falls behind the clock and is dropped.
+  static int64_t spaced(int n) { return kStart + 9000 + n * 2 * kStep; }
 
   int64_t poolInUse_ = 0;
   uint32_t handle_ = 0;
@@ -140,22 +146,23 @@ TEST_F(VideoLive, DecoderStatesAndMessagesStayWithDecodingOn) {
 TEST_F(VideoLive, FreezeHoldsThePictureAndStopEndsDecoding) {
   startMain();
   int cc = 0;
-  sendPicture(kVideoPid, 60, kStart, cc);
+  sendPcr(kVideoPid, kStart);
+  sendPicture(kVideoPid, 60, spaced(0), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1; }));
   video_pause();
-  sendPicture(kVideoPid, 150, kStart + kStep, cc);
+  sendPicture(kVideoPid, 150, spaced(1), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(100, 100), colourOf(60));  // decoded and timed, not drawn
   video_resume();
-  sendPicture(kVideoPid, 180, kStart + 2 * kStep, cc);
+  sendPicture(kVideoPid, 180, spaced(2), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 3; }));
   EXPECT_EQ(pixel(100, 100), colourOf(180));
 
   video_stop(handle_);
-  sendPicture(kVideoPid, 30, kStart + 3 * kStep, cc);
+  sendPicture(kVideoPid, 30, spaced(3), cc);
   sendEnd(kVideoPid, cc);
   EXPECT_FALSE(video_liveStats(0).started);
   EXPECT_EQ(pixel(100, 100), colourOf(180));
@@ -193,8 +200,9 @@ TEST_F(VideoLive, TheMainPictureNeverCoversTheSmallOne) {
   sendPicture(kPipPid, 200, kStart, pipCc);
   sendEnd(kPipPid, pipCc);
   ASSERT_TRUE(eventually([] { return video_liveStats(1).shown == 1; }));
-  sendPicture(kVideoPid, 70, kStart, cc);
-  sendPicture(kVideoPid, 90, kStart + kStep, cc);
+  sendPcr(kVideoPid, kStart);
+  sendPicture(kVideoPid, 70, spaced(0), cc);
+  sendPicture(kVideoPid, 90, spaced(1), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(504, 48), colourOf(200));
@@ -206,18 +214,62 @@ TEST_F(VideoLive, TheMainPictureNeverCoversTheSmallOne) {
 TEST_F(VideoLive, AWindowThatShrinksLeavesNothingOfTheLargerPicture) {
   startMain();
   int cc = 0;
-  sendPicture(kVideoPid, 70, kStart, cc);
+  sendPcr(kVideoPid, kStart);
+  sendPicture(kVideoPid, 70, spaced(0), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1; }));
   ASSERT_EQ(pixel(600, 500), colourOf(70));
   // The zoom's quarter picture, then the full screen again.
   video_setWindow(handle_, 100, 100, 180, 144);
-  sendPicture(kVideoPid, 200, kStart + kStep, cc);
+  sendPicture(kVideoPid, 200, spaced(1), cc);
   sendEnd(kVideoPid, cc);
   ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 2; }));
   EXPECT_EQ(pixel(100, 100), colourOf(200));
   EXPECT_EQ(pixel(600, 500), kVideoFill);
   EXPECT_EQ(pixel(99, 99), kVideoFill);
+}
+
+TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn) {
+  startMain();
+  const uint32_t bar = 0;
+  // The plane's state after each picture: a 16:9 picture on a 4:3 screen, letterboxed (72 lines of
+  // bars above and below), then cut to the screen's shape, then on a 16:9 screen; a 4:3 picture there
+  // has bars at its sides.
+  struct Step {
+    int tvAspect, wideOn43, aspect;
+    bool topBar, sideBar;  // at (360, 40) and at (40, 300)
+  } const steps[] = {
+      {0, 0, 3, true, false},
+      {0, 1, 3, false, false},
+      {1, 0, 3, false, false},
+      {1, 0, 2, false, true},
+  };
+  sendPcr(kVideoPid, kStart);
+  int cc = 0, shown = 0, luma = 60;
+  for (const Step& s : steps) {
+    video_setFormat(handle_, s.tvAspect, s.wideOn43);
+    luma += 30;
+    sendPicture(kVideoPid, luma, spaced(shown), cc, s.aspect);
+    sendEnd(kVideoPid, cc);
+    ++shown;
+    ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }))
+        << video_liveStats(0).shown << " shown, " << video_liveStats(0).decoded << " decoded, "
+        << video_liveStats(0).dropped << " dropped, " << video_liveStats(0).lastPts;
+    const uint32_t picture = colourOf(luma);
+    EXPECT_EQ(pixel(360, 40), s.topBar ? bar : picture) << s.tvAspect << s.wideOn43 << s.aspect;
+    EXPECT_EQ(pixel(40, 300), s.sideBar ? bar : picture) << s.tvAspect << s.wideOn43 << s.aspect;
+    EXPECT_EQ(pixel(360, 300), picture);
+  }
+  // The letterbox's edges: the picture's first and last lines.
+  video_setFormat(handle_, 0, 0);
+  sendPicture(kVideoPid, 200, spaced(shown), cc, 3);
+  sendEnd(kVideoPid, cc);
+  ++shown;
+  ASSERT_TRUE(eventually([&] { return video_liveStats(0).shown == shown; }));
+  EXPECT_EQ(pixel(0, 71), bar);
+  EXPECT_EQ(pixel(0, 72), colourOf(200));
+  EXPECT_EQ(pixel(719, 503), colourOf(200));
+  EXPECT_EQ(pixel(719, 504), bar);
 }
 
 TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
