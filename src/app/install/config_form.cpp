@@ -4,10 +4,7 @@ int configFormStore(Configuration* copy) {
   if (!copy) return 0;
   Configuration* old = configCopy();
   const int stored = configStore(copy);
-  if (stored) {
-    applyTunerConfiguration(copy, old);
-    applyAntennaSupply(copy, old);
-  }
+  if (stored) configApplyChanges(copy, old);
   object_delete(old);
   object_delete(copy);
   return stored;
