@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "broadcast/decoder_control/av_internal.h"
+#include "broadcast/teletext/ttx_service.h"
 #include "devices/decoder/av_control.h"
 #include "devices/decoder/video_still.h"
 #include "graphics/draw/gc.h"
@@ -38,7 +39,18 @@ AvAudioCoding playbackCoding(const AvPlayback& r) {
 
 }  // namespace
 
-void DeviceDecoderControl::stopTeletextLocked() { r_.teletextRunning = r_.teletextSubtitlesRunning = false; }
+void DeviceDecoderControl::stopTeletextLocked() {
+  if (r_.teletextRunning) teletextStop();
+  r_.teletextRunning = r_.teletextSubtitlesRunning = false;
+}
+
+// Teletext pages run in the teletext service on the tuner that output 0 shows.
+bool DeviceDecoderControl::startPagesLocked(int pid, int page) {
+  if (!teletextStart(r_.audioSource >= 0 ? r_.audioSource : 0, pid, page)) return false;
+  r_.teletextRunning = true;
+  r_.teletextSubtitlesRunning = false;
+  return true;
+}
 
 int DeviceDecoderControl::avTeletextStart(const Channel& c, int page) {
   std::lock_guard guard(lock_);
@@ -46,24 +58,28 @@ int DeviceDecoderControl::avTeletextStart(const Channel& c, int page) {
   bool subtitlePage = page > 0 && page == c.teletextSubtitlePage;
   if (r_.teletextRunning || r_.teletextSubtitlesRunning) {
     if (subtitlePage) {
-      r_.teletextRunning = false;
+      stopTeletextLocked();
       r_.teletextSubtitlesRunning = true;
-    } else if (page > 0) {
-      r_.teletextRunning = true;
-      r_.teletextSubtitlesRunning = false;
-    } else if (page < -4 || page > -1) {
+    } else if (page > 0 || (page >= -4 && page <= -1)) {
+      // A page, a colour link or a relative request; the decoder carries it out.
+      if (r_.teletextRunning) return teletextRequest(page) != 0 ? 1 : 0;
+      if (!startPagesLocked(c.teletextPid, page)) {
+        stopTeletextLocked();
+        return 0;
+      }
+    } else {
       stopTeletextLocked();
       return 0;
-    }  // -4..-1: a relative page request the decoder carries out
+    }
     return 1;
   }
   if (subtitlePage) {
     r_.teletextSubtitlesRunning = true;
     return 1;
   }
+  if (!startPagesLocked(c.teletextPid, page == 0 ? 100 : page)) return 0;
   r_.nonVideo[0] = true;
   r_.teletextPid = c.teletextPid;
-  r_.teletextRunning = true;
   return 1;
 }
 
@@ -80,7 +96,7 @@ int DeviceDecoderControl::avTeletextSubtitles(const Channel& c) {
     return 0;
   }
   if (r_.teletext == kAvNoHandle || c.teletextPid == 0 || c.teletextSubtitlePage == 0) return 0;
-  r_.teletextRunning = false;
+  stopTeletextLocked();
   r_.teletextSubtitlesRunning = true;
   return 1;
 }

@@ -1,0 +1,176 @@
+#include "app/viewing/ttx_window.h"
+
+#include <cstring>
+
+#include "graphics/draw/gc.h"
+#include "graphics/draw/gc_text.h"
+#include "graphics/fonts/font.h"
+#include "gui/core/desktop.h"
+#include "gui/core/event_manager.h"
+
+namespace {
+
+constexpr int32_t kPageWidth = kTtxColumns * kTtxCellWidth, kPageHeight = kTtxRows * kTtxCellHeight;
+constexpr int32_t kPageX = (kDesktopWidth - kPageWidth) / 2, kPageY = (kDesktopHeight - kPageHeight) / 2;
+constexpr int32_t kFontSize = 18;
+
+TeletextWindow* g_window = nullptr;
+
+uint32_t colourOf(uint8_t c) {
+  return colour_fromRgba(c & 1 ? 0xFF : 0, c & 2 ? 0xFF : 0, c & 4 ? 0xFF : 0, 0xFF);
+}
+
+// Redraws when the shown page changed (or, with flashing cells, the phase).
+void refresh(TeletextWindow* w) {
+  w->view = teletextView();
+  if (!w->view.running) {
+    // Teletext was stopped beneath the screen: nothing stale stays on it.
+    ticksStop(w);
+    if (widgetIsShown(w)) widgetHide(w);
+    return;
+  }
+  TtxPageData next = w->view.page;
+  ttxComposeHeader(next, w->view.found, w->view.rolling, w->label);
+  bool flashing = false;
+  for (const auto& row : next.text)
+    for (uint8_t c : row) flashing |= (c & 0x7F) == 0x08;
+  if (flashing) w->flashOn = !w->flashOn;
+  if (!flashing && std::memcmp(&next, &w->shown, sizeof next) == 0) return;
+  w->shown = next;
+  widgetRedraw(w);
+}
+
+int handleEvent(EventListener* self, const UiEvent* event) {
+  if (event->kind == kEventTick) {
+    refresh(static_cast<TeletextWindow*>(self));
+    return 1;
+  }
+  // Keys are the teletext state's.
+  if (event->kind == kEventKey) return 0;
+  return containerHandleEvent(self, event);
+}
+
+void drawMosaic(GraphicsContext* gc, const TtxCell& cell, int32_t x, int32_t y, int32_t height, uint32_t ink) {
+  // Two columns of three blocks; separated blocks keep a gap at their right and bottom.
+  const int32_t widths[2] = {kTtxCellWidth / 2, kTtxCellWidth - kTtxCellWidth / 2};
+  const int32_t third = height / 3, heights[3] = {third, height - 2 * third, third};
+  const int32_t gap = cell.flags & kTtxCellSeparated ? 2 : 0;
+  int32_t top = y;
+  for (int r = 0; r < 3; ++r) {
+    int32_t left = x;
+    for (int c = 0; c < 2; ++c) {
+      if (cell.mosaic & (1 << (r * 2 + c)))
+        gc_fillRect(gc, left, top, widths[c] - gap, heights[r] - gap, ink);
+      left += widths[c];
+    }
+    top += heights[r];
+  }
+}
+
+// A double-height character: drawn at its size off screen and copied with every line doubled.
+void drawTall(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, int32_t y, bool lower) {
+  GraphicsContext* off = gc_newOffscreen(kTtxCellWidth, kTtxCellHeight);
+  if (!off) return;
+  gc_setFont(off, font);
+  gc_fillRect(off, 0, 0, kTtxCellWidth, kTtxCellHeight, colourOf(cell.background));
+  const int32_t advance = font_wideTextWidthN(font, &cell.glyph, 1);
+  gc_drawWideTextN(off, &cell.glyph, 1, (kTtxCellWidth - advance) / 2, font_baselineOffset(font), colourOf(cell.foreground));
+  const int32_t from = lower ? kTtxCellHeight / 2 : 0;
+  for (int32_t line = 0; line < kTtxCellHeight; ++line)
+    gc_copyArea(off, 0, from + line / 2, kTtxCellWidth, 1, gc, x, y + line);
+  gc_free(off);
+}
+
+void drawCell(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, int32_t y, bool flashOn) {
+  if (cell.flags & kTtxCellTransparent) {
+    gc_clearRect(gc, x, y, kTtxCellWidth, kTtxCellHeight);
+    return;
+  }
+  gc_fillRect(gc, x, y, kTtxCellWidth, kTtxCellHeight, colourOf(cell.background));
+  if ((cell.flags & kTtxCellFlash) && !flashOn) return;
+  const uint32_t ink = colourOf(cell.foreground);
+  const bool tall = cell.flags & (kTtxCellUpper | kTtxCellLower);
+  if (cell.flags & kTtxCellMosaic) {
+    // A double-height mosaic is one mosaic over both rows: each row shows its half.
+    if (!tall) return drawMosaic(gc, cell, x, y, kTtxCellHeight, ink);
+    const int32_t shift = cell.flags & kTtxCellLower ? kTtxCellHeight : 0;
+    const GcRect saved = gc_getClip(gc);
+    gc_setClip(gc, x, y, kTtxCellWidth, kTtxCellHeight);
+    drawMosaic(gc, cell, x, y - shift, 2 * kTtxCellHeight, ink);
+    gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
+    return;
+  }
+  if (cell.glyph == u' ') return;
+  if (tall) return drawTall(gc, font, cell, x, y, cell.flags & kTtxCellLower);
+  const int32_t advance = font_wideTextWidthN(font, &cell.glyph, 1);
+  gc_drawWideTextN(gc, &cell.glyph, 1, x + (kTtxCellWidth - advance) / 2, y + font_baselineOffset(font), ink);
+}
+
+}  // namespace
+
+int TeletextWindow::classInit(Object* self, void*) {
+  HandleEvent handler = handleEvent;
+  if (!object_initAsParent(self, &handler, kClassId)) return 0;
+  auto* w = static_cast<TeletextWindow*>(self);
+  widgetSetBounds(w, 0, 0, kDesktopWidth, kDesktopHeight);
+  ttxBlankPage(w->shown, 0);
+  return 1;
+}
+
+void TeletextWindow::classDestroy(Object* self) { ticksStop(static_cast<TeletextWindow*>(self)); }
+
+int TeletextWindow::paint(GraphicsContext* gc) {
+  if (!widgetIsShown(this)) return 0;
+  const Rect r = widgetRect(this);
+  gc_fillRect(gc, r.x, r.y, r.width, r.height, colourOf(kTtxBlack));
+  Font* font = font_open("default", kFontSize, nullptr);
+  if (!font) return 1;
+  TtxScreen screen;
+  ttxLayout(shown, screen);
+  for (int row = 0; row < kTtxRows; ++row)
+    for (int c = 0; c < kTtxColumns; ++c)
+      drawCell(gc, font, screen.cells[row][c], r.x + kPageX + c * kTtxCellWidth, r.y + kPageY + row * kTtxCellHeight,
+               flashOn);
+  font_release(font);
+  return 1;
+}
+
+std::string TeletextWindow::shownText() const {
+  std::string text;
+  for (const auto& row : shown.text) {
+    std::string line;
+    for (uint8_t c : row) line += (c & 0x7F) >= 0x20 ? char(c & 0x7F) : ' ';
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  return text;
+}
+
+bool ttxWindowOpen() {
+  if (!g_window) {
+    auto* w = object_create<TeletextWindow>();
+    if (!w) return false;
+    widgetSetVisible(w, 0);
+    containerAttach(desktopGet(), w);
+    g_window = w;
+  }
+  refresh(g_window);
+  widgetShow(g_window);
+  ticksStartEvery(g_window, kTtxTickMs);
+  return true;
+}
+
+void ttxWindowClose() {
+  if (TeletextWindow* w = g_window) {
+    g_window = nullptr;
+    widgetDestroy(w);
+  }
+}
+
+TeletextWindow* ttxWindow() { return g_window; }
+
+void ttxWindowSetLabel(const char* label) {
+  if (!g_window) return;
+  std::strncpy(g_window->label, label ? label : "", sizeof g_window->label - 1);
+  refresh(g_window);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The teletext screen: the page asked for, laid out at level 1 and drawn cell by cell over the whole
+// screen (40 x 25 cells of 16 x 22 pixels, centred). It follows the teletext service every tick:
+// while the page is searched the header row shows its number and the rolling header, then the page.
+// It takes no keys (the teletext state has them). Event task, under the toolkit lock.
+#include <cstdint>
+#include <string>
+
+#include "broadcast/teletext/ttx_layout.h"
+#include "broadcast/teletext/ttx_service.h"
+#include "gui/core/widget_container.h"
+
+constexpr int32_t kTtxCellWidth = 16, kTtxCellHeight = 22;
+constexpr int32_t kTtxTickMs = 250;
+
+class TeletextWindow : public WidgetContainer {
+ public:
+  ORB_CLASS(TeletextWindow, 239, WidgetContainer)
+  static int classInit(Object* self, void* argument);
+  static void classDestroy(Object* self);
+  int paint(GraphicsContext* gc) override;
+  std::string shownText() const override;  // the rows shown, one line each, trailing blanks cut
+
+  TtxView view;           // what the service gave at the last tick
+  TtxPageData shown;      // the page as drawn, header composed
+  char label[8] = {};     // the address places: the page number or the digits typed
+  bool flashOn = true;    // the flash phase
+};
+
+// Opens the screen (once) over the picture; false when it cannot be made.
+bool ttxWindowOpen();
+// Closes it; nothing when it is not open.
+void ttxWindowClose();
+// The open screen, or null.
+TeletextWindow* ttxWindow();
+// What the address places show: "P" and the page, or the digits typed so far with "-" for the rest.
+void ttxWindowSetLabel(const char* label);
