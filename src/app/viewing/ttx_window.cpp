@@ -40,7 +40,7 @@ void refresh(TeletextWindow* w) {
   widgetRedraw(w);
 }
 
-int handleEvent(EventListener* self, const UiEvent* event) {
+int ttxEvents(EventListener* self, const UiEvent* event) {
   if (event->kind == kEventTick) {
     refresh(static_cast<TeletextWindow*>(self));
     return 1;
@@ -109,7 +109,7 @@ void drawCell(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, i
 }  // namespace
 
 int TeletextWindow::classInit(Object* self, void*) {
-  HandleEvent handler = handleEvent;
+  HandleEvent handler = ttxEvents;
   if (!object_initAsParent(self, &handler, kClassId)) return 0;
   auto* w = static_cast<TeletextWindow*>(self);
   widgetSetBounds(w, 0, 0, kDesktopWidth, kDesktopHeight);

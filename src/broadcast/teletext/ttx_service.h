@@ -11,9 +11,9 @@
 
 #include "broadcast/teletext/ttx_page.h"
 
-// Requests besides a page number: the displayed page's colour links (red 255 .. blue 252) and the
-// relative requests.
-constexpr int32_t kTtxLinkBlue = 252, kTtxLinkRed = 255;
+// Requests besides a page number: the displayed page's colour links (red .. blue; kept clear of the
+// page numbers 252..255, which stay reachable by their digits) and the relative requests.
+constexpr int32_t kTtxLinkBlue = 1252, kTtxLinkRed = 1255;
 enum TtxRelative : int32_t {
   kTtxNextPage = -1,      // the next page received
   kTtxPreviousPage = -2,  // the previous page received
