@@ -136,14 +136,7 @@ int TeletextWindow::paint(GraphicsContext* gc) {
 }
 
 std::string TeletextWindow::shownText() const {
-  std::string text;
-  for (const auto& row : shown.text) {
-    std::string line;
-    for (uint8_t c : row) line += (c & 0x7F) >= 0x20 ? char(c & 0x7F) : ' ';
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
-  return text;
+  return std::string(label) + (view.found ? " shown" : " searching");
 }
 
 bool ttxWindowOpen() {

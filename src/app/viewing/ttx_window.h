@@ -19,7 +19,7 @@ class TeletextWindow : public WidgetContainer {
   static int classInit(Object* self, void* argument);
   static void classDestroy(Object* self);
   int paint(GraphicsContext* gc) override;
-  std::string shownText() const override;  // the rows shown, one line each, trailing blanks cut
+  std::string shownText() const override;  // "P100 shown", "P12- searching"
 
   TtxView view;           // what the service gave at the last tick
   TtxPageData shown;      // the page as drawn, header composed
