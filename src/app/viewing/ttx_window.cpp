@@ -7,6 +7,7 @@
 #include "graphics/fonts/font.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/rect.h"
 
 namespace {
 
@@ -81,13 +82,16 @@ void drawTall(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, i
   gc_free(off);
 }
 
-void drawCell(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, int32_t y, bool flashOn) {
-  if (cell.flags & kTtxCellTransparent) {
+void drawBackground(GraphicsContext* gc, const TtxCell& cell, int32_t x, int32_t y) {
+  if (cell.flags & kTtxCellTransparent)
     gc_clearRect(gc, x, y, kTtxCellWidth, kTtxCellHeight);
-    return;
-  }
-  gc_fillRect(gc, x, y, kTtxCellWidth, kTtxCellHeight, colourOf(cell.background));
-  if ((cell.flags & kTtxCellFlash) && !flashOn) return;
+  else
+    gc_fillRect(gc, x, y, kTtxCellWidth, kTtxCellHeight, colourOf(cell.background));
+}
+
+// After every background, so that a glyph wider than its cell is not cut by its neighbour's.
+void drawForeground(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, int32_t y, bool flashOn) {
+  if ((cell.flags & kTtxCellTransparent) || ((cell.flags & kTtxCellFlash) && !flashOn)) return;
   const uint32_t ink = colourOf(cell.foreground);
   const bool tall = cell.flags & (kTtxCellUpper | kTtxCellLower);
   if (cell.flags & kTtxCellMosaic) {
@@ -95,7 +99,10 @@ void drawCell(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, i
     if (!tall) return drawMosaic(gc, cell, x, y, kTtxCellHeight, ink);
     const int32_t shift = cell.flags & kTtxCellLower ? kTtxCellHeight : 0;
     const GcRect saved = gc_getClip(gc);
-    gc_setClip(gc, x, y, kTtxCellWidth, kTtxCellHeight);
+    const Rect cellClip = rectIntersect(Rect{saved.x, saved.y, saved.width, saved.height},
+                                        Rect{x, y, kTtxCellWidth, kTtxCellHeight});
+    if (rectIsEmpty(cellClip)) return;
+    gc_setClip(gc, cellClip.x, cellClip.y, cellClip.width, cellClip.height);
     drawMosaic(gc, cell, x, y - shift, 2 * kTtxCellHeight, ink);
     gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
     return;
@@ -127,10 +134,15 @@ int TeletextWindow::paint(GraphicsContext* gc) {
   if (!font) return 1;
   TtxScreen screen;
   ttxLayout(shown, screen);
-  for (int row = 0; row < kTtxRows; ++row)
-    for (int c = 0; c < kTtxColumns; ++c)
-      drawCell(gc, font, screen.cells[row][c], r.x + kPageX + c * kTtxCellWidth, r.y + kPageY + row * kTtxCellHeight,
-               flashOn);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int row = 0; row < kTtxRows; ++row)
+      for (int c = 0; c < kTtxColumns; ++c) {
+        const int32_t x = r.x + kPageX + c * kTtxCellWidth, y = r.y + kPageY + row * kTtxCellHeight;
+        if (pass == 0)
+          drawBackground(gc, screen.cells[row][c], x, y);
+        else
+          drawForeground(gc, font, screen.cells[row][c], x, y, flashOn);
+      }
   font_release(font);
   return 1;
 }
