@@ -79,6 +79,7 @@ void drawTall(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, i
   const int32_t from = lower ? kTtxCellHeight / 2 : 0;
   for (int32_t line = 0; line < kTtxCellHeight; ++line)
     gc_copyArea(off, 0, from + line / 2, kTtxCellWidth, 1, gc, x, y + line);
+  fb_freeSurface(off->surface);
   gc_free(off);
 }
 
