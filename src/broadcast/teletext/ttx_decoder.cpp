@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr size_t kPacketSize = 42;  // address and 40 bytes
-constexpr size_t kUnitSize = 44;    // line byte, framing code and the packet
+constexpr size_t kUnitSize = 44;  // line byte, framing code and the 42-byte packet
 constexpr uint8_t kFramingCode = 0xE4;
 constexpr uint8_t kUnitTeletext = 0x02, kUnitSubtitle = 0x03;
 

@@ -12,11 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoder.pes(data, size);
   decoder.pes(data, size);
   static TtxScreen screen;
-  for (int32_t n = decoder.neighbour(899, 1); n; n = decoder.neighbour(n, 1)) {
-    TtxPageData shown = *decoder.page(n);
+  for (int32_t n = 100; n <= 899; ++n) {
+    const TtxPageData* page = decoder.page(n);
+    if (!page) continue;
+    TtxPageData shown = *page;
     ttxComposeHeader(shown, true, decoder.rollingHeader(), "P100");
     ttxLayout(shown, screen);
-    if (n == 899) break;
+    decoder.neighbour(n, -1);
   }
   return 0;
 }
