@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "app/osd/osd_manager.h"
+#include "app/viewing/ttx_state.h"
+#include "broadcast/decoder_control/decoder_control.h"
 #include "graphics/draw/gc.h"
 #include "graphics/draw/gc_text.h"
 #include "graphics/fonts/font.h"
+#include "gui/core/app_events.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/rect.h"
@@ -21,15 +25,31 @@ uint32_t colourOf(uint8_t c) {
   return colour_fromRgba(c & 1 ? 0xFF : 0, c & 2 ? 0xFF : 0, c & 4 ? 0xFF : 0, 0xFF);
 }
 
+// Teletext was stopped beneath the screen (a channel change, standby): nothing stale stays shown, the
+// screen goes once its tick has returned, and the teletext state ends (on a receiver that is on).
+void endedBeneath(TeletextWindow* w) {
+  ticksStop(w);
+  if (widgetIsShown(w)) widgetHide(w);
+  if (w != g_window) return;
+  g_window = nullptr;
+  EventPayload p;
+  p.word[0] = reinterpret_cast<intptr_t>(w);
+  eventPost(nullptr, kAppDestroyWindow, &p);
+  OSDManager* m = appGetOSDManager();
+  if (!m) return;
+  if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT])) ttxReset(ttx->page);
+  if (m->stateId == OSD_STATE_TELETEXT) osdLeaveToViewing(m);
+}
+
 // Redraws when the shown page changed (or, with flashing cells, the phase).
 void refresh(TeletextWindow* w) {
+  // Teletext shows only in the teletext state of a receiver that is on; a standby or another way out
+  // of the state that left the decoder running stops it here.
+  OSDManager* m = appGetOSDManager();
+  const bool wanted = m && m->stateId == OSD_STATE_TELETEXT && osdReceiverOn();
+  if (!wanted && teletextRunning()) avControl()->avTeletextStop();
   w->view = teletextView();
-  if (!w->view.running) {
-    // Teletext was stopped beneath the screen: nothing stale stays on it.
-    ticksStop(w);
-    if (widgetIsShown(w)) widgetHide(w);
-    return;
-  }
+  if (!w->view.running) return endedBeneath(w);
   TtxPageData next = w->view.page;
   ttxComposeHeader(next, w->view.found, w->view.rolling, w->label);
   bool flashing = false;

@@ -2,7 +2,8 @@
 // The teletext screen: the page asked for, laid out at level 1 and drawn cell by cell over the whole
 // screen (40 x 25 cells of 16 x 22 pixels, centred). It follows the teletext service every tick:
 // while the page is searched the header row shows its number and the rolling header, then the page.
-// It takes no keys (the teletext state has them). Event task, under the toolkit lock.
+// It takes no keys (the teletext state has them). When teletext is stopped beneath it, it goes and the
+// teletext state ends. Event task, under the toolkit lock.
 #include <cstdint>
 #include <string>
 

@@ -111,7 +111,7 @@ TEST_F(ViewingJourney, TheRedKeyTunesTheLinkedService) {
 }
 
 // Teletext pages from the stream: the page typed, a page searched, a colour link; the teletext memory
-// is given back when teletext ends.
+// is given back when teletext ends, by EXIT or by standby.
 TEST_F(ViewingJourney, TeletextShowsTypedPagesAndFollowsLinks) {
   std::string output;
   ASSERT_EQ(run("teletext.script", &output, 120), 0) << output;
@@ -121,6 +121,7 @@ TEST_F(ViewingJourney, TeletextShowsTypedPagesAndFollowsLinks) {
   };
   EXPECT_GE(teletextBytes("before.json"), 0);
   EXPECT_EQ(teletextBytes("after.json"), teletextBytes("before.json"));
+  EXPECT_EQ(teletextBytes("after-standby.json"), teletextBytes("before.json"));
   const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / "en";
   fs::create_directories(kept);
   for (const char* name : {"ttx-100.png", "ttx-searching.png"})
