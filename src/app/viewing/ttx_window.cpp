@@ -34,8 +34,8 @@ void endedBeneath(TeletextWindow* w) {
   g_window = nullptr;
   EventPayload p;
   p.word[0] = reinterpret_cast<intptr_t>(w);
-  eventPost(nullptr, kAppDestroyWindow, &p);
-  OSDManager* m = appGetOSDManager();
+  eventPost(nullptr, kEventDestroyWindow, &p);
+  OSDManager* m = osdManagerPeek();
   if (!m) return;
   if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT])) ttxReset(ttx->page);
   if (m->stateId == OSD_STATE_TELETEXT) osdLeaveToViewing(m);
@@ -45,8 +45,8 @@ void endedBeneath(TeletextWindow* w) {
 void refresh(TeletextWindow* w) {
   // Teletext shows only in the teletext state of a receiver that is on; a standby or another way out
   // of the state that left the decoder running stops it here.
-  OSDManager* m = appGetOSDManager();
-  const bool wanted = m && m->stateId == OSD_STATE_TELETEXT && osdReceiverOn();
+  OSDManager* m = osdManagerPeek();
+  const bool wanted = !m || (m->stateId == OSD_STATE_TELETEXT && osdReceiverOn());
   if (!wanted && teletextRunning()) avControl()->avTeletextStop();
   w->view = teletextView();
   if (!w->view.running) return endedBeneath(w);
@@ -128,7 +128,7 @@ void drawForeground(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_
     gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
     return;
   }
-  if (cell.glyph == u' ') return;
+  if (cell.glyph == u' ' || !font) return;
   if (tall) return drawTall(gc, font, cell, x, y, cell.flags & kTtxCellLower);
   const int32_t advance = font_wideTextWidthN(font, &cell.glyph, 1);
   gc_drawWideTextN(gc, &cell.glyph, 1, x + (kTtxCellWidth - advance) / 2, y + font_baselineOffset(font), ink);
@@ -151,8 +151,7 @@ int TeletextWindow::paint(GraphicsContext* gc) {
   if (!widgetIsShown(this)) return 0;
   const Rect r = widgetRect(this);
   gc_fillRect(gc, r.x, r.y, r.width, r.height, colourOf(kTtxBlack));
-  Font* font = font_open("default", kFontSize, nullptr);
-  if (!font) return 1;
+  Font* font = font_open("default", kFontSize, nullptr);  // without it the blocks and colours still show
   TtxScreen screen;
   ttxLayout(shown, screen);
   for (int pass = 0; pass < 2; ++pass)
@@ -164,7 +163,7 @@ int TeletextWindow::paint(GraphicsContext* gc) {
         else
           drawForeground(gc, font, screen.cells[row][c], x, y, flashOn);
       }
-  font_release(font);
+  if (font) font_release(font);
   return 1;
 }
 

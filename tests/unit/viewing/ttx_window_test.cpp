@@ -1,0 +1,74 @@
+// The teletext screen on the headless screen over the teletext service fed through the tap: the
+// page's colours and blocks in their cells, the address label, and the screen going when teletext is
+// stopped beneath it, with its memory given back.
+#include <gtest/gtest.h>
+
+#include "app/viewing/ttx_window.h"
+#include "devices/demux/demux_tap.h"
+#include "graphics/screen/fb.h"
+#include "unit/gui/gui_fixture.h"
+#include "runtime/pool.h"
+#include "unit/teletext/ttx_packets.h"
+
+using namespace ttxtest;
+
+namespace {
+
+constexpr int kPid = 0x300;
+constexpr int32_t kLeft = (720 - 40 * kTtxCellWidth) / 2, kTop = (576 - 25 * kTtxCellHeight) / 2;
+
+void sendPage100() {
+  static int counter = 0;
+  const Bytes page = payload({headerPacket({.magazine = 1}), rowPacket(1, 1, "\x04\x1d"), rowPacket(1, 2, "\x12\x7f"),
+                              headerPacket({.magazine = 1, .tens = 15, .units = 15})});
+  for (const Bytes& t : transport(kPid, page, counter)) demux_tapPacket(0, t.data());
+}
+
+// The pixel in the middle of a cell.
+uint32_t cellPixel(int row, int column) {
+  return fb_osdPlane()->pixels[size_t(kTop + row * kTtxCellHeight + kTtxCellHeight / 2) * 720 +
+                               size_t(kLeft + column * kTtxCellWidth + kTtxCellWidth / 2)];
+}
+
+class TeletextWindowTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    class_registerType<TeletextWindow>();
+  }
+  void TearDown() override {
+    ttxWindowClose();
+    teletextStop();
+    GuiTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(TeletextWindowTest, ShowsThePageAndGoesWhenTeletextStops) {
+  const int64_t before = pool_stats(POOL_TELETEXT).bytesInUse;
+  ASSERT_TRUE(teletextStart(0, kPid, 100));
+  ASSERT_TRUE(ttxWindowOpen());
+  ASSERT_NE(ttxWindow(), nullptr);
+  ttxWindowSetLabel("P100");
+  EXPECT_EQ(ttxWindow()->shownText(), "P100 searching");
+  sendPage100();
+  for (int i = 0; i < 3; ++i) eventManagerRunCycle();  // one tick of the screen
+  EXPECT_EQ(ttxWindow()->shownText(), "P100 shown");
+  const uint32_t black = colour_fromRgba(0, 0, 0, 255), blue = colour_fromRgba(0, 0, 255, 255),
+                 green = colour_fromRgba(0, 255, 0, 255);
+  EXPECT_EQ(cellPixel(1, 0), black);  // the attribute's own place keeps the old background
+  EXPECT_EQ(cellPixel(1, 5), blue);   // new background
+  EXPECT_EQ(cellPixel(2, 1), green);  // a solid green block
+  EXPECT_EQ(cellPixel(3, 1), black);
+  EXPECT_EQ(fb_osdPlane()->pixels[5 * 720 + 5], black);  // the margin
+  ttxWindowSetLabel("P1--");
+  EXPECT_EQ(ttxWindow()->shownText(), "P1-- shown");
+
+  // Stopped beneath the screen: at its next tick it goes.
+  teletextStop();
+  for (int i = 0; i < 4; ++i) eventManagerRunCycle();
+  EXPECT_EQ(ttxWindow(), nullptr);
+  EXPECT_TRUE(containerChildSerials(desktop).empty());
+  EXPECT_EQ(pool_stats(POOL_TELETEXT).bytesInUse, before);
+}
