@@ -105,7 +105,8 @@ std::string widgetProbe_tree() {
 void widgetProbe_register() {
   remote_addDumpSection("widgets", section);
   remote_addCondition(
-      "widget", "widget CLASS shown|focused|gone: a shown widget of that class (focused: the focus is on it or inside it; "
+      "widget",
+      "widget CLASS shown|focused|gone: a shown widget of that class (focused: the focus is on it or inside it; "
       "gone: none shown)",
       2, widgetOfClass, widgetProbe_tree);
   remote_addCondition("widget-text",

@@ -52,8 +52,8 @@ TtxAction ttxKey(TtxPage& p, intptr_t key) {
       if (p.position != 0) return {TtxAction::Consumed};  // a number is being typed
       const int32_t now = ttxNumber(p);
       const bool up = key == kKeyChUp || key == kKeyUp;
-      ttxSetNumber(p,
-                up ? (now >= kTtxLastPage ? kTtxFirstPage : now + 1) : (now <= kTtxFirstPage ? kTtxLastPage : now - 1));
+      ttxSetNumber(
+          p, up ? (now >= kTtxLastPage ? kTtxFirstPage : now + 1) : (now <= kTtxFirstPage ? kTtxLastPage : now - 1));
       return request(ttxNumber(p));
     }
     case kKeyColour1:

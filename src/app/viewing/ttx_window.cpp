@@ -21,9 +21,7 @@ constexpr int32_t kFontSize = 18;
 
 TeletextWindow* g_window = nullptr;
 
-uint32_t colourOf(uint8_t c) {
-  return colour_fromRgba(c & 1 ? 0xFF : 0, c & 2 ? 0xFF : 0, c & 4 ? 0xFF : 0, 0xFF);
-}
+uint32_t colourOf(uint8_t c) { return colour_fromRgba(c & 1 ? 0xFF : 0, c & 2 ? 0xFF : 0, c & 4 ? 0xFF : 0, 0xFF); }
 
 // Teletext was stopped beneath the screen (a channel change, standby): nothing stale stays shown, the
 // screen goes once its tick has returned, and the teletext state ends (on a receiver that is on).
@@ -80,8 +78,7 @@ void drawMosaic(GraphicsContext* gc, const TtxCell& cell, int32_t x, int32_t y, 
   for (int r = 0; r < 3; ++r) {
     int32_t left = x;
     for (int c = 0; c < 2; ++c) {
-      if (cell.mosaic & (1 << (r * 2 + c)))
-        gc_fillRect(gc, left, top, widths[c] - gap, heights[r] - gap, ink);
+      if (cell.mosaic & (1 << (r * 2 + c))) gc_fillRect(gc, left, top, widths[c] - gap, heights[r] - gap, ink);
       left += widths[c];
     }
     top += heights[r];
@@ -95,7 +92,8 @@ void drawTall(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_t x, i
   gc_setFont(off, font);
   gc_fillRect(off, 0, 0, kTtxCellWidth, kTtxCellHeight, colourOf(cell.background));
   const int32_t advance = font_wideTextWidthN(font, &cell.glyph, 1);
-  gc_drawWideTextN(off, &cell.glyph, 1, (kTtxCellWidth - advance) / 2, font_baselineOffset(font), colourOf(cell.foreground));
+  gc_drawWideTextN(off, &cell.glyph, 1, (kTtxCellWidth - advance) / 2, font_baselineOffset(font),
+                   colourOf(cell.foreground));
   const int32_t from = lower ? kTtxCellHeight / 2 : 0;
   for (int32_t line = 0; line < kTtxCellHeight; ++line)
     gc_copyArea(off, 0, from + line / 2, kTtxCellWidth, 1, gc, x, y + line);
@@ -120,8 +118,8 @@ void drawForeground(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_
     if (!tall) return drawMosaic(gc, cell, x, y, kTtxCellHeight, ink);
     const int32_t shift = cell.flags & kTtxCellLower ? kTtxCellHeight : 0;
     const GcRect saved = gc_getClip(gc);
-    const Rect cellClip = rectIntersect(Rect{saved.x, saved.y, saved.width, saved.height},
-                                        Rect{x, y, kTtxCellWidth, kTtxCellHeight});
+    const Rect cellClip =
+        rectIntersect(Rect{saved.x, saved.y, saved.width, saved.height}, Rect{x, y, kTtxCellWidth, kTtxCellHeight});
     if (rectIsEmpty(cellClip)) return;
     gc_setClip(gc, cellClip.x, cellClip.y, cellClip.width, cellClip.height);
     drawMosaic(gc, cell, x, y - shift, 2 * kTtxCellHeight, ink);
@@ -167,9 +165,7 @@ int TeletextWindow::paint(GraphicsContext* gc) {
   return 1;
 }
 
-std::string TeletextWindow::shownText() const {
-  return std::string(label) + (view.found ? " shown" : " searching");
-}
+std::string TeletextWindow::shownText() const { return std::string(label) + (view.found ? " shown" : " searching"); }
 
 bool ttxWindowOpen() {
   if (!g_window) {

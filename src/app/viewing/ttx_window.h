@@ -22,10 +22,10 @@ class TeletextWindow : public WidgetContainer {
   int paint(GraphicsContext* gc) override;
   std::string shownText() const override;  // "P100 shown", "P12- searching"
 
-  TtxView view;           // what the service gave at the last tick
-  TtxPageData shown;      // the page as drawn, header composed
-  char label[8] = {};     // the address places: the page number or the digits typed
-  bool flashOn = true;    // the flash phase
+  TtxView view;         // what the service gave at the last tick
+  TtxPageData shown;    // the page as drawn, header composed
+  char label[8] = {};   // the address places: the page number or the digits typed
+  bool flashOn = true;  // the flash phase
 };
 
 // Opens the screen (once) over the picture; false when it cannot be made.

@@ -67,7 +67,8 @@ void TtxDecoder::pes(const uint8_t* payload, size_t size) {
     const size_t length = payload[at + 1];
     if (at + 2 + length > size) break;  // a unit cut short ends the payload
     const uint8_t* unit = payload + at + 2;
-    if ((id == kUnitTeletext || id == kUnitSubtitle) && length >= kUnitSize && unit[1] == kFramingCode) packet(unit + 2);
+    if ((id == kUnitTeletext || id == kUnitSubtitle) && length >= kUnitSize && unit[1] == kFramingCode)
+      packet(unit + 2);
     at += 2 + length;
   }
 }

@@ -67,18 +67,33 @@ void ttxLayout(const TtxPageData& page, TtxScreen& screen) {
       // Attributes that take effect at their own place.
       if (code < 0x20) {
         switch (code) {
-          case 0x09: s.flash = false; break;
+          case 0x09:
+            s.flash = false;
+            break;
           case 0x0C:
             if (s.doubleHeight) resetHeld(s);
             s.doubleHeight = false;
             break;
-          case 0x18: s.conceal = true; break;
-          case 0x19: s.separated = false; break;
-          case 0x1A: s.separated = true; break;
-          case 0x1C: s.background = kTtxBlack; break;
-          case 0x1D: s.background = s.foreground; break;
-          case 0x1E: s.hold = true; break;
-          default: break;
+          case 0x18:
+            s.conceal = true;
+            break;
+          case 0x19:
+            s.separated = false;
+            break;
+          case 0x1A:
+            s.separated = true;
+            break;
+          case 0x1C:
+            s.background = kTtxBlack;
+            break;
+          case 0x1D:
+            s.background = s.foreground;
+            break;
+          case 0x1E:
+            s.hold = true;
+            break;
+          default:
+            break;
         }
       }
       TtxCell cell;

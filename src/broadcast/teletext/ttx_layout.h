@@ -10,12 +10,12 @@
 constexpr uint8_t kTtxBlack = 0, kTtxWhite = 7;
 
 enum TtxCellFlags : uint8_t {
-  kTtxCellMosaic = 1,       // `mosaic` holds the six blocks
-  kTtxCellSeparated = 2,    // separated mosaic blocks
-  kTtxCellUpper = 4,        // upper half of a double-height character (the row below shows its lower half)
-  kTtxCellLower = 8,        // lower half of the double-height character above
-  kTtxCellFlash = 16,       // shown in the flash phase only
-  kTtxCellTransparent = 32, // outside the boxes of a newsflash or subtitle page: the picture shows
+  kTtxCellMosaic = 1,        // `mosaic` holds the six blocks
+  kTtxCellSeparated = 2,     // separated mosaic blocks
+  kTtxCellUpper = 4,         // upper half of a double-height character (the row below shows its lower half)
+  kTtxCellLower = 8,         // lower half of the double-height character above
+  kTtxCellFlash = 16,        // shown in the flash phase only
+  kTtxCellTransparent = 32,  // outside the boxes of a newsflash or subtitle page: the picture shows
 };
 
 struct TtxCell {

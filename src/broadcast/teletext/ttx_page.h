@@ -10,22 +10,22 @@ constexpr int kTtxHeaderText = 8;
 
 // Control bits of the page header, as bits of TtxPageData::control.
 enum TtxControl : uint16_t {
-  kTtxErase = 1 << 4,          // C4: the page is sent anew, rows not sent are blank
-  kTtxNewsflash = 1 << 5,      // C5: boxed text over the picture
-  kTtxSubtitle = 1 << 6,       // C6
-  kTtxSuppressHeader = 1 << 7, // C7
-  kTtxUpdate = 1 << 8,         // C8
-  kTtxInterrupted = 1 << 9,    // C9
-  kTtxInhibit = 1 << 10,       // C10: the rows are not shown
-  kTtxSerial = 1 << 11,        // C11: the magazines are sent one after the other
+  kTtxErase = 1 << 4,           // C4: the page is sent anew, rows not sent are blank
+  kTtxNewsflash = 1 << 5,       // C5: boxed text over the picture
+  kTtxSubtitle = 1 << 6,        // C6
+  kTtxSuppressHeader = 1 << 7,  // C7
+  kTtxUpdate = 1 << 8,          // C8
+  kTtxInterrupted = 1 << 9,     // C9
+  kTtxInhibit = 1 << 10,        // C10: the rows are not shown
+  kTtxSerial = 1 << 11,         // C11: the magazines are sent one after the other
 };
 
 struct TtxPageData {
-  int32_t number = 0;     // 100..899 (magazine 8 as 8xx)
-  uint16_t subcode = 0;   // the 13-bit sub-page code
-  uint16_t control = 0;   // TtxControl bits
-  int32_t national = 0;   // the national option of the character set (C12..C14 as 0..7)
-  uint32_t rows = 0;      // bit r: row r was received
+  int32_t number = 0;             // 100..899 (magazine 8 as 8xx)
+  uint16_t subcode = 0;           // the 13-bit sub-page code
+  uint16_t control = 0;           // TtxControl bits
+  int32_t national = 0;           // the national option of the character set (C12..C14 as 0..7)
+  uint32_t rows = 0;              // bit r: row r was received
   int32_t links[kTtxLinks] = {};  // red, green, yellow, blue, extra, index; 0 for none
   uint8_t text[kTtxRows][kTtxColumns] = {};
 };

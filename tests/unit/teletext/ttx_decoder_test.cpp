@@ -1,3 +1,5 @@
+#include "broadcast/teletext/ttx_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <sstream>
 
 #include "broadcast/teletext/ttx_codes.h"
-#include "broadcast/teletext/ttx_decoder.h"
 #include "devices/decoder/pes_assembler.h"
 #include "runtime/pool.h"
 #include "ttx_packets.h"
@@ -66,7 +67,7 @@ TEST(TeletextDecoder, APageIsStoredWhenItsMagazineSendsTheNextHeader) {
   EXPECT_EQ(rowText(*p, 24).substr(0, 8), "LAST ROW");
   EXPECT_EQ(p->rows, 1u | 1u << 1 | 1u << 2 | 1u << 24);
   EXPECT_EQ(d.pagesStored(), 1u);
-  EXPECT_EQ(d.page(200), nullptr);  // magazine 2's page is still in progress
+  EXPECT_EQ(d.page(200), nullptr);         // magazine 2's page is still in progress
   EXPECT_EQ(d.rollingHeader().number, 0);  // the filler's header rolls, without a page number
 }
 

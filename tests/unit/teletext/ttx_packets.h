@@ -30,9 +30,7 @@ inline uint8_t odd(uint8_t c) {
 }
 
 // The 42 bytes of a packet: address of magazine and row, then the 40 bytes.
-inline Bytes address(int magazine, int row) {
-  return {ham((magazine & 7) | (row & 1) << 3), ham(row >> 1)};
-}
+inline Bytes address(int magazine, int row) { return {ham((magazine & 7) | (row & 1) << 3), ham(row >> 1)}; }
 
 // Row `row` of the magazine with `text` (padded with blanks, bytes below 0x20 pass as codes).
 inline Bytes rowPacket(int magazine, int row, const std::string& text) {

@@ -1,3 +1,5 @@
+#include "broadcast/teletext/ttx_service.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 #include <cstring>
 #include <thread>
 
-#include "broadcast/teletext/ttx_service.h"
 #include "devices/demux/demux_tap.h"
 #include "runtime/pool.h"
 #include "ttx_packets.h"
@@ -32,7 +33,9 @@ void sendPage(int tuner, int number, const std::string& row, const std::vector<L
   send(tuner, {headerPacket({.magazine = m, .tens = 15, .units = 15, .text = "ROLL 10:00:01"})}, pid);
 }
 
-std::string row(const TtxPageData& p, int r) { return std::string(reinterpret_cast<const char*>(p.text[r]), kTtxColumns); }
+std::string row(const TtxPageData& p, int r) {
+  return std::string(reinterpret_cast<const char*>(p.text[r]), kTtxColumns);
+}
 
 class TeletextServiceTest : public ::testing::Test {
  protected:

@@ -1,13 +1,14 @@
 // The teletext screen on the headless screen over the teletext service fed through the tap: the
 // page's colours and blocks in their cells, the address label, and the screen going when teletext is
 // stopped beneath it, with its memory given back.
+#include "app/viewing/ttx_window.h"
+
 #include <gtest/gtest.h>
 
-#include "app/viewing/ttx_window.h"
 #include "devices/demux/demux_tap.h"
 #include "graphics/screen/fb.h"
-#include "unit/gui/gui_fixture.h"
 #include "runtime/pool.h"
+#include "unit/gui/gui_fixture.h"
 #include "unit/teletext/ttx_packets.h"
 
 using namespace ttxtest;
