@@ -127,6 +127,17 @@ void drawForeground(GraphicsContext* gc, Font* font, const TtxCell& cell, int32_
     return;
   }
   if (cell.glyph == u' ' || !font) return;
+  // The two characters of the English set the font lacks: the double bar drawn, the long dash near.
+  if (cell.glyph == u'‖') {
+    for (int32_t bar : {kTtxCellWidth / 2 - 3, kTtxCellWidth / 2 + 1})
+      gc_fillRect(gc, x + bar, y + 2, 2, kTtxCellHeight - 4, ink);
+    return;
+  }
+  if (cell.glyph == u'―') {
+    TtxCell dash = cell;
+    dash.glyph = u'—';
+    return drawForeground(gc, font, dash, x, y, flashOn);
+  }
   if (tall) return drawTall(gc, font, cell, x, y, cell.flags & kTtxCellLower);
   const int32_t advance = font_wideTextWidthN(font, &cell.glyph, 1);
   gc_drawWideTextN(gc, &cell.glyph, 1, x + (kTtxCellWidth - advance) / 2, y + font_baselineOffset(font), ink);
