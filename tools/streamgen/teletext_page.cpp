@@ -42,10 +42,11 @@ Bytes text(const std::string& s, size_t width) {
   return b;
 }
 
-// Header of page 1<tens><units>: erase, serial magazines, German option (C12..C14 = 0 0 1).
-Bytes header(int tens, int units, const std::string& title) {
+// Header of a page of the magazine: erase, serial magazines, German option (C12..C14 = 0 0 1); a
+// subtitle page also has its header suppressed.
+Bytes header(int tens, int units, const std::string& title, bool subtitle = false) {
   Bytes b;
-  for (int v : {units, tens, 0, 8, 0, 0, 0, 1 | 1 << 3}) b.push_back(hamming(v));
+  for (int v : {units, tens, 0, 8, 0, subtitle ? 8 : 0, subtitle ? 1 : 0, 1 | 1 << 3}) b.push_back(hamming(v));
   Bytes t = text(title, 32);
   b.insert(b.end(), t.begin(), t.end());
   return b;
@@ -100,8 +101,14 @@ Bytes teletextTestPage() {
   }
   while (links.size() < 40) links.push_back(hamming(0));
   unit(out, 1, 27, links);
-  // The filler page's header ends page 100.
+  // The subtitle page 888: two boxed lines in double height near the bottom.
+  unit(out, 8, 0, header(8, 8, "", true));
+  unit(out, 8, 20, text("\x0d\x07\x0b\x0bUntertitel der Testseite\x0a\x0a", 40));
+  unit(out, 8, 22, text("\x0d\x06\x0b\x0bzweite Zeile\x0a\x0a", 40));
+  // The filler page's header ends page 888; a stuffing unit fills the last transport packet.
   unit(out, 1, 0, header(15, 15, "ORBISCOPE TEST          12:00:01"));
+  out.push_back(0xFF), out.push_back(0x2C);
+  out.insert(out.end(), 44, 0xFF);
   return out;
 }
 

@@ -40,15 +40,16 @@ AvAudioCoding playbackCoding(const AvPlayback& r) {
 }  // namespace
 
 void DeviceDecoderControl::stopTeletextLocked() {
-  if (r_.teletextRunning) teletextStop();
+  if (r_.teletextRunning || r_.teletextSubtitlesRunning) teletextStop();
   r_.teletextRunning = r_.teletextSubtitlesRunning = false;
 }
 
-// Teletext pages run in the teletext service on the tuner that output 0 shows.
-bool DeviceDecoderControl::startPagesLocked(int pid, int page) {
+// Teletext pages and teletext subtitles (the subtitle page) run in the teletext service on the tuner
+// that output 0 shows.
+bool DeviceDecoderControl::startPagesLocked(int pid, int page, bool subtitles) {
   if (!teletextStart(r_.audioSource >= 0 ? r_.audioSource : 0, pid, page)) return false;
-  r_.teletextRunning = true;
-  r_.teletextSubtitlesRunning = false;
+  r_.teletextRunning = !subtitles;
+  r_.teletextSubtitlesRunning = subtitles;
   return true;
 }
 
@@ -57,27 +58,17 @@ int DeviceDecoderControl::avTeletextStart(const Channel& c, int page) {
   if (r_.teletext == kAvNoHandle || c.teletextPid == 0) return 0;
   bool subtitlePage = page > 0 && page == c.teletextSubtitlePage;
   if (r_.teletextRunning || r_.teletextSubtitlesRunning) {
-    if (subtitlePage) {
-      stopTeletextLocked();
-      r_.teletextSubtitlesRunning = true;
-    } else if (page > 0 || (page >= -4 && page <= -1)) {
-      // A page, a colour link or a relative request; the decoder carries it out.
-      if (r_.teletextRunning) return teletextRequest(page) != 0 ? 1 : 0;
-      if (!startPagesLocked(c.teletextPid, page)) {
-        stopTeletextLocked();
-        return 0;
-      }
-    } else {
+    if (r_.teletextRunning && !subtitlePage && (page > 0 || (page >= -4 && page <= -1)))
+      return teletextRequest(page) != 0 ? 1 : 0;  // a page, a colour link or a relative request
+    const bool known = page > 0 || (page >= -4 && page <= -1);
+    if (!known || !startPagesLocked(c.teletextPid, page, subtitlePage)) {
       stopTeletextLocked();
       return 0;
     }
     return 1;
   }
-  if (subtitlePage) {
-    r_.teletextSubtitlesRunning = true;
-    return 1;
-  }
-  if (!startPagesLocked(c.teletextPid, page == 0 ? 100 : page)) return 0;
+  if (subtitlePage) return startPagesLocked(c.teletextPid, page, true) ? 1 : 0;
+  if (!startPagesLocked(c.teletextPid, page == 0 ? 100 : page, false)) return 0;
   r_.nonVideo[0] = true;
   r_.teletextPid = c.teletextPid;
   return 1;
@@ -92,13 +83,12 @@ int DeviceDecoderControl::avTeletextStop() {
 int DeviceDecoderControl::avTeletextSubtitles(const Channel& c) {
   std::lock_guard guard(lock_);
   if (r_.teletextSubtitlesRunning) {
-    r_.teletextSubtitlesRunning = false;
+    stopTeletextLocked();
     return 0;
   }
   if (r_.teletext == kAvNoHandle || c.teletextPid == 0 || c.teletextSubtitlePage == 0) return 0;
   stopTeletextLocked();
-  r_.teletextSubtitlesRunning = true;
-  return 1;
+  return startPagesLocked(c.teletextPid, c.teletextSubtitlePage, true) ? 1 : 0;
 }
 
 int DeviceDecoderControl::avSubtitlesToggle(const Channel& c) {
