@@ -23,6 +23,8 @@ TeletextWindow* g_window = nullptr;
 
 uint32_t colourOf(uint8_t c) { return colour_fromRgba(c & 1 ? 0xFF : 0, c & 2 ? 0xFF : 0, c & 4 ? 0xFF : 0, 0xFF); }
 
+int32_t stateOf(const TeletextWindow* w) { return w->subtitles ? OSD_STATE_TTX_SUBTITLE : OSD_STATE_TELETEXT; }
+
 // Teletext was stopped beneath the screen (a channel change, standby): nothing stale stays shown, the
 // screen goes once its tick has returned, and the teletext state ends (on a receiver that is on).
 void endedBeneath(TeletextWindow* w) {
@@ -35,8 +37,8 @@ void endedBeneath(TeletextWindow* w) {
   eventPost(nullptr, kEventDestroyWindow, &p);
   OSDManager* m = osdManagerPeek();
   if (!m) return;
-  if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT])) ttxReset(ttx->page);
-  if (m->stateId == OSD_STATE_TELETEXT) osdLeaveToViewing(m);
+  if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT]); ttx && !w->subtitles) ttxReset(ttx->page);
+  if (m->stateId == stateOf(w)) osdLeaveToViewing(m);
 }
 
 // Redraws when the shown page changed (or, with flashing cells, the phase).
@@ -44,12 +46,15 @@ void refresh(TeletextWindow* w) {
   // Teletext shows only in the teletext state of a receiver that is on; a standby or another way out
   // of the state that left the decoder running stops it here.
   OSDManager* m = osdManagerPeek();
-  const bool wanted = !m || (m->stateId == OSD_STATE_TELETEXT && osdReceiverOn());
+  const bool wanted = !m || (m->stateId == stateOf(w) && osdReceiverOn());
   if (!wanted && teletextRunning()) avControl()->avTeletextStop();
   w->view = teletextView();
   if (!w->view.running) return endedBeneath(w);
   TtxPageData next = w->view.page;
-  ttxComposeHeader(next, w->view.found, w->view.rolling, w->label);
+  if (w->subtitles)
+    next.control |= kTtxSubtitle;  // only the boxes show, whatever the page says
+  else
+    ttxComposeHeader(next, w->view.found, w->view.rolling, w->label);
   bool flashing = false;
   for (const auto& row : next.text)
     for (uint8_t c : row) flashing |= (c & 0x7F) == 0x08;
@@ -159,7 +164,11 @@ void TeletextWindow::classDestroy(Object* self) { ticksStop(static_cast<Teletext
 int TeletextWindow::paint(GraphicsContext* gc) {
   if (!widgetIsShown(this)) return 0;
   const Rect r = widgetRect(this);
-  gc_fillRect(gc, r.x, r.y, r.width, r.height, colourOf(kTtxBlack));
+  // Subtitles lie over the picture; pages hide it.
+  if (subtitles)
+    gc_clearRect(gc, r.x, r.y, r.width, r.height);
+  else
+    gc_fillRect(gc, r.x, r.y, r.width, r.height, colourOf(kTtxBlack));
   Font* font = font_open("default", kFontSize, nullptr);  // without it the blocks and colours still show
   TtxScreen screen;
   ttxLayout(shown, screen);
@@ -176,12 +185,17 @@ int TeletextWindow::paint(GraphicsContext* gc) {
   return 1;
 }
 
-std::string TeletextWindow::shownText() const { return std::string(label) + (view.found ? " shown" : " searching"); }
+std::string TeletextWindow::shownText() const {
+  const std::string what = subtitles ? "subtitles " + std::to_string(view.requested) : std::string(label);
+  return what + (view.found ? " shown" : " searching");
+}
 
-bool ttxWindowOpen() {
+bool ttxWindowOpen(bool subtitles) {
+  if (g_window && g_window->subtitles != subtitles) ttxWindowClose();
   if (!g_window) {
     auto* w = object_create<TeletextWindow>();
     if (!w) return false;
+    w->subtitles = subtitles;
     widgetSetVisible(w, 0);
     containerAttach(desktopGet(), w);
     g_window = w;

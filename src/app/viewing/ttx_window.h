@@ -2,8 +2,9 @@
 // The teletext screen: the page asked for, laid out at level 1 and drawn cell by cell over the whole
 // screen (40 x 25 cells of 16 x 22 pixels, centred). It follows the teletext service every tick:
 // while the page is searched the header row shows its number and the rolling header, then the page.
+// For teletext subtitles it shows only the boxed text of the subtitle page, over the picture.
 // It takes no keys (the teletext state has them). When teletext is stopped beneath it, it goes and the
-// teletext state ends. Event task, under the toolkit lock.
+// teletext (or teletext subtitle) state ends. Event task, under the toolkit lock.
 #include <cstdint>
 #include <string>
 
@@ -20,16 +21,17 @@ class TeletextWindow : public WidgetContainer {
   static int classInit(Object* self, void* argument);
   static void classDestroy(Object* self);
   int paint(GraphicsContext* gc) override;
-  std::string shownText() const override;  // "P100 shown", "P12- searching"
+  std::string shownText() const override;  // "P100 shown", "P12- searching", "subtitles 888 shown"
 
-  TtxView view;         // what the service gave at the last tick
-  TtxPageData shown;    // the page as drawn, header composed
-  char label[8] = {};   // the address places: the page number or the digits typed
-  bool flashOn = true;  // the flash phase
+  TtxView view;            // what the service gave at the last tick
+  TtxPageData shown;       // the page as drawn, header composed
+  char label[8] = {};      // the address places: the page number or the digits typed
+  bool flashOn = true;     // the flash phase
+  bool subtitles = false;  // the subtitle page over the picture
 };
 
-// Opens the screen (once) over the picture; false when it cannot be made.
-bool ttxWindowOpen();
+// Opens the screen (once) for pages or subtitles; false when it cannot be made.
+bool ttxWindowOpen(bool subtitles = false);
 // Closes it; nothing when it is not open.
 void ttxWindowClose();
 // The open screen, or null.

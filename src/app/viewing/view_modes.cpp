@@ -36,6 +36,7 @@ void osdEndSpecialState(OSDManager* m) {
       return mosaicClose(m);
     case OSD_STATE_TTX_SUBTITLE:
       if (c) avControl()->avTeletextSubtitles(*c.get());
+      ttxWindowClose();
       break;
     default:
       break;
@@ -85,6 +86,7 @@ void viewSubtitles(OSDManager* m) {
   }
   if (m->stateId == OSD_STATE_TTX_SUBTITLE) {
     avControl()->avTeletextSubtitles(*c.get());
+    ttxWindowClose();
     osdIndicate(m, kIndicateSubtitlesOff);
     return osdLeaveToViewing(m);
   }
@@ -94,7 +96,9 @@ void viewSubtitles(OSDManager* m) {
   }
   if (avControl()->avTeletextSubtitles(*c.get())) {
     osdIndicate(m, kIndicateSubtitlesOn);
-    return osdSetState(m, OSD_STATE_TTX_SUBTITLE);
+    osdSetState(m, OSD_STATE_TTX_SUBTITLE);
+    ttxWindowOpen(true);
+    return;
   }
   osdIndicate(m, kIndicateSubtitlesOff);
   osdLeaveToViewing(m);

@@ -42,7 +42,7 @@ inline Bytes rowPacket(int magazine, int row, const std::string& text) {
 struct Header {
   int magazine = 1, tens = 0, units = 0;
   int subcode = 0;
-  bool erase = true, serial = false;
+  bool erase = true, serial = false, subtitle = false;
   int controls = 0;  // C7..C10 as bits 0..3
   int national = 0;  // C12..C14 as 0..7 (C12 the high bit)
   std::string text = "HEADER";
@@ -53,7 +53,8 @@ inline Bytes headerPacket(const Header& h) {
   const int s = h.subcode;
   const int n = h.national;
   const int c1114 = (h.serial ? 1 : 0) | (n >> 2 & 1) << 1 | (n >> 1 & 1) << 2 | (n & 1) << 3;
-  for (int v : {h.units, h.tens, s & 15, (s >> 4 & 7) | (h.erase ? 8 : 0), s >> 8 & 15, s >> 12 & 3, h.controls, c1114})
+  for (int v : {h.units, h.tens, s & 15, (s >> 4 & 7) | (h.erase ? 8 : 0), s >> 8 & 15,
+                (s >> 12 & 3) | (h.subtitle ? 8 : 0), h.controls, c1114})
     p.push_back(ham(v));
   for (int c = 0; c < 32; ++c) p.push_back(odd(c < int(h.text.size()) ? uint8_t(h.text[size_t(c)]) : ' '));
   return p;

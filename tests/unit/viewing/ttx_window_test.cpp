@@ -1,6 +1,6 @@
 // The teletext screen on the headless screen over the teletext service fed through the tap: the
-// page's colours and blocks in their cells, the address label, and the screen going when teletext is
-// stopped beneath it, with its memory given back.
+// page's colours and blocks in their cells, the address label, the screen going when teletext is
+// stopped beneath it, with its memory given back, and subtitles boxed over the picture.
 #include "app/viewing/ttx_window.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +18,14 @@ namespace {
 constexpr int kPid = 0x300;
 constexpr int32_t kLeft = (720 - 40 * kTtxCellWidth) / 2, kTop = (576 - 25 * kTtxCellHeight) / 2;
 
-void sendPage100() {
+void send(const std::vector<Bytes>& packets) {
   static int counter = 0;
-  const Bytes page = payload({headerPacket({.magazine = 1}), rowPacket(1, 1, "\x04\x1d"), rowPacket(1, 2, "\x12\x7f"),
-                              headerPacket({.magazine = 1, .tens = 15, .units = 15})});
-  for (const Bytes& t : transport(kPid, page, counter)) demux_tapPacket(0, t.data());
+  for (const Bytes& t : transport(kPid, payload(packets), counter)) demux_tapPacket(0, t.data());
+}
+
+void sendPage100() {
+  send({headerPacket({.magazine = 1}), rowPacket(1, 1, "\x04\x1d"), rowPacket(1, 2, "\x12\x7f"),
+        headerPacket({.magazine = 1, .tens = 15, .units = 15})});
 }
 
 // The pixel in the middle of a cell.
@@ -72,4 +75,26 @@ TEST_F(TeletextWindowTest, ShowsThePageAndGoesWhenTeletextStops) {
   EXPECT_EQ(ttxWindow(), nullptr);
   EXPECT_TRUE(containerChildSerials(desktop).empty());
   EXPECT_EQ(pool_stats(POOL_TELETEXT).bytesInUse, before);
+}
+
+TEST_F(TeletextWindowTest, SubtitlesShowOnlyTheirBoxesOverThePicture) {
+  ASSERT_TRUE(teletextStart(0, kPid, 888));
+  ASSERT_TRUE(ttxWindowOpen(true));
+  EXPECT_EQ(ttxWindow()->shownText(), "subtitles 888 searching");
+  EXPECT_EQ(cellPixel(0, 0), kColourKey);  // nothing yet: the picture shows
+  // A page without the subtitle bit all the same shows only its boxes.
+  send({headerPacket({.magazine = 8, .tens = 8, .units = 8, .text = "HEADER"}),
+        rowPacket(8, 20,
+                  "\x06\x0b\x0b"
+                  "TEXT\x0a\x0a"
+                  "OUTSIDE"),
+        headerPacket({.magazine = 8, .tens = 15})});
+  for (int i = 0; i < 3; ++i) eventManagerRunCycle();
+  EXPECT_EQ(ttxWindow()->shownText(), "subtitles 888 shown");
+  EXPECT_EQ(cellPixel(0, 10), kColourKey);  // no header row
+  EXPECT_EQ(cellPixel(20, 0), kColourKey);
+  EXPECT_EQ(cellPixel(20, 4), colour_fromRgba(0, 0, 0, 255));  // the box's cells hide the picture
+  EXPECT_EQ(cellPixel(20, 12), kColourKey);
+  ttxWindowClose();
+  EXPECT_EQ(ttxWindow(), nullptr);
 }
