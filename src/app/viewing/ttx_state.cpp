@@ -21,9 +21,8 @@ void ttxSetNumber(TtxPage& p, int32_t number) {
 }
 
 void ttxLabel(const TtxPage& p, char label[8]) {
-  label[0] = 'P';
-  for (int i = 0; i < 3; ++i) label[1 + i] = p.position == 0 || i < p.position ? p.digits[i] : '-';
-  label[4] = 0;
+  for (int i = 0; i < 3; ++i) label[i] = p.position == 0 || i < p.position ? p.digits[i] : '-';
+  label[3] = 0;
 }
 
 namespace {

@@ -18,8 +18,8 @@ void ttxReset(TtxPage& page);
 int32_t ttxNumber(const TtxPage& page);
 // The buffer at a page number (no digit pending).
 void ttxSetNumber(TtxPage& page, int32_t number);
-// What the screen's address places show: "P" and the page, or while digits are typed those typed so
-// far with "-" for the rest ("P12-").
+// What the screen's address places show: the page, or while digits are typed those typed so far with
+// "-" for the rest ("12-").
 void ttxLabel(const TtxPage& page, char label[8]);
 
 // What a key means in teletext.

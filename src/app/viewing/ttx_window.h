@@ -21,7 +21,7 @@ class TeletextWindow : public WidgetContainer {
   static int classInit(Object* self, void* argument);
   static void classDestroy(Object* self);
   int paint(GraphicsContext* gc) override;
-  std::string shownText() const override;  // "P100 shown", "P12- searching", "subtitles 888 shown"
+  std::string shownText() const override;  // "100 shown", "12- searching", "subtitles 888 shown"
 
   TtxView view;            // what the service gave at the last tick
   TtxPageData shown;       // the page as drawn, header composed
@@ -36,5 +36,5 @@ bool ttxWindowOpen(bool subtitles = false);
 void ttxWindowClose();
 // The open screen, or null.
 TeletextWindow* ttxWindow();
-// What the address places show: "P" and the page, or the digits typed so far with "-" for the rest.
+// What the address places show: the page, or the digits typed so far with "-" for the rest.
 void ttxWindowSetLabel(const char* label);

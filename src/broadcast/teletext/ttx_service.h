@@ -47,5 +47,5 @@ TtxView teletextView();
 
 // The header row as shown: the page's header text (or, while the page is searched, the rolling
 // header's), the broadcaster's clock (the last eight places) from the rolling header, and `label` (up
-// to eight characters: the page number or the digits being typed) in the address places.
+// to seven characters: the page number or the digits being typed) from the second address place.
 void ttxComposeHeader(TtxPageData& shown, bool found, const TtxPageData& rolling, const char* label);

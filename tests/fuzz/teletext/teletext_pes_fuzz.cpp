@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TtxPageData* page = decoder.page(n);
     if (!page) continue;
     TtxPageData shown = *page;
-    ttxComposeHeader(shown, true, decoder.rollingHeader(), "P100");
+    ttxComposeHeader(shown, true, decoder.rollingHeader(), "100");
     ttxLayout(shown, screen);
     decoder.neighbour(n, -1);
   }

@@ -122,10 +122,10 @@ TEST_F(TeletextServiceTest, HeaderShowsTheNumberAndTheRollingClock) {
     const char* label;
     const char* row;
   } cases[] = {
-      {"searched", false, 0, "P123", " P123   ROLLING HEADER          12:34:56"},
-      {"typing", false, 0, "P12-", " P12-   ROLLING HEADER          12:34:56"},
-      {"found", true, 0, "P123", " P123   PAGE HEADER             12:34:56"},
-      {"header suppressed", true, kTtxSuppressHeader, "P123", " P123                           12:34:56"},
+      {"searched", false, 0, "123", " 123    ROLLING HEADER          12:34:56"},
+      {"typing", false, 0, "12-", " 12-    ROLLING HEADER          12:34:56"},
+      {"found", true, 0, "123", " 123    PAGE HEADER             12:34:56"},
+      {"header suppressed", true, kTtxSuppressHeader, "123", " 123                            12:34:56"},
   };
   for (const Case& c : cases) {
     TtxPageData shown = c.found ? page : TtxPageData{};
@@ -137,8 +137,8 @@ TEST_F(TeletextServiceTest, HeaderShowsTheNumberAndTheRollingClock) {
   // Before any header: the number alone.
   TtxPageData alone;
   ttxBlankPage(alone, 100);
-  ttxComposeHeader(alone, false, TtxPageData{}, "P100");
-  EXPECT_EQ(row(alone, 0), " P100" + std::string(35, ' '));
+  ttxComposeHeader(alone, false, TtxPageData{}, "100");
+  EXPECT_EQ(row(alone, 0), " 100" + std::string(36, ' '));
 }
 
 // The reader task feeds while the screen asks and teletext stops and starts again.

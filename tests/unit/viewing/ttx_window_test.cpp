@@ -54,11 +54,11 @@ TEST_F(TeletextWindowTest, ShowsThePageAndGoesWhenTeletextStops) {
   ASSERT_TRUE(teletextStart(0, kPid, 100));
   ASSERT_TRUE(ttxWindowOpen());
   ASSERT_NE(ttxWindow(), nullptr);
-  ttxWindowSetLabel("P100");
-  EXPECT_EQ(ttxWindow()->shownText(), "P100 searching");
+  ttxWindowSetLabel("100");
+  EXPECT_EQ(ttxWindow()->shownText(), "100 searching");
   sendPage100();
   for (int i = 0; i < 3; ++i) eventManagerRunCycle();  // one tick of the screen
-  EXPECT_EQ(ttxWindow()->shownText(), "P100 shown");
+  EXPECT_EQ(ttxWindow()->shownText(), "100 shown");
   const uint32_t black = colour_fromRgba(0, 0, 0, 255), blue = colour_fromRgba(0, 0, 255, 255),
                  green = colour_fromRgba(0, 255, 0, 255);
   EXPECT_EQ(cellPixel(1, 0), black);  // the attribute's own place keeps the old background
@@ -66,8 +66,8 @@ TEST_F(TeletextWindowTest, ShowsThePageAndGoesWhenTeletextStops) {
   EXPECT_EQ(cellPixel(2, 1), green);  // a solid green block
   EXPECT_EQ(cellPixel(3, 1), black);
   EXPECT_EQ(fb_osdPlane()->pixels[5 * 720 + 5], black);  // the margin
-  ttxWindowSetLabel("P1--");
-  EXPECT_EQ(ttxWindow()->shownText(), "P1-- shown");
+  ttxWindowSetLabel("1--");
+  EXPECT_EQ(ttxWindow()->shownText(), "1-- shown");
 
   // Stopped beneath the screen: at its next tick it goes.
   teletextStop();

@@ -152,7 +152,7 @@ TEST(ViewKeys, TeletextPagesAreTypedAndStepped) {
   // The screen's address places: the page, or the digits typed so far.
   TtxPage page;
   char label[8];
-  for (auto [keys, shown] : {std::pair{"", "P100"}, {"2", "P2--"}, {"25", "P25-"}, {"257", "P257"}}) {
+  for (auto [keys, shown] : {std::pair{"", "100"}, {"2", "2--"}, {"25", "25-"}, {"257", "257"}}) {
     for (const char* k = keys; *k; ++k) ttxKey(page, *k);
     ttxLabel(page, label);
     EXPECT_STREQ(label, shown) << keys;
