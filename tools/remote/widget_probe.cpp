@@ -83,7 +83,9 @@ bool anyWidget(const std::string& state, std::string* error, Match match) {
 }
 
 bool widgetOfClass(const Args& args, std::string* error) {
-  return anyWidget(args[1], error, [&](Widget* w) { return args[0] == class_name(w->classId); });
+  const auto ofClass = [&](Widget* w) { return args[0] == class_name(w->classId); };
+  if (args[1] == "gone") return !anyWidget("shown", error, ofClass);
+  return anyWidget(args[1], error, ofClass);
 }
 
 // Spaces in a script's text are written as underscores.
@@ -130,7 +132,9 @@ std::string widgetProbe_tree() {
 void widgetProbe_register() {
   remote_addDumpSection("widgets", section);
   remote_addCondition(
-      "widget", "widget CLASS shown|focused: a shown widget of that class (focused: the focus is on it or inside it)",
+      "widget",
+      "widget CLASS shown|focused|gone: a shown widget of that class (focused: the focus is on it or inside it; "
+      "gone: none shown)",
       2, widgetOfClass, widgetProbe_tree);
   remote_addCondition("widget-text",
                       "widget-text TEXT shown|focused: a shown widget showing that text (write spaces as _)", 2,

@@ -1,5 +1,7 @@
 #include "elementary.h"
 
+#include "teletext_page.h"
+
 namespace streamgen {
 
 namespace {
@@ -104,16 +106,9 @@ Bytes pesFor(EsKind kind, uint64_t pts90k) {
     case EsKind::mpeg1audio:
     case EsKind::mpeg2audio:
       return pesPacket(0xC0, silentLayer2Frame(), pts90k);
-    case EsKind::teletext: {
-      // data_identifier 0x10, then stuffing data units; the PES fills exactly one 184-byte payload
-      // multiple as teletext PES packets must.
-      Bytes payload{0x10};
-      for (int i = 0; i < 3; ++i) {
-        payload.push_back(0xFF), payload.push_back(0x2C);
-        payload.insert(payload.end(), 44, 0xFF);
-      }
-      return pesPacket(0xBD, payload, pts90k, 0x24 - 5);
-    }
+    case EsKind::teletext:
+      // The test page; its PES fills exactly a 184-byte payload multiple as teletext PES packets must.
+      return pesPacket(0xBD, teletextTestPage(), pts90k, 0x24 - 5);
     case EsKind::subtitle:
       // data_identifier 0x20, subtitle_stream_id 0, end of PES data marker.
       return pesPacket(0xBD, {0x20, 0x00, 0xFF}, pts90k);

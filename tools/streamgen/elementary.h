@@ -1,7 +1,7 @@
 #pragma once
 // Small elementary-stream payloads, so that demultiplexers and probes find well-formed data on the
 // audio, video, teletext and subtitle PIDs: a grey MPEG video I-picture, a silent MPEG audio layer II
-// frame, teletext stuffing units and an empty subtitle segment set, each wrapped in a PES packet.
+// frame, a teletext test page and an empty subtitle segment set, each wrapped in a PES packet.
 #include <cstdint>
 
 #include "bytes.h"

@@ -1,6 +1,7 @@
 #include "app/viewing/ttx_state.h"
 
 #include "app/osd/osd_manager.h"
+#include "app/viewing/ttx_window.h"
 #include "app/viewing/view_actions.h"
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_control.h"
@@ -12,14 +13,19 @@ int32_t ttxNumber(const TtxPage& p) {
   return (p.digits[0] - '0') * 100 + (p.digits[1] - '0') * 10 + (p.digits[2] - '0');
 }
 
-namespace {
-
-void setNumber(TtxPage& p, int32_t number) {
+void ttxSetNumber(TtxPage& p, int32_t number) {
   p.position = 0;
   p.digits[0] = char('0' + number / 100);
   p.digits[1] = char('0' + number / 10 % 10);
   p.digits[2] = char('0' + number % 10);
 }
+
+void ttxLabel(const TtxPage& p, char label[8]) {
+  for (int i = 0; i < 3; ++i) label[i] = p.position == 0 || i < p.position ? p.digits[i] : '-';
+  label[3] = 0;
+}
+
+namespace {
 
 TtxAction request(int32_t page) { return {TtxAction::Request, page}; }
 
@@ -45,8 +51,8 @@ TtxAction ttxKey(TtxPage& p, intptr_t key) {
       if (p.position != 0) return {TtxAction::Consumed};  // a number is being typed
       const int32_t now = ttxNumber(p);
       const bool up = key == kKeyChUp || key == kKeyUp;
-      setNumber(p,
-                up ? (now >= kTtxLastPage ? kTtxFirstPage : now + 1) : (now <= kTtxFirstPage ? kTtxLastPage : now - 1));
+      ttxSetNumber(
+          p, up ? (now >= kTtxLastPage ? kTtxFirstPage : now + 1) : (now <= kTtxFirstPage ? kTtxLastPage : now - 1));
       return request(ttxNumber(p));
     }
     case kKeyColour1:
@@ -75,13 +81,17 @@ int TTXOSDState::handleKey(OSDManager* m, const UiEvent* event) {
   if (!event || event->kind != kEventKey || event->p[1] != kKeyPressed) return 0;
   const TtxAction action = ttxKey(page, event->p[0]);
   RecordRef<Channel> c = tvCurrentChannel();
+  char label[8];
   switch (action.kind) {
     case TtxAction::Pass:
       return 0;
     case TtxAction::Consumed:
+      ttxLabel(page, label);
+      ttxWindowSetLabel(label);
       return 1;
     case TtxAction::Leave:
       avControl()->avTeletextStop();
+      ttxWindowClose();
       ttxReset(page);
       osdLeaveToViewing(m);
       if (tvMode() == 1 || tvCurrentIsMosaic()) osdShowChannelBar(m, 1, 0);
@@ -95,6 +105,10 @@ int TTXOSDState::handleKey(OSDManager* m, const UiEvent* event) {
       return 1;
     case TtxAction::Request:
       if (c) avControl()->avTeletextStart(*c.get(), action.page);
+      // A colour link or a refused request leaves the decoder at another page than the one typed.
+      if (const int32_t asked = teletextRequested()) ttxSetNumber(page, asked);
+      ttxLabel(page, label);
+      ttxWindowSetLabel(label);
       return 1;
   }
   return 1;

@@ -5,10 +5,9 @@
 #include <cstdint>
 
 #include "app/osd/osd_state.h"
+#include "broadcast/teletext/ttx_service.h"
 
 constexpr int32_t kTtxFirstPage = 100, kTtxLastPage = 899;
-// The decoder's colour links of the red, green, yellow and blue keys.
-constexpr int32_t kTtxLinkRed = 255;
 
 // The page-entry buffer: the digit position and the three characters of the page.
 struct TtxPage {
@@ -17,6 +16,11 @@ struct TtxPage {
 };
 void ttxReset(TtxPage& page);
 int32_t ttxNumber(const TtxPage& page);
+// The buffer at a page number (no digit pending).
+void ttxSetNumber(TtxPage& page, int32_t number);
+// What the screen's address places show: the page, or while digits are typed those typed so far with
+// "-" for the rest ("12-").
+void ttxLabel(const TtxPage& page, char label[8]);
 
 // What a key means in teletext.
 struct TtxAction {

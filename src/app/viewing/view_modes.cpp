@@ -4,6 +4,7 @@
 #include "app/osd/osd_screens.h"
 #include "app/viewing/mosaic_dialog.h"
 #include "app/viewing/ttx_state.h"
+#include "app/viewing/ttx_window.h"
 #include "app/viewing/view_actions.h"
 #include "app/viewing/zoom_window.h"
 #include "broadcast/decoder_control/decoder_control.h"
@@ -26,6 +27,7 @@ void osdEndSpecialState(OSDManager* m) {
   switch (m->stateId) {
     case OSD_STATE_TELETEXT:
       avControl()->avTeletextStop();
+      ttxWindowClose();
       if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT])) ttxReset(ttx->page);
       break;
     case OSD_STATE_ZOOM:
@@ -34,6 +36,7 @@ void osdEndSpecialState(OSDManager* m) {
       return mosaicClose(m);
     case OSD_STATE_TTX_SUBTITLE:
       if (c) avControl()->avTeletextSubtitles(*c.get());
+      ttxWindowClose();
       break;
     default:
       break;
@@ -53,8 +56,15 @@ void viewTeletextOn(OSDManager* m) {
   eventOffer(nullptr, kEventClosePopUps, nullptr);
   if (c->teletextPid == 0) return osdShowNotice(m, kNoticeNoTeletext, 0, nullptr, 0, nullptr, 0);
   if (!avControl()->avTeletextStart(*c.get(), kTtxFirstPage)) return;
-  if (auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT])) ttxReset(ttx->page);
+  auto* ttx = object_as<TTXOSDState>(m->states[OSD_STATE_TELETEXT]);
+  if (ttx) ttxReset(ttx->page);
   osdSetState(m, OSD_STATE_TELETEXT);
+  ttxWindowOpen();
+  if (ttx) {
+    char label[8];
+    ttxLabel(ttx->page, label);
+    ttxWindowSetLabel(label);
+  }
 }
 
 void viewSubtitles(OSDManager* m) {
@@ -76,6 +86,7 @@ void viewSubtitles(OSDManager* m) {
   }
   if (m->stateId == OSD_STATE_TTX_SUBTITLE) {
     avControl()->avTeletextSubtitles(*c.get());
+    ttxWindowClose();
     osdIndicate(m, kIndicateSubtitlesOff);
     return osdLeaveToViewing(m);
   }
@@ -85,7 +96,9 @@ void viewSubtitles(OSDManager* m) {
   }
   if (avControl()->avTeletextSubtitles(*c.get())) {
     osdIndicate(m, kIndicateSubtitlesOn);
-    return osdSetState(m, OSD_STATE_TTX_SUBTITLE);
+    osdSetState(m, OSD_STATE_TTX_SUBTITLE);
+    ttxWindowOpen(true);
+    return;
   }
   osdIndicate(m, kIndicateSubtitlesOff);
   osdLeaveToViewing(m);

@@ -8,6 +8,7 @@
 #include "app/viewing/record_selectors.h"
 #include "app/viewing/sleep_timer.h"
 #include "app/viewing/ttx_state.h"
+#include "app/viewing/ttx_window.h"
 #include "app/viewing/tv_state.h"
 #include "app/viewing/view_linked.h"
 #include "app/viewing/zoom_window.h"
@@ -75,6 +76,7 @@ bool osdCreateStates(OSDManager* m) {
 
 void viewStates_register() {
   class_registerType<Zoom>();
+  class_registerType<TeletextWindow>();
   class_registerType<MosaicDialog>();
   class_registerType<SleepTimer>();
   class_registerType<RecordTypeSelector>();

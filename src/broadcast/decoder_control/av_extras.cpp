@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "broadcast/decoder_control/av_internal.h"
+#include "broadcast/teletext/ttx_service.h"
 #include "devices/decoder/av_control.h"
 #include "devices/decoder/video_still.h"
 #include "graphics/draw/gc.h"
@@ -38,32 +39,38 @@ AvAudioCoding playbackCoding(const AvPlayback& r) {
 
 }  // namespace
 
-void DeviceDecoderControl::stopTeletextLocked() { r_.teletextRunning = r_.teletextSubtitlesRunning = false; }
+void DeviceDecoderControl::stopTeletextLocked() {
+  if (r_.teletextRunning || r_.teletextSubtitlesRunning) teletextStop();
+  r_.teletextRunning = r_.teletextSubtitlesRunning = false;
+}
+
+// Teletext pages and teletext subtitles (the subtitle page) run in the teletext service on the tuner
+// that output 0 shows.
+bool DeviceDecoderControl::startPagesLocked(int pid, int page, bool subtitles) {
+  if (!teletextStart(r_.audioSource >= 0 ? r_.audioSource : 0, pid, page)) return false;
+  r_.teletextRunning = !subtitles;
+  r_.teletextSubtitlesRunning = subtitles;
+  return true;
+}
 
 int DeviceDecoderControl::avTeletextStart(const Channel& c, int page) {
   std::lock_guard guard(lock_);
   if (r_.teletext == kAvNoHandle || c.teletextPid == 0) return 0;
   bool subtitlePage = page > 0 && page == c.teletextSubtitlePage;
   if (r_.teletextRunning || r_.teletextSubtitlesRunning) {
-    if (subtitlePage) {
-      r_.teletextRunning = false;
-      r_.teletextSubtitlesRunning = true;
-    } else if (page > 0) {
-      r_.teletextRunning = true;
-      r_.teletextSubtitlesRunning = false;
-    } else if (page < -4 || page > -1) {
+    if (r_.teletextRunning && !subtitlePage && (page > 0 || (page >= -4 && page <= -1)))
+      return teletextRequest(page) != 0 ? 1 : 0;  // a page, a colour link or a relative request
+    const bool known = page > 0 || (page >= -4 && page <= -1);
+    if (!known || !startPagesLocked(c.teletextPid, page, subtitlePage)) {
       stopTeletextLocked();
       return 0;
-    }  // -4..-1: a relative page request the decoder carries out
+    }
     return 1;
   }
-  if (subtitlePage) {
-    r_.teletextSubtitlesRunning = true;
-    return 1;
-  }
+  if (subtitlePage) return startPagesLocked(c.teletextPid, page, true) ? 1 : 0;
+  if (!startPagesLocked(c.teletextPid, page == 0 ? 100 : page, false)) return 0;
   r_.nonVideo[0] = true;
   r_.teletextPid = c.teletextPid;
-  r_.teletextRunning = true;
   return 1;
 }
 
@@ -76,13 +83,12 @@ int DeviceDecoderControl::avTeletextStop() {
 int DeviceDecoderControl::avTeletextSubtitles(const Channel& c) {
   std::lock_guard guard(lock_);
   if (r_.teletextSubtitlesRunning) {
-    r_.teletextSubtitlesRunning = false;
+    stopTeletextLocked();
     return 0;
   }
   if (r_.teletext == kAvNoHandle || c.teletextPid == 0 || c.teletextSubtitlePage == 0) return 0;
-  r_.teletextRunning = false;
-  r_.teletextSubtitlesRunning = true;
-  return 1;
+  stopTeletextLocked();
+  return startPagesLocked(c.teletextPid, c.teletextSubtitlePage, true) ? 1 : 0;
 }
 
 int DeviceDecoderControl::avSubtitlesToggle(const Channel& c) {

@@ -171,6 +171,8 @@ class DeviceDecoderControl : public DecoderControl {
   // avStop's work; true when teletext or subtitles were stopped.
   bool stopLocked(int output, bool blank, bool stopVideo);
   void stopTeletextLocked();
+  // Starts the teletext service on the PID at `page` for pages or subtitles; false when it cannot.
+  bool startPagesLocked(int pid, int page, bool subtitles);
   void startAudioLocked(int pid, AvAudioCoding coding);
   // Starts the channel's track on output 0 (the primary change follows while picture-in-picture is
   // on); false when a device call failed.

@@ -11,9 +11,10 @@
 using DemuxTap = void (*)(int tuner, const uint8_t* packet, void* context);
 
 // Each tuner has kDemuxTapSlots taps, called in slot order: slot 0 belongs to the video decoders, 1 to 3
-// to the DVR device's recorders and kDemuxAudioTapSlot to the audio decoder.
-constexpr int kDemuxTapSlots = 5;
-constexpr int kDemuxAudioTapSlot = 4;
+// to the DVR device's recorders, kDemuxAudioTapSlot to the audio decoder and kDemuxTeletextTapSlot to
+// the teletext decoder.
+constexpr int kDemuxTapSlots = 6;
+constexpr int kDemuxAudioTapSlot = 4, kDemuxTeletextTapSlot = 5;
 
 // A null tap removes the tuner's tap (slot 0). -1 for a bad tuner.
 int demux_setTap(int tuner, DemuxTap tap, void* context);

@@ -110,6 +110,24 @@ TEST_F(ViewingJourney, TheRedKeyTunesTheLinkedService) {
   fs::copy_file(work / "link-mark.png", kept / "link-mark.png", fs::copy_options::overwrite_existing);
 }
 
+// Teletext pages from the stream: the page typed, a page searched, a colour link; the teletext memory
+// is given back when teletext ends, by EXIT or by standby.
+TEST_F(ViewingJourney, TeletextShowsTypedPagesAndFollowsLinks) {
+  std::string output;
+  ASSERT_EQ(run("teletext.script", &output, 120), 0) << output;
+  const auto teletextBytes = [&](const char* dump) {
+    const std::string d = read(dump);
+    return numberAfter(d, d.find("\"TELETEXT\": "), "inUse");
+  };
+  EXPECT_GE(teletextBytes("before.json"), 0);
+  EXPECT_EQ(teletextBytes("after.json"), teletextBytes("before.json"));
+  EXPECT_EQ(teletextBytes("after-standby.json"), teletextBytes("before.json"));
+  const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / "en";
+  fs::create_directories(kept);
+  for (const char* name : {"ttx-100.png", "ttx-searching.png"})
+    fs::copy_file(work / name, kept / name, fs::copy_options::overwrite_existing);
+}
+
 // The digit bar, the record key's prompts, the jump window, the zoom and the mosaic, in English and in
 // German.
 TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {

@@ -2,6 +2,7 @@
 // decoders' states and in the control's record, and that normal use never calls a decoder in the
 // wrong state (the decoders print "API ERROR" then).
 #include "broadcast/decoder_control/decoder_control.h"
+#include "broadcast/teletext/ttx_service.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,27 @@ TEST_F(AvTest, TeletextPagesAndSubtitles) {
   EXPECT_EQ(av.avTeletextSubtitles(*tv), 0);  // toggled off
   EXPECT_EQ(av.avTeletextSubtitles(*tv), 1);
   av.avTeletextStop();
+  // Pages and subtitles run in the teletext service on the tuner output 0 shows, while they are on.
+  ASSERT_EQ(av.avTeletextStart(*tv, 0), 1);
+  EXPECT_TRUE(teletextRunning());
+  EXPECT_EQ(teletextRequested(), 100);
+  EXPECT_EQ(av.avTeletextStart(*tv, 345), 1);
+  EXPECT_EQ(teletextRequested(), 345);
+  EXPECT_EQ(av.avTeletextStart(*tv, 150), 1);  // the subtitle page
+  EXPECT_EQ(teletextRequested(), 150);
+  EXPECT_EQ(av.avTeletextStart(*tv, -2), 0);  // nothing to step from in subtitles: both stop
+  EXPECT_FALSE(teletextRunning());
+  EXPECT_EQ(av.avTeletextSubtitles(*tv), 1);
+  EXPECT_EQ(teletextRequested(), 150);
+  EXPECT_EQ(av.avTeletextSubtitles(*tv), 0);
+  EXPECT_FALSE(teletextRunning());
+  tv->teletextSubtitlePage = 950;  // not a page: refused
+  EXPECT_EQ(av.avTeletextSubtitles(*tv), 0);
+  EXPECT_FALSE(av.record().teletextSubtitlesRunning);
+  tv->teletextSubtitlePage = 150;
+  EXPECT_EQ(av.avTeletextStart(*tv, 200), 1);
+  av.avStop(0, true, true);
+  EXPECT_FALSE(teletextRunning());
   EXPECT_FALSE(av.record().teletextSubtitlesRunning);
   EXPECT_EQ(av.avTeletextStart(*radio, 100), 0);  // no teletext PID
 

@@ -135,8 +135,8 @@ TEST(ViewKeys, TeletextPagesAreTypedAndStepped) {
       {"down from 100 wraps to 899", "100", {kKeyDown}, 899, 899},
       {"up steps", "123", {kKeyUp}, 124, 124},
       {"steps wait for a number being typed", "100", {'2', kKeyChUp}, 0, 0},
-      {"red follows the first colour link", "100", {kKeyColour1}, 255, 100},
-      {"blue the last", "100", {kKeyColour4}, 252, 100},
+      {"red follows the first colour link", "100", {kKeyColour1}, kTtxLinkRed, 100},
+      {"blue the last", "100", {kKeyColour4}, kTtxLinkBlue, 100},
   };
   for (const Case& c : cases) {
     TtxPage page;
@@ -149,7 +149,15 @@ TEST(ViewKeys, TeletextPagesAreTypedAndStepped) {
       EXPECT_EQ(ttxNumber(page), c.page) << c.what;
     }
   }
+  // The screen's address places: the page, or the digits typed so far.
   TtxPage page;
+  char label[8];
+  for (auto [keys, shown] : {std::pair{"", "100"}, {"2", "2--"}, {"25", "25-"}, {"257", "257"}}) {
+    for (const char* k = keys; *k; ++k) ttxKey(page, *k);
+    ttxLabel(page, label);
+    EXPECT_STREQ(label, shown) << keys;
+    ttxReset(page);
+  }
   EXPECT_EQ(ttxKey(page, kKeyExit).kind, TtxAction::Leave);
   EXPECT_EQ(ttxKey(page, kKeyLeft).kind, TtxAction::VolumeDown);
   EXPECT_EQ(ttxKey(page, kKeyMute).kind, TtxAction::Mute);
