@@ -139,6 +139,7 @@ void tvChangeChannel(TvControl& tv, int kind, int input) {
   // The service already monitored on the input (the channel on air selected again) stays monitored.
   bool monitoredBefore = tvMonitoring(c.serviceId, input);
   int monitored = monitoredBefore ? 0 : tvMonitor(c.serviceId, input);
+  if (main && monitored != 2) tvRefillFromPmt(tv, c.serial, c.serviceId, input);
   int track = tvChooseAudioTrack(c, configuredAudioLanguage(), kLanguageTries, input);
   if (main && tvParentalHoldAtStart(tv, c))
     avControl()->avStop(0, true, true);

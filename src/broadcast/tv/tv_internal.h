@@ -70,6 +70,10 @@ void tvRebuildKeepingPositions(TvControl& tv);
 // The monitored service's table changed (the SI manager's monitor callback): a new PMT version of
 // the channel on air refreshes its PIDs and tracks, and the decoders restart on them.
 void tvMonitoredTableChanged(int type, const SiTable* table);
+// The channel's subtitle tracks and teletext subtitle page are not kept in the channel file: they are
+// read again from the service's PMT on the input, when the SI manager holds it, each time the channel
+// is put on air.
+void tvRefillFromPmt(TvControl& tv, uint32_t channelId, int serviceId, int input);
 // Makes scanners created without their own tuning tune through TV control (off: their stream-file
 // tuning again).
 void tvRegisterScanTuning(bool on);

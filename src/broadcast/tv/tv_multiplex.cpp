@@ -241,3 +241,20 @@ void tvMonitoredTableChanged(int type, const SiTable* table) {
   // The tuner task restarts the decoders on the new PIDs (the path stays tuned).
   tvQueueChange(kTvMain, -1, false);
 }
+
+void tvRefillFromPmt(TvControl& tv, uint32_t channelId, int serviceId, int input) {
+  SiTable* pmt = siGetPmt(serviceId, input);
+  if (!pmt) return;
+  auto* read = object_create<Channel>();
+  if (read) channelReadPmt(read, pmt);
+  siFreeTable(pmt);
+  if (!read) return;
+  RecordRef<Channel> stored = channelById(channelId);
+  if (stored) {
+    std::lock_guard guard(tv.lock);
+    Channel& c = *stored.get();
+    c.subtitles = read->subtitles;
+    c.teletextSubtitlePage = read->teletextSubtitlePage;
+  }
+  object_delete(read);
+}

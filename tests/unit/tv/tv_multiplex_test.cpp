@@ -90,6 +90,24 @@ TEST_F(TvMultiplex, TablesRefreshPidsNumbersAndNewPrograms) {
   EXPECT_EQ(tvRefreshMultiplex(1), 0);  // read again: nothing changes
 }
 
+// Subtitle tracks and the teletext subtitle page are not in the channel file: putting the channel on
+// air reads them from its PMT again (the stored PIDs stay as they are).
+TEST_F(TvMultiplex, SubtitlesComeBackFromThePmtWhenTheChannelGoesOnAir) {
+  using namespace scantest;
+  ASSERT_TRUE(tvControl());
+  siStartInput(0, false);
+  store(scantest::pat(1, {{1001, 0x101}, {1002, 0x102}}));
+  store(pmt(1002, 0x200, {{0x02, 0x200, {}},
+                          {0x06, 0x240, teletext({{"deu", 1, 1, 0x00}, {"deu", 2, 0, 0x88}})},
+                          {0x06, 0x250, subtitling({{"deu", 0x10, 1, 2}, {"eng", 0x10, 3, 4}})}}));
+  ASSERT_TRUE(channel(12)->subtitles.empty());
+  ASSERT_TRUE(tvSelectChannel(channel(12).get(), kTvMain, 0, true));
+  EXPECT_EQ(channel(12)->teletextSubtitlePage, 888);
+  ASSERT_EQ(channel(12)->subtitles.size(), 2u);
+  EXPECT_EQ(channel(12)->subtitles[1].pid, 0x250);
+  EXPECT_EQ(channel(12)->videoPid, 200);
+}
+
 TEST_F(TvMultiplex, ANewPmtVersionRefreshesTheChannelOnAir) {
   using namespace scantest;
   ASSERT_TRUE(tvControl());
