@@ -43,6 +43,9 @@ bool openSession(Player& p, const RecordingRef& r) {
   params.indexHandle = p.indexPath.empty() ? -1 : dvrFileOpen(p.indexPath.c_str(), kIndexMode);
   params.tunerBit = -1;
   params.endCallback = onDeviceEvent;
+  // The device plays the file by its path (the handles above are opened for writing).
+  p.mediaPath.copy(params.mediaPath, sizeof params.mediaPath - 1);
+  p.indexPath.copy(params.indexPath, sizeof params.indexPath - 1);
   params.audioStreamType = r->altAudio ? kAudioAlternative : r->mediaKind != kMediaVideo ? kAudioOnly : kAudioMain;
   uint32_t video = r->mediaKind != kMediaVideo ? static_cast<uint32_t>(kDvrNoPid) : kVideoPipe;
   params.pids = video;
@@ -117,6 +120,16 @@ void postEnded() {
 }
 
 void onDeviceEvent(int32_t handle, int32_t event) {
+  if (event == DVR_EVENT_NORMAL_PLAY) {
+    // Trick play reached the start, or the live end of a recording still being written.
+    Player& p = g();
+    std::lock_guard guard(p.lock);
+    if (handle == p.view.device && (p.view.mode == kPlayerRewinding || p.view.mode == kPlayerForwarding)) {
+      p.view.mode = kPlayerPlaying;
+      p.view.step = 0;
+    }
+    return;
+  }
   if (event != DVR_EVENT_PLAY_END) {
     if (event == 0 || event == 4) tvDeviceEvent(handle);
     return;
