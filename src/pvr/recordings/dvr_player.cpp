@@ -151,6 +151,11 @@ void playerSetHooks(const PlayerHooks& hooks) {
   g().hooks = hooks;
 }
 
+PlayerHooks playerHooks() {
+  std::lock_guard guard(g().lock);
+  return g().hooks;
+}
+
 PlayerView playerView() {
   std::lock_guard guard(g().lock);
   return g().view;
@@ -223,10 +228,16 @@ int playerResume() {
 }
 
 int playerStop() {
-  std::lock_guard guard(g().lock);
-  bool was = g().copy != nullptr;
-  closeSession(g());
-  g().view.pausedByEnd = false;
+  void (*back)() = nullptr;
+  bool was;
+  {
+    std::lock_guard guard(g().lock);
+    was = g().copy != nullptr;
+    closeSession(g());
+    g().view.pausedByEnd = false;
+    if (was) back = g().hooks.liveBack;
+  }
+  if (back) back();
   return was ? 1 : 0;
 }
 

@@ -85,6 +85,37 @@ TEST_F(RecordingsJourney, RecordTwentySecondsThenPlayPauseStepJumpAndStop) {
   EXPECT_LT(probed, static_cast<double>(duration) + 2.0);
 }
 
+// Ten seconds recorded and played back through the decoders: the picture comes from the DVR source,
+// pause, skip and jump move through the recording's real positions, and the end of the file ends the
+// playback.
+TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
+  std::string output;
+  ASSERT_EQ(run("play_positions.script", &output, 120), 0) << output;
+  std::string playing = read("playing.json"), paused = read("paused.json"), skipped = read("skipped.json"),
+              jumped = read("jumped.json"), ended = read("ended.json"), stopped = read("stopped.json");
+  auto player = [](const std::string& json) { return json.substr(json.find("\"player\": {")); };
+  // Playing: the main picture decodes the DVR source's video pipe, at least two seconds in.
+  EXPECT_NE(playing.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"),
+            std::string::npos)
+      << playing;
+  const long long total = field(player(playing), "total");
+  EXPECT_GE(total, 9) << playing;
+  EXPECT_LE(total, 30) << playing;
+  EXPECT_GE(field(player(playing), "elapsed"), 2) << playing;
+  // Held: a skip moves on to the next start picture (within a second or two), a jump lands on the
+  // start picture at or before its second.
+  const long long at = field(player(paused), "elapsed");
+  EXPECT_GE(field(player(skipped), "elapsed"), at) << skipped;
+  EXPECT_LE(field(player(skipped), "elapsed"), at + 2) << skipped;
+  EXPECT_GE(field(player(jumped), "elapsed"), 5) << jumped;
+  EXPECT_LE(field(player(jumped), "elapsed"), 6) << jumped;
+  // The end: paused by it, at the recording's end.
+  EXPECT_EQ(field(player(ended), "pausedByEnd"), 1) << ended;
+  EXPECT_GE(field(player(ended), "elapsed"), total - 1) << ended;
+  EXPECT_NE(stopped.find("\"player\": {\"mode\": 0, \"step\": 0, \"device\": -1"), std::string::npos) << stopped;
+  for (const char* png : {"playing.png", "jumped.png"}) EXPECT_TRUE(fs::exists(work / png)) << png;
+}
+
 // Closing the program while a recording runs finishes the recording first (its index written out to
 // its full size) and shuts down cleanly: no task still feeds the recorder after the program has gone.
 TEST_F(RecordingsJourney, ClosingWhileRecordingFinishesTheRecordingFirst) {
