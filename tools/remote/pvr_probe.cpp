@@ -56,6 +56,8 @@ bool playLast(const Args&, std::string*) { return g_last && playerPlay(g_last) =
 bool playPause(const Args&, std::string*) { return playerPause() == 1; }
 bool playResume(const Args&, std::string*) { return playerResume() == 1; }
 bool playStop(const Args&, std::string*) { return playerStop() == 1; }
+bool playForward(const Args&, std::string*) { return playerForward(0) != 0; }
+bool playRewind(const Args&, std::string*) { return playerRewind(0) != 0; }
 bool playStep(const Args& args, std::string* error) {
   long long direction = 0;
   return oneInt(args, &direction, "usage: play-step 0|1", error) && playerStep(static_cast<int>(direction)) == 1;
@@ -137,6 +139,10 @@ void pvrProbe_register() {
   remote_addCondition("play-resume", "play-resume: the player plays on", 0, playResume, report);
   remote_addCondition("play-step", "play-step 0|1: one start picture back or on", 1, playStep, report);
   remote_addCondition("play-jump", "play-jump SECONDS: jumps to seconds from the start", 1, playJump, report);
+  remote_addCondition("play-forward", "play-forward: the player winds on at its next speed; holds when accepted", 0,
+                      playForward, report);
+  remote_addCondition("play-rewind", "play-rewind: the player winds back at its next speed; holds when accepted", 0,
+                      playRewind, report);
   remote_addCondition("play-stop", "play-stop: stops the player", 0, playStop, report);
   remote_addCondition("player-at", "player-at SECONDS: the player stands at least SECONDS into its recording", 1,
                       playerAt, report);

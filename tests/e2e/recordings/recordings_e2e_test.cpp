@@ -86,8 +86,8 @@ TEST_F(RecordingsJourney, RecordTwentySecondsThenPlayPauseStepJumpAndStop) {
 }
 
 // Ten seconds recorded and played back through the decoders: the picture comes from the DVR source,
-// pause, skip and jump move through the recording's real positions, and the end of the file ends the
-// playback.
+// pause, skip, jump and winding on move through the recording's real positions, and the end of the
+// file ends the playback.
 TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
   std::string output;
   ASSERT_EQ(run("play_positions.script", &output, 120), 0) << output;
@@ -109,6 +109,10 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
   EXPECT_LE(field(player(skipped), "elapsed"), at + 2) << skipped;
   EXPECT_GE(field(player(jumped), "elapsed"), 5) << jumped;
   EXPECT_LE(field(player(jumped), "elapsed"), 6) << jumped;
+  // Wound on at eight times the speed, from beyond the jump.
+  const std::string winding = read("winding.json");
+  EXPECT_NE(winding.find("\"player\": {\"mode\": 4, \"step\": 3"), std::string::npos) << winding;
+  EXPECT_GE(field(player(winding), "elapsed"), 8) << winding;
   // The end: paused by it, at the recording's end.
   EXPECT_EQ(field(player(ended), "pausedByEnd"), 1) << ended;
   EXPECT_GE(field(player(ended), "elapsed"), total - 1) << ended;
