@@ -138,6 +138,7 @@ void pvrHooks_register() {
   recorder.running = runningRecordings;
   recorder.playing = playerIsPlaying;
   recorder.stopAll = stopEverything;
+  recorder.refresh = recordingRefreshRunning;
   timersSetRecorder(recorder);
 
   TimerUi ui = timersUi();

@@ -2,13 +2,19 @@
 // recording's files are checked against its metadata and by ffprobe.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "devices/dvr/dvr_capture.h"
 #include "devices/dvr/dvr_index.h"
+#include "host/root.h"
 #include "support/remote_test.h"
 
 namespace {
@@ -118,6 +124,53 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
   EXPECT_GE(field(player(ended), "elapsed"), total - 1) << ended;
   EXPECT_NE(stopped.find("\"player\": {\"mode\": 0, \"step\": 0, \"device\": -1"), std::string::npos) << stopped;
   for (const char* png : {"playing.png", "jumped.png"}) EXPECT_TRUE(fs::exists(work / png)) << png;
+}
+
+// The program killed while it records: the recording's metadata, rewritten while it ran, says how
+// long the media file really is (not the four hours planned), and the file and index read back.
+TEST_F(RecordingsJourney, ARecordingKilledMidWriteSaysHowLongItIs) {
+  const std::string command = "cd '" + work.string() + "' && setsid '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS
+                              "/killed_mid_write.script' --timeout 150 > out.txt 2>&1 & echo $!";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  long pid = 0;
+  ASSERT_EQ(fscanf(pipe, "%ld", &pid), 1);
+  pclose(pipe);
+  bool ready = false;
+  for (int i = 0; i < 1200 && !ready; ++i) {
+    ready = fs::exists(work / "ready.json");
+    if (!ready) usleep(100000);
+  }
+  usleep(200000);  // the dump is written whole
+  ::kill(static_cast<pid_t>(-pid), SIGKILL);
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  ASSERT_TRUE(ready) << read("out.txt");
+  for (int i = 0; i < 100 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i) usleep(50000);
+
+  const fs::path pvr = root / "pqn/kelvo/app/kelvo/flash/hdd/PVR";
+  fs::path met;
+  for (const auto& entry : fs::directory_iterator(pvr / "METADATA"))
+    if (entry.path().extension() == ".MET") met = entry.path();
+  ASSERT_FALSE(met.empty());
+  std::string bytes = RecordingsJourney::bytes(met);
+  ASSERT_EQ(bytes.size(), 2048u);
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  EXPECT_EQ(word(1620), 0u);  // not finished
+  const uint32_t duration = word(1552);
+  EXPECT_GE(duration, 8u);
+  EXPECT_EQ(word(1700), 14400u);  // planned: the default length
+  const fs::path media = pvr / (met.stem().string() + ".TS");
+  ASSERT_TRUE(fs::exists(media));
+  host_setRoot(root.string());
+  const uint32_t written = dvrMediaSeconds(("/pqn/kelvo/app/KELVO/FLASH/hdd/PVR/" + media.filename().string()).c_str());
+  host_setRoot(".");
+  EXPECT_LE(duration, written + 1);
+  std::string index = RecordingsJourney::bytes(pvr / (met.stem().string() + "ind.ind"));
+  EXPECT_FALSE(dvrIndexParse(reinterpret_cast<const uint8_t*>(index.data()), index.size()).empty());
 }
 
 // Closing the program while a recording runs finishes the recording first (its index written out to
