@@ -32,8 +32,10 @@ void answered(MessagePrompt*, int32_t answer, void*) {
 void playbackEnd(OSDManager* m) {
   RecordingRef played = playerRecording();
   if (!m || !played) return;
+  // Over an application only the playback stops (as the recordings manager stops its own preview,
+  // the live channel takes the decoders again).
   if (m->stateId == OSD_STATE_APPLICATION || m->stateId == OSD_STATE_INSTALLATION || recordingsManagerShown())
-    return (void)playerStop();
+    return viewStopPlayer(m);
   // A timeshift that caught up with live, or a recording played while it records: live again, unless
   // the user paused it himself.
   const bool live = (recordingIsTimeshift(*played) && tvRecordingOfTimeshift()) || tvRecordingInSlotWithId(played->id);

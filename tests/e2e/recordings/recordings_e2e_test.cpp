@@ -92,8 +92,8 @@ TEST_F(RecordingsJourney, RecordTwentySecondsThenPlayPauseStepJumpAndStop) {
 }
 
 // Ten seconds recorded and played back through the decoders: the picture comes from the DVR source,
-// pause, skip, jump and winding on move through the recording's real positions, and the end of the
-// file ends the playback.
+// pause, skip, jump and winding on move through the recording's real positions, the end of the file
+// ends the playback, and the recordings screen previews the recording's own picture.
 TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
   std::string output;
   ASSERT_EQ(run("play_positions.script", &output, 120), 0) << output;
@@ -123,7 +123,13 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
   EXPECT_EQ(field(player(ended), "pausedByEnd"), 1) << ended;
   EXPECT_GE(field(player(ended), "elapsed"), total - 1) << ended;
   EXPECT_NE(stopped.find("\"player\": {\"mode\": 0, \"step\": 0, \"device\": -1"), std::string::npos) << stopped;
-  for (const char* png : {"playing.png", "jumped.png"}) EXPECT_TRUE(fs::exists(work / png)) << png;
+  const std::string preview = read("preview.json");
+  EXPECT_NE(preview.find("\"player\": {\"mode\": 2"), std::string::npos) << preview;
+  EXPECT_NE(preview.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"),
+            std::string::npos)
+      << preview;
+  for (const char* png : {"playing.png", "jumped.png", "ended.png", "preview.png"})
+    EXPECT_TRUE(fs::exists(work / png)) << png;
 }
 
 // The program killed while it records: the recording's metadata, rewritten while it ran, says how

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,10 @@ int64_t nowMs() {
 class Playback : public TempRootTest {
  protected:
   void SetUp() override {
-    std::string ts = readHost(std::string(ORB_BINARY_DIR) + "/root/streams/sat/astra_10744.ts");
+    const std::string stream = std::string(ORB_BINARY_DIR) + "/root/streams/sat/astra_10744.ts";
+    // A build without the tools (the ThreadSanitizer step) prepares no receiver root of its own.
+    if (!std::filesystem::exists(stream)) GTEST_SKIP() << "this build has no stream set: " << stream;
+    std::string ts = readHost(stream);
     ASSERT_GE(ts.size(), 100u * kTsPacket);
     DvrCapture capture(257);  // "Erstes Testprogramm": MPEG-2 video, sound, clock reference on the video
     std::vector<uint8_t> media;
@@ -78,6 +82,7 @@ class Playback : public TempRootTest {
     ASSERT_TRUE(dvr_playbackActive(h));
   }
   void TearDown() override {
+    if (h < 0) return;
     dvr_close(h);
     demux_setTapAt(kDemuxDvrSource, 0, nullptr, nullptr);
   }
