@@ -49,7 +49,8 @@ struct Playback {
   uint32_t packet = 0;              // the next packet to play
   int64_t positionMs = 0;           // where playback stands
   int32_t entry = 0;                // the index entry it stands in
-  std::atomic<uint32_t> generation{0};  // changes at every move and change of speed
+  std::atomic<uint32_t> generation{0};  // changes at every move
+  std::atomic<uint32_t> speedChanges{0};  // and this at every change of speed
   std::vector<DvrIndexEntry> entries;
   int64_t indexLoadedUs = -1;
   uint32_t totalSeconds = 0;
@@ -268,7 +269,7 @@ void feedKey(Playback& b, uint32_t first) {
 
 // Waits until the clock reference `pcr` falls due at the recorded rate; false when playback moved or
 // changed speed meanwhile.
-bool pace(Playback& b, int64_t pcr, uint32_t generation) {
+bool pace(Playback& b, int64_t pcr, uint32_t generation, uint32_t changes) {
   if (b.firstPcr < 0) b.firstPcr = pcr;
   int64_t step = (pcr - b.lastPcr) & kClockMask;
   if (!b.anchored || b.lastPcr < 0 || step > kLeap90k) {
@@ -278,7 +279,7 @@ bool pace(Playback& b, int64_t pcr, uint32_t generation) {
   int64_t due = b.anchorUs + ((pcr - b.anchorPcr) & kClockMask) * 100 / 9;
   for (int64_t left; (left = due - nowUs()) > 0;) {
     std::unique_lock guard(b.lock);
-    if (b.quit || b.generation.load() != generation) return false;
+    if (b.quit || b.generation.load() != generation || b.speedChanges.load() != changes) return false;
     b.wake.wait_for(guard, std::chrono::microseconds(std::min<int64_t>(left, 10000)));
   }
   return true;
@@ -290,7 +291,7 @@ void notify(Playback& b, DvrPlaybackNews news) {
 
 // Normal play of the next piece of the file (lock held on entry and exit, let go meanwhile).
 void playChunk(Playback& b, std::unique_lock<std::mutex>& lk, std::vector<uint8_t>& buf) {
-  uint32_t generation = b.generation.load(), from = b.packet;
+  uint32_t generation = b.generation.load(), changes = b.speedChanges.load(), from = b.packet;
   lk.unlock();
   int n = readPackets(b, from, buf.data(), kChunkPackets);
   if (n <= 0) {
@@ -311,19 +312,19 @@ void playChunk(Playback& b, std::unique_lock<std::mutex>& lk, std::vector<uint8_
   int done = 0;
   for (; done < n; ++done) {
     const uint8_t* p = buf.data() + done * kTsPacket;
-    if (b.generation.load() != generation) break;
+    if (b.generation.load() != generation || b.speedChanges.load() != changes) break;
     if (p[0] != 0x47) continue;
     learn(b, p);
     Pids pids = pidsOf(b);
     if (ts_pid(p) == pids.pcr) {
       int64_t pcr = ts_pcr90k(p, nullptr);
-      if (pcr != kNoTimestamp && !pace(b, pcr, generation)) break;
+      if (pcr != kNoTimestamp && !pace(b, pcr, generation, changes)) break;
     }
     forward(b, p, pids.video, pids.audio, pids.pcr);
   }
   lk.lock();
-  if (b.generation.load() != generation) return;
-  b.packet = from + static_cast<uint32_t>(done);
+  if (b.generation.load() != generation) return;  // moved: what was read counts for nothing
+  b.packet = from + static_cast<uint32_t>(done);  // a change of speed goes on from here
   if (b.firstPcr >= 0 && b.lastPcr >= 0) b.positionMs = ((b.lastPcr - b.firstPcr) & kClockMask) / 90;
   loadIndex(b, false);
   b.entry = entryOfPacket(b, b.packet);
@@ -413,7 +414,7 @@ void scanStart(Playback& b) {
 void run(Playback* pb) {
   Playback& b = *pb;
   std::vector<uint8_t> buf(kChunkPackets * kTsPacket);
-  uint32_t seen = ~0u;
+  uint32_t seen = ~0u, seenChanges = ~0u;
   std::unique_lock lk(b.lock);
   while (!b.quit) {
     if (b.totalCheckedUs < 0 || nowUs() - b.totalCheckedUs > 1000000) {
@@ -428,8 +429,10 @@ void run(Playback* pb) {
       if (changed) b.measuredSize = size, b.totalSeconds = std::max(total, b.totalSeconds);
       continue;
     }
-    if (b.generation.load() != seen) {
+    if (b.generation.load() != seen || b.speedChanges.load() != seenChanges) {
+      // Moved, held or sped up: the decoders' clock takes the stream afresh where it goes on.
       seen = b.generation.load();
+      seenChanges = b.speedChanges.load();
       b.anchored = false;
       lk.unlock();
       clockBreak();
@@ -524,10 +527,11 @@ void dvr_playbackSetSpeed(int32_t h, int speed) {
   if (speed != 0 && b.ended) {
     b.ended = false;  // played again from the end: from the start
     b.packet = 0, b.positionMs = 0, b.entry = 0;
+    b.generation.fetch_add(1);
   }
   if (speed == b.speed) return;
   b.speed = speed;
-  b.generation.fetch_add(1);
+  b.speedChanges.fetch_add(1);
   b.wake.notify_all();
 }
 
