@@ -148,6 +148,7 @@ void DvrCapture::feed(const uint8_t* p, std::vector<uint8_t>& out) {
     }
     if (!pcrSeen_) firstPcr_ = shifted, pcrSeen_ = true;
     lastPcr_ = shifted;
+    newPcr_ = true;
   }
   uint8_t copy[kTsPacket];
   if (shift_ != 0) {
@@ -188,6 +189,13 @@ DvrIndexEntry DvrCapture::openEntry() const {
   DvrIndexEntry e = open_;
   if (e.firstPacket != 0) e.lastPacket = packets_ - 1;
   return e;
+}
+
+bool DvrCapture::takeClock(uint64_t* pcr90k) {
+  if (!newPcr_) return false;
+  newPcr_ = false;
+  *pcr90k = lastPcr_;
+  return true;
 }
 
 uint32_t DvrCapture::seconds() const {

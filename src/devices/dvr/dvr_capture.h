@@ -31,6 +31,9 @@ class DvrCapture {
   // Seconds of broadcast time (by the PCR) since the first PCR written.
   uint32_t seconds() const;
   bool hasVideo() const { return videoPid_ != 0; }
+  // The clock reference last written (90 kHz, running on across loops of the stream), once for each
+  // one written; false when none was written since the last call.
+  bool takeClock(uint64_t* pcr90k);
 
  private:
   void learnPat(const std::vector<uint8_t>& section);
@@ -49,7 +52,7 @@ class DvrCapture {
   bool patWritten_ = false, pmtStarted_ = false, pmtWritten_ = false;
   uint8_t patCounter_ = 0;
   uint32_t packets_ = 0;
-  bool pcrSeen_ = false;
+  bool pcrSeen_ = false, newPcr_ = false;
   uint64_t firstPcr_ = 0, lastPcr_ = 0;  // 90 kHz, shifted
   uint64_t shift_ = 0;                   // added to the stream's times since its clock jumped
   std::vector<DvrIndexEntry> closed_;
