@@ -113,12 +113,12 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
   const long long at = field(player(paused), "elapsed");
   EXPECT_GE(field(player(skipped), "elapsed"), at) << skipped;
   EXPECT_LE(field(player(skipped), "elapsed"), at + 2) << skipped;
-  EXPECT_GE(field(player(jumped), "elapsed"), 5) << jumped;
-  EXPECT_LE(field(player(jumped), "elapsed"), 6) << jumped;
-  // Wound on at eight times the speed, from beyond the jump.
+  EXPECT_GE(field(player(jumped), "elapsed"), 2) << jumped;
+  EXPECT_LE(field(player(jumped), "elapsed"), 3) << jumped;
+  // Wound on at twice the speed, from beyond the jump.
   const std::string winding = read("winding.json");
-  EXPECT_NE(winding.find("\"player\": {\"mode\": 4, \"step\": 3"), std::string::npos) << winding;
-  EXPECT_GE(field(player(winding), "elapsed"), 8) << winding;
+  EXPECT_NE(winding.find("\"player\": {\"mode\": 4, \"step\": 1"), std::string::npos) << winding;
+  EXPECT_GE(field(player(winding), "elapsed"), 4) << winding;
   // The end: paused by it, at the recording's end.
   EXPECT_EQ(field(player(ended), "pausedByEnd"), 1) << ended;
   EXPECT_GE(field(player(ended), "elapsed"), total - 1) << ended;
