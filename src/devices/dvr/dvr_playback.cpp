@@ -177,7 +177,10 @@ void learn(Playback& b, const uint8_t* p) {
       uint8_t type = 0;
       for (const PmtStream& e : streams) {
         if (video < 0 && psi_isVideo(e.type)) video = e.pid, type = e.type;
-        if (psi_isAudio(e)) (audio < 0 ? audio : second < 0 ? second : audio) = e.pid;
+        if (psi_isAudio(e) && audio < 0)
+          audio = e.pid;
+        else if (psi_isAudio(e) && second < 0)
+          second = e.pid;
       }
       if (b.alternativeAudio && second >= 0) audio = second;
       std::lock_guard guard(b.lock);

@@ -146,7 +146,22 @@ TEST_F(Playback, StepsAndJumpsLandOnStartPictures) {
   EXPECT_TRUE(waitFor([&] { return dvr_getPlayInfo(h, &played) == 0 && played.totalSeconds == int32_t(seconds); }));
   EXPECT_EQ(info().videoPid, 257);
   EXPECT_EQ(info().pcrPid, 257);
+  EXPECT_EQ(info().audioPid, 258);  // the first sound track (German)
   EXPECT_EQ(g_other.load(), 0);
+}
+
+// The alternative sound (the channel's track was not its default one) is the second track (English).
+TEST_F(Playback, TheAlternativeSoundIsTheSecondTrack) {
+  DvrSlot slot;
+  slot.tunerBit = -1;
+  slot.audioStreamType = 14;
+  std::strcpy(slot.mediaPath, kMedia);
+  int32_t other = -1;
+  ASSERT_EQ(dvr_open(&slot, &other), DVR_OK);
+  DvrPlaybackInfo i;
+  EXPECT_TRUE(waitFor([&] { return dvr_playbackInfo(other, &i) && i.audioPid >= 0; }));
+  EXPECT_EQ(i.audioPid, 259);
+  dvr_close(other);
 }
 
 TEST_F(Playback, PlaysToTheEndOfTheFileAtTheRecordedRateAndAgainFromTheStart) {
