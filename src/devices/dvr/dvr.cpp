@@ -170,10 +170,10 @@ int32_t dvr_open(const DvrSlot* params, int32_t* handle) {
   if (handle) *handle = h;
   if (s.tunerBit == -1 && s.mediaPath[0]) {
     s.mediaPath[sizeof s.mediaPath - 1] = s.indexPath[sizeof s.indexPath - 1] = 0;
-    bool alternative = s.audioStreamType == 14;
+    bool alternative = s.audioStreamType == 14, growing = s.growing != 0;
     std::string media = s.mediaPath, index = s.indexPath;
     guard.unlock();
-    if (!dvr_playbackOpen(h, media.c_str(), index.c_str(), alternative, onPlaybackNews))
+    if (!dvr_playbackOpen(h, media.c_str(), index.c_str(), alternative, growing, onPlaybackNews))
       std::printf("DVR: handle %d cannot read %s: nothing is played\n", h, media.c_str());
   }
   return DVR_OK;
@@ -202,8 +202,8 @@ int32_t dvr_command(int32_t h, int32_t command, int32_t argument) {
   std::unique_lock guard(g.lock);
   DvrSlot& s = g.slots[h];
   if (command == DVR_CMD_NOP) return DVR_OK;
-  // A file with nothing in it yet plays as the device without a file does, until something is written.
-  bool file = dvr_playbackHasData(h);
+  // A file with nothing in it, and none being written, plays as the device without a file does.
+  bool file = dvr_playbackPlayable(h);
   if (command == DVR_CMD_PLAY_AUDIO || command == DVR_CMD_PLAY_AUDIO2) {
     if (file)
       dvr_playbackSetSpeed(h, 1);

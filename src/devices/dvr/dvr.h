@@ -44,6 +44,9 @@ struct DvrSlot {
   // The player's files: the media file played (none: nothing is played) and its index.
   char mediaPath[256] = {};
   char indexPath[256] = {};
+  // 1 when the file is still being written (a timeshift, or a recording played while it records): its
+  // playback waits at the end for more while a recorder runs.
+  int32_t growing = 0;
   // The device's part.
   int32_t packetCounter = 0;
   int64_t position = 0;

@@ -18,6 +18,7 @@
 #include "devices/dvr/dvr.h"
 #include "devices/dvr/dvr_index.h"
 #include "devices/dvr/dvr_psi.h"
+#include "devices/dvr/dvr_recorder.h"
 #include "devices/storage/storage.h"
 
 namespace {
@@ -59,7 +60,7 @@ struct Playback {
   // Set at open.
   int32_t h = -1;
   std::string media, index;
-  bool alternativeAudio = false;
+  bool alternativeAudio = false, written = false;
   DvrPlaybackNotifier notifier = nullptr;
   // The task's own.
   int32_t file = -1;
@@ -105,11 +106,18 @@ int readPackets(Playback& b, uint32_t packet, uint8_t* buf, int count) {
 
 int64_t fileSize(const Playback& b) { return storage_fileSize(b.media.c_str()); }
 
-// Whether the file is still being written: it grew within the last two seconds.
+bool anyRecorder() {
+  for (int32_t i = 0; i < kDvrSlots; ++i)
+    if (dvr_recorderActive(i)) return true;
+  return false;
+}
+
+// Whether the file is still being written: it grew within the last two seconds, or it is written by a
+// recorder (which may not have written anything yet) while one runs.
 bool growing(Playback& b) {
   int64_t size = fileSize(b), now = nowUs();
   if (size != b.lastSize) b.lastSize = size, b.grewUs = now;
-  return now - b.grewUs < kGrowingUs;
+  return now - b.grewUs < kGrowingUs || (b.written && anyRecorder());
 }
 
 std::vector<DvrIndexEntry> readIndex(const std::string& path) {
@@ -462,7 +470,7 @@ void run(Playback* pb) {
 
 }  // namespace
 
-bool dvr_playbackOpen(int32_t h, const char* mediaPath, const char* indexPath, bool alternativeAudio,
+bool dvr_playbackOpen(int32_t h, const char* mediaPath, const char* indexPath, bool alternativeAudio, bool written,
                       DvrPlaybackNotifier notifier) {
   if (!valid(h) || !mediaPath || !*mediaPath) return false;
   dvr_playbackClose(h);
@@ -477,7 +485,7 @@ bool dvr_playbackOpen(int32_t h, const char* mediaPath, const char* indexPath, b
     b.entries.clear(), b.indexLoadedUs = -1, b.totalSeconds = 0;
     b.videoPid = b.audioPid = b.pcrPid = -1, b.videoType = 0;
     b.h = h, b.media = mediaPath, b.index = indexPath ? indexPath : "";
-    b.alternativeAudio = alternativeAudio, b.notifier = notifier;
+    b.alternativeAudio = alternativeAudio, b.written = written, b.notifier = notifier;
     b.file = file, b.filePacket = 0;
     b.pat.reset(), b.pmt.reset(), b.pmtPid = -1, b.firstPcr = -1;
     b.anchored = false, b.lastPcr = -1;
@@ -511,15 +519,17 @@ bool dvr_playbackActive(int32_t h) {
   return g_playbacks[h].open;
 }
 
-bool dvr_playbackHasData(int32_t h) {
+bool dvr_playbackPlayable(int32_t h) {
   if (!valid(h)) return false;
   std::string media;
+  bool written;
   {
     std::lock_guard guard(g_playbacks[h].lock);
     if (!g_playbacks[h].open) return false;
     media = g_playbacks[h].media;
+    written = g_playbacks[h].written;
   }
-  return storage_fileSize(media.c_str()) > 0;
+  return storage_fileSize(media.c_str()) > 0 || (written && anyRecorder());
 }
 
 void dvr_playbackSetSpeed(int32_t h, int speed) {

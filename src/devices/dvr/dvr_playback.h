@@ -31,14 +31,16 @@ struct DvrPlaybackInfo {
 };
 
 // Opens playback of `mediaPath` (with its index file, or none when empty) for DVR handle `h`, held
-// at the start; `alternativeAudio` chooses the second sound track when there is one. False when the
-// file cannot be opened for reading. An open playback of the handle is closed first.
-bool dvr_playbackOpen(int32_t h, const char* mediaPath, const char* indexPath, bool alternativeAudio,
+// at the start; `alternativeAudio` chooses the second sound track when there is one. A file that grew
+// in the last two seconds is still being written, and so is a `written` one while any recorder runs:
+// playback waits at its end. False when the file cannot be opened for reading. An open playback of the
+// handle is closed first.
+bool dvr_playbackOpen(int32_t h, const char* mediaPath, const char* indexPath, bool alternativeAudio, bool written,
                       DvrPlaybackNotifier notifier);
 void dvr_playbackClose(int32_t h);
 bool dvr_playbackActive(int32_t h);
-// Open, on a file that holds something.
-bool dvr_playbackHasData(int32_t h);
+// Open, on a file that holds something, or on one being written while a recorder runs.
+bool dvr_playbackPlayable(int32_t h);
 // 0 holds; 1 plays (from the start when held at the end); 2, 4, 8 forward and -2, -4, -8 back.
 void dvr_playbackSetSpeed(int32_t h, int speed);
 // To the start picture at or before `seconds` from the start (relative: from where playback stands).

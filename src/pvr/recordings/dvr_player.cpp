@@ -46,6 +46,8 @@ bool openSession(Player& p, const RecordingRef& r) {
   // The device plays the file by its path (the handles above are opened for writing).
   p.mediaPath.copy(params.mediaPath, sizeof params.mediaPath - 1);
   p.indexPath.copy(params.indexPath, sizeof params.indexPath - 1);
+  // A timeshift buffer, or a recording not finished yet (still recorded), grows while it plays.
+  params.growing = recordingIsTimeshift(*r) || !r->finished ? 1 : 0;
   params.audioStreamType = r->altAudio ? kAudioAlternative : r->mediaKind != kMediaVideo ? kAudioOnly : kAudioMain;
   uint32_t video = r->mediaKind != kMediaVideo ? static_cast<uint32_t>(kDvrNoPid) : kVideoPipe;
   params.pids = video;

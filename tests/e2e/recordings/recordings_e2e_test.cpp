@@ -132,6 +132,25 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
     EXPECT_TRUE(fs::exists(work / png)) << png;
 }
 
+// A timeshift: held while the recorder writes, then played from the buffer through the DVR source,
+// behind the broadcast and moving on with it.
+TEST_F(RecordingsJourney, TimeshiftPlaysTheBufferBehindTheBroadcast) {
+  std::string output;
+  ASSERT_EQ(run("timeshift.script", &output, 90), 0) << output;
+  const std::string paused = read("ts_paused.json"), playing = read("ts_playing.json"), later = read("ts_later.json");
+  auto player = [](const std::string& json) { return json.substr(json.find("\"player\": {")); };
+  auto recorded = [](const std::string& json) { return field(json.substr(json.find("\"running\": [")), "seconds"); };
+  EXPECT_NE(paused.find("\"player\": {\"mode\": 5"), std::string::npos) << paused;
+  EXPECT_NE(playing.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"),
+            std::string::npos)
+      << playing;
+  // Held a while: the playback runs behind what is recorded, and moves on.
+  EXPECT_LT(field(player(playing), "elapsed"), recorded(playing)) << playing;
+  EXPECT_GT(field(player(later), "elapsed"), field(player(playing), "elapsed")) << later;
+  EXPECT_LT(field(player(later), "elapsed"), recorded(later)) << later;
+  EXPECT_TRUE(fs::exists(work / "ts_playing.png"));
+}
+
 // The program killed while it records: the recording's metadata, rewritten while it ran, says how
 // long the media file really is (not the four hours planned), and the file and index read back.
 TEST_F(RecordingsJourney, ARecordingKilledMidWriteSaysHowLongItIs) {
