@@ -1,12 +1,12 @@
 #include "devices/dvr/dvr.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <deque>
-#include <string>
 #include <mutex>
+#include <string>
 
 #include "devices/decoder/av_control.h"
 #include "devices/dvr/dvr_playback.h"

@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr int kChunkPackets = 64;         // read at a time in normal play
-constexpr uint32_t kKeyPackets = 4096;    // at most this much of a start picture in trick play
-constexpr int kTrickTickMs = 100;         // trick play lands on a start picture this often
-constexpr int kIdleMs = 50;               // a held or caught-up playback looks again this often
-constexpr int64_t kGrowingUs = 2000000;   // a file that grew this recently is still being written
-constexpr int64_t kLeap90k = 2 * 90000;   // a larger step of the clock reference, or one back, is a jump
+constexpr int kChunkPackets = 64;        // read at a time in normal play
+constexpr uint32_t kKeyPackets = 4096;   // at most this much of a start picture in trick play
+constexpr int kTrickTickMs = 100;        // trick play lands on a start picture this often
+constexpr int kIdleMs = 50;              // a held or caught-up playback looks again this often
+constexpr int64_t kGrowingUs = 2000000;  // a file that grew this recently is still being written
+constexpr int64_t kLeap90k = 2 * 90000;  // a larger step of the clock reference, or one back, is a jump
 constexpr int64_t kClockMask = (int64_t{1} << 33) - 1;
-constexpr int32_t kSeekStep = 1 << 30;    // the file layer seeks by signed 32-bit offsets
+constexpr int32_t kSeekStep = 1 << 30;  // the file layer seeks by signed 32-bit offsets
 
 int64_t nowUs() {
   using namespace std::chrono;
@@ -46,11 +46,11 @@ struct Playback {
   bool quit = false;
   int speed = 0;
   bool ended = false;
-  bool showKey = false;             // held after a move: show the start picture landed on
-  uint32_t packet = 0;              // the next packet to play
-  int64_t positionMs = 0;           // where playback stands
-  int32_t entry = 0;                // the index entry it stands in
-  std::atomic<uint32_t> generation{0};  // changes at every move
+  bool showKey = false;                   // held after a move: show the start picture landed on
+  uint32_t packet = 0;                    // the next packet to play
+  int64_t positionMs = 0;                 // where playback stands
+  int32_t entry = 0;                      // the index entry it stands in
+  std::atomic<uint32_t> generation{0};    // changes at every move
   std::atomic<uint32_t> speedChanges{0};  // and this at every change of speed
   std::vector<DvrIndexEntry> entries;
   int64_t indexLoadedUs = -1;
@@ -225,8 +225,10 @@ void forward(Playback& b, const uint8_t* packet, int videoPid, int audioPid, int
     int64_t pcr = ts_pcr90k(p, nullptr);
     if (pcr != kNoTimestamp) sendPcr(b, pcr);
   }
-  if (pid == videoPid) send(b, p, kDvrVideoPipe, 0);
-  else if (pid == audioPid) send(b, p, kDvrAudioPipe, 1);
+  if (pid == videoPid)
+    send(b, p, kDvrVideoPipe, 0);
+  else if (pid == audioPid)
+    send(b, p, kDvrAudioPipe, 1);
 }
 
 // A sequence end after a lone start picture, so the decoder shows it without waiting for another.

@@ -21,12 +21,12 @@ enum class DvrPlaybackNews { Ended, NormalPlay };
 using DvrPlaybackNotifier = void (*)(int32_t handle, DvrPlaybackNews news);
 
 struct DvrPlaybackInfo {
-  uint32_t totalSeconds = 0;    // of the file as written so far (by the clock reference)
-  uint32_t elapsedSeconds = 0;  // where playback stands
-  uint32_t packet = 0;          // the next packet of the file to play
-  int32_t entry = 0;            // the index entry playback stands in (0 without an index)
-  int speed = 0;                // 0 held, 1 normal, 2/4/8 forward, -2/-4/-8 back
-  bool ended = false;           // held at the end of a finished file
+  uint32_t totalSeconds = 0;                      // of the file as written so far (by the clock reference)
+  uint32_t elapsedSeconds = 0;                    // where playback stands
+  uint32_t packet = 0;                            // the next packet of the file to play
+  int32_t entry = 0;                              // the index entry playback stands in (0 without an index)
+  int speed = 0;                                  // 0 held, 1 normal, 2/4/8 forward, -2/-4/-8 back
+  bool ended = false;                             // held at the end of a finished file
   int videoPid = -1, audioPid = -1, pcrPid = -1;  // as broadcast, -1 until the file's PMT is read
 };
 

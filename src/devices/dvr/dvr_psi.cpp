@@ -57,8 +57,7 @@ bool psi_parsePat(const std::vector<uint8_t>& s, uint16_t* transportId,
   *transportId = static_cast<uint16_t>((s[3] << 8) | s[4]);
   for (size_t at = 8; at + 4 <= s.size() - 4; at += 4) {
     uint16_t program = static_cast<uint16_t>((s[at] << 8) | s[at + 1]);
-    if (program != 0)
-      programs->push_back({program, static_cast<uint16_t>(((s[at + 2] & 0x1F) << 8) | s[at + 3])});
+    if (program != 0) programs->push_back({program, static_cast<uint16_t>(((s[at + 2] & 0x1F) << 8) | s[at + 3])});
   }
   return true;
 }

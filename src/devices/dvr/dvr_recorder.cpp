@@ -115,7 +115,7 @@ void dvr_recorderStop(int32_t h) {
     if (!r.capture) return;
     tuner = r.tuner;
   }
-  r.stopping = true;  // a tap waiting for the broadcast rate lets go at once
+  r.stopping = true;                               // a tap waiting for the broadcast rate lets go at once
   demux_setTapAt(tuner, 1 + h, nullptr, nullptr);  // returns once the tap is out of use
   std::lock_guard guard(r.lock);
   flush(r);

@@ -1,7 +1,6 @@
 // The headless receiver records twenty seconds of a channel of the stream set and plays it back; the
 // recording's files are checked against its metadata and by ffprobe.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <csignal>
@@ -101,8 +100,7 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
               jumped = read("jumped.json"), ended = read("ended.json"), stopped = read("stopped.json");
   auto player = [](const std::string& json) { return json.substr(json.find("\"player\": {")); };
   // Playing: the main picture decodes the DVR source's video pipe, at least two seconds in.
-  EXPECT_NE(playing.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"),
-            std::string::npos)
+  EXPECT_NE(playing.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"), std::string::npos)
       << playing;
   const long long total = field(player(playing), "total");
   EXPECT_GE(total, 9) << playing;
@@ -125,8 +123,7 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
   EXPECT_NE(stopped.find("\"player\": {\"mode\": 0, \"step\": 0, \"device\": -1"), std::string::npos) << stopped;
   const std::string preview = read("preview.json");
   EXPECT_NE(preview.find("\"player\": {\"mode\": 2"), std::string::npos) << preview;
-  EXPECT_NE(preview.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"),
-            std::string::npos)
+  EXPECT_NE(preview.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"), std::string::npos)
       << preview;
   for (const char* png : {"playing.png", "jumped.png", "ended.png", "preview.png"})
     EXPECT_TRUE(fs::exists(work / png)) << png;
@@ -141,8 +138,7 @@ TEST_F(RecordingsJourney, TimeshiftPlaysTheBufferBehindTheBroadcast) {
   auto player = [](const std::string& json) { return json.substr(json.find("\"player\": {")); };
   auto recorded = [](const std::string& json) { return field(json.substr(json.find("\"running\": [")), "seconds"); };
   EXPECT_NE(paused.find("\"player\": {\"mode\": 5"), std::string::npos) << paused;
-  EXPECT_NE(playing.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"),
-            std::string::npos)
+  EXPECT_NE(playing.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"), std::string::npos)
       << playing;
   // Held a while: the playback runs behind what is recorded, and moves on.
   EXPECT_LT(field(player(playing), "elapsed"), recorded(playing)) << playing;
@@ -154,7 +150,8 @@ TEST_F(RecordingsJourney, TimeshiftPlaysTheBufferBehindTheBroadcast) {
 // The program killed while it records: the recording's metadata, rewritten while it ran, says how
 // long the media file really is (not the four hours planned), and the file and index read back.
 TEST_F(RecordingsJourney, ARecordingKilledMidWriteSaysHowLongItIs) {
-  const std::string command = "cd '" + work.string() + "' && setsid '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS
+  const std::string command = "cd '" + work.string() +
+                              "' && setsid '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS
                               "/killed_mid_write.script' --timeout 150 > out.txt 2>&1 & echo $!";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
