@@ -44,11 +44,12 @@ function(orb_existing_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# orb_test(<name> SOURCES... LIBS... LABELS... [DATA targets...] [LOCK name]) adds one GoogleTest executable
-# whose tests carry the labels; DATA names the parts of the receiver root its tests read, built first (as
-# for orb_bench); with LOCK, no two of its tests run at once (they share a file outside their own folders).
+# orb_test(<name> SOURCES... LIBS... LABELS... [DATA targets...] [LOCK name] [COST n]) adds one GoogleTest
+# executable whose tests carry the labels; DATA names the parts of the receiver root its tests read, built
+# first (as for orb_bench); with LOCK, no two of its tests run at once (they share a file outside their own
+# folders); COST makes ctest start its tests early (long journeys).
 function(orb_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;LOCK" "SOURCES;LIBS;LABELS;DATA" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;LOCK;COST" "SOURCES;LIBS;LABELS;DATA" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -87,6 +88,9 @@ function(orb_test name)
   set(lock "")
   if(ARG_LOCK)
     set(lock " RESOURCE_LOCK ${ARG_LOCK}")
+  endif()
+  if(ARG_COST)
+    string(APPEND lock " COST ${ARG_COST}")
   endif()
   file(WRITE ${script} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${ARG_LABELS}\"${lock})\nendforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})

@@ -2,6 +2,7 @@
 
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_manager.h"
+#include "app/playback_end.h"
 #include "app/system/services.h"
 #include "app/viewing/view_record.h"
 #include "gui/core/app_events.h"
@@ -129,10 +130,7 @@ void pvrHooks_register() {
   queries.resumeScheduler = schedulerWake;
   queries.recordingError = [](intptr_t device) { recordingError(static_cast<int32_t>(device)); };
   queries.recordingTimeOver = recordingTimeOver;
-  // The end of a playback: a recording marked to play from the timeshift buffer starts again.
-  queries.playbackEnded = [] {
-    if (OSDManager* m = osdManagerPeek()) viewRestartAtEnd(m);
-  };
+  queries.playbackEnded = [] { playbackEnd(osdManagerPeek()); };
   osd_setRecordingQueries(queries);
 
   TimerRecorder recorder;
@@ -140,6 +138,7 @@ void pvrHooks_register() {
   recorder.running = runningRecordings;
   recorder.playing = playerIsPlaying;
   recorder.stopAll = stopEverything;
+  recorder.refresh = recordingRefreshRunning;
   timersSetRecorder(recorder);
 
   TimerUi ui = timersUi();

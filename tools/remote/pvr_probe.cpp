@@ -5,6 +5,7 @@
 #include "broadcast/tv/tv_control.h"
 #include "broadcast/tv/tv_slots.h"
 #include "conditions.h"
+#include "devices/dvr/dvr.h"
 #include "devices/dvr/dvr_recorder.h"
 #include "devices/storage/storage.h"
 #include "dump.h"
@@ -55,6 +56,8 @@ bool playLast(const Args&, std::string*) { return g_last && playerPlay(g_last) =
 bool playPause(const Args&, std::string*) { return playerPause() == 1; }
 bool playResume(const Args&, std::string*) { return playerResume() == 1; }
 bool playStop(const Args&, std::string*) { return playerStop() == 1; }
+bool playForward(const Args&, std::string*) { return playerForward(0) != 0; }
+bool playRewind(const Args&, std::string*) { return playerRewind(0) != 0; }
 bool playStep(const Args& args, std::string* error) {
   long long direction = 0;
   return oneInt(args, &direction, "usage: play-step 0|1", error) && playerStep(static_cast<int>(direction)) == 1;
@@ -66,6 +69,20 @@ bool playJump(const Args& args, std::string* error) {
 bool playerMode(const Args& args, std::string* error) {
   long long mode = 0;
   return oneInt(args, &mode, "usage: player-mode MODE", error) && playerView().mode == mode;
+}
+
+// Where the player stands in the recording it plays, and its length so far; false when it plays none.
+bool playerPosition(DvrPlayInfo* info) {
+  int32_t device = playerView().device;
+  return device >= 0 && dvr_getPlayInfo(device, info) == 0;
+}
+
+// The player stands at least N seconds into its recording.
+bool playerAt(const Args& args, std::string* error) {
+  long long seconds = 0;
+  DvrPlayInfo info;
+  return oneInt(args, &seconds, "usage: player-at SECONDS", error) && playerPosition(&info) &&
+         info.elapsedSeconds >= seconds;
 }
 
 std::string utf8(const std::u16string& s) { return wstr_toUtf8String(s.c_str()); }
@@ -83,7 +100,10 @@ void section(std::string* out) {
   }
   PlayerView v = playerView();
   *out += "], \"player\": {\"mode\": " + num(v.mode) + ", \"step\": " + num(v.step) + ", \"device\": " + num(v.device) +
-          ", \"recording\": " + num(v.recordingId) + ", \"pausedByEnd\": " + num(v.pausedByEnd) + "}, \"running\": [";
+          ", \"recording\": " + num(v.recordingId) + ", \"pausedByEnd\": " + num(v.pausedByEnd);
+  if (DvrPlayInfo info; playerPosition(&info))
+    *out += ", \"elapsed\": " + num(info.elapsedSeconds) + ", \"total\": " + num(info.totalSeconds);
+  *out += "}, \"running\": [";
   first = true;
   for (int slot = 0; slot < kTvSlots; ++slot) {
     uint32_t id = tvSlotRecordingId(slot);
@@ -119,7 +139,13 @@ void pvrProbe_register() {
   remote_addCondition("play-resume", "play-resume: the player plays on", 0, playResume, report);
   remote_addCondition("play-step", "play-step 0|1: one start picture back or on", 1, playStep, report);
   remote_addCondition("play-jump", "play-jump SECONDS: jumps to seconds from the start", 1, playJump, report);
+  remote_addCondition("play-forward", "play-forward: the player winds on at its next speed; holds when accepted", 0,
+                      playForward, report);
+  remote_addCondition("play-rewind", "play-rewind: the player winds back at its next speed; holds when accepted", 0,
+                      playRewind, report);
   remote_addCondition("play-stop", "play-stop: stops the player", 0, playStop, report);
+  remote_addCondition("player-at", "player-at SECONDS: the player stands at least SECONDS into its recording", 1,
+                      playerAt, report);
   remote_addCondition("player-mode", "player-mode MODE: the player's mode (0 stopped, 2 playing, 5 paused ...)", 1,
                       playerMode, report);
 }

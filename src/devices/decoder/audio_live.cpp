@@ -215,14 +215,14 @@ bool prepare() {
     freeAll();
     return false;
   }
-  for (int t = 0; t < kDemuxStreams; ++t) demux_setTapAt(t, kDemuxAudioTapSlot, tap, nullptr);
+  for (int t = 0; t < kDemuxTapSources; ++t) demux_setTapAt(t, kDemuxAudioTapSlot, tap, nullptr);
   return true;
 }
 
 }  // namespace
 
 int audio_liveStart(int source, int pid, int pcrPid) {
-  if (source < 0 || source >= kDemuxStreams || pid <= 0 || pid >= 0x1FFF) return -1;
+  if (source < 0 || source >= kDemuxTapSources || pid <= 0 || pid >= 0x1FFF) return -1;
   std::lock_guard guard(g.control);
   if (!prepare()) return -1;
   g.active.store(false);
@@ -287,7 +287,7 @@ void audio_liveReset() {
 }
 
 void audio_liveShutdown() {
-  for (int t = 0; t < kDemuxStreams; ++t) demux_setTapAt(t, kDemuxAudioTapSlot, nullptr, nullptr);
+  for (int t = 0; t < kDemuxTapSources; ++t) demux_setTapAt(t, kDemuxAudioTapSlot, nullptr, nullptr);
   std::lock_guard guard(g.control);
   g.active.store(false);
   g.paused.store(false);

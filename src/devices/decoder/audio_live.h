@@ -33,8 +33,8 @@ struct AudioLiveStats {
 
 constexpr int kAudioLevelMax = 0x40;
 
-// Starts (or restarts) decoding `pid` of tuner `source`; the PCR from pcrPid, or the audio PID when 0.
-// -1 for a bad source or PID, or without memory ("memory allocation failed" is printed).
+// Starts (or restarts) decoding `pid` of tuner `source` (or of the DVR source, kDemuxDvrSource); the PCR from pcrPid,
+// or the audio PID when 0. -1 for a bad source or PID, or without memory ("memory allocation failed" is printed).
 int audio_liveStart(int source, int pid, int pcrPid);
 void audio_liveStop();
 void audio_livePause(bool paused);

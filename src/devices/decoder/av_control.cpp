@@ -63,26 +63,31 @@ Decoder g_video{"\n\n\t[VIDEO API ERROR] VIDEO IS STARTED, MUST STOP FIRST !!!\n
                 "\n\n\t[VIDEO API ERROR] VIDEO IS STARTED !!!\n\n", "\n\n\t[VIDEO API ERROR] VIDEO IS STOPPED !!!\n\n",
                 0x12340000u};
 
-// Live decoding of the main picture: its tuner (the source) and PCR PID. The DVR source (2) plays
-// recordings, which do not come through a tuner's stream.
+// Live decoding of the main picture: its tuner or the DVR source (the source), and the PCR PID of a
+// tuner's stream.
 std::atomic<int> g_videoSource{0};
 std::atomic<int> g_audioSource{0};
 std::atomic<int> g_mainPcrPid{0};
 
 int outputOf(uint32_t handle) { return (handle & 0xFF) == 1 ? 1 : 0; }
 
+bool decodable(int source) { return source == 0 || source == 1 || source == kDvrSource; }
+
+// The clock reference of the main picture's stream: a recording's comes on its own pipe.
+int mainPcrPid(int source) { return source == kDvrSource ? kDvrPcrPipe : g_mainPcrPid.load(); }
+
 void startLive() {
   int source = g_videoSource.load();
-  if (video_decoderRunning() && (source == 0 || source == 1) && g_video.pid.load() > 0)
-    video_liveStart(0, source, g_video.pid.load(), g_mainPcrPid.load());
+  if (video_decoderRunning() && decodable(source) && g_video.pid.load() > 0)
+    video_liveStart(0, source, g_video.pid.load(), mainPcrPid(source));
 }
 
 // The sound takes its clock from the main picture's PCR: the PCR PID when known, else the video PID
 // (where the PCR usually travels), else its own PID (a radio service).
 void startSound() {
   int source = g_audioSource.load();
-  if (!video_decoderRunning() || (source != 0 && source != 1) || g_audio.pid.load() <= 0) return;
-  int pcrPid = g_mainPcrPid.load();
+  if (!video_decoderRunning() || !decodable(source) || g_audio.pid.load() <= 0) return;
+  int pcrPid = mainPcrPid(source);
   if (pcrPid <= 0 && g_video.state.load() != kDecoderStopped && g_videoSource.load() == source)
     pcrPid = g_video.pid.load();
   audio_liveStart(source, g_audio.pid.load(), pcrPid);

@@ -3,6 +3,11 @@
 // prints a diagnostic when called in the wrong state.
 #include <cstdint>
 
+// The DVR source: a recording being played reaches the decoders as the stream of this source, its
+// video on the video pipe, its chosen sound on the audio pipe and its clock reference on the PCR
+// pipe, whatever PIDs it was broadcast on (the DVR device maps them).
+constexpr int kDvrSource = 2, kDvrVideoPipe = 13, kDvrPcrPipe = 14, kDvrAudioPipe = 15;
+
 enum DecoderState : int { kDecoderStopped = 0, kDecoderStarted = 1, kDecoderPaused = 2 };
 
 // Handles: 0x43210000 (audio) or 0x12340000 (video) + 256 x opens so far (this one included) + index.

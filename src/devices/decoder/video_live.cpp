@@ -375,7 +375,7 @@ bool prepare(Live& l) {
   }
   std::lock_guard guard(g_tapLock);
   if (!g_tapsSet) {
-    for (int t = 0; t < kDemuxStreams; ++t) demux_setTap(t, tap, nullptr);
+    for (int t = 0; t < kDemuxTapSources; ++t) demux_setTap(t, tap, nullptr);
     g_tapsSet = true;
   }
   return true;
@@ -399,7 +399,7 @@ struct Defaults {
 }  // namespace
 
 int video_liveStart(int output, int source, int pid, int pcrPid) {
-  if (!validOutput(output) || source < 0 || source >= kDemuxStreams || pid <= 0 || pid >= 0x1FFF) return -1;
+  if (!validOutput(output) || source < 0 || source >= kDemuxTapSources || pid <= 0 || pid >= 0x1FFF) return -1;
   Live& l = g_live[output];
   std::lock_guard guard(l.control);
   if (!prepare(l)) return -1;
@@ -478,7 +478,7 @@ void video_liveShutdown() {
   {
     std::lock_guard guard(g_tapLock);
     if (g_tapsSet)
-      for (int t = 0; t < kDemuxStreams; ++t) demux_setTap(t, nullptr, nullptr);
+      for (int t = 0; t < kDemuxTapSources; ++t) demux_setTap(t, nullptr, nullptr);
     g_tapsSet = false;
   }
   for (Live& l : g_live) {

@@ -36,7 +36,8 @@ struct VideoLiveStats {
   int64_t late90k = 0;      // how late it was shown on the output's presentation clock (90 kHz)
 };
 
-// Starts (or restarts) decoding `pid` of tuner `source`'s stream on the output; the PCR is taken from
+// Starts (or restarts) decoding `pid` of tuner `source`'s stream (or of the DVR source,
+// kDemuxDvrSource: a recording being played) on the output; the PCR is taken from
 // pcrPid, or from the video PID itself when pcrPid is 0. -1 for a bad output or source, or when the
 // decoder's memory cannot be had (then "memory allocation failed" is printed).
 int video_liveStart(int output, int source, int pid, int pcrPid);

@@ -16,14 +16,14 @@ struct Tap {
   std::mutex setting;  // one change at a time
 };
 
-Tap g_taps[kDemuxStreams][kDemuxTapSlots];
+Tap g_taps[kDemuxTapSources][kDemuxTapSlots];
 
 }  // namespace
 
 int demux_setTap(int tuner, DemuxTap tap, void* context) { return demux_setTapAt(tuner, 0, tap, context); }
 
 int demux_setTapAt(int tuner, int slot, DemuxTap tap, void* context) {
-  if (tuner < 0 || tuner >= kDemuxStreams || slot < 0 || slot >= kDemuxTapSlots) return -1;
+  if (tuner < 0 || tuner >= kDemuxTapSources || slot < 0 || slot >= kDemuxTapSlots) return -1;
   Tap& t = g_taps[tuner][slot];
   std::lock_guard guard(t.setting);
   t.tap.store(nullptr);
@@ -34,7 +34,7 @@ int demux_setTapAt(int tuner, int slot, DemuxTap tap, void* context) {
 }
 
 void demux_tapPacket(int tuner, const uint8_t* packet) {
-  if (tuner < 0 || tuner >= kDemuxStreams) return;
+  if (tuner < 0 || tuner >= kDemuxTapSources) return;
   for (Tap& t : g_taps[tuner]) {
     if (!t.tap.load(std::memory_order_relaxed)) continue;
     t.inFlight.fetch_add(1);

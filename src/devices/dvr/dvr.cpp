@@ -1,12 +1,15 @@
 #include "devices/dvr/dvr.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "devices/decoder/av_control.h"
+#include "devices/dvr/dvr_playback.h"
 #include "devices/dvr/dvr_recorder.h"
 #include "devices/storage/storage.h"
 #include "runtime/pool.h"
@@ -21,7 +24,16 @@ struct Table {
   bool started = false;  // the slot table has been cleared by the first open
   int endTask = -1;
   std::atomic<int32_t> endDelayMs{5000};
-  std::deque<int64_t> requested;  // when each queued end request was made (ms, steady clock), in order
+  // The queued end-task requests, in order: a simulated end waits the end delay from when it was
+  // asked for; news from a file's playback goes out at once, to the session that asked.
+  struct Request {
+    int64_t at;  // ms, steady clock
+    int32_t handle, event;
+    uint32_t session;
+    bool simulated;
+  };
+  std::deque<Request> requested;
+  uint32_t sessions[kDvrSlots] = {};  // counts the opens of each slot
   int32_t mode = 0;
 };
 Table& g = *new Table;  // never destroyed: the end task may outlive static destruction
@@ -33,16 +45,17 @@ int64_t nowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Waits until the end delay has passed since the oldest request; a delay changed meanwhile counts.
-void waitForEnd() {
-  int64_t at;
+// The oldest request; a simulated end first waits until the end delay (changed meanwhile or not) has
+// passed since it was asked for. False when none is queued.
+bool nextRequest(Table::Request* r) {
   {
     std::lock_guard guard(g.lock);
-    if (g.requested.empty()) return;
-    at = g.requested.front();
+    if (g.requested.empty()) return false;
+    *r = g.requested.front();
     g.requested.pop_front();
   }
-  while (nowMs() < at + g.endDelayMs.load()) process_sleep(10);
+  while (r->simulated && nowMs() < r->at + g.endDelayMs.load()) process_sleep(10);
+  return true;
 }
 
 void endTask(void*) {
@@ -56,28 +69,45 @@ void endTask(void*) {
       return;
     }
     pool_free(POOL_CORE_PROCESS, msg.data, msg.size);
-    int32_t h = msg.type;
-    waitForEnd();
-    if (!validHandle(h)) continue;
+    Table::Request r;
+    if (!nextRequest(&r) || !validHandle(r.handle)) continue;
+    int32_t h = r.handle;
     DvrEndCallback callback;
-    bool playing;
+    bool call;
     {
       std::lock_guard guard(g.lock);
       callback = g.slots[h].endCallback;
-      playing = g.used[h] && g.slots[h].state == DVR_STATE_PLAYING;
+      call = g.used[h] && (r.simulated ? g.slots[h].state == DVR_STATE_PLAYING : g.sessions[h] == r.session);
     }
-    std::printf("SIM DVR_EVENT_PLAY_END callback %x for handle %d\n",
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(callback)), h);
-    std::fflush(stdout);
-    if (playing && callback) callback(h, DVR_EVENT_PLAY_END);
+    if (r.simulated) {
+      std::printf("SIM DVR_EVENT_PLAY_END callback %x for handle %d\n",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(callback)), h);
+      std::fflush(stdout);
+    }
+    if (call && callback) callback(h, r.event);
   }
 }
 
 // Called with the DVR lock held.
-void requestEnd(int32_t h) {
-  g.requested.push_back(nowMs());
+void queueRequest(int32_t h, int32_t event, bool simulated) {
+  g.requested.push_back({nowMs(), h, event, g.sessions[h], simulated});
   ProcessMessage msg{h, nullptr, 0};
   process_send(g.endTask, &msg);
+}
+
+void requestEnd(int32_t h) { queueRequest(h, DVR_EVENT_PLAY_END, true); }
+
+// News of a file's playback, on its task: handed to the end task, which calls the slot's callback.
+void onPlaybackNews(int32_t h, DvrPlaybackNews news) {
+  std::lock_guard guard(g.lock);
+  if (g.used[h]) queueRequest(h, news == DvrPlaybackNews::Ended ? DVR_EVENT_PLAY_END : DVR_EVENT_NORMAL_PLAY, false);
+}
+
+// The speed of a trick command for the file's playback: 2, 4, 8 on, or back.
+int trickSpeed(int32_t command, int32_t argument) {
+  int step = command == DVR_CMD_FF ? argument - DVR_FF_2x : argument - DVR_RW_2x;
+  int speed = 2 << std::clamp(step, 0, 2);
+  return command == DVR_CMD_FF ? speed : -speed;
 }
 
 // The first other slot recording live or for timeshift with a video PID, or -1.
@@ -112,7 +142,7 @@ bool isRecordingKind(int32_t a) {
 }  // namespace
 
 int32_t dvr_open(const DvrSlot* params, int32_t* handle) {
-  std::lock_guard guard(g.lock);
+  std::unique_lock guard(g.lock);
   if (!g.started) {
     for (int32_t i = 0; i < kDvrSlots; ++i) g.used[i] = false;
     g.started = true;
@@ -136,13 +166,23 @@ int32_t dvr_open(const DvrSlot* params, int32_t* handle) {
   s.word24 = 0x7FFFFFFF;
   s.word25 = 0;
   g.used[h] = true;
+  ++g.sessions[h];
   if (handle) *handle = h;
+  if (s.tunerBit == -1 && s.mediaPath[0]) {
+    s.mediaPath[sizeof s.mediaPath - 1] = s.indexPath[sizeof s.indexPath - 1] = 0;
+    bool alternative = s.audioStreamType == 14, growing = s.growing != 0;
+    std::string media = s.mediaPath, index = s.indexPath;
+    guard.unlock();
+    if (!dvr_playbackOpen(h, media.c_str(), index.c_str(), alternative, growing, onPlaybackNews))
+      std::printf("DVR: handle %d cannot read %s: nothing is played\n", h, media.c_str());
+  }
   return DVR_OK;
 }
 
 int32_t dvr_close(int32_t h) {
   if (!validHandle(h)) return DVR_OK;
   dvr_recorderStop(h);
+  dvr_playbackClose(h);  // its task may be handing news on, which takes the DVR lock
   std::lock_guard guard(g.lock);
   DvrSlot& s = g.slots[h];
   s.packetCounter = 0;
@@ -162,8 +202,13 @@ int32_t dvr_command(int32_t h, int32_t command, int32_t argument) {
   std::unique_lock guard(g.lock);
   DvrSlot& s = g.slots[h];
   if (command == DVR_CMD_NOP) return DVR_OK;
+  // A file with nothing in it, and none being written, plays as the device without a file does.
+  bool file = dvr_playbackPlayable(h);
   if (command == DVR_CMD_PLAY_AUDIO || command == DVR_CMD_PLAY_AUDIO2) {
-    requestEnd(h);
+    if (file)
+      dvr_playbackSetSpeed(h, 1);
+    else
+      requestEnd(h);
     s.state = DVR_STATE_PLAYING;
     return DVR_OK;
   }
@@ -181,6 +226,8 @@ int32_t dvr_command(int32_t h, int32_t command, int32_t argument) {
 
   int32_t found = -1;
   if (command == DVR_CMD_FF || command == DVR_CMD_RW) {
+    DvrPlaybackInfo info;
+    if (file && dvr_playbackInfo(h, &info)) s.currentEntry = info.entry;
     found = recorderWithVideo(h);
     if (!s.index && s.currentEntry == 0 && found >= 0) {
       s.index = g.slots[found].index;
@@ -197,15 +244,18 @@ int32_t dvr_command(int32_t h, int32_t command, int32_t argument) {
     case DVR_CMD_PLAY:
       s.state = DVR_STATE_PLAYING;
       s.command = DVR_CMD_PLAY;
+      if (file) dvr_playbackSetSpeed(h, 1);
       if (live) return DVR_OK;
       s.argument = argument;
-      requestEnd(h);
+      if (!file) requestEnd(h);
       break;
     case DVR_CMD_STOP:
       s.packetCounter = 0;
       s.currentEntry = 0;
+      if (file) dvr_playbackRewindToStart(h);
       break;
     case DVR_CMD_PAUSE:
+      if (file) dvr_playbackSetSpeed(h, 0);
       break;
     case DVR_CMD_FF:
     case DVR_CMD_RW:
@@ -217,7 +267,10 @@ int32_t dvr_command(int32_t h, int32_t command, int32_t argument) {
       s.command = command;
       s.argument = argument;
       s.state = DVR_STATE_PLAYING;
-      requestEnd(h);
+      if (file)
+        dvr_playbackSetSpeed(h, trickSpeed(command, argument));
+      else
+        requestEnd(h);
       break;
     case DVR_CMD_RECORD: {
       s.argument = argument;
@@ -242,11 +295,26 @@ int32_t dvr_command(int32_t h, int32_t command, int32_t argument) {
   return DVR_OK;
 }
 
-int32_t dvr_step(int32_t, int32_t) { return DVR_OK; }
-int32_t dvr_jump(int32_t, int32_t) { return DVR_OK; }
+int32_t dvr_step(int32_t h, int32_t direction) {
+  if (direction == 0 || direction == 1)
+    dvr_playbackStep(h, direction);
+  else
+    dvr_playbackSeek(h, direction, true);
+  return DVR_OK;
+}
 
-int32_t dvr_getPlayInfo(int32_t, DvrPlayInfo* info) {
-  if (info) {
+int32_t dvr_jump(int32_t h, int32_t seconds) {
+  dvr_playbackSeek(h, seconds, false);
+  return DVR_OK;
+}
+
+int32_t dvr_getPlayInfo(int32_t h, DvrPlayInfo* info) {
+  if (!info) return DVR_OK;
+  DvrPlaybackInfo played;
+  if (dvr_playbackInfo(h, &played)) {
+    info->totalSeconds = static_cast<int32_t>(played.totalSeconds);
+    info->elapsedSeconds = static_cast<int32_t>(played.elapsedSeconds);
+  } else {
     info->totalSeconds = 7200;
     info->elapsedSeconds = 143;
   }

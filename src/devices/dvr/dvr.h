@@ -1,8 +1,10 @@
 #pragma once
 // The DVR device: three record and playback slots driven by the recorder, the player and TV control.
 // A recording slot captures its service from the tuner's stream into the media and index files
-// (dvr_recorder.h). The device keeps each slot's state and reports the end of a playback five seconds
-// after it starts; playback shows nothing.
+// (dvr_recorder.h). A playback slot given a media file plays it through the demultiplexer's DVR
+// source into the decoders (dvr_playback.h): its commands, steps and jumps move through the file, and
+// the end of the file ends the playback. A playback slot without a file keeps only its state and
+// reports the end of a playback five seconds after it starts.
 #include <cstdint>
 
 constexpr int32_t kDvrSlots = 3;
@@ -18,6 +20,9 @@ constexpr int32_t DVR_OK = 0, DVR_BAD_HANDLE = 1, DVR_NO_SLOT = 2, DVR_TRICK_REF
 // Slot states.
 constexpr int32_t DVR_STATE_IDLE = 0, DVR_STATE_PLAYING = 2, DVR_STATE_RECORDING = 3, DVR_STATE_TRICK_RECORDING = 5;
 constexpr int32_t DVR_EVENT_PLAY_END = 3;
+// Trick play ran into the start of the recording, or into the end of one still being written: the
+// slot plays on at normal speed.
+constexpr int32_t DVR_EVENT_NORMAL_PLAY = 5;
 constexpr int32_t kDvrNoPid = 8191;
 
 using DvrEndCallback = void (*)(int32_t handle, int32_t event);
@@ -36,6 +41,12 @@ struct DvrSlot {
   int32_t audioStreamType = 0;
   int32_t carried9 = 0, carried10 = 0, carried11 = 0;
   int32_t serviceId = 0;  // the recorded service, captured from the tuner's stream (0: nothing captured)
+  // The player's files: the media file played (none: nothing is played) and its index.
+  char mediaPath[256] = {};
+  char indexPath[256] = {};
+  // 1 when the file is still being written (a timeshift, or a recording played while it records): its
+  // playback waits at the end for more while a recorder runs.
+  int32_t growing = 0;
   // The device's part.
   int32_t packetCounter = 0;
   int64_t position = 0;
@@ -63,8 +74,11 @@ struct DvrPlayInfo {
 int32_t dvr_open(const DvrSlot* params, int32_t* handle);
 int32_t dvr_close(int32_t handle);
 int32_t dvr_command(int32_t handle, int32_t command, int32_t argument);
+// Playback moves to the previous (0) or next (1) start picture, or by `direction` seconds otherwise;
+// a jump to `seconds` from the start. Without a file played they do nothing.
 int32_t dvr_step(int32_t handle, int32_t direction);
 int32_t dvr_jump(int32_t handle, int32_t seconds);
+// Total and elapsed seconds of the file played (7200 and 143 for a slot without one).
 int32_t dvr_getPlayInfo(int32_t handle, DvrPlayInfo* info);
 int32_t dvr_freePlayInfo(DvrPlayInfo* info);
 int32_t dvr_recordingCapacity(const char* volume, int32_t* sizeMb, int32_t* rateKbit, int32_t* freeSeconds);

@@ -3,35 +3,10 @@
 #include <cstring>
 
 #include "devices/demux/section_crc.h"
+#include "devices/dvr/dvr_psi.h"
 #include "devices/storage/storage.h"
 
 namespace {
-
-int pidOf(const uint8_t* p) { return ((p[1] & 0x1F) << 8) | p[2]; }
-bool unitStart(const uint8_t* p) { return (p[1] & 0x40) != 0; }
-
-// Offset of the payload in the packet, or -1 when there is none.
-int payloadOffset(const uint8_t* p) {
-  int control = (p[3] >> 4) & 3;
-  if (control == 0 || control == 2) return -1;
-  int at = 4;
-  if (control == 3) at += 1 + p[4];
-  return at < kTsPacket ? at : -1;
-}
-
-// The section that starts in this packet (pointer field honoured), or null; *length is its full
-// length, limited to what the packet holds.
-const uint8_t* sectionIn(const uint8_t* p, int* length) {
-  int at = payloadOffset(p);
-  if (at < 0 || !unitStart(p)) return nullptr;
-  at += 1 + p[at];
-  if (at + 3 > kTsPacket) return nullptr;
-  const uint8_t* s = p + at;
-  int total = 3 + (((s[1] & 0x0F) << 8) | s[2]);
-  if (at + total > kTsPacket) return nullptr;  // sections over several packets are not used here
-  *length = total;
-  return s;
-}
 
 bool pcrOf(const uint8_t* p, uint64_t* pcr90k) {
   if (((p[3] >> 4) & 2) == 0 || p[4] < 7 || (p[5] & 0x10) == 0) return false;
@@ -63,34 +38,27 @@ void shiftStamp(uint8_t* s, uint64_t shift) {
   s[4] = static_cast<uint8_t>(((v << 1) & 0xFE) | 1);
 }
 
-bool isVideo(uint8_t type) { return type == 0x01 || type == 0x02 || type == 0x1B; }
-
 }  // namespace
 
-void DvrCapture::learnPat(const uint8_t* s, int length) {
-  if (s[0] != 0x00 || !section_crcOk(s, static_cast<size_t>(length))) return;
-  transportId_ = static_cast<uint16_t>((s[3] << 8) | s[4]);
-  for (int at = 8; at + 4 <= length - 4; at += 4) {
-    uint16_t program = static_cast<uint16_t>((s[at] << 8) | s[at + 1]);
-    if (program == serviceId_) pmtPid_ = static_cast<uint16_t>(((s[at + 2] & 0x1F) << 8) | s[at + 3]);
-  }
+void DvrCapture::learnPat(const std::vector<uint8_t>& s) {
+  std::vector<std::pair<uint16_t, uint16_t>> programs;
+  if (!psi_parsePat(s, &transportId_, &programs)) return;
+  for (auto [program, pid] : programs)
+    if (program == serviceId_) pmtPid_ = pid;
 }
 
-void DvrCapture::learnPmt(const uint8_t* s, int length) {
-  if (s[0] != 0x02 || !section_crcOk(s, static_cast<size_t>(length))) return;
-  if (((s[3] << 8) | s[4]) != serviceId_) return;
+void DvrCapture::learnPmt(const std::vector<uint8_t>& s) {
+  uint16_t service = 0, pcr = 0;
+  std::vector<PmtStream> streams;
+  if (!psi_parsePmt(s, &service, &pcr, &streams) || service != serviceId_) return;
   keep_.reset();
-  pcrPid_ = static_cast<uint16_t>(((s[8] & 0x1F) << 8) | s[9]);
+  pcrPid_ = pcr;
   if (pcrPid_ != 0x1FFF) keep_.set(pcrPid_);
-  int at = 12 + (((s[10] & 0x0F) << 8) | s[11]);
   uint16_t video = 0;
   uint8_t videoType = 0;
-  while (at + 5 <= length - 4) {
-    uint8_t type = s[at];
-    uint16_t pid = static_cast<uint16_t>(((s[at + 1] & 0x1F) << 8) | s[at + 2]);
-    keep_.set(pid);
-    if (!video && isVideo(type)) video = pid, videoType = type;
-    at += 5 + (((s[at + 3] & 0x0F) << 8) | s[at + 4]);
+  for (const PmtStream& e : streams) {
+    keep_.set(e.pid);
+    if (!video && psi_isVideo(e.type)) video = e.pid, videoType = e.type;
   }
   videoPid_ = video;
   videoType_ = videoType;
@@ -129,7 +97,7 @@ void DvrCapture::emit(const uint8_t* packet, std::vector<uint8_t>& out) {
 }
 
 bool DvrCapture::startsPicture(const uint8_t* p) const {
-  int at = payloadOffset(p);
+  int at = ts_payloadOffset(p);
   if (at < 0 || at + 9 > kTsPacket || p[at] != 0 || p[at + 1] != 0 || p[at + 2] != 1) return false;
   int es = at + 9 + p[at + 8];
   for (int i = es; i + 5 < kTsPacket; ++i) {
@@ -137,7 +105,12 @@ bool DvrCapture::startsPicture(const uint8_t* p) const {
     uint8_t code = p[i + 3];
     if (videoType_ == 0x1B) {
       int nal = code & 0x1F;
-      if (nal == 5 || nal == 7) return true;
+      if (nal == 5 || nal == 7) return true;  // IDR picture, sequence parameter set
+      continue;
+    }
+    if (videoType_ == 0x24) {
+      int nal = (code >> 1) & 0x3F;
+      if ((nal >= 16 && nal <= 21) || nal == 32) return true;  // random-access picture, video parameter set
       continue;
     }
     if (code == 0xB3) return true;
@@ -148,18 +121,20 @@ bool DvrCapture::startsPicture(const uint8_t* p) const {
 
 void DvrCapture::feed(const uint8_t* p, std::vector<uint8_t>& out) {
   if (!p || p[0] != 0x47 || (p[1] & 0x80)) return;  // lost sync or a transport error
-  int pid = pidOf(p);
-  int length = 0;
+  int pid = ts_pid(p);
   if (pid == 0) {
-    if (const uint8_t* s = sectionIn(p, &length)) learnPat(s, length);
-    if (pmtPid_ != 0) writePat(out);
+    // Our own PAT goes out once a whole PAT has come in, wherever the service's PMT is known.
+    bool whole = false;
+    for (const auto& s : pat_.feed(p)) learnPat(s), whole = true;
+    if (whole && pmtPid_ != 0) writePat(out);
     return;
   }
   if (pid == pmtPid_ && pmtPid_ != 0) {
-    if (const uint8_t* s = sectionIn(p, &length)) learnPmt(s, length);
-    if (patWritten_) {
-      emit(p, out);
-      pmtWritten_ = keep_.any();
+    if (patWritten_ && !pmtStarted_ && ts_unitStart(p)) pmtStarted_ = true;  // the file's PMT starts whole
+    if (pmtStarted_) emit(p, out);
+    for (const auto& s : pmt_.feed(p)) {
+      learnPmt(s);
+      if (pmtStarted_) pmtWritten_ = keep_.any();
     }
     return;
   }
@@ -173,6 +148,7 @@ void DvrCapture::feed(const uint8_t* p, std::vector<uint8_t>& out) {
     }
     if (!pcrSeen_) firstPcr_ = shifted, pcrSeen_ = true;
     lastPcr_ = shifted;
+    newPcr_ = true;
   }
   uint8_t copy[kTsPacket];
   if (shift_ != 0) {
@@ -180,7 +156,7 @@ void DvrCapture::feed(const uint8_t* p, std::vector<uint8_t>& out) {
     shiftTimes(copy);
     p = copy;
   }
-  if (pid == videoPid_ && unitStart(p) && startsPicture(p)) {
+  if (pid == videoPid_ && ts_unitStart(p) && startsPicture(p)) {
     if (open_.firstPacket != 0) {
       open_.lastPacket = packets_ - 1;
       closed_.push_back(open_);
@@ -193,8 +169,8 @@ void DvrCapture::feed(const uint8_t* p, std::vector<uint8_t>& out) {
 void DvrCapture::shiftTimes(uint8_t* p) const {
   uint64_t pcr;
   if (pcrOf(p, &pcr)) putPcr(p, (pcr + shift_) & kClockMask);
-  int at = payloadOffset(p);
-  if (!unitStart(p) || at < 0 || at + 14 > kTsPacket || p[at] != 0 || p[at + 1] != 0 || p[at + 2] != 1) return;
+  int at = ts_payloadOffset(p);
+  if (!ts_unitStart(p) || at < 0 || at + 14 > kTsPacket || p[at] != 0 || p[at + 1] != 0 || p[at + 2] != 1) return;
   uint8_t id = p[at + 3];
   if (id == 0xBC || id == 0xBE || id == 0xBF || id == 0xF0 || id == 0xF1 || id == 0xFF || id == 0xF2 || id == 0xF8)
     return;  // stream kinds without time stamps
@@ -213,6 +189,13 @@ DvrIndexEntry DvrCapture::openEntry() const {
   DvrIndexEntry e = open_;
   if (e.firstPacket != 0) e.lastPacket = packets_ - 1;
   return e;
+}
+
+bool DvrCapture::takeClock(uint64_t* pcr90k) {
+  if (!newPcr_) return false;
+  newPcr_ = false;
+  *pcr90k = lastPcr_;
+  return true;
 }
 
 uint32_t DvrCapture::seconds() const {
@@ -235,8 +218,8 @@ uint32_t dvrMediaSeconds(const char* path) {
       const uint8_t* p = buf.data() + at;
       uint64_t pcr;
       if (p[0] != 0x47 || !pcrOf(p, &pcr)) continue;
-      if (pcrPid < 0) pcrPid = pidOf(p);
-      if (pidOf(p) != pcrPid) continue;
+      if (pcrPid < 0) pcrPid = ts_pid(p);
+      if (ts_pid(p) != pcrPid) continue;
       if (!seen) first = pcr, seen = true;
       last = pcr;
     }

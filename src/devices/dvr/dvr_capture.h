@@ -1,9 +1,10 @@
 #pragma once
 // The capture of one service from a tuned transport stream: its PMT's elementary streams and PCR pass
-// through, preceded by a PAT rewritten to name only that service; every other PID is dropped. The
-// capture starts with the first PAT and PMT, so the file is decodable from its first packet, and it
-// records an index entry at each video picture a decoder can start from (MPEG-2 I pictures and sequence
-// headers, H.264 IDR pictures and sequence parameter sets).
+// through, preceded by a PAT rewritten to name only that service; every other PID is dropped. PAT and
+// PMT may each span several packets. The capture starts with the first whole PAT and PMT, so the file
+// is decodable from its first packet, and it records an index entry at each video picture a decoder
+// can start from (MPEG-2 I pictures and sequence headers, H.264 IDR pictures and sequence parameter
+// sets, HEVC random-access pictures and video parameter sets).
 //
 // A stream file that loops starts its clock again: the capture keeps the recording's time running on
 // by moving the PCR, PTS and DTS of each later loop by the jump, so the file plays as one piece.
@@ -14,8 +15,7 @@
 #include <vector>
 
 #include "devices/dvr/dvr_index.h"
-
-constexpr int32_t kTsPacket = 188;
+#include "devices/dvr/dvr_psi.h"
 
 class DvrCapture {
  public:
@@ -31,10 +31,13 @@ class DvrCapture {
   // Seconds of broadcast time (by the PCR) since the first PCR written.
   uint32_t seconds() const;
   bool hasVideo() const { return videoPid_ != 0; }
+  // The clock reference last written (90 kHz, running on across loops of the stream), once for each
+  // one written; false when none was written since the last call.
+  bool takeClock(uint64_t* pcr90k);
 
  private:
-  void learnPat(const uint8_t* section, int length);
-  void learnPmt(const uint8_t* section, int length);
+  void learnPat(const std::vector<uint8_t>& section);
+  void learnPmt(const std::vector<uint8_t>& section);
   void writePat(std::vector<uint8_t>& out);
   void emit(const uint8_t* packet, std::vector<uint8_t>& out);
   bool startsPicture(const uint8_t* packet) const;
@@ -45,10 +48,11 @@ class DvrCapture {
   uint16_t pmtPid_ = 0, pcrPid_ = 0, videoPid_ = 0;
   uint8_t videoType_ = 0;
   std::bitset<8192> keep_;
-  bool patWritten_ = false, pmtWritten_ = false;
+  SectionCollector pat_, pmt_;
+  bool patWritten_ = false, pmtStarted_ = false, pmtWritten_ = false;
   uint8_t patCounter_ = 0;
   uint32_t packets_ = 0;
-  bool pcrSeen_ = false;
+  bool pcrSeen_ = false, newPcr_ = false;
   uint64_t firstPcr_ = 0, lastPcr_ = 0;  // 90 kHz, shifted
   uint64_t shift_ = 0;                   // added to the stream's times since its clock jumped
   std::vector<DvrIndexEntry> closed_;

@@ -1,7 +1,11 @@
 #include "devices/dvr/dvr_recorder.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "devices/demux/demux_tap.h"
@@ -13,7 +17,32 @@ namespace {
 
 constexpr size_t kFlushBytes = 256 * kTsPacket;  // about 48 KB, well under half a second of a service
 
+constexpr int64_t kCatchUpUs = 2000000;  // further off than this, the broadcast rate starts afresh
+constexpr uint64_t kClockMask = (uint64_t{1} << 33) - 1;
+
+int64_t nowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// When the clock reference `pcr` is due at the broadcast rate.
+struct Pacer {
+  bool anchored = false;
+  uint64_t pcr0 = 0;
+  int64_t us0 = 0;
+  int64_t due(uint64_t pcr, int64_t now) {
+    int64_t at = us0 + static_cast<int64_t>((pcr - pcr0) & kClockMask) * 100 / 9;
+    if (!anchored || at - now > kCatchUpUs || now - at > kCatchUpUs) {
+      anchored = true, pcr0 = pcr, us0 = now;
+      return now;
+    }
+    return at;
+  }
+};
+
 struct Recorder {
+  std::atomic<bool> stopping{false};
+  Pacer pacer;
   std::mutex lock;
   std::unique_ptr<DvrCapture> capture;
   int tuner = -1;
@@ -41,10 +70,17 @@ void flush(Recorder& r) {
 
 void tap(int, const uint8_t* packet, void* context) {
   auto& r = *static_cast<Recorder*>(context);
-  std::lock_guard guard(r.lock);
-  if (!r.capture) return;
-  r.capture->feed(packet, r.pending);
-  if (r.pending.size() >= kFlushBytes) flush(r);
+  int64_t due = 0;
+  {
+    std::lock_guard guard(r.lock);
+    if (!r.capture) return;
+    r.capture->feed(packet, r.pending);
+    if (r.pending.size() >= kFlushBytes) flush(r);
+    uint64_t pcr;
+    if (r.capture->takeClock(&pcr)) due = r.pacer.due(pcr, nowUs());
+  }
+  for (int64_t left; (left = due - nowUs()) > 0 && !r.stopping.load();)
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(left, 10000)));
 }
 
 bool valid(int32_t h) { return h >= 0 && h < kDvrSlots; }
@@ -59,6 +95,8 @@ bool dvr_recorderStart(int32_t h, int tuner, uint16_t serviceId, int32_t mediaHa
   {
     std::lock_guard guard(r.lock);
     r.capture = std::make_unique<DvrCapture>(serviceId);
+    r.pacer = Pacer{};
+    r.stopping = false;
     r.tuner = tuner;
     r.media = mediaHandle;
     r.index = indexHandle;
@@ -77,6 +115,7 @@ void dvr_recorderStop(int32_t h) {
     if (!r.capture) return;
     tuner = r.tuner;
   }
+  r.stopping = true;                               // a tap waiting for the broadcast rate lets go at once
   demux_setTapAt(tuner, 1 + h, nullptr, nullptr);  // returns once the tap is out of use
   std::lock_guard guard(r.lock);
   flush(r);

@@ -43,6 +43,11 @@ bool openSession(Player& p, const RecordingRef& r) {
   params.indexHandle = p.indexPath.empty() ? -1 : dvrFileOpen(p.indexPath.c_str(), kIndexMode);
   params.tunerBit = -1;
   params.endCallback = onDeviceEvent;
+  // The device plays the file by its path (the handles above are opened for writing).
+  p.mediaPath.copy(params.mediaPath, sizeof params.mediaPath - 1);
+  p.indexPath.copy(params.indexPath, sizeof params.indexPath - 1);
+  // A timeshift buffer, or a recording not finished yet (still recorded), grows while it plays.
+  params.growing = recordingIsTimeshift(*r) || !r->finished ? 1 : 0;
   params.audioStreamType = r->altAudio ? kAudioAlternative : r->mediaKind != kMediaVideo ? kAudioOnly : kAudioMain;
   uint32_t video = r->mediaKind != kMediaVideo ? static_cast<uint32_t>(kDvrNoPid) : kVideoPipe;
   params.pids = video;
@@ -117,6 +122,16 @@ void postEnded() {
 }
 
 void onDeviceEvent(int32_t handle, int32_t event) {
+  if (event == DVR_EVENT_NORMAL_PLAY) {
+    // Trick play reached the start, or the live end of a recording still being written.
+    Player& p = g();
+    std::lock_guard guard(p.lock);
+    if (handle == p.view.device && (p.view.mode == kPlayerRewinding || p.view.mode == kPlayerForwarding)) {
+      p.view.mode = kPlayerPlaying;
+      p.view.step = 0;
+    }
+    return;
+  }
   if (event != DVR_EVENT_PLAY_END) {
     if (event == 0 || event == 4) tvDeviceEvent(handle);
     return;
@@ -136,6 +151,11 @@ void onDeviceEvent(int32_t handle, int32_t event) {
 void playerSetHooks(const PlayerHooks& hooks) {
   std::lock_guard guard(g().lock);
   g().hooks = hooks;
+}
+
+PlayerHooks playerHooks() {
+  std::lock_guard guard(g().lock);
+  return g().hooks;
 }
 
 PlayerView playerView() {
@@ -210,10 +230,16 @@ int playerResume() {
 }
 
 int playerStop() {
-  std::lock_guard guard(g().lock);
-  bool was = g().copy != nullptr;
-  closeSession(g());
-  g().view.pausedByEnd = false;
+  void (*back)() = nullptr;
+  bool was;
+  {
+    std::lock_guard guard(g().lock);
+    was = g().copy != nullptr;
+    closeSession(g());
+    g().view.pausedByEnd = false;
+    if (was) back = g().hooks.liveBack;
+  }
+  if (back) back();
   return was ? 1 : 0;
 }
 

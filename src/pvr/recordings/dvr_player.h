@@ -20,8 +20,10 @@ struct PlayerHooks {
   void (*liveResume)() = nullptr;  // leaving a pause: TV control's decoders run again
   void (*liveFreeze)() = nullptr;  // a timeshift begins: the live picture stands still
   void (*ended)() = nullptr;       // the end of the file was reached (default: event 20 to the desktop)
+  void (*liveBack)() = nullptr;    // a playback stopped: the decoders go back to the live sources
 };
 void playerSetHooks(const PlayerHooks& hooks);
+PlayerHooks playerHooks();
 
 struct PlayerView {
   int mode = kPlayerStopped, previousMode = kPlayerStopped, step = 0;

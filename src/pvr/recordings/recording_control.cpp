@@ -8,12 +8,14 @@
 #include "devices/dvr/dvr_capture.h"
 #include "devices/dvr/dvr_recorder.h"
 #include "devices/storage/storage.h"
+#include "graphics/files/file.h"
 #include "gui/core/app_events.h"
 #include "gui/core/event_manager.h"
 #include "gui/theme/resources.h"
 #include "gui/theme/string_ids.h"
 #include "pvr/recordings/recording_catalogue.h"
 #include "pvr/recordings/recording_files.h"
+#include "pvr/recordings/recording_met.h"
 #include "pvr/recordings/recording_paths.h"
 #include "runtime/time/clock.h"
 #include "store/channels/channel_db.h"
@@ -162,6 +164,16 @@ int recordingStop(const RecordingRef& r, bool keepTimeshift, bool show) {
   return recordingStopAt(r, keepTimeshift, show, clock_now());
 }
 
+namespace {
+
+// Orders the rewrites of a running recording's metadata against its final one at the stop.
+std::mutex& progressLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
 int recordingStopAt(const RecordingRef& given, bool keepTimeshift, bool show, int64_t now) {
   RecordingRef r = given;
   if (!r) {
@@ -173,9 +185,12 @@ int recordingStopAt(const RecordingRef& given, bool keepTimeshift, bool show, in
   uint32_t captured = device >= 0 ? dvr_recorderSeconds(device) : 0;
   if (tvRecordStop(r.get(), !keepTimeshift, true) == 0) return 0;
   int64_t elapsed = std::max<int64_t>(0, now - static_cast<int64_t>(r->start));
-  r->duration = static_cast<int32_t>(std::min<int64_t>(captured ? captured : elapsed, kRecordingMaxDuration));
-  r->finished = true;
-  if (!recordingIsTimeshift(*r)) recordingWriteMetadata(r);
+  {
+    std::lock_guard guard(progressLock());
+    r->duration = static_cast<int32_t>(std::min<int64_t>(captured ? captured : elapsed, kRecordingMaxDuration));
+    r->finished = true;
+    if (!recordingIsTimeshift(*r)) recordingWriteMetadata(r);
+  }
   if (auto stopped = recordingHooks().stopped) stopped(*r, show);
   return 1;
 }
@@ -237,6 +252,24 @@ int recordingRepairUnfinished() {
     if (recordingWriteMetadata(r)) ++mended;
   }
   return mended;
+}
+
+void recordingRefreshRunning() {
+  for (int slot = 0; slot < kTvSlots; ++slot) {
+    const uint32_t id = tvSlotRecordingId(slot);
+    const uint32_t seconds = id ? dvr_recorderSeconds(tvSlotDevice(slot)) : 0;
+    RecordingRef r = seconds ? catalogueFind(id) : nullptr;
+    if (!r) continue;
+    std::lock_guard guard(progressLock());
+    if (r->finished || recordingIsTimeshift(*r)) continue;
+    // The catalogue's recording keeps its planned length until it stops; only the file follows.
+    Recording now = *r;
+    now.duration = static_cast<int32_t>(std::min<uint32_t>(seconds, kRecordingMaxDuration));
+    now.plannedDuration = recordingPlannedDuration(*r);
+    uint8_t bytes[kMetSize];
+    metEncode(now, bytes);
+    file_writeAll(recordingMetadataPath(now).c_str(), bytes, static_cast<int32_t>(kMetSize));
+  }
 }
 
 bool recordingIsRunning() { return tvAnyRecording() || tvAnyTimeshift(); }

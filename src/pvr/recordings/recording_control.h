@@ -63,6 +63,10 @@ void recordingClockJump(int64_t seconds);
 // Recordings left unfinished by a program that ended while they ran (not in any slot now) get the
 // duration their media file really holds and the finished flag. The number mended.
 int recordingRepairUnfinished();
+// The running recordings' metadata (timeshift buffers aside) rewritten with the duration they have
+// captured so far, so a recording cut off by the end of the program says how long it really is. The
+// scheduler calls this on every pass; a recording's final metadata is never overwritten by it.
+void recordingRefreshRunning();
 // Whether anything records (timeshift included).
 bool recordingIsRunning();
 // Stops every running recording.

@@ -1,5 +1,6 @@
 #include "pvr/recordings/recordings_register.h"
 
+#include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_slots.h"
 #include "pvr/recordings/dvr_file.h"
 #include "pvr/recordings/dvr_player.h"
@@ -15,6 +16,22 @@ RecordingRef catalogued(const TvRecording& view) {
   RecordingRef r = catalogueFind(view.id);
   if (r && r.get() != &view) static_cast<TvRecording&>(*r) = view;
   return r;
+}
+
+// The decoders take the recording being played from the DVR device.
+void decodersToPlayer() {
+  RecordingRef r = playerRecording();
+  DecoderControl* av = avControl();
+  if (r && av) av->avPlayRecording({r->mediaKind, r->audioKind, r->mediaPath.c_str()});
+}
+
+// A playback stopped: the decoders leave the DVR source for the live sources they had (the channel
+// is started on them again by whoever goes back to live viewing).
+void decodersToLive() {
+  if (DecoderControl* av = avControl()) {
+    av->avStop(0, false, true);
+    av->avRestoreSources();
+  }
 }
 
 }  // namespace
@@ -56,4 +73,12 @@ void recordings_register() {
     if (RecordingRef r = catalogueFind(id)) recordingStop(r, false, true);
   };
   tvSetRecorder(recorder);
+
+  // Playback takes the decoders when it starts or leaves a pause (a timeshift held the live picture
+  // until then), and gives them back when it stops; the hooks of others stay.
+  PlayerHooks hooks = playerHooks();
+  hooks.liveStop = decodersToPlayer;
+  hooks.liveResume = decodersToPlayer;
+  hooks.liveBack = decodersToLive;
+  playerSetHooks(hooks);
 }

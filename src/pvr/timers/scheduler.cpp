@@ -187,6 +187,7 @@ int schedulerPass() {
 }
 
 int schedulerBody(void*) {
+  if (auto refresh = timersRecorder().refresh) refresh();
   int again = schedulerPass();
   ++g_passes;
   return again;

@@ -32,6 +32,9 @@ struct TimerRecorder {
   bool (*playing)() = nullptr;
   // Stops the timeshift, the playback and every running recording.
   void (*stopAll)() = nullptr;
+  // Called on every pass of the scheduler (at least every few seconds while recordings run): brings
+  // their metadata up to date with what they have recorded.
+  void (*refresh)() = nullptr;
 };
 void timersSetRecorder(const TimerRecorder& recorder);
 TimerRecorder timersRecorder();

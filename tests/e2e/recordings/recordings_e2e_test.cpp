@@ -1,14 +1,19 @@
 // The headless receiver records twenty seconds of a channel of the stream set and plays it back; the
 // recording's files are checked against its metadata and by ffprobe.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "devices/dvr/dvr_capture.h"
 #include "devices/dvr/dvr_index.h"
+#include "host/root.h"
 #include "support/remote_test.h"
 
 namespace {
@@ -83,6 +88,111 @@ TEST_F(RecordingsJourney, RecordTwentySecondsThenPlayPauseStepJumpAndStop) {
   const double probed = std::atof(buf);
   EXPECT_GE(probed, static_cast<double>(duration) - 0.5);
   EXPECT_LT(probed, static_cast<double>(duration) + 2.0);
+}
+
+// Ten seconds recorded and played back through the decoders: the picture comes from the DVR source,
+// pause, skip, jump and winding on move through the recording's real positions, the end of the file
+// ends the playback, and the recordings screen previews the recording's own picture.
+TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
+  std::string output;
+  ASSERT_EQ(run("play_positions.script", &output, 120), 0) << output;
+  std::string playing = read("playing.json"), paused = read("paused.json"), skipped = read("skipped.json"),
+              jumped = read("jumped.json"), ended = read("ended.json"), stopped = read("stopped.json");
+  auto player = [](const std::string& json) { return json.substr(json.find("\"player\": {")); };
+  // Playing: the main picture decodes the DVR source's video pipe, at least two seconds in.
+  EXPECT_NE(playing.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"), std::string::npos)
+      << playing;
+  const long long total = field(player(playing), "total");
+  EXPECT_GE(total, 9) << playing;
+  EXPECT_LE(total, 30) << playing;
+  EXPECT_GE(field(player(playing), "elapsed"), 2) << playing;
+  // Held: a skip moves on to the next start picture (within a second or two), a jump lands on the
+  // start picture at or before its second.
+  const long long at = field(player(paused), "elapsed");
+  EXPECT_GE(field(player(skipped), "elapsed"), at) << skipped;
+  EXPECT_LE(field(player(skipped), "elapsed"), at + 2) << skipped;
+  EXPECT_GE(field(player(jumped), "elapsed"), 2) << jumped;
+  EXPECT_LE(field(player(jumped), "elapsed"), 3) << jumped;
+  // Wound on at twice the speed, from beyond the jump.
+  const std::string winding = read("winding.json");
+  EXPECT_NE(winding.find("\"player\": {\"mode\": 4, \"step\": 1"), std::string::npos) << winding;
+  EXPECT_GE(field(player(winding), "elapsed"), 4) << winding;
+  // The end: paused by it, at the recording's end.
+  EXPECT_EQ(field(player(ended), "pausedByEnd"), 1) << ended;
+  EXPECT_GE(field(player(ended), "elapsed"), total - 1) << ended;
+  EXPECT_NE(stopped.find("\"player\": {\"mode\": 0, \"step\": 0, \"device\": -1"), std::string::npos) << stopped;
+  const std::string preview = read("preview.json");
+  EXPECT_NE(preview.find("\"player\": {\"mode\": 2"), std::string::npos) << preview;
+  EXPECT_NE(preview.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"), std::string::npos)
+      << preview;
+  for (const char* png : {"playing.png", "jumped.png", "ended.png", "preview.png"})
+    EXPECT_TRUE(fs::exists(work / png)) << png;
+}
+
+// A timeshift: held while the recorder writes, then played from the buffer through the DVR source,
+// behind the broadcast and moving on with it.
+TEST_F(RecordingsJourney, TimeshiftPlaysTheBufferBehindTheBroadcast) {
+  std::string output;
+  ASSERT_EQ(run("timeshift.script", &output, 90), 0) << output;
+  const std::string paused = read("ts_paused.json"), playing = read("ts_playing.json"), later = read("ts_later.json");
+  auto player = [](const std::string& json) { return json.substr(json.find("\"player\": {")); };
+  auto recorded = [](const std::string& json) { return field(json.substr(json.find("\"running\": [")), "seconds"); };
+  EXPECT_NE(paused.find("\"player\": {\"mode\": 5"), std::string::npos) << paused;
+  EXPECT_NE(playing.find("\"output\": 0, \"started\": 1, \"paused\": 0, \"pid\": 13, \"source\": 2"), std::string::npos)
+      << playing;
+  // Held a while: the playback runs behind what is recorded, and moves on.
+  EXPECT_LT(field(player(playing), "elapsed"), recorded(playing)) << playing;
+  EXPECT_GT(field(player(later), "elapsed"), field(player(playing), "elapsed")) << later;
+  EXPECT_LT(field(player(later), "elapsed"), recorded(later)) << later;
+  EXPECT_TRUE(fs::exists(work / "ts_playing.png"));
+}
+
+// The program killed while it records: the recording's metadata, rewritten while it ran, says how
+// long the media file really is (not the four hours planned), and the file and index read back.
+TEST_F(RecordingsJourney, ARecordingKilledMidWriteSaysHowLongItIs) {
+  const std::string command = "cd '" + work.string() +
+                              "' && setsid '" ORB_REMOTE "' --root root --script '" ORB_SCRIPTS
+                              "/killed_mid_write.script' --timeout 150 > out.txt 2>&1 & echo $!";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  long pid = 0;
+  ASSERT_EQ(fscanf(pipe, "%ld", &pid), 1);
+  pclose(pipe);
+  bool ready = false;
+  for (int i = 0; i < 1200 && !ready; ++i) {
+    ready = fs::exists(work / "ready.json");
+    if (!ready) usleep(100000);
+  }
+  usleep(200000);  // the dump is written whole
+  ::kill(static_cast<pid_t>(-pid), SIGKILL);
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  ASSERT_TRUE(ready) << read("out.txt");
+  for (int i = 0; i < 100 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i) usleep(50000);
+
+  const fs::path pvr = root / "pqn/kelvo/app/kelvo/flash/hdd/PVR";
+  fs::path met;
+  for (const auto& entry : fs::directory_iterator(pvr / "METADATA"))
+    if (entry.path().extension() == ".MET") met = entry.path();
+  ASSERT_FALSE(met.empty());
+  std::string bytes = RecordingsJourney::bytes(met);
+  ASSERT_EQ(bytes.size(), 2048u);
+  auto word = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  EXPECT_EQ(word(1620), 0u);  // not finished
+  const uint32_t duration = word(1552);
+  EXPECT_GE(duration, 8u);
+  EXPECT_EQ(word(1700), 14400u);  // planned: the default length
+  const fs::path media = pvr / (met.stem().string() + ".TS");
+  ASSERT_TRUE(fs::exists(media));
+  host_setRoot(root.string());
+  const uint32_t written = dvrMediaSeconds(("/pqn/kelvo/app/KELVO/FLASH/hdd/PVR/" + media.filename().string()).c_str());
+  host_setRoot(".");
+  EXPECT_LE(duration, written + 1);
+  std::string index = RecordingsJourney::bytes(pvr / (met.stem().string() + "ind.ind"));
+  EXPECT_FALSE(dvrIndexParse(reinterpret_cast<const uint8_t*>(index.data()), index.size()).empty());
 }
 
 // Closing the program while a recording runs finishes the recording first (its index written out to

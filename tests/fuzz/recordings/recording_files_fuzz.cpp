@@ -1,6 +1,6 @@
-// Any bytes as a metadata record, a folder record, an index file and a transport stream to capture:
-// every reader stays inside the bytes, a record read back writes the same record again, and the
-// capture writes whole packets only.
+// Any bytes as a metadata record, a folder record, an index file and a transport stream to capture
+// and to read tables from: every reader stays inside the bytes, a record read back writes the same
+// record again, the capture writes whole packets only, and every section gathered is whole.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "devices/dvr/dvr_capture.h"
 #include "devices/dvr/dvr_index.h"
+#include "devices/dvr/dvr_psi.h"
 #include "pvr/recordings/recording_folder.h"
 #include "pvr/recordings/recording_met.h"
 
@@ -35,6 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out;
     for (size_t at = 2; at + kTsPacket <= size; at += kTsPacket) capture.feed(data + at, out);
     if (out.size() % kTsPacket != 0 || out.size() != capture.packets() * static_cast<size_t>(kTsPacket)) std::abort();
+    // Every packet's payload as table sections, read as the DVR device reads a recording's PAT and PMT.
+    SectionCollector sections;
+    for (size_t at = 2; at + kTsPacket <= size; at += kTsPacket)
+      for (const std::vector<uint8_t>& s : sections.feed(data + at)) {
+        if (s.size() != 3 + static_cast<size_t>(((s[1] & 0x0F) << 8) | s[2])) std::abort();
+        uint16_t transport = 0, service = 0, pcr = 0;
+        std::vector<std::pair<uint16_t, uint16_t>> programs;
+        std::vector<PmtStream> streams;
+        psi_parsePat(s, &transport, &programs);
+        psi_parsePmt(s, &service, &pcr, &streams);
+      }
   }
   return 0;
 }

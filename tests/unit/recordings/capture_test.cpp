@@ -1,6 +1,7 @@
 // The capture of one service from a small multiplex made here: the other service's packets go, the
-// PAT names only the recorded service, index entries fall on I pictures, and a stream that loops keeps
-// its time running in the recording.
+// PAT names only the recorded service, a PMT over two packets is learnt, index entries fall on I
+// pictures (and HEVC random-access pictures), and a stream that loops keeps its time running in the
+// recording.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -133,6 +134,50 @@ TEST(Capture, OneServiceWithItsIndexAcrossALoopOfTheStream) {
   EXPECT_EQ(firsts, (std::vector<uint32_t>{2, 12, 24, 34}));
   EXPECT_EQ(lasts, (std::vector<uint32_t>{11, 23, 33, 43}));
   EXPECT_EQ(seconds, (std::vector<uint32_t>{0, 5, 9, 14}));
+}
+
+// A PMT too long for one packet (many tracks, long descriptors) naming HEVC video: the capture learns
+// it from both packets, passes both on, and indexes the HEVC random-access pictures.
+TEST(Capture, APmtOverTwoPacketsAndHevcStartPictures) {
+  std::vector<uint8_t> s = {0x02, 0, 0, 0, 1, 0xC1, 0, 0, 0xE1, 0x01, 0xF0, 0, 0x24, 0xE1, 0x01, 0xF0, 0};
+  for (int track = 0; track < 8; ++track) {  // sound tracks with a 20-byte descriptor each
+    const int pid = 0x110 + track;
+    s.insert(s.end(), {0x03, static_cast<uint8_t>(0xE0 | (pid >> 8)), static_cast<uint8_t>(pid), 0xF0, 22, 0x80, 20});
+    s.insert(s.end(), 20, static_cast<uint8_t>('a' + track));
+  }
+  s[1] = static_cast<uint8_t>(0xB0 | ((s.size() + 1) >> 8));
+  s[2] = static_cast<uint8_t>(s.size() + 1);
+  uint32_t crc = section_crc32(s.data(), s.size());
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<uint8_t>(crc >> (24 - 8 * i)));
+  ASSERT_GT(s.size(), 183u);
+  Packet first = packet(0x100, true), second = packet(0x100, false);
+  first[4] = 0;
+  std::memcpy(&first[5], s.data(), 183);
+  second[3] = 0x11;
+  std::memcpy(&second[4], s.data() + 183, s.size() - 183);
+  auto hevc = [](uint64_t t, bool key) {
+    Packet p = video(t, t + 4000, 1);
+    p[12 + 14 + 3] = key ? 0x26 : 0x02;  // NAL unit: IDR picture, or a trailing picture
+    p[12 + 14 + 4] = 0x01;
+    return p;
+  };
+
+  DvrCapture capture(1);
+  std::vector<uint8_t> out;
+  for (const Packet& p : {pat(), first, second, hevc(0, true), hevc(90000, false), hevc(180000, true),
+                          packet(0x117, false), packet(0x201, false)})
+    capture.feed(p.data(), out);
+  std::vector<int> pids;
+  for (size_t at = 0; at < out.size(); at += 188) pids.push_back(((out[at + 1] & 0x1F) << 8) | out[at + 2]);
+  EXPECT_EQ(pids, (std::vector<int>{0, 0x100, 0x100, 0x101, 0x101, 0x101, 0x117}));
+  EXPECT_EQ(std::memcmp(&out[2 * 188], second.data(), 188), 0);  // the PMT's tail as broadcast
+  std::vector<DvrIndexEntry> entries = capture.takeClosedEntries();
+  entries.push_back(capture.openEntry());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].firstPacket, 3u);
+  EXPECT_EQ(entries[0].lastPacket, 4u);
+  EXPECT_EQ(entries[1].firstPacket, 5u);
+  EXPECT_EQ(entries[1].seconds, 2u);
 }
 
 TEST(Capture, DamagedPacketsAndUnknownServicesWriteNothing) {

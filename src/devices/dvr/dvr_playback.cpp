@@ -1,0 +1,607 @@
+#include "devices/dvr/dvr_playback.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/decoder/av_control.h"
+#include "devices/decoder/pes_assembler.h"
+#include "devices/decoder/presentation_clock.h"
+#include "devices/demux/demux_tap.h"
+#include "devices/dvr/dvr.h"
+#include "devices/dvr/dvr_index.h"
+#include "devices/dvr/dvr_psi.h"
+#include "devices/dvr/dvr_recorder.h"
+#include "devices/storage/storage.h"
+
+namespace {
+
+constexpr int kChunkPackets = 64;        // read at a time in normal play
+constexpr uint32_t kKeyPackets = 4096;   // at most this much of a start picture in trick play
+constexpr int kTrickTickMs = 100;        // trick play lands on a start picture this often
+constexpr int kIdleMs = 50;              // a held or caught-up playback looks again this often
+constexpr int64_t kGrowingUs = 2000000;  // a file that grew this recently is still being written
+constexpr int64_t kLeap90k = 2 * 90000;  // a larger step of the clock reference, or one back, is a jump
+constexpr int64_t kClockMask = (int64_t{1} << 33) - 1;
+constexpr int32_t kSeekStep = 1 << 30;  // the file layer seeks by signed 32-bit offsets
+
+int64_t nowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Playback {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::thread task;
+  bool open = false;
+  // Under the lock.
+  bool quit = false;
+  int speed = 0;
+  bool ended = false;
+  bool showKey = false;                   // held after a move: show the start picture landed on
+  uint32_t packet = 0;                    // the next packet to play
+  int64_t positionMs = 0;                 // where playback stands
+  int32_t entry = 0;                      // the index entry it stands in
+  std::atomic<uint32_t> generation{0};    // changes at every move
+  std::atomic<uint32_t> speedChanges{0};  // and this at every change of speed
+  std::vector<DvrIndexEntry> entries;
+  int64_t indexLoadedUs = -1;
+  uint32_t totalSeconds = 0;
+  int videoPid = -1, audioPid = -1, pcrPid = -1;
+  uint8_t videoType = 0;
+  // Set at open.
+  int32_t h = -1;
+  std::string media, index;
+  bool alternativeAudio = false, written = false;
+  DvrPlaybackNotifier notifier = nullptr;
+  // The task's own.
+  int32_t file = -1;
+  uint32_t filePacket = 0;  // where the file handle stands
+  SectionCollector pat, pmt;
+  int pmtPid = -1;
+  int64_t firstPcr = -1;
+  bool anchored = false;
+  int64_t anchorPcr = 0, anchorUs = 0, lastPcr = -1;
+  uint8_t counter[3] = {};  // continuity of the video, audio and clock pipes as the decoders see them
+  int64_t lastSize = -1, grewUs = 0, totalCheckedUs = -1, measuredSize = -1;
+};
+
+Playback g_playbacks[kDvrSlots];
+
+bool valid(int32_t h) { return h >= 0 && h < kDvrSlots; }
+
+// The decoders' clock takes the stream afresh after a move: what plays next is shown at once.
+void clockBreak() {
+  PresentationClock& c = presentationClock(0);
+  if (c.key() == av_streamKey(kDemuxDvrSource, kDvrPcrPipe)) c.restart(c.key());
+}
+
+bool seekPacket(Playback& b, uint32_t packet) {
+  if (b.filePacket == packet) return true;
+  if (storage_seek(b.file, 0, 0) < 0) return false;
+  for (int64_t left = int64_t{packet} * kTsPacket; left > 0; left -= kSeekStep)
+    if (storage_seek(b.file, std::min<int64_t>(left, kSeekStep), 1) < 0) return false;
+  b.filePacket = packet;
+  return true;
+}
+
+// Whole packets read from `packet` on; 0 at the end of what is written.
+int readPackets(Playback& b, uint32_t packet, uint8_t* buf, int count) {
+  if (!seekPacket(b, packet)) return 0;
+  int32_t n = storage_read(b.file, buf, count * kTsPacket);
+  if (n <= 0) return 0;
+  int whole = n / kTsPacket;
+  if (n % kTsPacket) storage_seek(b.file, -(n % kTsPacket), 1);  // a packet still being written
+  b.filePacket += static_cast<uint32_t>(whole);
+  return whole;
+}
+
+int64_t fileSize(const Playback& b) { return storage_fileSize(b.media.c_str()); }
+
+bool anyRecorder() {
+  for (int32_t i = 0; i < kDvrSlots; ++i)
+    if (dvr_recorderActive(i)) return true;
+  return false;
+}
+
+// Whether the file is still being written: it grew within the last two seconds, or it is written by a
+// recorder (which may not have written anything yet) while one runs.
+bool growing(Playback& b) {
+  int64_t size = fileSize(b), now = nowUs();
+  if (size != b.lastSize) b.lastSize = size, b.grewUs = now;
+  return now - b.grewUs < kGrowingUs || (b.written && anyRecorder());
+}
+
+std::vector<DvrIndexEntry> readIndex(const std::string& path) {
+  std::vector<DvrIndexEntry> out;
+  if (path.empty()) return out;
+  int32_t h = storage_open(path.c_str(), kStorageRead);
+  if (h < 0) return out;
+  std::vector<uint8_t> data(kDvrIndexBytes);
+  int32_t n = storage_read(h, data.data(), static_cast<int32_t>(data.size()));
+  storage_close(h);
+  if (n > 0) out = dvrIndexParse(data.data(), static_cast<size_t>(n));
+  return out;
+}
+
+// The index as written so far (lock held); read again at most once a second.
+void loadIndex(Playback& b, bool force) {
+  int64_t now = nowUs();
+  if (!force && b.indexLoadedUs >= 0 && now - b.indexLoadedUs < 1000000) return;
+  b.entries = readIndex(b.index);
+  b.indexLoadedUs = now;
+}
+
+// The entry in use at or before `ms` (lock held); -1 without entries.
+int entryAt(const Playback& b, int64_t ms) {
+  if (b.entries.empty()) return -1;
+  int found = 0;
+  for (size_t i = 0; i < b.entries.size() && int64_t{b.entries[i].seconds} * 1000 <= ms; ++i)
+    found = static_cast<int>(i);
+  return found;
+}
+
+int entryOfPacket(const Playback& b, uint32_t packet) {
+  int found = 0;
+  for (size_t i = 0; i < b.entries.size() && b.entries[i].firstPacket <= packet; ++i) found = static_cast<int>(i);
+  return found;
+}
+
+// Moves to entry i (lock held): held moves show the start picture landed on.
+void moveTo(Playback& b, int i) {
+  const DvrIndexEntry& e = b.entries[static_cast<size_t>(i)];
+  b.packet = e.firstPacket;
+  b.positionMs = int64_t{e.seconds} * 1000;
+  b.entry = i;
+  b.ended = false;
+  b.showKey = b.speed == 0;
+  b.generation.fetch_add(1);
+  b.wake.notify_all();
+}
+
+// The PIDs of the file from its PAT and PMT (task; lock taken when they change).
+void learn(Playback& b, const uint8_t* p) {
+  int pid = ts_pid(p);
+  if (pid == 0) {
+    for (const auto& s : b.pat.feed(p)) {
+      uint16_t transport = 0;
+      std::vector<std::pair<uint16_t, uint16_t>> programs;
+      if (psi_parsePat(s, &transport, &programs) && !programs.empty()) b.pmtPid = programs.front().second;
+    }
+  } else if (pid == b.pmtPid) {
+    for (const auto& s : b.pmt.feed(p)) {
+      uint16_t service = 0, pcr = 0;
+      std::vector<PmtStream> streams;
+      if (!psi_parsePmt(s, &service, &pcr, &streams)) continue;
+      int video = -1, audio = -1, second = -1;
+      uint8_t type = 0;
+      for (const PmtStream& e : streams) {
+        if (video < 0 && psi_isVideo(e.type)) video = e.pid, type = e.type;
+        if (psi_isAudio(e) && audio < 0)
+          audio = e.pid;
+        else if (psi_isAudio(e) && second < 0)
+          second = e.pid;
+      }
+      if (b.alternativeAudio && second >= 0) audio = second;
+      std::lock_guard guard(b.lock);
+      b.videoPid = video, b.audioPid = audio, b.videoType = type;
+      b.pcrPid = pcr == 0x1FFF ? -1 : pcr;
+    }
+  }
+}
+
+void send(Playback& b, uint8_t* p, int pipe, int slot) {
+  p[1] = static_cast<uint8_t>((p[1] & 0xE0) | (pipe >> 8));
+  p[2] = static_cast<uint8_t>(pipe);
+  if (p[3] & 0x10) p[3] = static_cast<uint8_t>((p[3] & 0xF0) | (b.counter[slot]++ & 0x0F));
+  demux_tapPacket(kDemuxDvrSource, p);
+}
+
+// The clock reference on the clock pipe, in a packet of its own.
+void sendPcr(Playback& b, int64_t pcr) {
+  uint8_t p[kTsPacket];
+  std::memset(p, 0xFF, sizeof p);
+  p[0] = 0x47, p[3] = 0x20, p[4] = 183, p[5] = 0x10;
+  p[6] = static_cast<uint8_t>(pcr >> 25), p[7] = static_cast<uint8_t>(pcr >> 17);
+  p[8] = static_cast<uint8_t>(pcr >> 9), p[9] = static_cast<uint8_t>(pcr >> 1);
+  p[10] = static_cast<uint8_t>(((pcr & 1) << 7) | 0x7E), p[11] = 0;
+  send(b, p, kDvrPcrPipe, 2);
+}
+
+// One packet of the file to the decoders when it is the service's video, sound or clock reference.
+void forward(Playback& b, const uint8_t* packet, int videoPid, int audioPid, int pcrPid) {
+  uint8_t p[kTsPacket];
+  std::memcpy(p, packet, kTsPacket);
+  int pid = ts_pid(p);
+  if (pid == pcrPid) {
+    int64_t pcr = ts_pcr90k(p, nullptr);
+    if (pcr != kNoTimestamp) sendPcr(b, pcr);
+  }
+  if (pid == videoPid)
+    send(b, p, kDvrVideoPipe, 0);
+  else if (pid == audioPid)
+    send(b, p, kDvrAudioPipe, 1);
+}
+
+// A sequence end after a lone start picture, so the decoder shows it without waiting for another.
+void sendSequenceEnd(Playback& b, uint8_t videoType) {
+  uint8_t p[kTsPacket];
+  std::memset(p, 0xFF, sizeof p);
+  const uint8_t mpeg[] = {0, 0, 1, 0xB7}, avc[] = {0, 0, 1, 0x0A}, hevc[] = {0, 0, 1, 0x48, 0x01};
+  const uint8_t* end = videoType == 0x1B ? avc : videoType == 0x24 ? hevc : mpeg;
+  size_t n = videoType == 0x24 ? sizeof hevc : 4;
+  const size_t header = 9, stuffing = kTsPacket - 4 - header - n;  // adaptation field fills the rest
+  p[0] = 0x47, p[1] = 0x40, p[3] = 0x30;
+  p[4] = static_cast<uint8_t>(stuffing - 1);
+  if (stuffing > 1) p[5] = 0;
+  uint8_t* pes = p + 4 + stuffing;
+  const uint8_t head[] = {0, 0, 1, 0xE0, 0, static_cast<uint8_t>(3 + n), 0x80, 0, 0};
+  std::memcpy(pes, head, header);
+  std::memcpy(pes + header, end, n);
+  send(b, p, kDvrVideoPipe, 0);
+}
+
+struct Pids {
+  int video, audio, pcr;
+  uint8_t videoType;
+};
+Pids pidsOf(Playback& b) {
+  std::lock_guard guard(b.lock);
+  return {b.videoPid, b.audioPid, b.pcrPid, b.videoType};
+}
+
+// The start picture at `first`: its packets up to the next picture's, then a sequence end.
+void feedKey(Playback& b, uint32_t first) {
+  std::vector<uint8_t> buf(kChunkPackets * kTsPacket);
+  bool inPicture = false;
+  for (uint32_t done = 0; done < kKeyPackets;) {
+    int n = readPackets(b, first + done, buf.data(), kChunkPackets);
+    if (n <= 0) break;
+    for (int i = 0; i < n; ++i, ++done) {
+      const uint8_t* p = buf.data() + i * kTsPacket;
+      if (p[0] != 0x47) continue;
+      learn(b, p);
+      Pids pids = pidsOf(b);
+      if (ts_pid(p) == pids.video && ts_unitStart(p)) {
+        if (inPicture) return sendSequenceEnd(b, pids.videoType);
+        inPicture = true;
+      }
+      if (inPicture) forward(b, p, pids.video, -1, pids.pcr);
+    }
+  }
+  if (inPicture) sendSequenceEnd(b, pidsOf(b).videoType);
+}
+
+// Waits until the clock reference `pcr` falls due at the recorded rate; false when playback moved or
+// changed speed meanwhile.
+bool pace(Playback& b, int64_t pcr, uint32_t generation, uint32_t changes) {
+  if (b.firstPcr < 0) b.firstPcr = pcr;
+  int64_t step = (pcr - b.lastPcr) & kClockMask;
+  if (!b.anchored || b.lastPcr < 0 || step > kLeap90k) {
+    b.anchored = true, b.anchorPcr = pcr, b.anchorUs = nowUs();
+  }
+  b.lastPcr = pcr;
+  int64_t due = b.anchorUs + ((pcr - b.anchorPcr) & kClockMask) * 100 / 9;
+  for (int64_t left; (left = due - nowUs()) > 0;) {
+    std::unique_lock guard(b.lock);
+    if (b.quit || b.generation.load() != generation || b.speedChanges.load() != changes) return false;
+    b.wake.wait_for(guard, std::chrono::microseconds(std::min<int64_t>(left, 10000)));
+  }
+  return true;
+}
+
+void notify(Playback& b, DvrPlaybackNews news) {
+  if (b.notifier) b.notifier(b.h, news);
+}
+
+// Normal play of the next piece of the file (lock held on entry and exit, let go meanwhile).
+void playChunk(Playback& b, std::unique_lock<std::mutex>& lk, std::vector<uint8_t>& buf) {
+  uint32_t generation = b.generation.load(), changes = b.speedChanges.load(), from = b.packet;
+  lk.unlock();
+  int n = readPackets(b, from, buf.data(), kChunkPackets);
+  if (n <= 0) {
+    bool more = growing(b);
+    lk.lock();
+    if (b.generation.load() != generation) return;
+    if (more) {
+      b.wake.wait_for(lk, std::chrono::milliseconds(kIdleMs));
+      return;
+    }
+    b.ended = true;
+    b.speed = 0;
+    lk.unlock();
+    notify(b, DvrPlaybackNews::Ended);
+    lk.lock();
+    return;
+  }
+  int done = 0;
+  for (; done < n; ++done) {
+    const uint8_t* p = buf.data() + done * kTsPacket;
+    if (b.generation.load() != generation || b.speedChanges.load() != changes) break;
+    if (p[0] != 0x47) continue;
+    learn(b, p);
+    Pids pids = pidsOf(b);
+    if (ts_pid(p) == pids.pcr) {
+      int64_t pcr = ts_pcr90k(p, nullptr);
+      if (pcr != kNoTimestamp && !pace(b, pcr, generation, changes)) break;
+    }
+    forward(b, p, pids.video, pids.audio, pids.pcr);
+  }
+  lk.lock();
+  if (b.generation.load() != generation) return;  // moved: what was read counts for nothing
+  b.packet = from + static_cast<uint32_t>(done);  // a change of speed goes on from here
+  if (b.firstPcr >= 0 && b.lastPcr >= 0) b.positionMs = ((b.lastPcr - b.firstPcr) & kClockMask) / 90;
+  loadIndex(b, false);
+  b.entry = entryOfPacket(b, b.packet);
+}
+
+// One tick of trick play (lock held on entry and exit).
+void trickTick(Playback& b, std::unique_lock<std::mutex>& lk) {
+  uint32_t generation = b.generation.load();
+  loadIndex(b, false);
+  if (b.entries.empty()) {  // nothing to land on: plays on normally
+    b.speed = 1;
+    b.generation.fetch_add(1);
+    return;
+  }
+  int64_t target = b.positionMs + int64_t{b.speed} * kTrickTickMs;
+  const DvrIndexEntry& last = b.entries.back();
+  if (target < 0 || (b.speed > 0 && target > int64_t{last.seconds} * 1000 + 1000)) {
+    lk.unlock();
+    bool more = b.speed > 0 && growing(b);
+    lk.lock();
+    if (b.generation.load() != generation) return;
+    if (target < 0 || more) {
+      // Back at the start, or at the live end of a growing file: normal play from there.
+      b.speed = 1;
+      moveTo(b, target < 0 ? 0 : static_cast<int>(b.entries.size()) - 1);
+      if (target < 0) b.packet = 0, b.positionMs = 0;
+      lk.unlock();
+      notify(b, DvrPlaybackNews::NormalPlay);
+      lk.lock();
+      return;
+    }
+    b.speed = 0;
+    b.ended = true;
+    b.positionMs = int64_t{last.seconds} * 1000;
+    lk.unlock();
+    notify(b, DvrPlaybackNews::Ended);
+    lk.lock();
+    return;
+  }
+  b.positionMs = target;
+  int i = entryAt(b, target);
+  if (i != b.entry || b.packet != b.entries[static_cast<size_t>(i)].firstPacket) {
+    b.entry = i;
+    uint32_t first = b.packet = b.entries[static_cast<size_t>(i)].firstPacket;
+    lk.unlock();
+    clockBreak();
+    feedKey(b, first);
+    lk.lock();
+  }
+  if (b.generation.load() == generation) b.wake.wait_for(lk, std::chrono::milliseconds(kTrickTickMs));
+}
+
+// The clock-reference length of the file as written so far, from its last clock reference.
+uint32_t measureTotal(Playback& b) {
+  if (b.firstPcr < 0 || b.pcrPid < 0) return 0;
+  int64_t size = fileSize(b);
+  uint32_t packets = size > 0 ? static_cast<uint32_t>(size / kTsPacket) : 0;
+  constexpr uint32_t kTail = 4096;
+  uint32_t from = packets > kTail ? packets - kTail : 0;
+  std::vector<uint8_t> buf(kTail * kTsPacket);
+  int n = readPackets(b, from, buf.data(), static_cast<int>(kTail));
+  int64_t last = -1;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* p = buf.data() + i * kTsPacket;
+    if (p[0] == 0x47 && ts_pid(p) == b.pcrPid)
+      if (int64_t pcr = ts_pcr90k(p, nullptr); pcr != kNoTimestamp) last = pcr;
+  }
+  return last < 0 ? 0 : static_cast<uint32_t>(((last - b.firstPcr) & kClockMask) / 90000);
+}
+
+// The start of the file: its tables and first clock reference (task, before playing).
+void scanStart(Playback& b) {
+  std::vector<uint8_t> buf(kChunkPackets * kTsPacket);
+  for (uint32_t at = 0; at < 4096 && b.firstPcr < 0;) {
+    int n = readPackets(b, at, buf.data(), kChunkPackets);
+    if (n <= 0) break;
+    for (int i = 0; i < n && b.firstPcr < 0; ++i) {
+      const uint8_t* p = buf.data() + i * kTsPacket;
+      if (p[0] != 0x47) continue;
+      learn(b, p);
+      if (ts_pid(p) == pidsOf(b).pcr) b.firstPcr = ts_pcr90k(p, nullptr) == kNoTimestamp ? -1 : ts_pcr90k(p, nullptr);
+    }
+    at += static_cast<uint32_t>(n);
+  }
+}
+
+void run(Playback* pb) {
+  Playback& b = *pb;
+  std::vector<uint8_t> buf(kChunkPackets * kTsPacket);
+  uint32_t seen = ~0u, seenChanges = ~0u;
+  std::unique_lock lk(b.lock);
+  while (!b.quit) {
+    if (b.totalCheckedUs < 0 || nowUs() - b.totalCheckedUs > 1000000) {
+      // Once a second: the length of the file as written so far, when it has changed.
+      b.totalCheckedUs = nowUs();
+      lk.unlock();
+      if (b.firstPcr < 0) scanStart(b);
+      int64_t size = fileSize(b);
+      bool changed = size != b.measuredSize;
+      uint32_t total = changed ? measureTotal(b) : 0;
+      lk.lock();
+      if (changed) b.measuredSize = size, b.totalSeconds = std::max(total, b.totalSeconds);
+      continue;
+    }
+    if (b.generation.load() != seen || b.speedChanges.load() != seenChanges) {
+      // Moved, held or sped up: the decoders' clock takes the stream afresh where it goes on.
+      seen = b.generation.load();
+      seenChanges = b.speedChanges.load();
+      b.anchored = false;
+      lk.unlock();
+      clockBreak();
+      lk.lock();
+      continue;
+    }
+    if (b.speed == 0 || b.ended) {
+      if (b.showKey) {
+        b.showKey = false;
+        uint32_t first = b.packet;
+        lk.unlock();
+        feedKey(b, first);
+        lk.lock();
+        continue;
+      }
+      b.wake.wait_for(lk, std::chrono::milliseconds(kIdleMs));
+    } else if (b.speed == 1) {
+      playChunk(b, lk, buf);
+    } else {
+      trickTick(b, lk);
+    }
+  }
+}
+
+}  // namespace
+
+bool dvr_playbackOpen(int32_t h, const char* mediaPath, const char* indexPath, bool alternativeAudio, bool written,
+                      DvrPlaybackNotifier notifier) {
+  if (!valid(h) || !mediaPath || !*mediaPath) return false;
+  dvr_playbackClose(h);
+  int32_t file = storage_open(mediaPath, kStorageRead);
+  if (file < 0) return false;
+  Playback& b = g_playbacks[h];
+  {
+    std::lock_guard guard(b.lock);
+    b.quit = false, b.speed = 0, b.ended = false, b.showKey = false;
+    b.packet = 0, b.positionMs = 0, b.entry = 0;
+    b.generation.fetch_add(1);
+    b.entries.clear(), b.indexLoadedUs = -1, b.totalSeconds = 0;
+    b.videoPid = b.audioPid = b.pcrPid = -1, b.videoType = 0;
+    b.h = h, b.media = mediaPath, b.index = indexPath ? indexPath : "";
+    b.alternativeAudio = alternativeAudio, b.written = written, b.notifier = notifier;
+    b.file = file, b.filePacket = 0;
+    b.pat.reset(), b.pmt.reset(), b.pmtPid = -1, b.firstPcr = -1;
+    b.anchored = false, b.lastPcr = -1;
+    b.lastSize = storage_fileSize(mediaPath), b.grewUs = 0, b.totalCheckedUs = -1, b.measuredSize = -1;
+    b.open = true;
+  }
+  b.task = std::thread(run, &b);
+  return true;
+}
+
+void dvr_playbackClose(int32_t h) {
+  if (!valid(h)) return;
+  Playback& b = g_playbacks[h];
+  {
+    std::lock_guard guard(b.lock);
+    if (!b.open) return;
+    b.quit = true;
+    b.generation.fetch_add(1);
+    b.wake.notify_all();
+  }
+  b.task.join();
+  std::lock_guard guard(b.lock);
+  storage_close(b.file);
+  b.file = -1;
+  b.open = false;
+}
+
+bool dvr_playbackActive(int32_t h) {
+  if (!valid(h)) return false;
+  std::lock_guard guard(g_playbacks[h].lock);
+  return g_playbacks[h].open;
+}
+
+bool dvr_playbackPlayable(int32_t h) {
+  if (!valid(h)) return false;
+  std::string media;
+  bool written;
+  {
+    std::lock_guard guard(g_playbacks[h].lock);
+    if (!g_playbacks[h].open) return false;
+    media = g_playbacks[h].media;
+    written = g_playbacks[h].written;
+  }
+  return storage_fileSize(media.c_str()) > 0 || (written && anyRecorder());
+}
+
+void dvr_playbackSetSpeed(int32_t h, int speed) {
+  if (!valid(h)) return;
+  Playback& b = g_playbacks[h];
+  std::lock_guard guard(b.lock);
+  if (!b.open) return;
+  if (speed != 0 && b.ended) {
+    b.ended = false;  // played again from the end: from the start
+    b.packet = 0, b.positionMs = 0, b.entry = 0;
+    b.generation.fetch_add(1);
+  }
+  if (speed == b.speed) return;
+  b.speed = speed;
+  b.speedChanges.fetch_add(1);
+  b.wake.notify_all();
+}
+
+bool dvr_playbackSeek(int32_t h, int64_t seconds, bool relative) {
+  if (!valid(h)) return false;
+  Playback& b = g_playbacks[h];
+  std::lock_guard guard(b.lock);
+  if (!b.open) return false;
+  loadIndex(b, true);
+  int64_t target = std::max<int64_t>((relative ? b.positionMs : 0) + seconds * 1000, 0);
+  int i = entryAt(b, target);
+  if (i < 0) return false;
+  moveTo(b, i);
+  return true;
+}
+
+bool dvr_playbackStep(int32_t h, int direction) {
+  if (!valid(h)) return false;
+  Playback& b = g_playbacks[h];
+  std::lock_guard guard(b.lock);
+  if (!b.open) return false;
+  loadIndex(b, true);
+  if (b.entries.empty()) return false;
+  int i = entryOfPacket(b, b.packet);
+  // Back from within an entry lands on its own start picture; on, on the next one.
+  if (direction == 0 && b.entries[static_cast<size_t>(i)].firstPacket == b.packet) i = std::max(i - 1, 0);
+  if (direction != 0) i = std::min(i + 1, static_cast<int>(b.entries.size()) - 1);
+  moveTo(b, i);
+  return true;
+}
+
+void dvr_playbackRewindToStart(int32_t h) {
+  if (!valid(h)) return;
+  Playback& b = g_playbacks[h];
+  std::lock_guard guard(b.lock);
+  if (!b.open) return;
+  b.speed = 0, b.ended = false, b.showKey = false;
+  b.packet = 0, b.positionMs = 0, b.entry = 0;
+  b.generation.fetch_add(1);
+  b.wake.notify_all();
+}
+
+bool dvr_playbackInfo(int32_t h, DvrPlaybackInfo* out) {
+  if (!valid(h)) return false;
+  Playback& b = g_playbacks[h];
+  std::lock_guard guard(b.lock);
+  if (!b.open) return false;
+  if (out) {
+    out->totalSeconds = std::max(b.totalSeconds, static_cast<uint32_t>(b.positionMs / 1000));
+    out->elapsedSeconds = static_cast<uint32_t>(b.positionMs / 1000);
+    out->packet = b.packet;
+    out->entry = b.entry;
+    out->speed = b.speed;
+    out->ended = b.ended;
+    out->videoPid = b.videoPid, out->audioPid = b.audioPid, out->pcrPid = b.pcrPid;
+  }
+  return true;
+}
