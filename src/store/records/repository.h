@@ -62,7 +62,8 @@ class Repository : public Object {
   bool readOnly = false;                    // opened from an archive
   bool keepOriginal = false;                // a damaged file could not be copied aside: never write over it
   RecordCheck check = nullptr;
-  struct IdIndex* byId = nullptr;  // record id -> the stored Reference, for constant-time gets
+  class IdTable* byId = nullptr;  // record id -> the stored Reference, for constant-time gets
+  const struct RecordKindInfo* described = nullptr;  // what repositoryDescribe told of the name, once known
 };
 
 // Keeps a kind's own lookups in step with its repository: told of every record added or removed and
