@@ -38,8 +38,7 @@ bool IdTable::grow() {
   uint32_t oldCapacity = slots_ ? mask_ + 1 : 0;
   slots_ = fresh;
   mask_ = capacity - 1;
-  // The hash's top bits pick the home slot: multiplicative hashing spreads consecutive ids.
-  shift_ = static_cast<uint32_t>(32 - bitsOf(capacity));
+  shift_ = static_cast<uint32_t>(32 - (bitsOf(capacity) - 3));
   for (uint32_t i = 0; i < oldCapacity; ++i)
     if (old[i].ref) slots_[locate(old[i].id)] = old[i];
   if (old) pool_free(POOL_FTA_APPLICATION, old, blockSize(oldCapacity, sizeof(Slot)));

@@ -26,13 +26,15 @@ class IdTable {
     uint32_t id;
     Reference* ref;  // null: free
   };
-  uint32_t home(uint32_t id) const { return (id * 2654435769u) >> shift_ & mask_; }
+  // Runs of eight consecutive ids share a home group of eight slots (records come and are looked up
+  // in id order: neighbours in memory); multiplicative hashing of the rest picks the group.
+  uint32_t home(uint32_t id) const { return ((id >> 3) * 2654435769u) >> shift_ << 3 | (id & 7); }
   // The slot holding the id, or the free slot where the probe for it ends.
   uint32_t locate(uint32_t id) const;
   bool grow();
 
   Slot* slots_ = nullptr;
   uint32_t mask_ = 0;  // capacity - 1; the capacity is a power of two
-  uint32_t shift_ = 0;
+  uint32_t shift_ = 0;  // 32 - log2(capacity / 8)
   uint32_t count_ = 0;
 };

@@ -283,14 +283,14 @@ int openWith(Repository* repo, const std::vector<uint8_t>* memory = nullptr) {
 
 void Repository::classDestroy(Object* self) {
   auto* repo = static_cast<Repository*>(self);
+  delete repo->byId;  // first: a table about to go need not be cleared
+  repo->byId = nullptr;
   if (repo->records) {
     indexReset(repo);
     mapClearDestroy(repo->records);
     object_delete(repo->records);
     repo->records = nullptr;
   }
-  delete repo->byId;
-  repo->byId = nullptr;
 }
 
 void repositoryDescribe(const char* name, const RecordKindInfo& info) {
