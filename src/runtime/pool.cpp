@@ -2,12 +2,12 @@
 
 #include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
+
+#include "runtime/spin_lock.h"
 
 namespace {
 
@@ -79,19 +79,6 @@ const char* const kPoolNames[kPoolCount] = {"HEAP",
 // All counters sit under one short lock, so an allocation or a free costs a single atomic update
 // (taking the lock) and a report is one consistent snapshot. Nothing is called while it is held: the
 // heap is asked outside it.
-class SpinLock {
- public:
-  void lock() {
-    for (int spins = 0; held_.exchange(true, std::memory_order_acquire); ++spins)
-      while (held_.load(std::memory_order_relaxed))
-        if (++spins > 64) std::this_thread::yield();  // the holder may have been preempted
-  }
-  void unlock() { held_.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> held_{false};
-};
-
 SpinLock g_lock;
 PoolStats g_pools[kPoolCount];
 PoolStats g_total;
