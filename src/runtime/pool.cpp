@@ -133,6 +133,9 @@ void* allocate(int pool, int32_t size, bool zeroed) {
       g_free[cls] = block->next;
       g_cached -= cls * kClassStep;
       guard.unlock();
+      // The next block of the class is fetched now: records come by the thousand, and the next
+      // allocation then finds its block (and the link in it) in the cache.
+      __builtin_prefetch(block->next, 1);
       if (zeroed) std::memset(block, 0, cls * kClassStep);
       return block;
     }

@@ -47,15 +47,19 @@ bool IdTable::grow() {
 
 bool IdTable::put(uint32_t id, Reference* ref) {
   if (!ref) return false;
+  uint32_t at = 0;
   if (slots_) {
-    Slot& slot = slots_[locate(id)];
-    if (slot.ref) {
-      slot.ref = ref;
+    at = locate(id);
+    if (slots_[at].ref) {
+      slots_[at].ref = ref;
       return true;
     }
   }
-  if ((count_ + 1) * 2 > (slots_ ? mask_ + 1 : 0) && !grow()) return false;
-  slots_[locate(id)] = Slot{id, ref};
+  if ((count_ + 1) * 2 > (slots_ ? mask_ + 1 : 0)) {
+    if (!grow()) return false;
+    at = locate(id);
+  }
+  slots_[at] = Slot{id, ref};
   ++count_;
   return true;
 }
