@@ -116,6 +116,18 @@ int sizeClass(int32_t size) {
   return size ? (size + kClassStep - 1) / kClassStep : 1;
 }
 
+// Zeroes a cached block of size class `cls` (objects are built in zeroed blocks) with 16-byte stores.
+// GCC would turn the loop back into a memset and that into a string instruction, several times
+// slower on blocks of a few cache lines: the loop keeps its shape there.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void clearBlock(void* block, int cls) {
+  using Chunk = uint64_t __attribute__((vector_size(16), aligned(16), may_alias));
+  auto* chunks = static_cast<Chunk*>(block);
+  for (int i = 0; i < cls; ++i) chunks[i] = Chunk{0, 0};
+}
+
 bool fitsLimit(int pool, int32_t size) {
   if (g_total.bytesInUse + size > kPoolLimit) return false;
   account(g_total, size);
@@ -136,7 +148,7 @@ void* allocate(int pool, int32_t size, bool zeroed) {
       // The next block of the class is fetched now: records come by the thousand, and the next
       // allocation then finds its block (and the link in it) in the cache.
       __builtin_prefetch(block->next, 1);
-      if (zeroed) std::memset(block, 0, cls * kClassStep);
+      if (zeroed) clearBlock(block, cls);
       return block;
     }
   }

@@ -205,6 +205,10 @@ void freeAll(Map* m, Each each) {
   for (MapWalk* w = m->walks; w; w = w->outer) w->pending = nullptr;
   while (n != nil(m)) {
     if (n->left != nil(m)) {
+      // n goes, with its value, after its subtrees: most nodes sit near the leaves, so its value and
+      // its right child are fetched while the left subtree goes.
+      __builtin_prefetch(n->value);
+      __builtin_prefetch(n->right);
       n = n->left;
     } else if (n->right != nil(m)) {
       n = n->right;
