@@ -547,6 +547,10 @@ Object* repositoryRecordIn(Repository* repo, uint32_t id) {
 
 int repositoryHas(Repository* repo, uint32_t id) {
   Guard guard(g_lock);
+  return repositoryHasLocked(repo, id);
+}
+
+int repositoryHasLocked(Repository* repo, uint32_t id) {
   if (!repo) return 0;
   if (repo->byId) return repo->byId->find(id) ? 1 : 0;
   int32_t key = static_cast<int32_t>(id);

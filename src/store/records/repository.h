@@ -135,6 +135,9 @@ Reference* repositoryGetIn(Repository* repo, uint32_t id);
 Object* repositoryRecordIn(Repository* repo, uint32_t id);
 // Whether the repository holds a record with that id. Constant time.
 int repositoryHas(Repository* repo, uint32_t id);
+// The same for a caller that holds the store lock (a record check during a load): the record itself
+// is not touched.
+int repositoryHasLocked(Repository* repo, uint32_t id);
 // The open repository of that name, or null; valid while the store lock is held.
 Repository* repositoryFind(const char* name);
 int repositoryCount(const char* name);
