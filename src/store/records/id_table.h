@@ -34,7 +34,7 @@ class IdTable {
   bool grow();
 
   Slot* slots_ = nullptr;
-  uint32_t mask_ = 0;  // capacity - 1; the capacity is a power of two
+  uint32_t mask_ = 0;   // capacity - 1; the capacity is a power of two
   uint32_t shift_ = 0;  // 32 - log2(capacity / 8)
   uint32_t count_ = 0;
 };

@@ -62,7 +62,7 @@ class Repository : public Object {
   bool readOnly = false;                    // opened from an archive
   bool keepOriginal = false;                // a damaged file could not be copied aside: never write over it
   RecordCheck check = nullptr;
-  class IdTable* byId = nullptr;  // record id -> the stored Reference, for constant-time gets
+  class IdTable* byId = nullptr;                     // record id -> the stored Reference, for constant-time gets
   const struct RecordKindInfo* described = nullptr;  // what repositoryDescribe told of the name, once known
 };
 

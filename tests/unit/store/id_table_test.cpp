@@ -25,7 +25,8 @@ const Pattern kPatterns[] = {
     {"tuner input in the high half", [](uint32_t i) { return (i % 2) << 16 | (i / 2 + 1); }},
     {"multiples of 1024", [](uint32_t i) { return i * 1024; }},
     {"id 0 and the top ids", [](uint32_t i) { return i % 2 ? 0xFFFFFFFFu - i : i / 2; }},
-    {"scattered", [](uint32_t i) {
+    {"scattered",
+     [](uint32_t i) {
        uint32_t x = i + 1;  // xorshift
        x ^= x << 13;
        x ^= x >> 17;
