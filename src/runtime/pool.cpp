@@ -2,12 +2,12 @@
 
 #include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
+
+#include "runtime/spin_lock.h"
 
 namespace {
 
@@ -79,19 +79,6 @@ const char* const kPoolNames[kPoolCount] = {"HEAP",
 // All counters sit under one short lock, so an allocation or a free costs a single atomic update
 // (taking the lock) and a report is one consistent snapshot. Nothing is called while it is held: the
 // heap is asked outside it.
-class SpinLock {
- public:
-  void lock() {
-    for (int spins = 0; held_.exchange(true, std::memory_order_acquire); ++spins)
-      while (held_.load(std::memory_order_relaxed))
-        if (++spins > 64) std::this_thread::yield();  // the holder may have been preempted
-  }
-  void unlock() { held_.store(false, std::memory_order_release); }
-
- private:
-  std::atomic<bool> held_{false};
-};
-
 SpinLock g_lock;
 PoolStats g_pools[kPoolCount];
 PoolStats g_total;
@@ -129,6 +116,18 @@ int sizeClass(int32_t size) {
   return size ? (size + kClassStep - 1) / kClassStep : 1;
 }
 
+// Zeroes a cached block of size class `cls` (objects are built in zeroed blocks) with 16-byte stores.
+// GCC would turn the loop back into a memset and that into a string instruction, several times
+// slower on blocks of a few cache lines: the loop keeps its shape there.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void clearBlock(void* block, int cls) {
+  using Chunk = uint64_t __attribute__((vector_size(16), aligned(16), may_alias));
+  auto* chunks = static_cast<Chunk*>(block);
+  for (int i = 0; i < cls; ++i) chunks[i] = Chunk{0, 0};
+}
+
 bool fitsLimit(int pool, int32_t size) {
   if (g_total.bytesInUse + size > kPoolLimit) return false;
   account(g_total, size);
@@ -146,7 +145,10 @@ void* allocate(int pool, int32_t size, bool zeroed) {
       g_free[cls] = block->next;
       g_cached -= cls * kClassStep;
       guard.unlock();
-      if (zeroed) std::memset(block, 0, cls * kClassStep);
+      // The next block of the class is fetched now: records come by the thousand, and the next
+      // allocation then finds its block (and the link in it) in the cache.
+      __builtin_prefetch(block->next, 1);
+      if (zeroed) clearBlock(block, cls);
       return block;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "runtime/object.h"
 #include "runtime/pool.h"
+#include "runtime/spin_lock.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ namespace {
 // is taken, a 4-byte block of pool POOL_FTA_APPLICATION serves instead.
 constexpr int kCells = 8192;
 struct CellStore {
-  std::mutex lock;
+  SpinLock lock;
   int32_t cells[kCells] = {};
   bool used[kCells] = {};
   int position = 0;

@@ -10,7 +10,7 @@ namespace {
 bool channelCheck(const Object* record) {
   Repository* transports = g_transportHandle.repository(Records<Transport>::open);
   if (!transports || mapCount(transports->records) == 0) return true;
-  return repositoryHas(transports, static_cast<const Channel*>(record)->transportId) != 0;
+  return repositoryHasLocked(transports, static_cast<const Channel*>(record)->transportId) != 0;
 }
 
 const RecordVersion kTransportVersions[] = {{1, transportRead}, {0, transportReadV0}, {0, nullptr}};

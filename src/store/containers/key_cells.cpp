@@ -3,11 +3,12 @@
 #include <mutex>
 
 #include "runtime/pool.h"
+#include "runtime/spin_lock.h"
 
 namespace {
 
 struct KeyCellStore {
-  std::mutex lock;  // maps of several tasks share the store
+  SpinLock lock;  // maps of several tasks share the store
   int32_t cells[kKeyCells] = {};
   bool used[kKeyCells] = {};
   int position = 0;

@@ -177,12 +177,14 @@ MapNode* findWith(Map* m, Order order) {
   return nullptr;
 }
 
-// The parent a new key hangs from and on which side; null when an equal key exists.
+// The parent a new key hangs from and on which side; null when an equal key exists. A key above
+// every other (records loaded in id order, new ids) hangs right of the last node without a descent.
 template <class Order>
 MapNode* placeWith(Map* m, Order order, bool* left) {
+  *left = false;
+  if (m->last && order.compare(m->last) > 0) return m->last;
   MapNode* parent = nil(m);
   MapNode* n = m->root;
-  *left = false;
   while (n != nil(m)) {
     int c = order.compare(n);
     if (c == 0) return nullptr;
@@ -198,10 +200,15 @@ template <class Each>
 void freeAll(Map* m, Each each) {
   MapNode* n = m->root;
   m->root = nil(m);
+  m->last = nullptr;
   m->count = 0;
   for (MapWalk* w = m->walks; w; w = w->outer) w->pending = nullptr;
   while (n != nil(m)) {
     if (n->left != nil(m)) {
+      // n goes, with its value, after its subtrees: most nodes sit near the leaves, so its value and
+      // its right child are fetched while the left subtree goes.
+      __builtin_prefetch(n->value);
+      __builtin_prefetch(n->right);
       n = n->left;
     } else if (n->right != nil(m)) {
       n = n->right;
@@ -270,6 +277,7 @@ int mapInsert(Map* map, void* key, void* value) {
     map->root = z;
   else
     (left ? parent->left : parent->right) = z;
+  if (parent == nil(map) || (parent == map->last && !left)) map->last = z;
   insertFixup(map, z);
   ++map->count;
   return 0;
@@ -294,6 +302,8 @@ int mapRemove(Map* map, MapNode* z) {
   if (!map || !z || z == nil(map) || map->count <= 0) return 2;
   // y is the node that leaves the tree: z itself, or z's successor whose entry moves into z.
   MapNode* y = z->left == nil(map) || z->right == nil(map) ? z : leftmost(map, z->right);
+  if (y == z && z == map->last) map->last = outward(map, predecessor(map, z));
+  if (y != z && y == map->last) map->last = z;  // the last entry moves into z
   if (y == z) {
     MapNode* next = nullptr;
     for (MapWalk* w = map->walks; w; w = w->outer) {
@@ -353,7 +363,7 @@ int mapRemoveInt(Map* map, int32_t key) {
 
 MapNode* mapFirst(Map* map) { return map && map->root != nil(map) ? leftmost(map, map->root) : nullptr; }
 
-MapNode* mapLast(Map* map) { return map && map->root != nil(map) ? rightmost(map, map->root) : nullptr; }
+MapNode* mapLast(Map* map) { return map ? map->last : nullptr; }
 
 MapNode* mapNext(Map* map, MapNode* node) {
   return map && node && node != nil(map) ? outward(map, successor(map, node)) : nullptr;

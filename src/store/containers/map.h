@@ -43,6 +43,7 @@ class Map : public Object {
 
   int32_t count = 0;
   MapNode* root = nullptr;  // the sentinel when empty
+  MapNode* last = nullptr;  // the node of the greatest key, null when empty: appends skip the descent
   MapNode sentinel{};
   MapCompare compare = nullptr;
   MapWalk* walks = nullptr;

@@ -1,38 +1,7 @@
 #include "store/records/record_bytes.h"
 
+#include <bit>
 #include <cstring>
-
-bool RecordIn::take(int32_t n, const uint8_t** at) {
-  if (failed_ || n < 0 || n > end_ - pos_) {
-    failed_ = true;
-    return false;
-  }
-  *at = pos_;
-  pos_ += n;
-  return true;
-}
-
-bool RecordIn::u8(uint8_t& v) {
-  const uint8_t* p;
-  if (!take(1, &p)) return false;
-  v = p[0];
-  return true;
-}
-
-bool RecordIn::u16(uint16_t& v) {
-  const uint8_t* p;
-  if (!take(2, &p)) return false;
-  v = static_cast<uint16_t>(p[0] | p[1] << 8);
-  return true;
-}
-
-bool RecordIn::u32(uint32_t& v) {
-  const uint8_t* p;
-  if (!take(4, &p)) return false;
-  v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-      static_cast<uint32_t>(p[3]) << 24;
-  return true;
-}
 
 bool RecordIn::i16(int16_t& v) {
   uint16_t u;
@@ -65,7 +34,10 @@ bool RecordIn::text(RecordText& out) {
   const uint8_t* p;
   if (!u16(length) || !take(2 * length, &p)) return false;
   out.resize(length);
-  for (int i = 0; i < length; ++i) out[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(out.data(), p, 2 * size_t{length});  // the stored units are already in host order
+  else
+    for (int i = 0; i < length; ++i) out[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
   return true;
 }
 

@@ -21,9 +21,25 @@ class RecordIn {
   int64_t offset() const { return pos_ - begin_; }
   int64_t remaining() const { return end_ - pos_; }
 
-  bool u8(uint8_t& v);
-  bool u16(uint16_t& v);
-  bool u32(uint32_t& v);
+  // The fixed-size reads are inline: a load of thousands of records makes dozens of them per record.
+  bool u8(uint8_t& v) {
+    const uint8_t* p;
+    if (!take(1, &p)) return false;
+    v = p[0];
+    return true;
+  }
+  bool u16(uint16_t& v) {
+    const uint8_t* p;
+    if (!take(2, &p)) return false;
+    v = static_cast<uint16_t>(p[0] | p[1] << 8);
+    return true;
+  }
+  bool u32(uint32_t& v) {
+    const uint8_t* p;
+    if (!take(4, &p)) return false;
+    v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return true;
+  }
   bool i16(int16_t& v);
   bool i32(int32_t& v);
   bool bytes(void* out, int32_t n);
@@ -32,7 +48,15 @@ class RecordIn {
   bool text(RecordText& out);
 
  private:
-  bool take(int32_t n, const uint8_t** at);
+  bool take(int32_t n, const uint8_t** at) {
+    if (failed_ || n < 0 || n > end_ - pos_) {
+      failed_ = true;
+      return false;
+    }
+    *at = pos_;
+    pos_ += n;
+    return true;
+  }
   const uint8_t* begin_;
   const uint8_t* pos_;
   const uint8_t* end_;

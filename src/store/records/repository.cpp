@@ -11,6 +11,7 @@
 #include "store/containers/array.h"
 #include "store/containers/key_cells.h"
 #include "store/containers/linked_list.h"
+#include "store/records/id_table.h"
 #include "store/records/record_file.h"
 
 namespace {
@@ -33,36 +34,32 @@ const RecordKindInfo* describedKind(const char* name) {
 
 }  // namespace
 
-// Record id -> the stored Reference: gets answer in constant time beside the ordered map.
-struct IdIndex {
-  std::unordered_map<uint32_t, Reference*, std::hash<uint32_t>, std::equal_to<uint32_t>,
-                     PoolAllocator<std::pair<const uint32_t, Reference*>, POOL_FTA_APPLICATION>>
-      refs;
-};
-
 namespace {
 
-// Tells the id index and the kind's index of a record stored under its id.
+// The kind's own index, if its description names one. A description keeps its address once made, so
+// the repository remembers it instead of looking its name up for every record.
+RecordIndex* kindIndexOf(Repository* repo) {
+  if (!repo->described) repo->described = describedKind(repo->name.c_str());
+  return repo->described ? repo->described->index : nullptr;
+}
+
+// Tells the id table and the kind's index of a record stored under its id.
 void indexAdded(Repository* repo, Reference* ref) {
-  if (repo->byId) {
-    try {
-      repo->byId->refs[ref->target->serial] = ref;
-    } catch (const std::bad_alloc&) {
-      delete repo->byId;  // gets fall back to the ordered map
-      repo->byId = nullptr;
-    }
+  if (repo->byId && !repo->byId->put(ref->target->serial, ref)) {
+    delete repo->byId;  // out of memory: gets fall back to the ordered map
+    repo->byId = nullptr;
   }
-  if (const RecordKindInfo* info = describedKind(repo->name.c_str()); info && info->index) info->index->added(ref);
+  if (RecordIndex* index = kindIndexOf(repo)) index->added(ref);
 }
 
 void indexRemoved(Repository* repo, Reference* ref) {
-  if (repo->byId) repo->byId->refs.erase(ref->target->serial);
-  if (const RecordKindInfo* info = describedKind(repo->name.c_str()); info && info->index) info->index->removed(ref);
+  if (repo->byId) repo->byId->erase(ref->target->serial);
+  if (RecordIndex* index = kindIndexOf(repo)) index->removed(ref);
 }
 
 void indexReset(Repository* repo) {
-  if (repo->byId) repo->byId->refs.clear();
-  if (const RecordKindInfo* info = describedKind(repo->name.c_str()); info && info->index) info->index->reset();
+  if (repo->byId) repo->byId->clear();
+  if (RecordIndex* index = kindIndexOf(repo)) index->reset();
 }
 
 bool validArgs(const char* name, ClassId recordClass) {
@@ -265,7 +262,7 @@ Repository* create(const char* name, ClassId recordClass) {
   }
   repo->recordClass = recordClass;
   if (const RecordKindInfo* info = describedKind(name)) repo->check = info->check;
-  repo->byId = new (std::nothrow) IdIndex;
+  repo->byId = new (std::nothrow) IdTable;
   return repo;
 }
 
@@ -286,14 +283,14 @@ int openWith(Repository* repo, const std::vector<uint8_t>* memory = nullptr) {
 
 void Repository::classDestroy(Object* self) {
   auto* repo = static_cast<Repository*>(self);
+  delete repo->byId;  // first: a table about to go need not be cleared
+  repo->byId = nullptr;
   if (repo->records) {
     indexReset(repo);
     mapClearDestroy(repo->records);
     object_delete(repo->records);
     repo->records = nullptr;
   }
-  delete repo->byId;
-  repo->byId = nullptr;
 }
 
 void repositoryDescribe(const char* name, const RecordKindInfo& info) {
@@ -529,8 +526,8 @@ Reference* repositoryGetIn(Repository* repo, uint32_t id) {
   Guard guard(g_lock);
   if (!repo) return nullptr;
   if (repo->byId) {
-    auto it = repo->byId->refs.find(id);
-    return it == repo->byId->refs.end() ? nullptr : reference_new(it->second);
+    Reference* stored = repo->byId->find(id);
+    return stored ? reference_new(stored) : nullptr;
   }
   int32_t key = static_cast<int32_t>(id);
   MapNode* node = mapFind(repo->records, &key);
@@ -540,8 +537,8 @@ Reference* repositoryGetIn(Repository* repo, uint32_t id) {
 Object* repositoryRecordIn(Repository* repo, uint32_t id) {
   if (!repo) return nullptr;
   if (repo->byId) {
-    auto it = repo->byId->refs.find(id);
-    return it == repo->byId->refs.end() ? nullptr : it->second->target;
+    Reference* stored = repo->byId->find(id);
+    return stored ? stored->target : nullptr;
   }
   int32_t key = static_cast<int32_t>(id);
   MapNode* node = mapFind(repo->records, &key);
@@ -550,8 +547,12 @@ Object* repositoryRecordIn(Repository* repo, uint32_t id) {
 
 int repositoryHas(Repository* repo, uint32_t id) {
   Guard guard(g_lock);
+  return repositoryHasLocked(repo, id);
+}
+
+int repositoryHasLocked(Repository* repo, uint32_t id) {
   if (!repo) return 0;
-  if (repo->byId) return repo->byId->refs.count(id) ? 1 : 0;
+  if (repo->byId) return repo->byId->find(id) ? 1 : 0;
   int32_t key = static_cast<int32_t>(id);
   return mapFind(repo->records, &key) ? 1 : 0;
 }

@@ -62,7 +62,8 @@ class Repository : public Object {
   bool readOnly = false;                    // opened from an archive
   bool keepOriginal = false;                // a damaged file could not be copied aside: never write over it
   RecordCheck check = nullptr;
-  struct IdIndex* byId = nullptr;  // record id -> the stored Reference, for constant-time gets
+  class IdTable* byId = nullptr;                     // record id -> the stored Reference, for constant-time gets
+  const struct RecordKindInfo* described = nullptr;  // what repositoryDescribe told of the name, once known
 };
 
 // Keeps a kind's own lookups in step with its repository: told of every record added or removed and
@@ -134,6 +135,9 @@ Reference* repositoryGetIn(Repository* repo, uint32_t id);
 Object* repositoryRecordIn(Repository* repo, uint32_t id);
 // Whether the repository holds a record with that id. Constant time.
 int repositoryHas(Repository* repo, uint32_t id);
+// The same for a caller that holds the store lock (a record check during a load): the record itself
+// is not touched.
+int repositoryHasLocked(Repository* repo, uint32_t id);
 // The open repository of that name, or null; valid while the store lock is held.
 Repository* repositoryFind(const char* name);
 int repositoryCount(const char* name);

@@ -43,6 +43,9 @@ std::string redBlackFault(Map* map) {
   };
   walk(walk, map->root, nullptr, nullptr);
   if (fault.empty() && nodes != map->count) fault = "count";
+  const MapNode* last = map->root;
+  while (last->right != nil) last = last->right;
+  if (fault.empty() && mapLast(map) != last) fault = "last node";
   return fault;
 }
 
@@ -63,11 +66,13 @@ TEST(Map, RandomOperationsAgreeWithStdMap) {
     ASSERT_NE(map, nullptr);
     std::map<int32_t, intptr_t> model;
     auto randomKey = [&] {
-      switch (rng() % 4) {
+      switch (rng() % 5) {
         case 0:
           return static_cast<int32_t>(rng());
         case 1:
           return rng() % 2 ? INT32_MIN : INT32_MAX;
+        case 2:  // one above the greatest: an append, as a load in id order makes
+          return model.empty() || model.rbegin()->first == INT32_MAX ? 0 : model.rbegin()->first + 1;
         default:
           return static_cast<int32_t>(rng() % 600) - 300;
       }
