@@ -1,6 +1,8 @@
 // The viewing states in the on-screen manager over TV control's doubles: digit entry, zapping with the
 // channel bar, recall, volume and mute, the notice of a zap that cannot be done, freeze, the state
 // following the player, and the memory given back.
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "app/channelbar/bar_keys.h"
@@ -20,7 +22,9 @@
 #include "app/viewing/view_record.h"
 #include "app/viewing/view_states_register.h"
 #include "broadcast/si/si_manager.h"
+#include "devices/demux/section_crc.h"
 #include "devices/storage/storage.h"
+#include "gui/core/event_delivery.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
 #include "pvr/recordings/dvr_player.h"
@@ -432,6 +436,82 @@ void offerLinks(const Channel& c, std::initializer_list<uint16_t> services) {
   h.version = version = uint8_t((version + 1) & 0x1F);
   const eit::Bytes s = eit::section(h, {{1, 1000000, 1800, d}});
   siStoreSection(tvMainInput(), s.data(), int(s.size()));
+}
+
+// The mosaic of channel 14: its PMT's descriptor links a 2 x 2 grid of cells to service ids (the
+// fixture's channel 10 + n has service id 1000 + n).
+void offerMosaic(std::initializer_list<uint16_t> services) {
+  static uint8_t version = 0;
+  eit::Bytes body = {0x80 | 0x10 | 0x08 | 0x01};
+  uint8_t cell = 0;
+  for (uint16_t sid : services) {
+    body.insert(body.end(), {uint8_t(cell << 2 | 3), 0xF9, 1, uint8_t(0xC0 | cell), 2, 0, 0, 0, 0});
+    body.insert(body.end(), {uint8_t(sid >> 8), uint8_t(sid)});
+    ++cell;
+  }
+  const eit::Bytes d = eit::descriptor(0x51, body);
+  eit::Bytes s = {0x02, 0, 0, 0x03, 0xEC, uint8_t(0xC1 | (++version & 0x1F) << 1), 0, 0, 0xE1, 0x90,
+                  uint8_t(0xF0 | d.size() >> 8), uint8_t(d.size())};
+  s.insert(s.end(), d.begin(), d.end());
+  const size_t length = s.size() - 3 + 4;
+  s[1] = uint8_t(0xB0 | length >> 8), s[2] = uint8_t(length);
+  const uint32_t crc = section_crc32(s.data(), s.size());
+  for (int i = 3; i >= 0; --i) s.push_back(uint8_t(crc >> (i * 8)));
+  ASSERT_NE(siStoreSection(tvMainInput(), s.data(), int(s.size())), SiPut::Failed);
+}
+
+TEST_F(ViewStates, OnAMosaicServiceTheBarListsItsCellsAndOkTunesTheOneUnderTheCursor) {
+  Channel* mosaic = channel(14).get();
+  mosaic->serviceFlags |= kServiceMosaic;
+  watch(14);
+  // Before its table comes the list says so; it comes, and the bar's ticks show the cells.
+  osdShowChannelBar(m, 0, 0);
+  ASSERT_TRUE(barShown());
+  EXPECT_EQ(bar()->mosaic, 1);
+  const Rect area = widgetRect(bar());
+  EXPECT_EQ((std::array{area.x, area.y, area.width, area.height}), (std::array{64, 48, 592, 452}));
+  EXPECT_EQ(bar()->cells.count, 0);
+  offerMosaic({1001, 1002, 1005, 1006});
+  for (int i = 0; i < 4; ++i) eventSend(bar(), kEventTick, nullptr);
+  ASSERT_EQ(bar()->cells.count, 4);
+  EXPECT_EQ(bar()->cells.columns, 2);
+  EXPECT_NE(bar()->shownText().find("> "), std::string::npos);
+
+  // The cursor keys move over the 2 x 2 grid: right, down, down (stays), left, up, left (wraps).
+  struct Step {
+    intptr_t key;
+    int32_t cursor;
+  };
+  for (const Step& s : {Step{kKeyRight, 1}, {kKeyDown, 3}, {kKeyDown, 3}, {kKeyLeft, 2}, {kKeyUp, 0}, {kKeyLeft, 3}}) {
+    key(s.key);
+    EXPECT_EQ(bar()->cellCursor, s.cursor) << s.key;
+  }
+  EXPECT_EQ(currentId(), 14u);  // the volume did not take LEFT and RIGHT
+  // The list stays past the time-out; AUDIO is taken.
+  bar()->timeout = 5;
+  for (int i = 0; i < 8; ++i) eventSend(bar(), kEventTick, nullptr);
+  EXPECT_TRUE(barShown());
+  key(kKeyAudio);
+  EXPECT_TRUE(barShown());
+
+  // OK puts the cell's service on air (channel 16); the bar becomes the banner again.
+  key(kKeyOk);
+  settle();
+  EXPECT_EQ(currentId(), 16u);
+  ASSERT_TRUE(barShown());
+  EXPECT_EQ(bar()->mosaic, 0);
+  EXPECT_EQ(widgetRect(bar()).y + widgetRect(bar()).height, 528);
+
+  // A channel key on the mosaic closes its list first, then zaps with the banner.
+  watch(14);
+  osdShowChannelBar(m, 0, 0);
+  EXPECT_EQ(bar()->cells.count, 4);
+  key(kKeyChUp);
+  settle();
+  EXPECT_EQ(currentId(), 15u);
+  EXPECT_TRUE(barShown());
+  EXPECT_EQ(bar()->mosaic, 0);
+  mosaic->serviceFlags &= uint16_t(~kServiceMosaic);
 }
 
 TEST_F(ViewStates, TheRedKeyTunesTheLinkedServiceOrListsSeveral) {
