@@ -386,6 +386,51 @@ TEST_F(ViewStates, TheWindWrapGoesBackAfterItsIndicatorAndTheBlueKeyMarksThePlay
   tvSetRecorder(before);
 }
 
+TEST_F(ViewStates, APausedPlaybackKeepsTheStatusBoxWithThePauseIconUntilItPlaysAgain) {
+  watch(11);
+  storage_setMounted("hdd", 1);
+  const TvRecorder before = tvRecorder();
+  TvRecorder finder = before;
+  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+  tvSetRecorder(finder);
+  RecordingTimer timer;
+  timer.channelId = 11;
+  timer.start = clock_now();
+  RecordingRef r;
+  ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
+  recordingStop(r, false, false);
+  ASSERT_EQ(playerPlay(r), 1);
+  running().playback = true;
+  osdSetState(m, OSD_STATE_DVR);
+  ASSERT_FALSE(barShown());
+
+  // PAUSE: the pause indicator, and the bar with its box, whose line has the pause icon; the box
+  // does not count down while the playback is paused.
+  stateKey(kKeyPause);
+  EXPECT_EQ(m->indicator->code, kIndicatePause);
+  ASSERT_TRUE(barShown());
+  RecordStatusDialog* box = channelBarStatus(bar());
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(widgetIsShown(box));
+  EXPECT_EQ(box->paused, 1);
+  ASSERT_EQ(statusLines(clock_now()).size(), 1u);
+  EXPECT_EQ(statusLines(clock_now())[0].icon, kStatusIconPaused);
+  for (int second = 0; second < 2 * kStatusKeepSeconds; ++second) eventSend(box, kEventTick, nullptr);
+  EXPECT_TRUE(widgetIsShown(box));
+
+  // PAUSE again plays: the play icon, and the box counts its 12 s down again.
+  stateKey(kKeyPause);
+  EXPECT_EQ(m->indicator->code, kIndicatePlay);
+  EXPECT_EQ(box->paused, 0);
+  EXPECT_EQ(statusLines(clock_now())[0].icon, kStatusIconPlaying);
+  for (int second = 0; second < kStatusKeepSeconds; ++second) eventSend(box, kEventTick, nullptr);
+  EXPECT_FALSE(widgetIsShown(box));
+
+  playerStop();
+  running().playback = false;
+  tvSetRecorder(before);
+}
+
 TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
   watch(11);
   storage_setMounted("hdd", 1);
