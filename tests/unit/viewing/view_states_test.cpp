@@ -225,6 +225,24 @@ TEST_F(ViewStates, StopFreezesAndStopAgainReturnsToViewing) {
   EXPECT_EQ(m->stateId, OSD_STATE_TV);
 }
 
+TEST_F(ViewStates, TheSourceKeyHasNoOtherSourceOnTwoSatelliteInputsAndLeavesTheSourceState) {
+  watch(11);
+  // Both inputs take satellite: nothing to switch to; the key is taken and nothing changes.
+  EXPECT_EQ(stateKey(kKeySource), 1);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  EXPECT_EQ(currentId(), 11u);
+  EXPECT_LT(notice(), 0);
+  // Left in the source state, the key goes back to viewing.
+  osdSetState(m, OSD_STATE_SOURCE);
+  EXPECT_EQ(stateKey(kKeySource), 1);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  // Radio: nothing at all.
+  tvModeToggle();
+  EXPECT_EQ(stateKey(kKeySource), 1);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  tvModeToggle();
+}
+
 TEST_F(ViewStates, TheKeysFollowThePlayerIntoTheRecordingState) {
   watch(11);
   running().playback = true;
