@@ -198,9 +198,12 @@ std::vector<StatusLine> statusLines(int64_t now) {
     const int32_t icon = view.mode == kPlayerPaused ? kStatusIconPaused
                          : timeshift                ? kStatusIconTimeshift
                                                     : kStatusIconPlaying;
-    StatusLine l = line(icon, timeshift ? STR_STATUS_TIMESHIFT : STR_STATUS_PLAYBACK,
-                        played && !timeshift ? played->title : std::u16string(), elapsed, total);
-    if (view.mode == kPlayerPaused) l.times = bundle(STR_STATUS_PAUSED) + u"  " + l.times;
+    // A paused recording says so in place of "Playback", which leaves its title the room; a paused
+    // timeshift (no title) keeps its name and says it after it.
+    const bool paused = view.mode == kPlayerPaused;
+    const int32_t label = timeshift ? STR_STATUS_TIMESHIFT : paused ? STR_STATUS_PAUSED : STR_STATUS_PLAYBACK;
+    StatusLine l = line(icon, label, played && !timeshift ? played->title : std::u16string(), elapsed, total);
+    if (paused && timeshift) l.what += u" " + bundle(STR_STATUS_PAUSED);
     lines.push_back(l);
   }
   return lines;

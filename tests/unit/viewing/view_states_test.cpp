@@ -16,6 +16,7 @@
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/osd/osd_state.h"
+#include "app/viewing/mosaic_dialog.h"
 #include "app/viewing/record_selectors.h"
 #include "app/viewing/tv_state.h"
 #include "app/viewing/view_actions.h"
@@ -69,6 +70,7 @@ class ViewStates : public ViewingTest {
       volumeControlRefresh(volumeControlInstance());
       viewDigitBar(first);  // its look, without a channel change
       if (Widget* menu = osdOpenScreen(RecordTypeSelector::kClassId)) widgetDestroy(menu);  // the menu's look
+      if (Widget* window = osdOpenScreen(MosaicDialog::kClassId)) widgetDestroy(window);  // the window's look
       cycles(2);
       waitFor([] { return !tvChanging(); });
       while (eventQueueLength() > 0) eventManagerRunCycle();
@@ -241,6 +243,27 @@ TEST_F(ViewStates, TheSourceKeyHasNoOtherSourceOnTwoSatelliteInputsAndLeavesTheS
   EXPECT_EQ(stateKey(kKeySource), 1);
   EXPECT_EQ(m->stateId, OSD_STATE_TV);
   tvModeToggle();
+}
+
+TEST_F(ViewStates, TheMosaicTakesItsCellsInTurnAndEndsOnTheChosenOrTheFormerChannel) {
+  watch(12);
+  // Its task puts the cells' channels on air in turn; a round done, MOSAIC waits for the task's end and
+  // puts the chosen cell's channel on air (the cursor starts on channel 12's cell: RIGHT gives 13).
+  for (const intptr_t end : {kKeyMosaic, kKeyExit}) {
+    key(kKeyMosaic);
+    ASSERT_EQ(m->stateId, OSD_STATE_MOSAIC);
+    MosaicDialog* d = mosaicOpened();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->cells, 6);
+    ASSERT_TRUE(waitFor([d] { return mosaicRounds(d) >= 1; }));
+    key(kKeyRight);
+    key(end);
+    settle();
+    EXPECT_EQ(mosaicOpened(), nullptr);
+    EXPECT_EQ(m->stateId, OSD_STATE_TV);
+    // MOSAIC: the chosen channel; EXIT: the one on air before (13 by then).
+    EXPECT_EQ(currentId(), 13u) << end;
+  }
 }
 
 TEST_F(ViewStates, TheKeysFollowThePlayerIntoTheRecordingState) {
