@@ -11,6 +11,7 @@
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
+#include "app/viewing/mosaic_dialog.h"
 #include "broadcast/tv/tv_control.h"
 #include "conditions.h"
 #include "dump.h"
@@ -219,6 +220,14 @@ bool barCells(const Args& args, std::string* error) {
   return bar && widgetIsShown(bar) && bar->mosaic && bar->cells.count == count;
 }
 
+// The live mosaic has gone through its cells ROUNDS times.
+bool mosaicRoundsDone(const Args& args, std::string* error) {
+  long long rounds = 0;
+  if (args.size() != 1 || !parseInt(args[0], &rounds)) return *error = "usage: mosaic-rounds ROUNDS", false;
+  GuiLockGuard lock;
+  return mosaicRounds(mosaicOpened()) >= rounds;
+}
+
 std::string report() {
   std::string out;
   section(&out);
@@ -269,6 +278,8 @@ void viewing_register() {
       barEvents, report);
   remote_addCondition("bar-cells", "bar-cells COUNT: the manager's channel bar lists COUNT cells of the mosaic on air",
                       1, barCells, report);
+  remote_addCondition("mosaic-rounds", "mosaic-rounds ROUNDS: the live mosaic has taken its cells ROUNDS times", 1,
+                      mosaicRoundsDone, report);
   remote_addCondition("bar-present", "bar-present 0|1: the channel bar holds the present event", 1, barPresent, report);
   remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event", 1,
                       barPresentShown, report);

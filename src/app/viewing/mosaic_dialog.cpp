@@ -1,6 +1,7 @@
 #include "app/viewing/mosaic_dialog.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <atomic>
 #include <condition_variable>
@@ -28,7 +29,7 @@ namespace {
 constexpr int32_t kX = 64, kY = 48, kWidth = 592, kHeight = 480, kColumns = 3, kGap = 8;
 constexpr int32_t kCellWidth = (kWidth - (kColumns + 1) * kGap) / kColumns;
 constexpr int32_t kCellHeight = (kHeight - (kColumns + 1) * kGap) / kColumns;
-constexpr int32_t kStepMs = 50, kStartMs = 3000, kSettleMs = 400;
+constexpr int32_t kStepMs = 50, kStartMs = 3000, kSettleMs = 200;
 
 Rect cellRect(Rect r, int32_t cell) {
   return {r.x + kGap + cell % kColumns * (kCellWidth + kGap), r.y + kGap + cell / kColumns * (kCellHeight + kGap),
@@ -63,6 +64,16 @@ bool pause(MosaicRun& run, int32_t ms) {
   return !run.stop;
 }
 
+// A sparse grid of the video plane's pixels, to see a new picture come.
+using Samples = std::array<uint32_t, 64>;
+Samples samples() {
+  Samples out{};
+  if (const uint32_t* plane = fb_videoPlane())
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = plane[(40 + i / 8 * 64) * kDesktopWidth + 40 + i % 8 * 80];
+  return out;
+}
+
 // The picture on the video plane, scaled down into the cell's picture.
 void take(MosaicRun& run, int32_t cell) {
   const uint32_t* plane = fb_videoPlane();
@@ -73,7 +84,7 @@ void take(MosaicRun& run, int32_t cell) {
   for (int32_t y = 0; y < picture->height; ++y)
     for (int32_t x = 0; x < picture->width; ++x)
       picture->surface->pixels[y * picture->width + x] =
-          plane[(y * kDesktopHeight / picture->height) * kDesktopWidth + x * kDesktopWidth / picture->width];
+          plane[(y * kDesktopHeight / picture->height) * kDesktopWidth + x * kDesktopWidth / picture->width] | 0xFF000000u;
   run.taken[cell] = true;
 }
 
@@ -91,10 +102,18 @@ void mosaicTask(void* argument) {
   while (!run->stop) {
     for (int32_t cell = 0; cell < run->cells && !run->stop; ++cell) {
       RecordRef<Channel> c = channelById(run->channels[cell]);
-      if (!c || !tvSelectChannel(c.get(), kTvMain, run->mode, true)) continue;
-      for (int32_t waited = 0; waited < kStartMs && !avControl()->avVideoStarted(0); waited += kStepMs)
-        if (!pause(*run, kStepMs)) break;
-      if (!pause(*run, kSettleMs)) break;
+      // A channel without a picture (sound only) keeps its cell empty.
+      if (!c || c->videoPid == 0 || !tvSelectChannel(c.get(), kTvMain, run->mode, true)) continue;
+      // The picture is taken once the video runs and its first frame has replaced what the plane
+      // showed when the change was done (the still between channels, or the channel before).
+      if (fb_videoPlane()) {
+        for (int32_t waited = 0; waited < kStartMs && !avControl()->avVideoStarted(0); waited += kStepMs)
+          if (!pause(*run, kStepMs)) break;
+        const Samples before = samples();
+        for (int32_t waited = 0; waited < kStartMs && samples() == before; waited += kStepMs)
+          if (!pause(*run, kStepMs)) break;
+        if (!pause(*run, kSettleMs)) break;
+      }
       take(*run, cell);
       redraw(*run);
     }
