@@ -29,6 +29,7 @@ namespace {
 constexpr int32_t kX = 64, kY = 48, kWidth = 592, kHeight = 480, kColumns = 3, kGap = 8;
 constexpr int32_t kCellWidth = (kWidth - (kColumns + 1) * kGap) / kColumns;
 constexpr int32_t kCellHeight = (kHeight - (kColumns + 1) * kGap) / kColumns;
+constexpr uint32_t kNoPicture = 0xFF000000u;
 constexpr int32_t kStepMs = 50, kStartMs = 3000, kSettleMs = 200;
 
 Rect cellRect(Rect r, int32_t cell) {
@@ -222,7 +223,8 @@ int MosaicDialog::paint(GraphicsContext* gc) {
   GcFontScope font(gc, themeFont(kFontSmall));
   for (int32_t cell = 0; cell < kMosaicCells; ++cell) {
     const Rect c = cellRect(r, cell);
-    gc_clearRect(gc, c.x, c.y, c.width, c.height);
+    // A cell shows its channel's picture once taken, black until then (and for sound only).
+    gc_fillRect(gc, c.x, c.y, c.width, c.height, kNoPicture);
     if (run && cell < cells) {
       std::lock_guard guard(run->lock);
       if (run->taken[cell] && run->pictures[cell]) gc_drawImage(gc, run->pictures[cell], c.x, c.y);
