@@ -51,8 +51,8 @@ int runningRecordings(TimerRunningRecording* out, int max) {
     RecordingRef r = catalogueFind(tvSlotRecordingId(slot));
     if (!r) continue;
     const RecordingTimes times = recordingTimes(*r);  // the recorder's, read under its lock
-    out[n++] = {r->id,      r->channelId, times.start, times.plannedDuration > 0 ? times.plannedDuration : -1,
-                r->kind,    times.finished};
+    out[n++] = {r->id,   r->channelId,  times.start, times.plannedDuration > 0 ? times.plannedDuration : -1,
+                r->kind, times.finished};
   }
   return n;
 }

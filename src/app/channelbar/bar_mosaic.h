@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/core/ui_event.h"
 #include "gui/core/rect.h"
+#include "gui/core/ui_event.h"
 
 class ChannelBar;
 struct BarLine;

@@ -186,8 +186,8 @@ std::vector<StatusLine> statusLines(int64_t now) {
     RecordingRef r = catalogueFind(tvSlotRecordingId(slot));
     if (!r || recordingIsTimeshift(*r)) continue;
     const RecordingTimes times = recordingTimes(*r);
-    lines.push_back(
-        line(kStatusIconRecording, STR_STATUS_RECORDING, r->channelText, now - int64_t{times.start}, times.plannedDuration));
+    lines.push_back(line(kStatusIconRecording, STR_STATUS_RECORDING, r->channelText, now - int64_t{times.start},
+                         times.plannedDuration));
   }
   const PlayerView view = playerView();
   if (view.mode != kPlayerStopped) {

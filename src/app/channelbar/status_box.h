@@ -3,8 +3,8 @@
 // its icon, the channel or title, the time run and the time planned — shown at (64, 48) beside the
 // bar while something records or plays. It stays 12 s after the bar last showed it and is redrawn
 // every second; while the playback is paused it shows the pause icon, does not count down and stays
-// until the bar shows it again after the pause. The bar owns it. Style 1's detail window (INFO while something records or plays) shows the
-// same lines in the same place. Event task, under the toolkit lock.
+// until the bar shows it again after the pause. The bar owns it. Style 1's detail window (INFO while something records
+// or plays) shows the same lines in the same place. Event task, under the toolkit lock.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 
@@ -70,8 +70,7 @@ using Samples = std::array<uint32_t, 64>;
 Samples samples() {
   Samples out{};
   if (const uint32_t* plane = fb_videoPlane())
-    for (size_t i = 0; i < out.size(); ++i)
-      out[i] = plane[(40 + i / 8 * 64) * kDesktopWidth + 40 + i % 8 * 80];
+    for (size_t i = 0; i < out.size(); ++i) out[i] = plane[(40 + i / 8 * 64) * kDesktopWidth + 40 + i % 8 * 80];
   return out;
 }
 
@@ -85,7 +84,8 @@ void take(MosaicRun& run, int32_t cell) {
   for (int32_t y = 0; y < picture->height; ++y)
     for (int32_t x = 0; x < picture->width; ++x)
       picture->surface->pixels[y * picture->width + x] =
-          plane[(y * kDesktopHeight / picture->height) * kDesktopWidth + x * kDesktopWidth / picture->width] | 0xFF000000u;
+          plane[(y * kDesktopHeight / picture->height) * kDesktopWidth + x * kDesktopWidth / picture->width] |
+          0xFF000000u;
   run.taken[cell] = true;
 }
 

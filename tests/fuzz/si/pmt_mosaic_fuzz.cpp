@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> s = {0x02, 0xB0, 0, 0x01, 0x03, 0xC1, 0, 0, 0xE1, 0x21};
   s.push_back(static_cast<uint8_t>(0xF0 | split >> 8)), s.push_back(static_cast<uint8_t>(split));
   s.insert(s.end(), data + 1, data + 1 + split);
-  s.insert(s.end(), {0x02, 0xE1, 0x21, static_cast<uint8_t>(0xF0 | (body - split) >> 8),
-                     static_cast<uint8_t>(body - split)});
+  s.insert(s.end(),
+           {0x02, 0xE1, 0x21, static_cast<uint8_t>(0xF0 | (body - split) >> 8), static_cast<uint8_t>(body - split)});
   s.insert(s.end(), data + 1 + split, data + size);
   s.insert(s.end(), 4, 0);  // the CRC is not looked at
   const size_t length = s.size() - 3;
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int whole = static_cast<int>(s.size());
   for (int cut : {whole, std::max(0, whole - data[0] % 32)}) {
     std::vector<uint8_t> part(s.begin(), s.begin() + cut);  // exactly the bytes given: ASan sees overreads
-    if (pmtMosaicCells(part.data(), cut, &cells) && (cells.count < 0 || cells.count > kMosaicCellsMax ||
-                                                      cells.columns < 1 || cells.columns > 8))
+    if (pmtMosaicCells(part.data(), cut, &cells) &&
+        (cells.count < 0 || cells.count > kMosaicCellsMax || cells.columns < 1 || cells.columns > 8))
       __builtin_trap();
   }
   std::vector<uint8_t> raw(data, data + size);

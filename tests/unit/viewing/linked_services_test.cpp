@@ -134,7 +134,8 @@ void PrintTo(const Mosaic& m, std::ostream* os) {
 }
 
 TEST(PmtMosaic, CellsLinkingToServicesAreListedWhereverTheDescriptorIs) {
-  const Bytes four = mosaic(2, 2, {{2, ids(1, 2, 0x11)}, {2, ids(1, 2, 0x12)}, {2, ids(1, 3, 0x21)}, {2, ids(1, 3, 0x22)}});
+  const Bytes four =
+      mosaic(2, 2, {{2, ids(1, 2, 0x11)}, {2, ids(1, 2, 0x12)}, {2, ids(1, 3, 0x21)}, {2, ids(1, 3, 0x22)}});
   using scantest::pmt;
   struct Case {
     const char* what;
@@ -143,12 +144,18 @@ TEST(PmtMosaic, CellsLinkingToServicesAreListedWhereverTheDescriptorIs) {
   };
   const Case cases[] = {
       {"in the programme loop", pmt(0x103, 0x121, {{2, 0x121, {}}}, four), {true, 2, 2, {0x11, 0x12, 0x21, 0x22}}},
-      {"in the video's loop", pmt(0x103, 0x121, {{4, 0x122, {}}, {2, 0x121, four}}), {true, 2, 2, {0x11, 0x12, 0x21, 0x22}}},
+      {"in the video's loop",
+       pmt(0x103, 0x121, {{4, 0x122, {}}, {2, 0x121, four}}),
+       {true, 2, 2, {0x11, 0x12, 0x21, 0x22}}},
       {"none", pmt(0x103, 0x121, {{2, 0x121, eit::descriptor(0x52, {1})}}), {false, 0, 0, {}}},
       {"a bouquet, a mosaic, an event, no link",
-       pmt(0x103, 0x121, {{2, 0x121, mosaic(3, 1, {{1, {0, 7}}, {3, ids(1, 2, 0x31)}, {4, cat({ids(1, 2, 0x41), Bytes{0, 9}})}, {0, {}}})}}),
+       pmt(0x103, 0x121,
+           {{2, 0x121,
+             mosaic(3, 1, {{1, {0, 7}}, {3, ids(1, 2, 0x31)}, {4, cat({ids(1, 2, 0x41), Bytes{0, 9}})}, {0, {}}})}}),
        {true, 3, 1, {0x31, 0x41}}},
-      {"a repeat", pmt(0x103, 0x121, {}, mosaic(1, 2, {{2, ids(1, 2, 0x11)}, {2, ids(1, 2, 0x11)}})), {true, 1, 2, {0x11}}},
+      {"a repeat",
+       pmt(0x103, 0x121, {}, mosaic(1, 2, {{2, ids(1, 2, 0x11)}, {2, ids(1, 2, 0x11)}})),
+       {true, 1, 2, {0x11}}},
       {"another table", scantest::pat(1, {{0x103, 0x120}}), {false, 0, 0, {}}},
   };
   for (const Case& c : cases) EXPECT_EQ(cellsOf(c.section), c.expected) << c.what;

@@ -1,9 +1,9 @@
 // The viewing states in the on-screen manager over TV control's doubles: digit entry, zapping with the
 // channel bar, recall, volume and mute, the notice of a zap that cannot be done, freeze, the state
 // following the player, and the memory given back.
-#include <array>
-
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include "app/channelbar/bar_keys.h"
 #include "app/channelbar/channel_bar.h"
@@ -70,7 +70,7 @@ class ViewStates : public ViewingTest {
       volumeControlRefresh(volumeControlInstance());
       viewDigitBar(first);  // its look, without a channel change
       if (Widget* menu = osdOpenScreen(RecordTypeSelector::kClassId)) widgetDestroy(menu);  // the menu's look
-      if (Widget* window = osdOpenScreen(MosaicDialog::kClassId)) widgetDestroy(window);  // the window's look
+      if (Widget* window = osdOpenScreen(MosaicDialog::kClassId)) widgetDestroy(window);    // the window's look
       cycles(2);
       waitFor([] { return !tvChanging(); });
       while (eventQueueLength() > 0) eventManagerRunCycle();
@@ -536,8 +536,18 @@ void offerMosaic(std::initializer_list<uint16_t> services) {
     ++cell;
   }
   const eit::Bytes d = eit::descriptor(0x51, body);
-  eit::Bytes s = {0x02, 0, 0, 0x03, 0xEC, uint8_t(0xC1 | (++version & 0x1F) << 1), 0, 0, 0xE1, 0x90,
-                  uint8_t(0xF0 | d.size() >> 8), uint8_t(d.size())};
+  eit::Bytes s = {0x02,
+                  0,
+                  0,
+                  0x03,
+                  0xEC,
+                  uint8_t(0xC1 | (++version & 0x1F) << 1),
+                  0,
+                  0,
+                  0xE1,
+                  0x90,
+                  uint8_t(0xF0 | d.size() >> 8),
+                  uint8_t(d.size())};
   s.insert(s.end(), d.begin(), d.end());
   const size_t length = s.size() - 3 + 4;
   s[1] = uint8_t(0xB0 | length >> 8), s[2] = uint8_t(length);
