@@ -30,7 +30,7 @@ constexpr int32_t kX = 64, kY = 48, kWidth = 592, kHeight = 480, kColumns = 3, k
 constexpr int32_t kCellWidth = (kWidth - (kColumns + 1) * kGap) / kColumns;
 constexpr int32_t kCellHeight = (kHeight - (kColumns + 1) * kGap) / kColumns;
 constexpr uint32_t kNoPicture = 0xFF000000u;
-constexpr int32_t kStepMs = 50, kStartMs = 3000, kSettleMs = 200;
+constexpr int32_t kStepMs = 50, kStartMs = 3000, kFrameMs = 1000, kSettleMs = 200;
 
 Rect cellRect(Rect r, int32_t cell) {
   return {r.x + kGap + cell % kColumns * (kCellWidth + kGap), r.y + kGap + cell / kColumns * (kCellHeight + kGap),
@@ -111,7 +111,7 @@ void mosaicTask(void* argument) {
         for (int32_t waited = 0; waited < kStartMs && !avControl()->avVideoStarted(0); waited += kStepMs)
           if (!pause(*run, kStepMs)) break;
         const Samples before = samples();
-        for (int32_t waited = 0; waited < kStartMs && samples() == before; waited += kStepMs)
+        for (int32_t waited = 0; waited < kFrameMs && samples() == before; waited += kStepMs)
           if (!pause(*run, kStepMs)) break;
         if (!pause(*run, kSettleMs)) break;
       }

@@ -249,13 +249,16 @@ TEST_F(ViewStates, TheMosaicTakesItsCellsInTurnAndEndsOnTheChosenOrTheFormerChan
   watch(12);
   // Its task puts the cells' channels on air in turn; a round done, MOSAIC waits for the task's end and
   // puts the chosen cell's channel on air (the cursor starts on channel 12's cell: RIGHT gives 13).
+  // EXIT, while the task is still at work, ends it too.
   for (const intptr_t end : {kKeyMosaic, kKeyExit}) {
     key(kKeyMosaic);
     ASSERT_EQ(m->stateId, OSD_STATE_MOSAIC);
     MosaicDialog* d = mosaicOpened();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->cells, 6);
-    ASSERT_TRUE(waitFor([d] { return mosaicRounds(d) >= 1; }));
+    if (end == kKeyMosaic) {
+      ASSERT_TRUE(waitFor([d] { return mosaicRounds(d) >= 1; }));
+    }
     key(kKeyRight);
     key(end);
     settle();
