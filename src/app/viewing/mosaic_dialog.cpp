@@ -6,6 +6,7 @@
 #include <climits>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "app/osd/osd_manager.h"
 #include "broadcast/decoder_control/decoder_control.h"
@@ -41,13 +42,13 @@ Rect cellRect(Rect r, int32_t cell) {
 
 // What the window and its task share.
 struct MosaicRun {
-  std::mutex lock;  // guards the pictures, taken, rounds and ended
+  std::mutex lock;  // guards the frames, taken, rounds and ended
   std::condition_variable endedChanged;
   std::atomic<bool> stop{false};
   bool ended = false;
   int32_t mode = 0, cells = 0, rounds = 0;
   uint32_t channels[kMosaicCells] = {};
-  Image* pictures[kMosaicCells] = {};  // the window's; the task writes their pixels
+  std::vector<uint32_t> frames[kMosaicCells];  // the cells' pictures as the task took them
   bool taken[kMosaicCells] = {};
   uint32_t window = kNoSerial;
 };
@@ -74,18 +75,17 @@ Samples samples() {
   return out;
 }
 
-// The picture on the video plane, scaled down into the cell's picture.
+// The picture on the video plane, scaled down to the cell's size and handed to the window.
 void take(MosaicRun& run, int32_t cell) {
   const uint32_t* plane = fb_videoPlane();
   if (!plane) return;
+  std::vector<uint32_t> frame(size_t(kCellWidth) * kCellHeight);
+  for (int32_t y = 0; y < kCellHeight; ++y)
+    for (int32_t x = 0; x < kCellWidth; ++x)
+      frame[size_t(y) * kCellWidth + x] =
+          plane[(y * kDesktopHeight / kCellHeight) * kDesktopWidth + x * kDesktopWidth / kCellWidth] | 0xFF000000u;
   std::lock_guard guard(run.lock);
-  Image* picture = run.pictures[cell];
-  if (!picture || !picture->surface) return;
-  for (int32_t y = 0; y < picture->height; ++y)
-    for (int32_t x = 0; x < picture->width; ++x)
-      picture->surface->pixels[y * picture->width + x] =
-          plane[(y * kDesktopHeight / picture->height) * kDesktopWidth + x * kDesktopWidth / picture->width] |
-          0xFF000000u;
+  run.frames[cell].swap(frame);
   run.taken[cell] = true;
 }
 
@@ -144,8 +144,9 @@ void stopTask(MosaicRun& run) {
   guiLockResume();
 }
 
+// The cells' channels were noted when the mosaic began (the task changes the list's position since).
 RecordRef<Channel> cellChannel(const MosaicDialog* d, int32_t cell) {
-  return cell < d->cells ? tvListAt(tvMode(), d->first + cell) : RecordRef<Channel>{};
+  return d->run && cell >= 0 && cell < d->cells ? channelById(d->run->channels[cell]) : RecordRef<Channel>{};
 }
 
 void close(OSDManager* m, bool choose) {
@@ -200,19 +201,18 @@ int MosaicDialog::classInit(Object* self, void* argument) {
   d->run->cells = d->cells;
   d->run->window = d->serial;
   for (int32_t cell = 0; cell < d->cells; ++cell) {
-    RecordRef<Channel> c = cellChannel(d, cell);
+    RecordRef<Channel> c = tvListAt(mode, d->first + cell);
     d->run->channels[cell] = c ? c->serial : 0;
-    d->run->pictures[cell] = image_new(kCellWidth, kCellHeight, POOL_IMAGE);
+    d->pictures[cell] = image_new(kCellWidth, kCellHeight, POOL_IMAGE);
   }
   return 1;
 }
 
 void MosaicDialog::classDestroy(Object* self) {
   auto* d = static_cast<MosaicDialog*>(self);
-  if (!d->run) return;
-  // The task has ended before the window goes (close waits for it); a run never started has none.
-  std::lock_guard guard(d->run->lock);
-  for (Image*& picture : d->run->pictures) image_free(picture), picture = nullptr;
+  // The task has ended before the window goes (close waits for it); the record goes with the last of
+  // the two that hold it.
+  for (Image*& picture : d->pictures) image_free(picture), picture = nullptr;
   d->run.reset();
 }
 
@@ -225,10 +225,14 @@ int MosaicDialog::paint(GraphicsContext* gc) {
     const Rect c = cellRect(r, cell);
     // A cell shows its channel's picture once taken, black until then (and for sound only).
     gc_fillRect(gc, c.x, c.y, c.width, c.height, kNoPicture);
-    if (run && cell < cells) {
+    // The task's frame is copied in under the record's mutex and drawn without it.
+    bool taken = false;
+    if (run && cell < cells && pictures[cell] && pictures[cell]->surface) {
       std::lock_guard guard(run->lock);
-      if (run->taken[cell] && run->pictures[cell]) gc_drawImage(gc, run->pictures[cell], c.x, c.y);
+      taken = run->taken[cell];
+      if (taken) std::copy(run->frames[cell].begin(), run->frames[cell].end(), pictures[cell]->surface->pixels);
     }
+    if (taken) gc_drawImage(gc, pictures[cell], c.x, c.y);
     if (cell == cursor) drawFocusRing(gc, c, themeColour(2, 0));
     if (RecordRef<Channel> ch = cellChannel(this, cell)) {
       const Rect foot{c.x, c.y + c.height - 30, c.width, 30};

@@ -6,9 +6,9 @@
 // ends. Made when the mosaic starts and destroyed when it ends.
 //
 // Locking: the window lives on the event task under the toolkit lock. The task and the window share
-// the run record (its pictures, the stop flag and the end of the task) under the record's own mutex,
-// held only to copy a picture in or out; the task takes the toolkit lock (never with the record's
-// mutex held) only to ask for a redraw. Ending the mosaic stops the task and waits for its end with the
+// the run record (the frames taken, the stop flag and the end of the task) under the record's own
+// mutex, held only to copy a frame in or out (never while drawing); the task takes the toolkit lock (never with the
+// record's mutex held) only to ask for a redraw. Ending the mosaic stops the task and waits for its end with the
 // toolkit lock set aside, so the task and TV control's tuner can finish what they do.
 #include <cstdint>
 #include <memory>
@@ -32,6 +32,7 @@ class MosaicDialog : public ApplicationWindow {
   int32_t cells = 0;                       // cells holding a channel
   int32_t cursor = 0;                      // the chosen cell
   uint32_t original = 0;                   // the channel on air when the mosaic started
+  Image* pictures[kMosaicCells] = {};      // the cells' pictures as drawn (event task only)
   std::shared_ptr<MosaicRun> run;          // shared with the task
 };
 
