@@ -1,7 +1,6 @@
 #include "app/viewing/mosaic_dialog.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
@@ -11,6 +10,7 @@
 #include "app/osd/osd_manager.h"
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/tv/tv_control.h"
+#include "devices/decoder/video_live.h"
 #include "graphics/draw/gc.h"
 #include "graphics/images/image_new.h"
 #include "graphics/screen/fb.h"
@@ -31,7 +31,7 @@ constexpr int32_t kX = 64, kY = 48, kWidth = 592, kHeight = 480, kColumns = 3, k
 constexpr int32_t kCellWidth = (kWidth - (kColumns + 1) * kGap) / kColumns;
 constexpr int32_t kCellHeight = (kHeight - (kColumns + 1) * kGap) / kColumns;
 constexpr uint32_t kNoPicture = 0xFF000000u;
-constexpr int32_t kStepMs = 50, kStartMs = 3000, kFrameMs = 1000, kSettleMs = 200;
+constexpr int32_t kStepMs = 50, kStartMs = 3000, kFrameMs = 2000;
 
 Rect cellRect(Rect r, int32_t cell) {
   return {r.x + kGap + cell % kColumns * (kCellWidth + kGap), r.y + kGap + cell / kColumns * (kCellHeight + kGap),
@@ -66,13 +66,10 @@ bool pause(MosaicRun& run, int32_t ms) {
   return !run.stop;
 }
 
-// A sparse grid of the video plane's pixels, to see a new picture come.
-using Samples = std::array<uint32_t, 64>;
-Samples samples() {
-  Samples out{};
-  if (const uint32_t* plane = fb_videoPlane())
-    for (size_t i = 0; i < out.size(); ++i) out[i] = plane[(40 + i / 8 * 64) * kDesktopWidth + 40 + i % 8 * 80];
-  return out;
+// The main video decoder shows pictures of the PID, two at least since it started on it.
+bool showsPictures(int pid) {
+  const VideoLiveStats s = video_liveStats(0);
+  return s.started && s.pid == pid && s.shown >= 2;
 }
 
 // The picture on the video plane, scaled down to the cell's size and handed to the window.
@@ -105,17 +102,19 @@ void mosaicTask(void* argument) {
       RecordRef<Channel> c = channelById(run->channels[cell]);
       // A channel without a picture (sound only) keeps its cell empty.
       if (!c || c->videoPid == 0 || !tvSelectChannel(c.get(), kTvMain, run->mode, true)) continue;
-      // The picture is taken once the video runs and its first frame has replaced what the plane
-      // showed when the change was done (the still between channels, or the channel before).
+      // The picture is taken once the decoder shows the channel's own pictures (a couple of them, so
+      // that the plane holds no longer the still between channels or the channel before).
+      bool shown = false;
       if (fb_videoPlane()) {
         for (int32_t waited = 0; waited < kStartMs && !avControl()->avVideoStarted(0); waited += kStepMs)
           if (!pause(*run, kStepMs)) break;
-        const Samples before = samples();
-        for (int32_t waited = 0; waited < kFrameMs && samples() == before; waited += kStepMs)
-          if (!pause(*run, kStepMs)) break;
-        if (!pause(*run, kSettleMs)) break;
+        // (Without a live decoder at work there are no pictures to wait for.)
+        if (video_liveStats(0).started)
+          for (int32_t waited = 0; waited < kFrameMs && !(shown = showsPictures(c->videoPid)); waited += kStepMs)
+            if (!pause(*run, kStepMs)) break;
       }
-      take(*run, cell);
+      if (run->stop) break;
+      if (shown) take(*run, cell);
       redraw(*run);
     }
     {
