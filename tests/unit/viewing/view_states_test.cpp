@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <climits>
+#include <thread>
 
 #include "app/channelbar/bar_keys.h"
 #include "app/channelbar/channel_bar.h"
@@ -24,6 +27,7 @@
 #include "app/viewing/view_states_register.h"
 #include "broadcast/si/si_manager.h"
 #include "devices/demux/section_crc.h"
+#include "devices/dvr/dvr.h"
 #include "devices/storage/storage.h"
 #include "gui/core/event_delivery.h"
 #include "gui/windows/digit_bar.h"
@@ -443,6 +447,9 @@ TEST_F(ViewStates, APausedPlaybackKeepsTheStatusBoxWithThePauseIconUntilItPlaysA
   RecordingRef r;
   ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
   recordingStop(r, false, false);
+  // The simulated device ends every playback 5 s after its start (earlier runs' ends too): held off
+  // while this one is paused and played again.
+  dvr_setEndDelayMs(INT32_MAX / 2);
   ASSERT_EQ(playerPlay(r), 1);
   running().playback = true;
   osdSetState(m, OSD_STATE_DVR);
@@ -470,7 +477,12 @@ TEST_F(ViewStates, APausedPlaybackKeepsTheStatusBoxWithThePauseIconUntilItPlaysA
   for (int second = 0; second < kStatusKeepSeconds; ++second) eventSend(box, kEventTick, nullptr);
   EXPECT_FALSE(widgetIsShown(box));
 
+  // The ends held off come while nothing plays (a pause first lets this one's go by).
+  playerPause();
   playerStop();
+  dvr_setEndDelayMs(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  dvr_setEndDelayMs(5000);
   running().playback = false;
   tvSetRecorder(before);
 }
@@ -563,7 +575,9 @@ TEST_F(ViewStates, OnAMosaicServiceTheBarListsItsCellsAndOkTunesTheOneUnderTheCu
   Channel* mosaic = channel(14).get();
   mosaic->serviceFlags |= kServiceMosaic;
   watch(14);
-  // Before its table comes the list says so; it comes, and the bar's ticks show the cells.
+  // Before its cells are known the list says so (a table without them, in place of what an earlier
+  // run left); they come, and the bar's ticks show them.
+  offerMosaic({});
   osdShowChannelBar(m, 0, 0);
   ASSERT_TRUE(barShown());
   EXPECT_EQ(bar()->mosaic, 1);
