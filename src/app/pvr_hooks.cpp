@@ -51,8 +51,9 @@ int runningRecordings(TimerRunningRecording* out, int max) {
   for (int slot = 0; slot < kTvSlots && n < max; ++slot) {
     RecordingRef r = catalogueFind(tvSlotRecordingId(slot));
     if (!r) continue;
-    const int32_t planned = recordingPlannedDuration(*r);  // the recorder's, read under its lock
-    out[n++] = {r->id, r->channelId, r->start, planned > 0 ? planned : -1, r->kind, r->finished};
+    const RecordingTimes times = recordingTimes(*r);  // the recorder's, read under its lock
+    out[n++] = {r->id,   r->channelId,  times.start, times.plannedDuration > 0 ? times.plannedDuration : -1,
+                r->kind, times.finished};
   }
   return n;
 }

@@ -11,6 +11,7 @@
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
+#include "app/viewing/mosaic_dialog.h"
 #include "broadcast/tv/tv_control.h"
 #include "conditions.h"
 #include "dump.h"
@@ -73,7 +74,9 @@ void section(std::string* out) {
     RecordStatusDialog* status = channelBarStatus(bar);
     *out += ", \"status\": " + (status && widgetIsShown(status) ? jsonString(status->shownText()) : "null");
     CIMosaicLinkDialog* mark = channelBarLinkMark(bar);
-    *out += ", \"linkMark\": " + (mark && widgetIsShown(mark) ? jsonString(mark->shownText()) : "null") + "}";
+    *out += ", \"linkMark\": " + (mark && widgetIsShown(mark) ? jsonString(mark->shownText()) : "null");
+    *out += ", \"mosaic\": " + num(bar->mosaic) + ", \"cells\": " + num(bar->cells.count) +
+            ", \"cellCursor\": " + num(bar->cellCursor) + "}";
   } else {
     *out += "null";
   }
@@ -208,6 +211,23 @@ bool linksOpen(const Args& args, std::string* error) {
   return (linkListOpened() != nullptr) == want;
 }
 
+// The manager's bar lists the cells of the mosaic on air, N of them.
+bool barCells(const Args& args, std::string* error) {
+  long long count = 0;
+  if (args.size() != 1 || !parseInt(args[0], &count)) return *error = "usage: bar-cells COUNT", false;
+  GuiLockGuard lock;
+  ChannelBar* bar = channelBarInstance();
+  return bar && widgetIsShown(bar) && bar->mosaic && bar->cells.count == count;
+}
+
+// The live mosaic has gone through its cells ROUNDS times.
+bool mosaicRoundsDone(const Args& args, std::string* error) {
+  long long rounds = 0;
+  if (args.size() != 1 || !parseInt(args[0], &rounds)) return *error = "usage: mosaic-rounds ROUNDS", false;
+  GuiLockGuard lock;
+  return mosaicRounds(mosaicOpened()) >= rounds;
+}
+
 std::string report() {
   std::string out;
   section(&out);
@@ -256,6 +276,10 @@ void viewing_register() {
       "bar-events",
       "bar-events: the manager's channel bar has the present event, or hid after its time-out without one", 0,
       barEvents, report);
+  remote_addCondition("bar-cells", "bar-cells COUNT: the manager's channel bar lists COUNT cells of the mosaic on air",
+                      1, barCells, report);
+  remote_addCondition("mosaic-rounds", "mosaic-rounds ROUNDS: the live mosaic has taken its cells ROUNDS times", 1,
+                      mosaicRoundsDone, report);
   remote_addCondition("bar-present", "bar-present 0|1: the channel bar holds the present event", 1, barPresent, report);
   remote_addCondition("bar-shows-present", "bar-shows-present 0|1: the bar's text area shows the present event", 1,
                       barPresentShown, report);

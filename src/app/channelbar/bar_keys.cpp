@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/channelbar/bar_mosaic.h"
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/status_box.h"
 #include "app/osd/osd_hooks.h"
@@ -88,6 +89,7 @@ int barForwardKey(const UiEvent* event) {
 
 int channelBarKey(ChannelBar* bar, intptr_t key) {
   if (!bar) return 0;
+  if (barMosaicKey(bar, key)) return 1;
   if (key == kKeyOk) {
     UiEvent e;
     e.kind = kEventKey;

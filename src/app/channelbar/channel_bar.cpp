@@ -4,6 +4,7 @@
 
 #include "app/channelbar/bar_events.h"
 #include "app/channelbar/bar_keys.h"
+#include "app/channelbar/bar_mosaic.h"
 #include "app/channelbar/link_dialog.h"
 #include "app/channelbar/status_box.h"
 #include "app/osd/osd_hooks.h"
@@ -59,6 +60,14 @@ int32_t barHeight(const ChannelBar* bar) {
 }
 
 void place(ChannelBar* bar) {
+  if (bar->mosaic) {
+    // The list of a mosaic's services: its own area, the signal bars at its foot on the right.
+    widgetSetBounds(bar, kMosaicBarX, kMosaicBarY, kMosaicBarWidth, kMosaicBarHeight);
+    const int32_t y = kMosaicBarY + kMosaicBarHeight - kInset - 20, right = kMosaicBarX + kMosaicBarWidth;
+    widgetSetBounds(bar->level, right - 2 * kSignalWidth - 2 * kInset, y, kSignalWidth, 16);
+    if (bar->quality) widgetSetBounds(bar->quality, right - kSignalWidth - kInset, y, kSignalWidth, 16);
+    return;
+  }
   const int32_t width = bar->style == 4 ? kDesktopWidth : kBarWidth;
   const int32_t height = barHeight(bar);
   const int32_t x = bar->style == 4 ? 0 : (kDesktopWidth - width) / 2;
@@ -89,6 +98,9 @@ void fetchEvents(ChannelBar* bar) {
 }
 
 void releaseContents(ChannelBar* bar) {
+  bar->mosaic = 0;
+  bar->cells = MosaicCells{};
+  bar->cellCursor = 0;
   bar->events[0] = BarEvent{};
   bar->events[1] = BarEvent{};
   BarLines().swap(bar->lines);
@@ -199,6 +211,10 @@ int barHandleEvent(EventListener* self, const UiEvent* event) {
 int barTick(ChannelBar* bar) {
   if (!widgetIsShown(bar)) return ticksStop(bar), 1;
   const int input = tvMainInput();
+  // A mosaic whose table has not come yet is asked again on odd ticks.
+  if (bar->mosaic && bar->cells.count == 0 && bar->ticks % 2 == 1 && barMosaicRefresh(bar, false) &&
+      bar->cells.count > 0)
+    widgetRedraw(bar);
   if (!bar->detail) {
     if ((bar->style == 1 || bar->extended) && bar->ticks % 5 == 0) channelBarRefreshSignal(bar);
     // Missing events are asked for again on odd ticks.
@@ -212,7 +228,8 @@ int barTick(ChannelBar* bar) {
   }
   if (++bar->ticks > bar->timeout) {
     bar->ticks = 0;
-    if (bar->detail || osd_somethingRecordsOrPlays()) {
+    // The list of a mosaic's services stays: the channel cannot be shown without it.
+    if (bar->detail || bar->mosaic || osd_somethingRecordsOrPlays()) {
       channelBarRefreshSignal(bar);
       refreshParts(bar);
       widgetRedraw(bar);
@@ -297,6 +314,7 @@ void ChannelBar::classDestroy(Object* self) {
 std::vector<BarLine> channelBarLines(const ChannelBar* bar) {
   std::vector<BarLine> out;
   if (!bar) return out;
+  if (bar->mosaic) return barMosaicLines(bar);
   RecordRef<Channel> c = tvCurrentChannel();
   RecordRef<Transport> t = c ? transportOfChannel(c.get()) : RecordRef<Transport>();
   const int64_t offset = localOffset(), now = clock_now() + offset;
@@ -389,6 +407,12 @@ int ChannelBar::paint(GraphicsContext* gc) {
   drawFramedBox(gc, themeFrame(kPopUpBorder), r, themeColour(3, 1));
   const uint32_t ink = themeColour(3, 0);
   const int32_t h = lineHeight();
+  if (mosaic) {
+    barMosaicPaint(this, gc, r);
+    drawIcons(gc, channelBarIcons(this), r.x + kInset, r.y + r.height - kInset - h, h);
+    gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
+    return WidgetContainer::paint(gc);
+  }
   const std::vector<BarLine> lines = channelBarLines(this);
   // Style 4 leaves the right half to its side panel; the others use the whole width.
   const int32_t column = style == 4 ? r.width / 2 : r.width;
@@ -473,12 +497,22 @@ void channelBarShow(ChannelBar* bar, int refresh, int detail) {
   bar->ticks = 0;
   RecordRef<Channel> c = tvCurrentChannel();
   const uint32_t id = c ? c->serial : 0;
-  if (id != bar->channelId || !refresh || !bar->events[0].valid) {
+  const bool newChannel = id != bar->channelId;
+  if (newChannel || !refresh || !bar->events[0].valid) {
     // A zap starts the text area over on the present event.
-    if (id != bar->channelId) bar->nowNext = 1, bar->extended = bar->style == 4 ? 0 : bar->extended;
+    if (newChannel) bar->nowNext = 1, bar->extended = bar->style == 4 ? 0 : bar->extended;
     bar->channelId = id;
     bar->noticePosted = 0;
     fetchEvents(bar);
+  }
+  // Between a mosaic's list and the banner the bar changes place: the area it leaves is composed again.
+  const int32_t wasMosaic = bar->mosaic;
+  barMosaicRefresh(bar, newChannel);
+  if (widgetIsShown(bar) && wasMosaic != bar->mosaic) {
+    const Rect old = widgetRect(bar);
+    widgetSetVisible(bar, 0);
+    desktopCompose(desktopGet(), bar, &old);
+    widgetSetVisible(bar, 1);
   }
   place(bar);
   channelBarRefreshSignal(bar);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/channelbar/bar_content.h"
+#include "broadcast/si/pmt_mosaic.h"
 #include "gui/core/widget_container.h"
 
 class CIMosaicLinkDialog;
@@ -53,6 +54,10 @@ class ChannelBar : public WidgetContainer {
   uint32_t linkMark = 0;
   uint32_t detailWindow = 0;  // style 1: the same lines as the status box, shown by INFO
   int32_t panelShown = 0;     // style 4: the side panel with the events (not during playback)
+  // On a mosaic service the bar lists the services of the mosaic's cells instead of the programme.
+  int32_t mosaic = 0;
+  int32_t cellCursor = 0;
+  MosaicCells cells;
 };
 
 // A hidden bar of the style (out of range: the configured style) on the Desktop.

@@ -30,13 +30,17 @@ int32_t lineHeight() {
   return h > 0 ? h : 24;
 }
 
-BarText nameOf(const LinkedService& l) {
+}  // namespace
+
+BarText linkedServiceName(const LinkedService& l) {
   if (RecordRef<Channel> c = channelByIds(l.originalNetworkId, l.transportStreamId, l.serviceId); c && !c->name.empty())
     return BarText(c->name.begin(), c->name.end());
   char ids[24];
   std::snprintf(ids, sizeof ids, "%04X/%04X/%04X", l.originalNetworkId, l.transportStreamId, l.serviceId);
   return BarText(ids, ids + std::char_traits<char>::length(ids));
 }
+
+namespace {
 
 // The mark names its one link; with several it says how many there are.
 std::u16string markText(const CIMosaicLinkDialog* d) {
@@ -158,7 +162,7 @@ void linkDialogSet(CIMosaicLinkDialog* d, const LinkedService* links, int count)
   d->cursor = 0;
   for (int32_t i = 0; i < d->count; ++i) {
     d->links[i] = links[i];
-    d->names[i] = nameOf(links[i]);
+    d->names[i] = linkedServiceName(links[i]);
   }
 }
 
@@ -206,3 +210,4 @@ CIMosaicLinkDialog* linkListOpen(const LinkedService* links, int count) {
 CIMosaicLinkDialog* linkListOpened() { return live_findAs<CIMosaicLinkDialog>(g_list); }
 
 void linkListSetTune(LinkTune tune) { g_tune = tune; }
+LinkTune linkTuneHook() { return g_tune; }

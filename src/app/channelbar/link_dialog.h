@@ -29,6 +29,11 @@ class CIMosaicLinkDialog : public WidgetContainer {
 
 constexpr int32_t kLinkMarkY = 48, kLinkWidth = 240, kLinkWidthMax = 592;
 
+// The name of the linked service's channel, else its three ids in hex.
+BarText linkedServiceName(const LinkedService& link);
+// What OK on a linked service does (set at start-up; null: nothing).
+using LinkTune = void (*)(const LinkedService& link);
+LinkTune linkTuneHook();
 // The linked services of the channel on air; the number found.
 int linkedServicesOnAir(LinkedService* out, int max);
 // Takes the links as its own and names them (the channel of the three ids, else the ids in hex).
@@ -42,5 +47,4 @@ CIMosaicLinkDialog* linkListOpen(const LinkedService* links, int count);
 // The list open now, else null.
 CIMosaicLinkDialog* linkListOpened();
 // What the list's OK does with the chosen link: the viewing states put it on air (set at start-up).
-using LinkTune = void (*)(const LinkedService& link);
 void linkListSetTune(LinkTune tune);

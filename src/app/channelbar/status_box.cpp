@@ -6,6 +6,7 @@
 #include "broadcast/tv/tv_slots.h"
 #include "graphics/draw/gc.h"
 #include "graphics/fonts/font.h"
+#include "graphics/images/image.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
 #include "gui/theme/draw.h"
@@ -33,16 +34,25 @@ std::u16string bundle(int32_t id) {
   return s ? s : u"";
 }
 
-StatusLine line(int32_t label, const std::u16string& name, int64_t run, int64_t planned) {
-  StatusLine l{bundle(label) + (name.empty() ? u"" : u": " + name), statusClock(run)};
+StatusLine line(int32_t icon, int32_t label, const std::u16string& name, int64_t run, int64_t planned) {
+  StatusLine l{icon, bundle(label) + (name.empty() ? u"" : u": " + name), statusClock(run)};
   if (planned > 0) l.times += u" / " + statusClock(planned);
   return l;
 }
 
+// The room of a line's icon: its image, else its glyph of the icon font.
+int32_t iconWidth(int32_t icon) {
+  if (const Image* image = themeIcon(icon)) return image->width + kInset;
+  if (const KeyGlyph* glyph = keyGlyphOf(icon)) return glyph->width + kInset;
+  return 0;
+}
+
 int32_t widthOf(const StatusLine& l) {
   const Font* font = themeFont(kFontNormal);
-  return textWidth(l.what.c_str(), font) + textWidth(l.times.c_str(), font) + 3 * kInset;
+  return iconWidth(l.icon) + textWidth(l.what.c_str(), font) + textWidth(l.times.c_str(), font) + 3 * kInset;
 }
+
+bool playbackPaused() { return playerView().mode == kPlayerPaused; }
 
 // The position and length of the running playback from its device; false when unknown.
 bool playPosition(int32_t device, int32_t* elapsed, int32_t* total) {
@@ -65,6 +75,8 @@ template <class Box>
 int handleEvent(EventListener* self, const UiEvent* event) {
   auto* box = static_cast<Box*>(self);
   if (event->kind == kEventTick) {
+    // A pause stops the count-down; the box stays until the bar shows it again.
+    if (box->paused && playbackPaused()) return ticksStop(box), 1;
     if (--box->secondsLeft <= 0 || statusLines(clock_now()).empty())
       hide(box);
     else
@@ -95,9 +107,15 @@ int paintLines(WidgetContainer* box, GraphicsContext* gc) {
   const uint32_t ink = themeColour(3, 0);
   for (const StatusLine& l : statusLines(clock_now())) {
     const Rect row{r.x + kInset, y, r.width - 2 * kInset, h};
+    const int32_t icon = iconWidth(l.icon);
+    if (const Image* image = themeIcon(l.icon))
+      drawImageAligned(gc, image, Rect{row.x, y, icon, h}, kAlignStart, kAlignCentre);
+    else if (icon > 0)
+      drawKeyGlyph(gc, l.icon, Rect{row.x, y, icon, h}, kAlignStart, kAlignCentre);
     drawText(gc, l.times.c_str(), row, kAlignEnd, kAlignCentre, ink);
     const int32_t timesWidth = textWidth(l.times.c_str(), themeFont(kFontNormal)) + kInset;
-    drawText(gc, l.what.c_str(), Rect{row.x, y, row.width - timesWidth, h}, kAlignStart, kAlignCentre, ink);
+    drawText(gc, l.what.c_str(), Rect{row.x + icon, y, row.width - timesWidth - icon, h}, kAlignStart, kAlignCentre,
+             ink);
     y += h;
   }
   gc_setClip(gc, saved.x, saved.y, saved.width, saved.height);
@@ -138,7 +156,12 @@ bool refresh(Box* box) {
     widgetSetBounds(box, kStatusX, kStatusY, width, height);
   }
   box->secondsLeft = kStatusKeepSeconds;
-  ticksStartEvery(box, kStatusTickMs);
+  // Paused, the times stand still: no listener, no count-down; it starts again with the playback.
+  box->paused = playbackPaused() ? 1 : 0;
+  if (box->paused)
+    ticksStop(box);
+  else
+    ticksStartEvery(box, kStatusTickMs);
   if (widgetIsShown(box))
     widgetRedraw(box);
   else
@@ -162,7 +185,9 @@ std::vector<StatusLine> statusLines(int64_t now) {
     if (!tvSlotIsRecording(slot)) continue;
     RecordingRef r = catalogueFind(tvSlotRecordingId(slot));
     if (!r || recordingIsTimeshift(*r)) continue;
-    lines.push_back(line(STR_STATUS_RECORDING, r->channelText, now - int64_t{r->start}, r->plannedDuration));
+    const RecordingTimes times = recordingTimes(*r);
+    lines.push_back(line(kStatusIconRecording, STR_STATUS_RECORDING, r->channelText, now - int64_t{times.start},
+                         times.plannedDuration));
   }
   const PlayerView view = playerView();
   if (view.mode != kPlayerStopped) {
@@ -170,9 +195,15 @@ std::vector<StatusLine> statusLines(int64_t now) {
     const bool timeshift = played && recordingIsTimeshift(*played);
     int32_t elapsed = 0, total = 0;
     if (!playPosition(view.device, &elapsed, &total)) total = played ? played->duration : 0;
-    StatusLine l = line(timeshift ? STR_STATUS_TIMESHIFT : STR_STATUS_PLAYBACK,
-                        played && !timeshift ? played->title : std::u16string(), elapsed, total);
-    if (view.mode == kPlayerPaused) l.times = bundle(STR_STATUS_PAUSED) + u"  " + l.times;
+    const int32_t icon = view.mode == kPlayerPaused ? kStatusIconPaused
+                         : timeshift                ? kStatusIconTimeshift
+                                                    : kStatusIconPlaying;
+    // A paused recording says so in place of "Playback", which leaves its title the room; a paused
+    // timeshift (no title) keeps its name and says it after it.
+    const bool paused = view.mode == kPlayerPaused;
+    const int32_t label = timeshift ? STR_STATUS_TIMESHIFT : paused ? STR_STATUS_PAUSED : STR_STATUS_PLAYBACK;
+    StatusLine l = line(icon, label, played && !timeshift ? played->title : std::u16string(), elapsed, total);
+    if (paused && timeshift) l.what += u" " + bundle(STR_STATUS_PAUSED);
     lines.push_back(l);
   }
   return lines;

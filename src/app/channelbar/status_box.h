@@ -1,9 +1,10 @@
 #pragma once
 // The status box of the channel bar (styles 2 and 3): what records and what plays, one line each —
-// the channel or title, the time run and the time planned — shown at (64, 48) beside the bar while
-// something records or plays. It stays 12 s after the bar last showed it and is redrawn every
-// second; the bar owns it. Style 1's detail window (INFO while something records or plays) shows the
-// same lines in the same place. Event task, under the toolkit lock.
+// its icon, the channel or title, the time run and the time planned — shown at (64, 48) beside the
+// bar while something records or plays. It stays 12 s after the bar last showed it and is redrawn
+// every second; while the playback is paused it shows the pause icon, does not count down and stays
+// until the bar shows it again after the pause. The bar owns it. Style 1's detail window (INFO while something records
+// or plays) shows the same lines in the same place. Event task, under the toolkit lock.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,10 +23,15 @@ class RecordStatusDialog : public WidgetContainer {
   std::string shownText() const override;  // the lines, "; " between them
 
   int32_t secondsLeft = 0;
+  int32_t paused = 0;  // shown for a paused playback: no count-down
 };
 
-// One line of the box: what records or plays, and its times ("run / planned").
+// One line of the box: the icon of what it is (recording, playing, timeshift, paused), what records
+// or plays, and its times ("run / planned").
+constexpr int32_t kStatusIconRecording = 128, kStatusIconPlaying = 129, kStatusIconPaused = 131,
+                  kStatusIconTimeshift = 132;
 struct StatusLine {
+  int32_t icon = 0;
   std::u16string what, times;
 };
 class RecordInfoDialog : public WidgetContainer {
@@ -37,6 +43,7 @@ class RecordInfoDialog : public WidgetContainer {
   std::string shownText() const override;
 
   int32_t secondsLeft = 0;
+  int32_t paused = 0;
 };
 
 // What records and plays now, one line each (recordings first, then the playback); empty when

@@ -195,14 +195,17 @@ void osdShowNotice(OSDManager* m, int32_t code, int32_t timeout, const char16_t*
     hideShown(m, false);
     m->notices.rows[shown].flags |= kNoticePending;
   }
-  // The special states end (teletext, zoom, mosaic, subtitles off) before a notice shows over them.
-  if (m->stateId == OSD_STATE_TELETEXT || m->stateId == OSD_STATE_ZOOM || m->stateId == OSD_STATE_MOSAIC ||
-      m->stateId == OSD_STATE_TTX_SUBTITLE)
-    osdEndSpecialState(m);
   row.flags |= kNoticePending;
   if (!noticeMayShow(m->notices, code, situationOf(m))) {
     if (shown == code) hideShown(m, true);
     return;
+  }
+  // The special states end (teletext, zoom, mosaic, subtitles off) before a notice shows over them;
+  // one that does not show (a window of theirs in the way) leaves them be.
+  if (m->stateId == OSD_STATE_TELETEXT || m->stateId == OSD_STATE_ZOOM || m->stateId == OSD_STATE_MOSAIC ||
+      m->stateId == OSD_STATE_TTX_SUBTITLE) {
+    osdEndSpecialState(m);
+    if (!noticeMayShow(m->notices, code, situationOf(m))) return;
   }
   showRow(m, code);
 }

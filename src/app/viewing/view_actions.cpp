@@ -130,6 +130,8 @@ int viewTune(OSDManager* m, const Channel* channel) {
 
 int viewStep(OSDManager* m, int direction, bool group) {
   RecordRef<Channel> before = tvCurrentChannel();
+  // A mosaic's list of services closes first; the next channel gets the banner.
+  if (before && (before->serviceFlags & kServiceMosaic)) hideBar(m);
   RecordRef<Channel> c = tvStepChannel(direction, group, true);
   if (!c) {
     viewNoticeCannotShow(m, before.get());

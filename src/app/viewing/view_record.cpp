@@ -264,6 +264,8 @@ void viewPauseResume(OSDManager* m) {
     if (playerResume()) osdIndicate(m, viewPlaysFromTimeshift() ? kIndicatePlayTimeshift : kIndicatePlay);
   } else if (playerPause()) {
     osdIndicate(m, kIndicatePause);
+    // The bar's status box says what is paused, and stays while it is.
+    if (!viewBarShown(m)) osdShowChannelBar(m, 0, 0);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "broadcast/epg/eit_linkage.h"
 #include "broadcast/epg/epg_cache.h"
 #include "broadcast/epg/epg_table.h"
+#include "broadcast/si/pmt_mosaic.h"
 #include "broadcast/si/si_manager.h"
 #include "broadcast/tv/tv_internal.h"
 #include "store/channels/channel_db.h"
@@ -88,6 +89,18 @@ int tvLinkedServices(const Channel* channel, int input, LinkedService* out, int 
   }
   siFreeTable(sections);
   return n;
+}
+
+bool tvMosaicCells(const Channel* channel, int input, MosaicCells* out) {
+  if (!channel || !out) return false;
+  SiTable* sections = siGetPmt(channel->serviceId, input);
+  bool found = false;
+  for (int i = 0, count = siTable_count(sections); i < count && !found; ++i) {
+    const uint8_t* s = siTable_section(sections, i);
+    if (s) found = pmtMosaicCells(s, 3 + ((s[1] << 8 | s[2]) & 0x0FFF), out);
+  }
+  siFreeTable(sections);
+  return found;
 }
 
 void tvEpgCacheSave(int input) {

@@ -19,5 +19,9 @@ int tvEpgForEachPresentFollowing(const Channel* channel, int input, PresentFollo
 // the first present/following section the SI manager holds for the input; the number found.
 struct LinkedService;
 int tvLinkedServices(const Channel* channel, int input, LinkedService* out, int max);
+// The cells of a mosaic channel (pmt_mosaic.h) from the PMT the SI manager holds for the input;
+// false when it holds none or the PMT has no mosaic descriptor.
+struct MosaicCells;
+bool tvMosaicCells(const Channel* channel, int input, MosaicCells* out);
 void tvEpgCacheSave(int input);
 void tvEpgCacheLoad(int input, int32_t position, uint16_t networkId, uint16_t transportStreamId);

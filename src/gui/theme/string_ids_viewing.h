@@ -24,4 +24,7 @@
   X(STR_STATUS_TIMESHIFT, 2224)                             \
   X(STR_PANEL_NOW, 2225)                                    \
   X(STR_PANEL_NEXT, 2226)                                   \
-  X(STR_STATUS_PAUSED, 2227)
+  X(STR_STATUS_PAUSED, 2227)                                \
+  /* The channel bar on a mosaic service. */                \
+  X(STR_MOSAIC_WAITING, 2228)                               \
+  X(STR_MOSAIC_HINT, 2229)

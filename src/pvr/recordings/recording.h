@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "broadcast/tv/tv_slots.h"
@@ -31,5 +32,20 @@ struct Recording : TvRecording {
   int store() const;  // by its media path
 };
 using RecordingRef = std::shared_ptr<Recording>;
+
+// Locking rule of a recording's times — start, duration, planned duration and the finished flag —
+// which the event task writes (stop, the record-time prompt) and the scheduler task reads (the end
+// it waits for): once a recording is catalogued they belong to the recorder (recording_control) and
+// change only there, under the times lock; every other task reads them through recordingTimes(),
+// which takes the same lock. The lock is held for nothing else but the encoding of a metadata record
+// (which reads them), calls nothing and takes no other lock. Before a recording is catalogued its
+// maker owns it whole; its other fields keep the catalogue's rule (one writer by role).
+struct RecordingTimes {
+  uint32_t start = 0;
+  int32_t duration = 0, plannedDuration = 0;
+  bool finished = false;
+};
+std::mutex& recordingTimesLock();
+RecordingTimes recordingTimes(const Recording& r);
 
 inline bool recordingIsTimeshift(const Recording& r) { return r.kind == kRecTimeshift || r.kind == kRecTimeshift2; }

@@ -166,7 +166,8 @@ int recordingStop(const RecordingRef& r, bool keepTimeshift, bool show) {
 
 namespace {
 
-// Orders the rewrites of a running recording's metadata against its final one at the stop.
+// Orders the rewrites of a running recording's metadata against its final one at the stop. Taken
+// before the times lock, never inside it.
 std::mutex& progressLock() {
   static std::mutex lock;
   return lock;
@@ -184,11 +185,14 @@ int recordingStopAt(const RecordingRef& given, bool keepTimeshift, bool show, in
   int32_t device = deviceOf(r->id);
   uint32_t captured = device >= 0 ? dvr_recorderSeconds(device) : 0;
   if (tvRecordStop(r.get(), !keepTimeshift, true) == 0) return 0;
-  int64_t elapsed = std::max<int64_t>(0, now - static_cast<int64_t>(r->start));
   {
-    std::lock_guard guard(progressLock());
-    r->duration = static_cast<int32_t>(std::min<int64_t>(captured ? captured : elapsed, kRecordingMaxDuration));
-    r->finished = true;
+    std::lock_guard progress(progressLock());
+    {
+      std::lock_guard guard(recordingTimesLock());
+      const int64_t elapsed = std::max<int64_t>(0, now - static_cast<int64_t>(r->start));
+      r->duration = static_cast<int32_t>(std::min<int64_t>(captured ? captured : elapsed, kRecordingMaxDuration));
+      r->finished = true;
+    }
     if (!recordingIsTimeshift(*r)) recordingWriteMetadata(r);
   }
   if (auto stopped = recordingHooks().stopped) stopped(*r, show);
@@ -210,45 +214,51 @@ void recordingError(int32_t device) {
 void recordingClockJump(int64_t seconds) {
   for (int slot = 0; slot < kTvSlots; ++slot)
     if (RecordingRef r = catalogueFind(tvSlotRecordingId(slot))) {
-      r->start = static_cast<uint32_t>(static_cast<int64_t>(r->start) + seconds);
+      {
+        std::lock_guard guard(recordingTimesLock());
+        r->start = static_cast<uint32_t>(static_cast<int64_t>(r->start) + seconds);
+      }
       recordingWriteMetadata(r);
     }
 }
 
-namespace {
-
-std::mutex& plannedLock() {
+std::mutex& recordingTimesLock() {
   static std::mutex lock;
   return lock;
 }
 
-}  // namespace
+RecordingTimes recordingTimes(const Recording& r) {
+  std::lock_guard guard(recordingTimesLock());
+  return {r.start, r.duration, r.plannedDuration, r.finished};
+}
 
 int32_t recordingSetPlannedDuration(const RecordingRef& r, int32_t seconds, int64_t now) {
   if (!r) return 0;
-  const int64_t elapsed = std::max<int64_t>(0, now - int64_t{r->start});
-  const auto planned = static_cast<int32_t>(std::clamp<int64_t>(seconds, elapsed + 1, kRecordingMaxDuration));
+  int32_t planned = 0;
   {
-    std::lock_guard guard(plannedLock());
+    std::lock_guard guard(recordingTimesLock());
+    const int64_t elapsed = std::max<int64_t>(0, now - int64_t{r->start});
+    planned = static_cast<int32_t>(std::clamp<int64_t>(seconds, elapsed + 1, kRecordingMaxDuration));
     r->plannedDuration = planned;
   }
   recordingWriteMetadata(r);
   return planned;
 }
 
-int32_t recordingPlannedDuration(const Recording& r) {
-  std::lock_guard guard(plannedLock());
-  return r.plannedDuration;
-}
+int32_t recordingPlannedDuration(const Recording& r) { return recordingTimes(r).plannedDuration; }
 
 int recordingRepairUnfinished() {
   int mended = 0;
   for (const RecordingRef& r : catalogueList()) {
-    if (r->finished || r->mediaKind != kMediaVideo || tvRecordingInSlotWithId(r->id)) continue;
+    if (recordingTimes(*r).finished || r->mediaKind != kMediaVideo || tvRecordingInSlotWithId(r->id)) continue;
     if (storage_fileSize(r->mediaPath.c_str()) < 0) continue;
-    r->duration =
+    const auto seconds =
         static_cast<int32_t>(std::min<uint32_t>(dvrMediaSeconds(r->mediaPath.c_str()), kRecordingMaxDuration));
-    r->finished = true;
+    {
+      std::lock_guard guard(recordingTimesLock());
+      r->duration = seconds;
+      r->finished = true;
+    }
     if (recordingWriteMetadata(r)) ++mended;
   }
   return mended;
@@ -261,11 +271,14 @@ void recordingRefreshRunning() {
     RecordingRef r = seconds ? catalogueFind(id) : nullptr;
     if (!r) continue;
     std::lock_guard guard(progressLock());
-    if (r->finished || recordingIsTimeshift(*r)) continue;
+    if (recordingTimes(*r).finished || recordingIsTimeshift(*r)) continue;
     // The catalogue's recording keeps its planned length until it stops; only the file follows.
-    Recording now = *r;
+    Recording now;
+    {
+      std::lock_guard times(recordingTimesLock());
+      now = *r;
+    }
     now.duration = static_cast<int32_t>(std::min<uint32_t>(seconds, kRecordingMaxDuration));
-    now.plannedDuration = recordingPlannedDuration(*r);
     uint8_t bytes[kMetSize];
     metEncode(now, bytes);
     file_writeAll(recordingMetadataPath(now).c_str(), bytes, static_cast<int32_t>(kMetSize));

@@ -49,9 +49,8 @@ int recordingStop(const RecordingRef& r, bool keepTimeshift, bool show);
 int recordingStopAt(const RecordingRef& r, bool keepTimeshift, bool show, int64_t now);
 // Sets when the running recording ends: `seconds` from its start, kept above what it has recorded by
 // `now` and within 14400 s; its metadata is rewritten. The planned duration set, 0 when `r` is null.
-// (The scheduler learns the new end when it is woken.) While a recording runs its planned duration is
-// the recorder's: it is changed only here and read from other tasks only through
-// recordingPlannedDuration, both under the recorder's own lock (held for nothing else).
+// (The scheduler learns the new end when it is woken.) The times of a recording are the recorder's:
+// see the locking rule in recording.h; recordingPlannedDuration reads under it.
 int32_t recordingSetPlannedDuration(const RecordingRef& r, int32_t seconds, int64_t now);
 int32_t recordingPlannedDuration(const Recording& r);
 // A recording slot's device reported an error: every recording on the same store stops, and notice 19

@@ -24,7 +24,10 @@ bool recordingWriteMetadata(const RecordingRef& r) {
   if (!r) return false;
   recordingMakeFolders(r->store());
   uint8_t bytes[kMetSize];
-  metEncode(*r, bytes);
+  {
+    std::lock_guard guard(recordingTimesLock());  // the times may be changing on another task
+    metEncode(*r, bytes);
+  }
   if (file_writeAll(recordingMetadataPath(*r).c_str(), bytes, static_cast<int32_t>(kMetSize)) != 1) return false;
   if (!catalogueFind(r->id)) catalogueInsert(r);
   return true;

@@ -14,7 +14,10 @@ namespace {
 // The catalogue's recording for TV control's view of it, brought up to date with that view.
 RecordingRef catalogued(const TvRecording& view) {
   RecordingRef r = catalogueFind(view.id);
-  if (r && r.get() != &view) static_cast<TvRecording&>(*r) = view;
+  if (r && r.get() != &view) {
+    std::lock_guard guard(recordingTimesLock());  // TV control's copy carries the times too
+    static_cast<TvRecording&>(*r) = view;
+  }
   return r;
 }
 

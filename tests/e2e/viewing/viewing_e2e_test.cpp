@@ -128,8 +128,24 @@ TEST_F(ViewingJourney, TeletextShowsTypedPagesAndFollowsLinks) {
     fs::copy_file(work / name, kept / name, fs::copy_options::overwrite_existing);
 }
 
-// The digit bar, the record key's prompts, the jump window, the zoom and the mosaic, in English and in
-// German.
+
+// The mosaic service lists the services of its cells in its bar; the second is put on air from it.
+TEST_F(ViewingJourney, TheMosaicServiceListsItsCellsAndOkTunesOne) {
+  std::string output;
+  ASSERT_EQ(run("mosaic.script", &output, 60), 0) << output;
+  const std::string mosaic = read("mosaic.json");
+  EXPECT_NE(mosaic.find("\"mosaic\": 1, \"cells\": 4, \"cellCursor\": 0"), std::string::npos) << mosaic;
+  EXPECT_NE(mosaic.find("> 0001 Erstes Testprogramm"), std::string::npos) << mosaic;
+  EXPECT_NE(mosaic.find("0002 HD Test"), std::string::npos) << mosaic;
+  const std::string cell = read("cell.json");
+  const size_t channel = cell.find("\"channel\": {\"id\": ");
+  ASSERT_NE(channel, std::string::npos) << cell;
+  EXPECT_EQ(valueAfter(cell, channel, "name"), "HD Test") << cell;
+  EXPECT_NE(cell.find("\"mosaic\": 0,"), std::string::npos) << cell;
+}
+
+// The digit bar, the record key's prompts, the paused status box, the jump window, the zoom, the mosaic
+// and the mosaic service's bar, in English and in German.
 TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
   for (uint16_t language : {0, 1}) {
     if (language) saveMenuLanguage(root, language), fs::remove(root / "data/Tunning.dat");
@@ -141,8 +157,8 @@ TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {
     fs::create_directories(kept);
     // Style 4's panel gives way to what plays.
     EXPECT_NE(read("bar4-playback.json").find("\"style\": 4,"), std::string::npos) << read("bar4-playback.json");
-    for (const char* name : {"digits", "zap", "record-type", "record-time", "bar-status", "jump", "bar4-playback",
-                             "zoom", "mosaic", "link-mark"}) {
+    for (const char* name : {"digits", "zap", "record-type", "record-time", "bar-status", "bar-paused", "jump",
+                             "bar4-playback", "zoom", "mosaic", "link-mark", "bar-mosaic"}) {
       const fs::path picture = work / (std::string(name) + ".png");
       ASSERT_TRUE(fs::exists(picture)) << name;
       fs::copy_file(picture, kept / picture.filename(), fs::copy_options::overwrite_existing);

@@ -168,6 +168,43 @@ TEST_F(RecordingControl, ThePlannedDurationIsSetKeptInRangeAndReadFromAnotherTas
   EXPECT_EQ(recordingPlannedDuration(*r), 900);
 }
 
+TEST_F(RecordingControl, TheSchedulersTaskSeesATimesChangeWholeOrNotAtAll) {
+  // A recording left unfinished, 42 s in its media file; the scheduler's task reads its times while
+  // the mending and the prompt's new planned end change them (the race checker watches): it sees
+  // either the unfinished recording with its planned end, or the finished one with what it holds.
+  write(kHdd + "00000079.TS", pcrPacket(1000) + pcrPacket(1000 + 42 * 90000));
+  auto r = std::make_shared<Recording>();
+  r->id = 0x79;
+  r->kind = kRecInstant;
+  r->start = 10000;
+  r->mediaPath = kHdd + "00000079.TS";
+  r->indexPath = kHdd + "00000079ind.ind";
+  r->duration = r->plannedDuration = 3600;
+  ASSERT_TRUE(recordingWriteMetadata(r));
+  std::atomic<bool> done{false};
+  std::atomic<int> seen{0};
+  std::thread scheduler([&] {
+    while (!done) {
+      const RecordingTimes t = recordingTimes(*r);
+      if (t.finished ? t.duration != 42 : t.duration != 3600) ADD_FAILURE() << t.finished << " " << t.duration;
+      if (t.start != 10000) ADD_FAILURE() << t.start;
+      ++seen;
+    }
+  });
+  for (int32_t s = 600; s <= 700; ++s) recordingSetPlannedDuration(r, s, 10000);
+  EXPECT_EQ(recordingRepairUnfinished(), 1);
+  // Let the reader look at least once more after the change.
+  const int before = seen;
+  while (seen < before + 2) std::this_thread::yield();
+  done = true;
+  scheduler.join();
+  const RecordingTimes t = recordingTimes(*r);
+  EXPECT_TRUE(t.finished);
+  EXPECT_EQ(t.duration, 42);
+  EXPECT_EQ(t.plannedDuration, 700);
+  EXPECT_EQ(recordingReadMetadata(kHdd + "METADATA/00000079.MET")->duration, 42);
+}
+
 TEST(RecordingIndex, EntriesRoundTripAndStopAtTheFirstUnused) {
   std::vector<uint8_t> file(4 * kDvrIndexEntryBytes, 0);
   const DvrIndexEntry in[] = {{5, 40, 5, 0, 1}, {41, 90, 41, 0xABCDEF, 0x80}, {0, 7, 0, 3, 1}};

@@ -1,9 +1,11 @@
-// The linked services of a present/following section: which linkage descriptors count, and bytes
-// that run past what encloses them.
+// The linked services of a present/following section and the cells of a mosaic's PMT: which
+// descriptors count, and bytes that run past what encloses them.
 #include <gtest/gtest.h>
 
 #include "broadcast/epg/eit_linkage.h"
+#include "broadcast/si/pmt_mosaic.h"
 #include "support/eit_build.h"
+#include "unit/scan/scan_tables.h"
 
 namespace {
 
@@ -93,6 +95,92 @@ TEST(EitLinkage, PrivateDataIsKeptUpToItsLimitAndDamagedLengthsStopTheWalk) {
     eitLinkedServices(part.data(), cut, out, kLinkedServicesMax);
   }
   EXPECT_EQ(eitLinkedServices(nullptr, 100, out, 1), 0);
+}
+
+// A mosaic descriptor of a grid (columns x rows) whose logical cells carry a linkage kind and its bytes.
+struct Cell {
+  uint8_t kind;
+  Bytes link;
+};
+Bytes ids(uint16_t onid, uint16_t tsid, uint16_t sid) {
+  return {uint8_t(onid >> 8), uint8_t(onid), uint8_t(tsid >> 8), uint8_t(tsid), uint8_t(sid >> 8), uint8_t(sid)};
+}
+Bytes mosaic(int columns, int rows, const std::vector<Cell>& cells) {
+  Bytes body = {uint8_t(0x80 | (columns - 1) << 4 | 0x08 | (rows - 1))};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    body.insert(body.end(), {uint8_t(i << 2 | 0x03), 0xF9, 1, uint8_t(0xC0 | i), cells[i].kind});
+    body.insert(body.end(), cells[i].link.begin(), cells[i].link.end());
+  }
+  return eit::descriptor(0x51, body);
+}
+
+struct Mosaic {
+  bool found;
+  int32_t columns, rows;
+  std::vector<uint16_t> services;
+  bool operator==(const Mosaic&) const = default;
+};
+Mosaic cellsOf(const Bytes& section) {
+  MosaicCells out;
+  const bool found = pmtMosaicCells(section.data(), int(section.size()), &out);
+  Mosaic m{found, out.columns, out.rows, {}};
+  for (int i = 0; i < out.count; ++i) m.services.push_back(out.cells[i].serviceId);
+  return m;
+}
+void PrintTo(const Mosaic& m, std::ostream* os) {
+  *os << (m.found ? "found " : "none ") << m.columns << "x" << m.rows << " [";
+  for (uint16_t s : m.services) *os << std::hex << s << " ";
+  *os << "]";
+}
+
+TEST(PmtMosaic, CellsLinkingToServicesAreListedWhereverTheDescriptorIs) {
+  const Bytes four =
+      mosaic(2, 2, {{2, ids(1, 2, 0x11)}, {2, ids(1, 2, 0x12)}, {2, ids(1, 3, 0x21)}, {2, ids(1, 3, 0x22)}});
+  using scantest::pmt;
+  struct Case {
+    const char* what;
+    Bytes section;
+    Mosaic expected;
+  };
+  const Case cases[] = {
+      {"in the programme loop", pmt(0x103, 0x121, {{2, 0x121, {}}}, four), {true, 2, 2, {0x11, 0x12, 0x21, 0x22}}},
+      {"in the video's loop",
+       pmt(0x103, 0x121, {{4, 0x122, {}}, {2, 0x121, four}}),
+       {true, 2, 2, {0x11, 0x12, 0x21, 0x22}}},
+      {"none", pmt(0x103, 0x121, {{2, 0x121, eit::descriptor(0x52, {1})}}), {false, 0, 0, {}}},
+      {"a bouquet, a mosaic, an event, no link",
+       pmt(0x103, 0x121,
+           {{2, 0x121,
+             mosaic(3, 1, {{1, {0, 7}}, {3, ids(1, 2, 0x31)}, {4, cat({ids(1, 2, 0x41), Bytes{0, 9}})}, {0, {}}})}}),
+       {true, 3, 1, {0x31, 0x41}}},
+      {"a repeat",
+       pmt(0x103, 0x121, {}, mosaic(1, 2, {{2, ids(1, 2, 0x11)}, {2, ids(1, 2, 0x11)}})),
+       {true, 1, 2, {0x11}}},
+      {"another table", scantest::pat(1, {{0x103, 0x120}}), {false, 0, 0, {}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cellsOf(c.section), c.expected) << c.what;
+
+  std::vector<Cell> many;
+  for (uint16_t i = 0; i < 20; ++i) many.push_back({2, ids(1, 2, i)});
+  const Bytes all = mosaic(4, 4, many);
+  EXPECT_EQ(int(cellsOf(pmt(1, 0x100, {}, all)).services.size()), kMosaicCellsMax);
+}
+
+TEST(PmtMosaic, DamagedLengthsStopTheWalkWithoutReadingPastTheSection) {
+  using scantest::pmt;
+  Bytes cellRunsOver = pmt(1, 0x100, {}, mosaic(2, 1, {{2, ids(1, 2, 0x11)}, {2, ids(1, 2, 0x12)}}));
+  cellRunsOver[12 + 2 + 1 + 11 + 2] = 0x40;  // the second cell's elementary cells run past the descriptor
+  EXPECT_EQ(cellsOf(cellRunsOver).services, std::vector<uint16_t>{0x11});
+  Bytes descriptorRunsOver = pmt(1, 0x100, {}, mosaic(1, 1, {{2, ids(1, 2, 0x11)}}));
+  descriptorRunsOver[12 + 1] = 0xFF;
+  EXPECT_FALSE(cellsOf(descriptorRunsOver).found);
+  const Bytes whole = pmt(1, 0x100, {{2, 0x101, mosaic(1, 1, {{2, ids(1, 2, 0x11)}})}});
+  MosaicCells out;
+  for (int cut = 0; cut < int(whole.size()); ++cut) {
+    Bytes part(whole.begin(), whole.begin() + cut);
+    pmtMosaicCells(part.data(), cut, &out);
+  }
+  EXPECT_FALSE(pmtMosaicCells(nullptr, 100, &out));
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 // following the player, and the memory given back.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <climits>
+#include <thread>
+
 #include "app/channelbar/bar_keys.h"
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/channelbar_register.h"
@@ -14,13 +19,17 @@
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/osd/osd_state.h"
+#include "app/viewing/mosaic_dialog.h"
 #include "app/viewing/record_selectors.h"
 #include "app/viewing/tv_state.h"
 #include "app/viewing/view_actions.h"
 #include "app/viewing/view_record.h"
 #include "app/viewing/view_states_register.h"
 #include "broadcast/si/si_manager.h"
+#include "devices/demux/section_crc.h"
+#include "devices/dvr/dvr.h"
 #include "devices/storage/storage.h"
+#include "gui/core/event_delivery.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
 #include "pvr/recordings/dvr_player.h"
@@ -65,6 +74,7 @@ class ViewStates : public ViewingTest {
       volumeControlRefresh(volumeControlInstance());
       viewDigitBar(first);  // its look, without a channel change
       if (Widget* menu = osdOpenScreen(RecordTypeSelector::kClassId)) widgetDestroy(menu);  // the menu's look
+      if (Widget* window = osdOpenScreen(MosaicDialog::kClassId)) widgetDestroy(window);    // the window's look
       cycles(2);
       waitFor([] { return !tvChanging(); });
       while (eventQueueLength() > 0) eventManagerRunCycle();
@@ -219,6 +229,48 @@ TEST_F(ViewStates, StopFreezesAndStopAgainReturnsToViewing) {
   EXPECT_EQ(m->stateId, OSD_STATE_FREEZE);
   key(kKeyStop);
   EXPECT_EQ(m->stateId, OSD_STATE_TV);
+}
+
+TEST_F(ViewStates, TheSourceKeyHasNoOtherSourceOnTwoSatelliteInputsAndLeavesTheSourceState) {
+  watch(11);
+  // Both inputs take satellite: nothing to switch to; the key is taken and nothing changes.
+  EXPECT_EQ(stateKey(kKeySource), 1);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  EXPECT_EQ(currentId(), 11u);
+  EXPECT_LT(notice(), 0);
+  // Left in the source state, the key goes back to viewing.
+  osdSetState(m, OSD_STATE_SOURCE);
+  EXPECT_EQ(stateKey(kKeySource), 1);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  // Radio: nothing at all.
+  tvModeToggle();
+  EXPECT_EQ(stateKey(kKeySource), 1);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  tvModeToggle();
+}
+
+TEST_F(ViewStates, TheMosaicTakesItsCellsInTurnAndEndsOnTheChosenOrTheFormerChannel) {
+  watch(12);
+  // Its task puts the cells' channels on air in turn; a round done, MOSAIC waits for the task's end and
+  // puts the chosen cell's channel on air (the cursor starts on channel 12's cell: RIGHT gives 13).
+  // EXIT, while the task is still at work, ends it too.
+  for (const intptr_t end : {kKeyMosaic, kKeyExit}) {
+    key(kKeyMosaic);
+    ASSERT_EQ(m->stateId, OSD_STATE_MOSAIC);
+    MosaicDialog* d = mosaicOpened();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->cells, 6);
+    if (end == kKeyMosaic) {
+      ASSERT_TRUE(waitFor([d] { return mosaicRounds(d) >= 1; }));
+    }
+    key(kKeyRight);
+    key(end);
+    settle();
+    EXPECT_EQ(mosaicOpened(), nullptr);
+    EXPECT_EQ(m->stateId, OSD_STATE_TV);
+    // MOSAIC: the chosen channel; EXIT: the one on air before (13 by then).
+    EXPECT_EQ(currentId(), 13u) << end;
+  }
 }
 
 TEST_F(ViewStates, TheKeysFollowThePlayerIntoTheRecordingState) {
@@ -382,6 +434,59 @@ TEST_F(ViewStates, TheWindWrapGoesBackAfterItsIndicatorAndTheBlueKeyMarksThePlay
   tvSetRecorder(before);
 }
 
+TEST_F(ViewStates, APausedPlaybackKeepsTheStatusBoxWithThePauseIconUntilItPlaysAgain) {
+  watch(11);
+  storage_setMounted("hdd", 1);
+  const TvRecorder before = tvRecorder();
+  TvRecorder finder = before;
+  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+  tvSetRecorder(finder);
+  RecordingTimer timer;
+  timer.channelId = 11;
+  timer.start = clock_now();
+  RecordingRef r;
+  ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
+  recordingStop(r, false, false);
+  // The simulated device ends every playback 5 s after its start (earlier runs' ends too): held off
+  // while this one is paused and played again.
+  dvr_setEndDelayMs(INT32_MAX / 2);
+  ASSERT_EQ(playerPlay(r), 1);
+  running().playback = true;
+  osdSetState(m, OSD_STATE_DVR);
+  ASSERT_FALSE(barShown());
+
+  // PAUSE: the pause indicator, and the bar with its box, whose line has the pause icon; the box
+  // does not count down while the playback is paused.
+  stateKey(kKeyPause);
+  EXPECT_EQ(m->indicator->code, kIndicatePause);
+  ASSERT_TRUE(barShown());
+  RecordStatusDialog* box = channelBarStatus(bar());
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(widgetIsShown(box));
+  EXPECT_EQ(box->paused, 1);
+  ASSERT_EQ(statusLines(clock_now()).size(), 1u);
+  EXPECT_EQ(statusLines(clock_now())[0].icon, kStatusIconPaused);
+  for (int second = 0; second < 2 * kStatusKeepSeconds; ++second) eventSend(box, kEventTick, nullptr);
+  EXPECT_TRUE(widgetIsShown(box));
+
+  // PAUSE again plays: the play icon, and the box counts its 12 s down again.
+  stateKey(kKeyPause);
+  EXPECT_EQ(m->indicator->code, kIndicatePlay);
+  EXPECT_EQ(box->paused, 0);
+  EXPECT_EQ(statusLines(clock_now())[0].icon, kStatusIconPlaying);
+  for (int second = 0; second < kStatusKeepSeconds; ++second) eventSend(box, kEventTick, nullptr);
+  EXPECT_FALSE(widgetIsShown(box));
+
+  // The ends held off come while nothing plays (a pause first lets this one's go by).
+  playerPause();
+  playerStop();
+  dvr_setEndDelayMs(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  dvr_setEndDelayMs(5000);
+  running().playback = false;
+  tvSetRecorder(before);
+}
+
 TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
   watch(11);
   storage_setMounted("hdd", 1);
@@ -432,6 +537,94 @@ void offerLinks(const Channel& c, std::initializer_list<uint16_t> services) {
   h.version = version = uint8_t((version + 1) & 0x1F);
   const eit::Bytes s = eit::section(h, {{1, 1000000, 1800, d}});
   siStoreSection(tvMainInput(), s.data(), int(s.size()));
+}
+
+// The mosaic of channel 14: its PMT's descriptor links a 2 x 2 grid of cells to service ids (the
+// fixture's channel 10 + n has service id 1000 + n).
+void offerMosaic(std::initializer_list<uint16_t> services) {
+  static uint8_t version = 0;
+  eit::Bytes body = {0x80 | 0x10 | 0x08 | 0x01};
+  uint8_t cell = 0;
+  for (uint16_t sid : services) {
+    body.insert(body.end(), {uint8_t(cell << 2 | 3), 0xF9, 1, uint8_t(0xC0 | cell), 2, 0, 0, 0, 0});
+    body.insert(body.end(), {uint8_t(sid >> 8), uint8_t(sid)});
+    ++cell;
+  }
+  const eit::Bytes d = eit::descriptor(0x51, body);
+  eit::Bytes s = {0x02,
+                  0,
+                  0,
+                  0x03,
+                  0xEC,
+                  uint8_t(0xC1 | (++version & 0x1F) << 1),
+                  0,
+                  0,
+                  0xE1,
+                  0x90,
+                  uint8_t(0xF0 | d.size() >> 8),
+                  uint8_t(d.size())};
+  s.insert(s.end(), d.begin(), d.end());
+  const size_t length = s.size() - 3 + 4;
+  s[1] = uint8_t(0xB0 | length >> 8), s[2] = uint8_t(length);
+  const uint32_t crc = section_crc32(s.data(), s.size());
+  for (int i = 3; i >= 0; --i) s.push_back(uint8_t(crc >> (i * 8)));
+  ASSERT_NE(siStoreSection(tvMainInput(), s.data(), int(s.size())), SiPut::Failed);
+}
+
+TEST_F(ViewStates, OnAMosaicServiceTheBarListsItsCellsAndOkTunesTheOneUnderTheCursor) {
+  Channel* mosaic = channel(14).get();
+  mosaic->serviceFlags |= kServiceMosaic;
+  watch(14);
+  // Before its cells are known the list says so (a table without them, in place of what an earlier
+  // run left); they come, and the bar's ticks show them.
+  offerMosaic({});
+  osdShowChannelBar(m, 0, 0);
+  ASSERT_TRUE(barShown());
+  EXPECT_EQ(bar()->mosaic, 1);
+  const Rect area = widgetRect(bar());
+  EXPECT_EQ((std::array{area.x, area.y, area.width, area.height}), (std::array{64, 48, 592, 452}));
+  EXPECT_EQ(bar()->cells.count, 0);
+  offerMosaic({1001, 1002, 1005, 1006});
+  for (int i = 0; i < 4; ++i) eventSend(bar(), kEventTick, nullptr);
+  ASSERT_EQ(bar()->cells.count, 4);
+  EXPECT_EQ(bar()->cells.columns, 2);
+  EXPECT_NE(bar()->shownText().find("> "), std::string::npos);
+
+  // The cursor keys move over the 2 x 2 grid: right, down, down (stays), left, up, left (wraps).
+  struct Step {
+    intptr_t key;
+    int32_t cursor;
+  };
+  for (const Step& s : {Step{kKeyRight, 1}, {kKeyDown, 3}, {kKeyDown, 3}, {kKeyLeft, 2}, {kKeyUp, 0}, {kKeyLeft, 3}}) {
+    key(s.key);
+    EXPECT_EQ(bar()->cellCursor, s.cursor) << s.key;
+  }
+  EXPECT_EQ(currentId(), 14u);  // the volume did not take LEFT and RIGHT
+  // The list stays past the time-out; AUDIO is taken.
+  bar()->timeout = 5;
+  for (int i = 0; i < 8; ++i) eventSend(bar(), kEventTick, nullptr);
+  EXPECT_TRUE(barShown());
+  key(kKeyAudio);
+  EXPECT_TRUE(barShown());
+
+  // OK puts the cell's service on air (channel 16); the bar becomes the banner again.
+  key(kKeyOk);
+  settle();
+  EXPECT_EQ(currentId(), 16u);
+  ASSERT_TRUE(barShown());
+  EXPECT_EQ(bar()->mosaic, 0);
+  EXPECT_EQ(widgetRect(bar()).y + widgetRect(bar()).height, 528);
+
+  // A channel key on the mosaic closes its list first, then zaps with the banner.
+  watch(14);
+  osdShowChannelBar(m, 0, 0);
+  EXPECT_EQ(bar()->cells.count, 4);
+  key(kKeyChUp);
+  settle();
+  EXPECT_EQ(currentId(), 15u);
+  EXPECT_TRUE(barShown());
+  EXPECT_EQ(bar()->mosaic, 0);
+  mosaic->serviceFlags &= uint16_t(~kServiceMosaic);
 }
 
 TEST_F(ViewStates, TheRedKeyTunesTheLinkedServiceOrListsSeveral) {
