@@ -174,6 +174,8 @@ Wait playKey(Segment& s, uint64_t index) {
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed).count();
     if (result == Wait::Done && Clock::now() - typed > kSlow) {
       s.slow++;
+      std::printf("[monkey] slow: key %llu (%s) answered in %lld ms\n", static_cast<unsigned long long>(index),
+                  keyName(key.code), static_cast<long long>(ms));
       if (ms > s.slowestMs) {
         s.slowestMs = ms;
         s.slowest = std::to_string(index) + " " + keyName(key.code);
