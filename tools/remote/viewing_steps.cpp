@@ -216,10 +216,10 @@ std::string report() {
 
 }  // namespace
 
-const char* viewing_names() { return "bar, bar1, bar2, bar3, bar4, volume, signal, list"; }
+const char* viewing_names() { return "bar, bar1, bar2, bar3, bar4, volume, signal, list, links"; }
 
 bool viewing_knows(const std::string& what) {
-  for (const char* name : {"bar", "bar1", "bar2", "bar3", "bar4", "volume", "signal", "list"})
+  for (const char* name : {"bar", "bar1", "bar2", "bar3", "bar4", "volume", "signal", "list", "links"})
     if (what == name) return true;
   return false;
 }
@@ -244,6 +244,12 @@ bool viewing_open(const std::string& what) {
   }
   if (what == "signal") return satelliteInfoOpen() != nullptr;
   if (what == "list") return channelListOpen() != nullptr;
+  if (what == "links") {
+    // The list of the channel's linked services, even of one (the red key goes straight to a single one).
+    LinkedService links[kLinkedServicesMax];
+    const int n = linkedServicesOnAir(links, kLinkedServicesMax);
+    return n > 0 && linkListOpen(links, n) != nullptr;
+  }
   return false;
 }
 

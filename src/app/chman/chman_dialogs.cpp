@@ -165,7 +165,7 @@ int FavNameDialog::classInit(Object* self, void* argument) {
     data[n - 1] = InputTextData{names[n - 1].c_str(), kInputAny, 16, 0};
     rows[n - 1] = InputRowRecord{kLabelText, 0, d->labels[n - 1].c_str(), kRowText, &data[n - 1]};
   }
-  if (!(d->form = chmanFormInit(d, rows, 8, 384, 164))) return 0;
+  if (!(d->form = chmanFormInit(d, rows, 8, 480, 220))) return 0;
   d->handleEvent = favKeys;
   return 1;
 }
@@ -276,7 +276,7 @@ int PIDInputDialog::classInit(Object* self, void* argument) {
     data[i] = InputTextData{values[i].c_str(), kInputDigits, 4, 0};
     rows[i] = InputRowRecord{kLabelText, labels[i], nullptr, kRowText, &data[i]};
   }
-  if (!(d->form = chmanFormInit(d, rows, kPidRows, 350, 200))) return 0;
+  if (!(d->form = chmanFormInit(d, rows, kPidRows, 350, 250))) return 0;
   d->handleEvent = pidKeys;
   return 1;
 }
