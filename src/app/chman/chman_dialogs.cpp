@@ -120,7 +120,7 @@ int EditChannelDialog::classInit(Object* self, void* argument) {
   const InputRowRecord rows[kEditRows] = {{kLabelText, STR_HEADER_NUMBER, nullptr, kRowText, &numberData},
                                           {kLabelText, STR_MODE, nullptr, kRowOptions, &modeData},
                                           {kLabelText, STR_HEADER_NAME, nullptr, kRowText, &nameData}};
-  if (!(d->form = chmanFormInit(d, rows, kEditRows, 350, 150))) return 0;
+  if (!(d->form = chmanFormInit(d, rows, kEditRows, 350, 175))) return 0;
   d->handleEvent = editKeys;
   return 1;
 }
