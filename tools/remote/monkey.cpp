@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -92,7 +93,8 @@ struct Segment {
   Clock::duration limit;
   uint64_t slow = 0;  // keys answered in over a second
   int64_t slowestMs = 0;
-  std::string slowest;  // "INDEX NAME"
+  std::string slowest;                     // "INDEX NAME"
+  std::map<std::string, int64_t> longest;  // the longest answer of each key, ms
   uint64_t played = 0;
   uint64_t next = 0;
   int64_t peakInUse = 0;
@@ -172,6 +174,7 @@ Wait playKey(Segment& s, uint64_t index) {
     const auto typed = Clock::now();
     result = typeKey(key.code, s.limit);
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed).count();
+    if (result == Wait::Done) s.longest[keyName(key.code)] = std::max(s.longest[keyName(key.code)], ms);
     if (result == Wait::Done && Clock::now() - typed > kSlow) {
       s.slow++;
       std::printf("[monkey] slow: key %llu (%s) answered in %lld ms\n", static_cast<unsigned long long>(index),
@@ -284,6 +287,7 @@ void writeReport(const Segment& s, const char* ended) {
   for (int id = 0; id < kPoolCount; ++id)
     if (pool_name(id)[0] && pool_stats(id).bytesPeak > 0)
       out << "peak " << pool_stats(id).bytesPeak << " " << pool_name(id) << "\n";
+  for (const auto& [name, ms] : s.longest) out << "longest " << ms << " " << name << "\n";
   for (const std::string& screen : s.screens) out << "screen " << screen << "\n";
   for (const std::string& problem : s.problems) out << "problem " << problem << "\n";
 }

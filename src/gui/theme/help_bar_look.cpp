@@ -14,7 +14,9 @@ namespace {
 // A text keeps this far from the key cap after it.
 constexpr int32_t kHelpTextGap = 2;
 
-bool endsRow(const HelpRow& row, int32_t i) { return (row.count > 0 && i >= row.count) || row.items[i].type == kHelpEnd; }
+bool endsRow(const HelpRow& row, int32_t i) {
+  return (row.count > 0 && i >= row.count) || row.items[i].type == kHelpEnd;
+}
 
 // One row of items from x, each advancing by its width. A text reaches to the next item (a caption
 // wider than its room is shortened there, never drawn under the next key cap); the last one to the
