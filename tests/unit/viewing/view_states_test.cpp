@@ -3,6 +3,9 @@
 // following the player, and the memory given back.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <vector>
+
 #include "app/channelbar/bar_keys.h"
 #include "app/channelbar/channel_bar.h"
 #include "app/channelbar/channelbar_register.h"
@@ -11,6 +14,7 @@
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_indicator.h"
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/osd/osd_state.h"
@@ -21,6 +25,7 @@
 #include "app/viewing/view_states_register.h"
 #include "broadcast/si/si_manager.h"
 #include "devices/storage/storage.h"
+#include "gui/core/gui_lock.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
 #include "pvr/recordings/dvr_player.h"
@@ -101,9 +106,10 @@ class ViewStates : public ViewingTest {
     EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse, objectsBefore);
   }
   // A key to whatever has the focus (the manager, or the channel bar that hands it on); then the
-  // events it posted.
+  // work it gave the jobs' task and the events it posted.
   void key(intptr_t code) {
     press(code);
+    osdJobsDrain();
     cycles(2);
   }
   // A key straight to the current state: 1 when it took it.
@@ -217,6 +223,34 @@ TEST_F(ViewStates, StopFreezesAndStopAgainReturnsToViewing) {
   watch(11);
   key(kKeyStop);
   EXPECT_EQ(m->stateId, OSD_STATE_FREEZE);
+  key(kKeyStop);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+}
+
+// The keys that come while a job a key started is under way (here one held open) act after it, in the
+// order pressed; none acts ahead of it.
+TEST_F(ViewStates, KeysPressedWhileAJobRunsActAfterIt) {
+  watch(11);
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::vector<int> seen;  // the state when the job ran, then the states after each key
+  osdJobRun([&seen, gate] {
+    gate.wait();
+    GuiLockGuard lock;
+    seen.push_back(osdManagerPeek()->stateId);
+  });
+  press(kKeyStop);
+  press(kKeyStop);
+  press(kKeyStop);
+  cycles(2);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV) << "no key acts while the job runs";
+  open.set_value();
+  osdJobsDrain();
+  cycles(2);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], OSD_STATE_TV);
+  EXPECT_EQ(m->stateId, OSD_STATE_FREEZE) << "freeze, back, freeze: all three, in order";
+  EXPECT_FALSE(osdJobPending());
   key(kKeyStop);
   EXPECT_EQ(m->stateId, OSD_STATE_TV);
 }
@@ -390,6 +424,7 @@ TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
   finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
   tvSetRecorder(finder);
   viewStartTimeshift(m);
+  osdJobsDrain();  // the recording starts on the jobs' task
   cycles(2);
   OsdRecordingQueries q = osd_recordingQueries();
   q.playbackRuns = [] { return true; };
