@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
 #include "app/system/shell.h"
 #include "broadcast/tv/tv_control.h"
@@ -226,7 +227,9 @@ bool goHome(Segment& s) {
   if (!power_isOn() && typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit)) != Wait::Done) return false;
   if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
   // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
-  // stop them before leaving the receiver.
+  // stop them before leaving the receiver; a recording a key is still starting (on the manager's jobs
+  // task) first gets there.
+  waitFor(std::chrono::seconds(30), [] { return !osdJobPending(); });
   playerStop();
   recordingStopAll();
   for (int tries = 0; !atTv(); ++tries) {
