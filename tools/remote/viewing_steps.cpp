@@ -11,6 +11,7 @@
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
+#include "app/viewing/view_actions.h"
 #include "broadcast/tv/tv_control.h"
 #include "conditions.h"
 #include "dump.h"
@@ -245,10 +246,13 @@ bool viewing_open(const std::string& what) {
   if (what == "signal") return satelliteInfoOpen() != nullptr;
   if (what == "list") return channelListOpen() != nullptr;
   if (what == "links") {
-    // The list of the channel's linked services, even of one (the red key goes straight to a single one).
+    // The list of the channel's linked services, even of one (the red key goes straight to a single
+    // one), opened as the red key opens it: the bar and its mark go first.
     LinkedService links[kLinkedServicesMax];
     const int n = linkedServicesOnAir(links, kLinkedServicesMax);
-    return n > 0 && linkListOpen(links, n) != nullptr;
+    if (n <= 0) return false;
+    if (OSDManager* m = osdManagerPeek()) viewBeforeScreen(m);
+    return linkListOpen(links, n) != nullptr;
   }
   return false;
 }
