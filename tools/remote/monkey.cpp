@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
 #include "app/system/shell.h"
 #include "broadcast/tv/tv_control.h"
@@ -92,7 +94,8 @@ struct Segment {
   Clock::duration limit;
   uint64_t slow = 0;  // keys answered in over a second
   int64_t slowestMs = 0;
-  std::string slowest;  // "INDEX NAME"
+  std::string slowest;                     // "INDEX NAME"
+  std::map<std::string, int64_t> longest;  // the longest answer of each key, ms
   uint64_t played = 0;
   uint64_t next = 0;
   int64_t peakInUse = 0;
@@ -172,8 +175,11 @@ Wait playKey(Segment& s, uint64_t index) {
     const auto typed = Clock::now();
     result = typeKey(key.code, s.limit);
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed).count();
+    if (result == Wait::Done) s.longest[keyName(key.code)] = std::max(s.longest[keyName(key.code)], ms);
     if (result == Wait::Done && Clock::now() - typed > kSlow) {
       s.slow++;
+      std::printf("[monkey] slow: key %llu (%s) answered in %lld ms\n", static_cast<unsigned long long>(index),
+                  keyName(key.code), static_cast<long long>(ms));
       if (ms > s.slowestMs) {
         s.slowestMs = ms;
         s.slowest = std::to_string(index) + " " + keyName(key.code);
@@ -221,7 +227,9 @@ bool goHome(Segment& s) {
   if (!power_isOn() && typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit)) != Wait::Done) return false;
   if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
   // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
-  // stop them before leaving the receiver.
+  // stop them before leaving the receiver; a recording a key is still starting (on the manager's jobs
+  // task) first gets there.
+  waitFor(std::chrono::seconds(30), [] { return !osdJobPending(); });
   playerStop();
   recordingStopAll();
   for (int tries = 0; !atTv(); ++tries) {
@@ -282,6 +290,7 @@ void writeReport(const Segment& s, const char* ended) {
   for (int id = 0; id < kPoolCount; ++id)
     if (pool_name(id)[0] && pool_stats(id).bytesPeak > 0)
       out << "peak " << pool_stats(id).bytesPeak << " " << pool_name(id) << "\n";
+  for (const auto& [name, ms] : s.longest) out << "longest " << ms << " " << name << "\n";
   for (const std::string& screen : s.screens) out << "screen " << screen << "\n";
   for (const std::string& problem : s.problems) out << "problem " << problem << "\n";
 }

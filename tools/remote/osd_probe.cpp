@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/osd/osd_indicator.h"
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
 #include "conditions.h"
 #include "dump.h"
@@ -96,6 +97,10 @@ bool indicate(const Args& args, std::string* error) {
   return widgetIsShown(m->indicator) != 0;
 }
 
+// The work the keys gave the manager's jobs task (a recording's start or stop, standby's stop of the
+// tuners) is done.
+bool jobsDone(const Args&, std::string*) { return !osdJobPending(); }
+
 std::string report() {
   std::string out = "osd: ";
   section(&out);
@@ -107,6 +112,9 @@ std::string report() {
 void osdProbe_register() {
   remote_addDumpSection("osd", section);
   remote_addCondition("osd-state", "osd-state N: the on-screen manager's state id is N", 1, stateIs, report);
+  remote_addCondition("osd-jobs-done",
+                      "osd-jobs-done: the work the keys started (a recording's start or stop, standby) is done", 0,
+                      jobsDone, report);
   remote_addCondition("notice",
                       "notice CODE shown|pending|hidden: the notice CODE is on screen, waits, or is not shown", 2,
                       notice, report);

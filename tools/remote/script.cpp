@@ -352,7 +352,9 @@ const std::map<std::string, Command>& commands() {
       {"ci-remove", {"ci-remove          take the scripted common-interface module out", ciRemoveStep}},
       {"update-header",
        {"update-header      a module's software-download header arrives (event kind 30)", updateHeaderStep}},
-      {"viewing", {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal or list", viewingStep}},
+      {"viewing",
+       {"viewing WHAT       open the channel bar (bar, bar1-bar4), volume, signal, list or links (linked services)",
+        viewingStep}},
       {"open-screen",
        {"open-screen CLASS  open an application screen by its class name as the on-screen manager would "
         "(Installation, AntennaConfiguration, InstallationBackup, ...)",

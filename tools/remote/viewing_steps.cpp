@@ -12,6 +12,7 @@
 #include "app/osd/osd_manager.h"
 #include "app/viewing/dvr_state.h"
 #include "app/viewing/mosaic_dialog.h"
+#include "app/viewing/view_actions.h"
 #include "broadcast/tv/tv_control.h"
 #include "conditions.h"
 #include "dump.h"
@@ -236,10 +237,10 @@ std::string report() {
 
 }  // namespace
 
-const char* viewing_names() { return "bar, bar1, bar2, bar3, bar4, volume, signal, list"; }
+const char* viewing_names() { return "bar, bar1, bar2, bar3, bar4, volume, signal, list, links"; }
 
 bool viewing_knows(const std::string& what) {
-  for (const char* name : {"bar", "bar1", "bar2", "bar3", "bar4", "volume", "signal", "list"})
+  for (const char* name : {"bar", "bar1", "bar2", "bar3", "bar4", "volume", "signal", "list", "links"})
     if (what == name) return true;
   return false;
 }
@@ -264,6 +265,15 @@ bool viewing_open(const std::string& what) {
   }
   if (what == "signal") return satelliteInfoOpen() != nullptr;
   if (what == "list") return channelListOpen() != nullptr;
+  if (what == "links") {
+    // The list of the channel's linked services, even of one (the red key goes straight to a single
+    // one), opened as the red key opens it: the bar and its mark go first.
+    LinkedService links[kLinkedServicesMax];
+    const int n = linkedServicesOnAir(links, kLinkedServicesMax);
+    if (n <= 0) return false;
+    if (OSDManager* m = osdManagerPeek()) viewBeforeScreen(m);
+    return linkListOpen(links, n) != nullptr;
+  }
   return false;
 }
 

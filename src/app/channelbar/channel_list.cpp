@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kX = 64, kY = 48, kWidth = 360, kHeight = 480, kRowHeight = 30;
+constexpr int32_t kX = 64, kY = 48, kWidth = 420, kHeight = 480, kRowHeight = 30;
 constexpr int32_t kModeWidth = 92, kGroupWidth = 248;  // the mode switch and the group combo box, side by side
 constexpr uint32_t kGrey = 0xFF666666;
 
@@ -43,13 +43,14 @@ const TableColumn kColumns[] = {{64, kAlignEnd, kAlignCentre, kCellNumber, kChMa
 
 // Key caps: 71 OK, 66 and 67 up and down, 70 exit, 73 the second colour key, 87 TV/radio, 91 favourites,
 // 92 the guide key (the satellite filter, for the variants that have one).
-// The list is narrow: no room for the up/down keys beside the three captions in every language.
+// The list is narrow: no room for the up/down keys beside the three captions in every language. The
+// window is as wide as a row of three captions with their caps (rooms in assets/texts/widths.txt).
 const HelpItem kListKeys[] = {
-    {kHelpIcon, 71, 4}, {kHelpText, STR_HELP_SELECT, 11}, {kHelpIcon, 70, 4}, {kHelpText, STR_BACK_CAPTION, 11},
-    {kHelpIcon, 73, 4}, {kHelpText, STR_HELP_SEARCH, 11}, {kHelpEnd, 0, 0}};
+    {kHelpIcon, 71, 4}, {kHelpText, STR_HELP_SELECT, 14}, {kHelpIcon, 70, 4}, {kHelpText, STR_BACK_CAPTION, 14},
+    {kHelpIcon, 73, 4}, {kHelpText, STR_HELP_SEARCH, 14}, {kHelpEnd, 0, 0}};
 const HelpItem kListChoices[] = {
-    {kHelpIcon, 87, 4}, {kHelpText, STR_TV_RADIO, 11},  {kHelpIcon, 91, 4}, {kHelpText, STR_GROUP, 10},
-    {kHelpIcon, 92, 4}, {kHelpText, STR_SATELLITE, 12}, {kHelpEnd, 0, 0}};
+    {kHelpIcon, 87, 4}, {kHelpText, STR_TV_RADIO, 15},  {kHelpIcon, 91, 4}, {kHelpText, STR_GROUP, 13},
+    {kHelpIcon, 92, 4}, {kHelpText, STR_SATELLITE, 14}, {kHelpEnd, 0, 0}};
 const HelpRow kHelpRows[] = {{kListKeys, 6}, {kListChoices, 6}};
 const HelpDescription kListHelp = {kHelpRows, 2};
 // Without the satellite filter the second row ends before the guide key.

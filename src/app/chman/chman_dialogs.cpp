@@ -124,7 +124,7 @@ int EditChannelDialog::classInit(Object* self, void* argument) {
   const InputRowRecord rows[kEditRows] = {{kLabelText, STR_HEADER_NUMBER, nullptr, kRowText, &numberData},
                                           {kLabelText, STR_MODE, nullptr, kRowOptions, &modeData},
                                           {kLabelText, STR_HEADER_NAME, nullptr, kRowText, &nameData}};
-  if (!(d->form = chmanFormInit(d, rows, kEditRows, 350, 150))) return 0;
+  if (!(d->form = chmanFormInit(d, rows, kEditRows, 350, 175))) return 0;
   d->handleEvent = editKeys;
   return 1;
 }
@@ -169,7 +169,7 @@ int FavNameDialog::classInit(Object* self, void* argument) {
     data[n - 1] = InputTextData{names[n - 1].c_str(), kInputAny, 16, 0};
     rows[n - 1] = InputRowRecord{kLabelText, 0, d->labels[n - 1].c_str(), kRowText, &data[n - 1]};
   }
-  if (!(d->form = chmanFormInit(d, rows, 8, 384, 164))) return 0;
+  if (!(d->form = chmanFormInit(d, rows, 8, 480, 220))) return 0;
   d->handleEvent = favKeys;
   return 1;
 }
@@ -280,7 +280,7 @@ int PIDInputDialog::classInit(Object* self, void* argument) {
     data[i] = InputTextData{values[i].c_str(), kInputDigits, 4, 0};
     rows[i] = InputRowRecord{kLabelText, labels[i], nullptr, kRowText, &data[i]};
   }
-  if (!(d->form = chmanFormInit(d, rows, kPidRows, 350, 200))) return 0;
+  if (!(d->form = chmanFormInit(d, rows, kPidRows, 350, 250))) return 0;
   d->handleEvent = pidKeys;
   return 1;
 }

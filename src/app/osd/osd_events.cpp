@@ -3,6 +3,7 @@
 
 #include "app/osd/osd_config.h"
 #include "app/osd/osd_hooks.h"
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_parts.h"
 #include "app/osd/osd_screens.h"
@@ -105,6 +106,8 @@ void moduleHeader(uint8_t* header) {
 bool isManagerTopWindow(OSDManager* m) { return desktopTopWindow(desktopGet()) == m; }
 
 int handleKey(OSDManager* m, const UiEvent* event) {
+  // Behind a job a key started (a recording starting or stopping), in the order pressed.
+  if (osdJobKey(event)) return 1;
   if (osdParentalKey(m, event)) return 1;
   // The red key belongs to the linked services while the channel on air offers any.
   if (event->p[0] == kKeyColour1 && event->p[1] == kKeyPressed && osdLinkedServiceKey(m)) return 1;

@@ -5,6 +5,7 @@
 
 #include "app/osd/osd_config.h"
 #include "app/osd/osd_hooks.h"
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_power_on.h"
 #include "app/osd/osd_screens.h"
@@ -153,12 +154,15 @@ void osdStandby(OSDManager* m) {
   osdStopNoSignalWatch(m);
   const bool records = osd_recordingRuns();
   if (!records) {
-    // A change under way ends first (at most 5 s), without holding the toolkit lock it may need.
-    guiLockSuspend();
-    for (int i = 0; i < 25 && tvChanging(); i++) process_sleep(200);
-    guiLockResume();
-    tvStop();
-    for (int tuner = 0; tuner < 2; tuner++) print("fp_led_disable(%d)\n", 4 + tuner);
+    // The tuners stop on the jobs' task (stopping the table watch waits for the tuner): a change under
+    // way ends first (at most 5 s), without holding the toolkit lock it may need.
+    osdJobRun([] {
+      guiLockSuspend();
+      for (int i = 0; i < 25 && tvChanging(); i++) process_sleep(200);
+      guiLockResume();
+      tvStop();
+      for (int tuner = 0; tuner < 2; tuner++) print("fp_led_disable(%d)\n", 4 + tuner);
+    });
   }
   const int64_t next = osd_secondsToNextTimer();
   uint32_t mode = 1;
@@ -186,10 +190,19 @@ void osdWake(OSDManager* m) {
   osdSwitchOnLedsAndDecoders();
   fp_setPowerMode(0);
   osdEditConfiguration([](Configuration& c) { c.powerState = 0; });
-  // Standby stopped TV control: it takes requests again before the start-up channel is tuned.
-  tvResume(false);
-  osdSetState(m, OSD_STATE_TV);
-  osdStartUp(m);
+  // Standby stopped TV control: it takes requests again before the start-up channel is tuned. While
+  // standby's stop of the tuners is still under way, the start-up follows it (unless the receiver
+  // went back into standby meanwhile).
+  const auto startUp = [](OSDManager* on) {
+    tvResume(false);
+    osdSetState(on, OSD_STATE_TV);
+    osdStartUp(on);
+  };
+  if (!osdJobPending()) return startUp(m);
+  osdJobRun([startUp] {
+    GuiLockGuard lock;
+    if (OSDManager* on = osdManagerPeek(); on && osdReceiverOn()) startUp(on);
+  });
 }
 
 void osdStartUp(OSDManager* m) {

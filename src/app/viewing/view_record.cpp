@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/osd/osd_hooks.h"
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/viewing/dvr_state.h"
@@ -15,6 +16,7 @@
 #include "devices/storage/storage.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
+#include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/theme/colours.h"
@@ -160,6 +162,7 @@ void setJumpText(DVROSDState* s) {
 // it back those it takes (view_record's viewJumpKey).
 int jumpWindowKeys(EventListener* self, const UiEvent* event) {
   OSDManager* m = osdManagerPeek();
+  if (event->kind == kEventKey && osdJobKey(event)) return 1;
   if (event->kind == kEventKey && m && m->current) return m->current->handleKey(m, event);
   return promptHandleEvent(self, event);
 }
@@ -175,19 +178,28 @@ void indicateWind(OSDManager* m, bool forward, int step) {
 
 bool viewPlayerPaused() { return playerView().mode == kPlayerPaused; }
 
-void viewStartTimeshift(OSDManager* m) {
+void viewStartTimeshift(OSDManager*) {
   RecordRef<Configuration> config = configGet();
   RecordRef<Channel> c = tvCurrentChannel();
   if (!c || (config && config->timeshiftOff) || osd_playbackRuns() || tvAnyTimeshift()) return;
   RecordingTimer timer;
   timer.channelId = c->serial;
   timer.start = clock_now();
-  RecordingRef made;
-  if (!recordingStartAt(timer, kRecTimeshift, c->radio ? 1 : 0, "", timer.start, &made) || !made) return;
-  if (playerStartTimeshift(made)) osdIndicate(m, kIndicatePause);
-  osdSetState(m, OSD_STATE_DVR);
-  if (DVROSDState* s = dvr(m)) s->timeshiftStartMs = clock_nowMs();
-  viewTimeshiftWindow(m);
+  const int media = c->radio ? 1 : 0;
+  // Starting the recording waits for the tuner (its table watch): it runs on the jobs' task, and the
+  // state follows when it has started.
+  osdJobRun([timer, media] {
+    RecordingRef made;
+    if (!recordingStartAt(timer, kRecTimeshift, media, "", timer.start, &made) || !made) return;
+    const bool paused = playerStartTimeshift(made) != 0;
+    GuiLockGuard lock;
+    OSDManager* m = osdManagerPeek();
+    if (!m) return;
+    if (paused) osdIndicate(m, kIndicatePause);
+    osdSetState(m, OSD_STATE_DVR);
+    if (DVROSDState* s = dvr(m)) s->timeshiftStartMs = clock_nowMs();
+    viewTimeshiftWindow(m);
+  });
 }
 
 void viewTimeshiftWindow(OSDManager* m) {
@@ -272,8 +284,12 @@ void viewPauseResume(OSDManager* m) {
 void viewStopPlayer(OSDManager* m) {
   viewJumpClose(m);
   if (osd_playbackRuns() || playerView().mode != kPlayerStopped) return stopPlayback(m);
-  recordingStop(nullptr, false, true);
-  osdLeaveToViewing(m);
+  // Stopping waits for the recorder and the tuner: on the jobs' task, the state follows.
+  osdJobRun([] {
+    recordingStop(nullptr, false, true);
+    GuiLockGuard lock;
+    if (OSDManager* m = osdManagerPeek()) osdLeaveToViewing(m);
+  });
 }
 
 void viewSkip(OSDManager* m, bool forward) {

@@ -2,7 +2,9 @@
 
 #include "app/channelbar/bar_keys.h"
 #include "app/channelbar/link_dialog.h"
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
+#include "app/system/services.h"
 #include "app/viewing/dvr_state.h"
 #include "app/viewing/mosaic_dialog.h"
 #include "app/viewing/record_selectors.h"
@@ -23,6 +25,7 @@ namespace {
 int barKey(const UiEvent* event) {
   OSDManager* m = osdManagerPeek();
   if (!m) return 0;
+  if (osdJobKey(event)) return 1;  // behind a job a key started, as the manager's own keys
   // The manager's own key first: red with a linked service on air.
   if (event->p[0] == kKeyColour1 && event->p[1] == kKeyPressed && osdLinkedServiceKey(m)) return 1;
   return m->current ? m->current->handleKey(m, event) : 0;
@@ -83,4 +86,6 @@ void viewStates_register() {
   class_registerType<RecordTimeSelector>();
   channelBarSetKeyForward(barKey);
   linkListSetTune([](const LinkedService& link) { viewTuneLinked(osdManagerPeek(), link); });
+  // The jobs the keys start end before the recordings are finished at shutdown.
+  services_add("osd jobs", osdJobsStart, osdJobsStop);
 }

@@ -22,7 +22,7 @@ const HelpItem kMoveItems[] = {
     {kHelpIcon, 66, 4}, {kHelpIcon, 67, 4}, {kHelpText, STR_HELP_SELECT, 18}, {kHelpEnd, 0, 0}};
 const HelpItem kTextItems[] = {{kHelpText, STR_INPUT_HELP, 20}, {kHelpEnd, 0, 0}};
 const HelpItem kOptionItems[] = {
-    {kHelpIcon, 68, 4}, {kHelpIcon, 69, 4}, {kHelpText, STR_HELP_CHANGE, 12}, {kHelpEnd, 0, 0}};
+    {kHelpIcon, 68, 4}, {kHelpIcon, 69, 4}, {kHelpText, STR_HELP_CHANGE, 16}, {kHelpEnd, 0, 0}};
 const HelpItem kActionItems[] = {{kHelpIcon, 71, 5}, {kHelpText, STR_HELP_CONFIRM, 12}, {kHelpEnd, 0, 0}};
 const HelpItem kDigitItems[] = {
     {kHelpIcon, 71, 5}, {kHelpIcon, 76, 4}, {kHelpText, STR_HELP_DIGITS, 12}, {kHelpEnd, 0, 0}};

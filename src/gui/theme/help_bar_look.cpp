@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "graphics/images/image.h"
 #include "gui/core/widget.h"
 #include "gui/theme/draw.h"
@@ -9,12 +11,23 @@
 
 namespace {
 
-// One row of items from x, each advancing by its width; a text reaches to the row's right end.
+// A text keeps this far from the key cap after it.
+constexpr int32_t kHelpTextGap = 2;
+
+bool endsRow(const HelpRow& row, int32_t i) {
+  return (row.count > 0 && i >= row.count) || row.items[i].type == kHelpEnd;
+}
+
+// One row of items from x, each advancing by its width. A text reaches to the next item (a caption
+// wider than its room is shortened there, never drawn under the next key cap); the last one to the
+// row's right end.
 void drawRow(GraphicsContext* gc, const HelpRow& row, int32_t x, int32_t y, int32_t right) {
   if (!row.items) return;
-  for (int32_t i = 0; (row.count <= 0 || i < row.count) && row.items[i].type != kHelpEnd; i++) {
+  for (int32_t i = 0; !endsRow(row, i); i++) {
     const HelpItem& item = row.items[i];
-    const Rect cell{x, y, right - x, kHelpRowHeight};
+    const int32_t end =
+        endsRow(row, i + 1) ? right : std::clamp(x + item.width * kHelpUnit - kHelpTextGap, x, std::max(x, right));
+    const Rect cell{x, y, item.type == kHelpText ? end - x : right - x, kHelpRowHeight};
     if (item.type == kHelpIcon) {
       if (const Image* icon = themeIcon(item.value))
         drawImageAligned(gc, icon, cell, kAlignStart, kAlignCentre);

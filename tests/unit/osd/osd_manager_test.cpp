@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/osd/osd_indicator.h"
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_state.h"
 #include "app/viewing/tv_state.h"
 #include "devices/panel/front_panel.h"
@@ -148,6 +149,7 @@ TEST_F(Osd, StandbyNeverBlocksAndWakeRunsTheStartUp) {
     power_setOn(0);
     post(kEventStandbyEntered);
     cycles(1);
+    osdJobsDrain();  // the tuners stop on the jobs' task
     EXPECT_EQ(m->standbyInProgress, 0);
     EXPECT_EQ(fp_powerMode(), c.panelMode);
     EXPECT_EQ(noticeShownCode(m->notices), -1);

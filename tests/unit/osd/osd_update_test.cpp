@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "app/osd/osd_jobs.h"
 #include "app/update/ota_job.h"
 #include "app/update/update_register.h"
 #include "gui/core/event_delivery.h"
@@ -130,6 +131,7 @@ TEST_F(OsdUpdate, TheStartUpEndWaitsForTheCheckAndTheQuestion) {
     power_setOn(0);
     post(kEventStandbyEntered);
     cycles(1);
+    osdJobsDrain();  // the tuners stop on the jobs' task
     power_setOn(1);
     Prompt* question = promptYesNo(u"?", nullptr, nullptr);
     ASSERT_NE(question, nullptr);
@@ -169,6 +171,7 @@ TEST_F(OsdUpdate, AWaitThatEndsInStandbyStartsNothing) {
   power_setOn(0);
   post(kEventStandbyEntered);
   cycles(1);
+  osdJobsDrain();  // the tuners stop on the jobs' task
   {
     GuiLockGuard lock;  // the wait task is reading the Desktop
     if (live_find(serial)) widgetDestroy(question);

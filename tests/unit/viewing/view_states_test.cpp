@@ -7,6 +7,8 @@
 #include <chrono>
 #include <climits>
 #include <thread>
+#include <future>
+#include <vector>
 
 #include "app/channelbar/bar_keys.h"
 #include "app/channelbar/channel_bar.h"
@@ -16,6 +18,7 @@
 #include "app/channelbar/volume_control.h"
 #include "app/osd/osd_hooks.h"
 #include "app/osd/osd_indicator.h"
+#include "app/osd/osd_jobs.h"
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/osd/osd_state.h"
@@ -30,6 +33,7 @@
 #include "devices/dvr/dvr.h"
 #include "devices/storage/storage.h"
 #include "gui/core/event_delivery.h"
+#include "gui/core/gui_lock.h"
 #include "gui/windows/digit_bar.h"
 #include "gui/windows/scrollable_menu.h"
 #include "pvr/recordings/dvr_player.h"
@@ -111,9 +115,10 @@ class ViewStates : public ViewingTest {
     EXPECT_EQ(pool_stats(POOL_FTA_APPLICATION_OBJECT).bytesInUse, objectsBefore);
   }
   // A key to whatever has the focus (the manager, or the channel bar that hands it on); then the
-  // events it posted.
+  // work it gave the jobs' task and the events it posted.
   void key(intptr_t code) {
     press(code);
+    osdJobsDrain();
     cycles(2);
   }
   // A key straight to the current state: 1 when it took it.
@@ -271,6 +276,34 @@ TEST_F(ViewStates, TheMosaicTakesItsCellsInTurnAndEndsOnTheChosenOrTheFormerChan
     // MOSAIC: the chosen channel; EXIT: the one on air before (13 by then).
     EXPECT_EQ(currentId(), 13u) << end;
   }
+}
+
+// The keys that come while a job a key started is under way (here one held open) act after it, in the
+// order pressed; none acts ahead of it.
+TEST_F(ViewStates, KeysPressedWhileAJobRunsActAfterIt) {
+  watch(11);
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  std::vector<int> seen;  // the state when the job ran, then the states after each key
+  osdJobRun([&seen, gate] {
+    gate.wait();
+    GuiLockGuard lock;
+    seen.push_back(osdManagerPeek()->stateId);
+  });
+  press(kKeyStop);
+  press(kKeyStop);
+  press(kKeyStop);
+  cycles(2);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV) << "no key acts while the job runs";
+  open.set_value();
+  osdJobsDrain();
+  cycles(2);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], OSD_STATE_TV);
+  EXPECT_EQ(m->stateId, OSD_STATE_FREEZE) << "freeze, back, freeze: all three, in order";
+  EXPECT_FALSE(osdJobPending());
+  key(kKeyStop);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
 }
 
 TEST_F(ViewStates, TheKeysFollowThePlayerIntoTheRecordingState) {
@@ -495,6 +528,7 @@ TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
   finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
   tvSetRecorder(finder);
   viewStartTimeshift(m);
+  osdJobsDrain();  // the recording starts on the jobs' task
   cycles(2);
   OsdRecordingQueries q = osd_recordingQueries();
   q.playbackRuns = [] { return true; };

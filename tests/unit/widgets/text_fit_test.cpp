@@ -9,7 +9,9 @@
 #include "gui/core/widget.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/draw_text_fit.h"
+#include "gui/theme/string_ids.h"
 #include "gui/theme/theme.h"
+#include "gui/widgets/help_bar.h"
 #include "gui/widgets/label.h"
 #include "runtime/text/utf8.h"
 #include "unit/widgets/widgets_fixture.h"
@@ -85,6 +87,46 @@ TEST_F(TextFitHookTest, WrappedTextWithLinesLeftOutIsCut) {
   ASSERT_EQ(g_told.size(), 1u);
   EXPECT_EQ(g_told[0].fit, TextFit::Cut);
   EXPECT_EQ(g_told[0].widget, nullptr) << "drawn outside any paint";
+}
+
+// A help caption reaches to the next item of its row, never under the next key cap; the last one to
+// the row's end.
+TEST_F(TextFitHookTest, HelpCaptionsEndAtTheNextKeyCap) {
+  struct Case {
+    const char* name;
+    int32_t captionUnits;
+    bool capAfter;
+    std::vector<TextFit> expected;
+  };
+  const Case cases[] = {
+      {"room before the next cap", 11, true, {}},
+      {"would run under the next cap: cut", 3, true, {TextFit::Cut}},
+      {"last of its row: reaches to the end", 3, false, {}},
+  };
+  WidgetContainer* w = window({100, 100, 400, 64});
+  HelpBar* bar = own(helpBarNew());
+  widgetResize(bar, 392, 54);
+  containerAddChild(w, bar, 4, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HelpItem items[] = {{kHelpIcon, 71, 4},
+                              {kHelpText, STR_HELP_SELECT, c.captionUnits},
+                              {c.capAfter ? kHelpIcon : kHelpEnd, 70, 4},
+                              {kHelpEnd, 0, 0}};
+    const HelpRow row{items, c.capAfter ? 3 : 2};
+    const HelpDescription help{&row, 1};
+    helpBarSet(bar, &help);
+    g_told.clear();
+    widgetRedraw(bar);
+    std::vector<TextFit> fits;
+    for (const Told& t : g_told) {
+      fits.push_back(t.fit);
+      EXPECT_EQ(t.text, "Select");
+      EXPECT_EQ(t.widget, bar);
+    }
+    EXPECT_EQ(fits, c.expected);
+    helpBarSet(bar, nullptr);
+  }
 }
 
 TEST_F(TextFitHookTest, NothingIsToldWithoutAHook) {
