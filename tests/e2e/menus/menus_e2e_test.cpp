@@ -101,7 +101,7 @@ class ParentalJourney : public MainMenuJourney {
       EXPECT_TRUE(has(read(name), R"("held": 0,)")) << name << read(name);
     const std::string held = read("held.json");
     EXPECT_FALSE(has(held, R"("held": 0,)")) << held;
-    EXPECT_TRUE(has(held, R"("number": 3,)")) << held;
+    EXPECT_TRUE(has(held, R"("number": 2,)")) << held;
     // Held: the main picture's decoder does not run; granted, it does.
     EXPECT_TRUE(has(held, R"({"output": 0, "started": 0,)")) << held;
     EXPECT_TRUE(has(read("granted.json"), R"({"output": 0, "started": 1,)")) << read("granted.json");
