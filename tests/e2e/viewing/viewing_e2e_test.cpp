@@ -128,7 +128,6 @@ TEST_F(ViewingJourney, TeletextShowsTypedPagesAndFollowsLinks) {
     fs::copy_file(work / name, kept / name, fs::copy_options::overwrite_existing);
 }
 
-
 // The mosaic service lists the services of its cells in its bar; the second is put on air from it.
 TEST_F(ViewingJourney, TheMosaicServiceListsItsCellsAndOkTunesOne) {
   std::string output;

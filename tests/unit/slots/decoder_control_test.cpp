@@ -2,10 +2,10 @@
 // decoders' states and in the control's record, and that normal use never calls a decoder in the
 // wrong state (the decoders print "API ERROR" then).
 #include "broadcast/decoder_control/decoder_control.h"
-#include "broadcast/teletext/ttx_service.h"
 
 #include <gtest/gtest.h>
 
+#include "broadcast/teletext/ttx_service.h"
 #include "devices/decoder/av_control.h"
 #include "unit/store/store_fixture.h"
 

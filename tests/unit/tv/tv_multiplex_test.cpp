@@ -97,9 +97,10 @@ TEST_F(TvMultiplex, SubtitlesComeBackFromThePmtWhenTheChannelGoesOnAir) {
   ASSERT_TRUE(tvControl());
   siStartInput(0, false);
   store(scantest::pat(1, {{1001, 0x101}, {1002, 0x102}}));
-  store(pmt(1002, 0x200, {{0x02, 0x200, {}},
-                          {0x06, 0x240, teletext({{"deu", 1, 1, 0x00}, {"deu", 2, 0, 0x88}})},
-                          {0x06, 0x250, subtitling({{"deu", 0x10, 1, 2}, {"eng", 0x10, 3, 4}})}}));
+  store(pmt(1002, 0x200,
+            {{0x02, 0x200, {}},
+             {0x06, 0x240, teletext({{"deu", 1, 1, 0x00}, {"deu", 2, 0, 0x88}})},
+             {0x06, 0x250, subtitling({{"deu", 0x10, 1, 2}, {"eng", 0x10, 3, 4}})}}));
   ASSERT_TRUE(channel(12)->subtitles.empty());
   ASSERT_TRUE(tvSelectChannel(channel(12).get(), kTvMain, 0, true));
   EXPECT_EQ(channel(12)->teletextSubtitlePage, 888);

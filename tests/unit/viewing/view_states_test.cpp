@@ -6,8 +6,8 @@
 #include <array>
 #include <chrono>
 #include <climits>
-#include <thread>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "app/channelbar/bar_keys.h"
