@@ -60,6 +60,28 @@ Running& running() {
   return r;
 }
 
+// While it lives, TV control's recorder finds recordings in the catalogue; the former one comes back.
+struct CatalogueFinder {
+  TvRecorder before = tvRecorder();
+  CatalogueFinder() {
+    TvRecorder finder = before;
+    finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
+    tvSetRecorder(finder);
+  }
+  ~CatalogueFinder() { tvSetRecorder(before); }
+};
+
+// An instant recording of channel 11, started and stopped at once.
+RecordingRef stoppedRecording() {
+  RecordingTimer timer;
+  timer.channelId = 11;
+  timer.start = clock_now();
+  RecordingRef r;
+  if (recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r) != 1) return nullptr;
+  recordingStop(r, false, false);
+  return r;
+}
+
 class ViewStates : public ViewingTest {
  protected:
   void SetUp() override {
@@ -376,10 +398,7 @@ TEST_F(ViewStates, TheRecordPromptsMakeTheTimerAndSetTheDurationThroughTheRecord
 
   // The time prompt over a recording of the channel on air: RIGHT twice from the planned 30 minutes,
   // OK; the recorder sets 60 minutes and its lock-guarded read says so. EXIT leaves it alone.
-  const TvRecorder before = tvRecorder();
-  TvRecorder finder = before;
-  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
-  tvSetRecorder(finder);
+  CatalogueFinder finder;
   RecordingTimer timer;
   timer.channelId = 11;
   timer.start = clock_now();
@@ -417,7 +436,6 @@ TEST_F(ViewStates, TheRecordPromptsMakeTheTimerAndSetTheDurationThroughTheRecord
     if (answer == kKeyOk) recordingSetPlannedDuration(r, 1800, clock_now());
   }
   recordingStop(r, false, false);
-  tvSetRecorder(before);
   running().recording = false;
   for (const TimerValues& t : instantTimers())
     if (RecordRef<Timer> stored = timerGet(t.id)) timerRemove(stored.get());
@@ -427,16 +445,9 @@ TEST_F(ViewStates, TheRecordPromptsMakeTheTimerAndSetTheDurationThroughTheRecord
 TEST_F(ViewStates, TheWindWrapGoesBackAfterItsIndicatorAndTheBlueKeyMarksThePlayedRecording) {
   watch(11);
   storage_setMounted("hdd", 1);
-  const TvRecorder before = tvRecorder();
-  TvRecorder finder = before;
-  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
-  tvSetRecorder(finder);
-  RecordingTimer timer;
-  timer.channelId = 11;
-  timer.start = clock_now();
-  RecordingRef r;
-  ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
-  recordingStop(r, false, false);
+  CatalogueFinder finder;
+  RecordingRef r = stoppedRecording();
+  ASSERT_TRUE(r);
   ASSERT_EQ(playerPlay(r), 1);
   running().playback = true;
   osdSetState(m, OSD_STATE_DVR);
@@ -464,22 +475,14 @@ TEST_F(ViewStates, TheWindWrapGoesBackAfterItsIndicatorAndTheBlueKeyMarksThePlay
   }
   playerStop();
   running().playback = false;
-  tvSetRecorder(before);
 }
 
 TEST_F(ViewStates, APausedPlaybackKeepsTheStatusBoxWithThePauseIconUntilItPlaysAgain) {
   watch(11);
   storage_setMounted("hdd", 1);
-  const TvRecorder before = tvRecorder();
-  TvRecorder finder = before;
-  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
-  tvSetRecorder(finder);
-  RecordingTimer timer;
-  timer.channelId = 11;
-  timer.start = clock_now();
-  RecordingRef r;
-  ASSERT_EQ(recordingStartAt(timer, kRecInstant, 0, "", timer.start, &r), 1);
-  recordingStop(r, false, false);
+  CatalogueFinder finder;
+  RecordingRef r = stoppedRecording();
+  ASSERT_TRUE(r);
   // The simulated device ends every playback 5 s after its start (earlier runs' ends too): held off
   // while this one is paused and played again.
   dvr_setEndDelayMs(INT32_MAX / 2);
@@ -517,16 +520,12 @@ TEST_F(ViewStates, APausedPlaybackKeepsTheStatusBoxWithThePauseIconUntilItPlaysA
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   dvr_setEndDelayMs(5000);
   running().playback = false;
-  tvSetRecorder(before);
 }
 
 TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
   watch(11);
   storage_setMounted("hdd", 1);
-  const TvRecorder before = tvRecorder();
-  TvRecorder finder = before;
-  finder.find = [](uint32_t id, const char*) -> TvRecordingRef { return catalogueFind(id); };
-  tvSetRecorder(finder);
+  CatalogueFinder finder;
   viewStartTimeshift(m);
   osdJobsDrain();  // the recording starts on the jobs' task
   cycles(2);
@@ -551,7 +550,6 @@ TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
   playerStop();
   for (int slot = 0; slot < kTvSlots; ++slot)
     if (RecordingRef r = catalogueFind(tvSlotRecordingId(slot))) recordingStop(r, false, false);
-  tvSetRecorder(before);
 }
 
 // The present/following section of a channel on the main input offering linked services of these
