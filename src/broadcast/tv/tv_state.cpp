@@ -277,7 +277,9 @@ int tvSetPreviousPosition(int position, int mode) {
 
 int tvMode() {
   TvControl* tv = tvInstance();
-  return tv ? static_cast<int>(tv->mode) : 0;
+  if (!tv) return 0;
+  std::lock_guard guard(tv->lock);  // a channel change on the tuner task may be switching it
+  return static_cast<int>(tv->mode);
 }
 
 int tvModeToggle() {
