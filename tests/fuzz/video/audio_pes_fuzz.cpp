@@ -4,10 +4,10 @@
 // headers and the coded frames.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "devices/decoder/audio_decoder.h"
 #include "devices/decoder/pes_assembler.h"
+#include "fuzz_packets.h"
 
 namespace {
 
@@ -38,16 +38,7 @@ void onPes(const PesPacket& pes, void* context) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Path path;
   PesAssembler assembler(onPes, &path);
-  uint8_t packet[188];
-  for (size_t at = 0; at < size; at += 188) {
-    size_t n = size - at < 188 ? size - at : 188;
-    std::memset(packet, 0xFF, sizeof packet);
-    std::memcpy(packet, data + at, n);
-    packet[0] = 0x47;
-    packet[1] = static_cast<uint8_t>((packet[1] & 0x40) | 0x01);  // PID 0x100, the start flag kept
-    packet[2] = 0x00;
-    assembler.push(packet);
-  }
+  forEachFuzzPacket(data, size, [&](const uint8_t* packet) { assembler.push(packet); });
   assembler.flush();
   delete path.decoder;
   return path.sum == 0xFFFFFFFFu ? 1 : 0;

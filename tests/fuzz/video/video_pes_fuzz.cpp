@@ -4,11 +4,11 @@
 // mutations reach the adaptation field, the counters and the PES headers.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "devices/decoder/av_clock.h"
 #include "devices/decoder/mpeg_decoder.h"
 #include "devices/decoder/pes_assembler.h"
+#include "fuzz_packets.h"
 
 namespace {
 
@@ -42,20 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PesAssembler assembler(onPes, &path);
   path.decoder->reset();
   path.clock.reset();
-  uint8_t packet[188];
-  for (size_t at = 0; at < size; at += 188) {
-    size_t n = size - at < 188 ? size - at : 188;
-    std::memset(packet, 0xFF, sizeof packet);
-    std::memcpy(packet, data + at, n);
-    packet[0] = 0x47;
-    packet[1] = static_cast<uint8_t>((packet[1] & 0x40) | 0x01);  // PID 0x100, the start flag kept
-    packet[2] = 0x00;
+  forEachFuzzPacket(data, size, [&](const uint8_t* packet) {
     path.nowUs += 5000;
     bool discontinuity = false;
     int64_t pcr = ts_pcr90k(packet, &discontinuity);
     if (pcr != kNoTimestamp) path.clock.onPcr(pcr, discontinuity, path.nowUs);
     assembler.push(packet, path.clock.segment());
-  }
+  });
   assembler.flush();
   path.decoder->finish();
   return 0;
