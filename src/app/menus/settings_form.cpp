@@ -53,8 +53,7 @@ InputTable* settingsFormInit(Dialog* d, const InputRowRecord* rows, int32_t coun
 }
 
 int settingsStore(Configuration* copy) {
-  Configuration* old = copy ? configCopy() : nullptr;
-  const int stored = copy ? configStore(copy) : 0;
+  const int stored = configStoreAndApply(copy);
   if (!stored) {
     // The configuration kept its old values, in the file and in memory. The page stays open.
     PromptRecord r;
@@ -62,12 +61,7 @@ int settingsStore(Configuration* copy) {
     r.type = kPromptOk;
     if (MessagePrompt* p = promptCreate(&r, 2)) desktopShowAndFocus(desktopGet(), p);
   }
-  if (stored) {
-    RecordRef<Configuration> now = configGet();
-    configApplyChanges(now.get(), old);
-    flash_flush(0);
-  }
-  object_delete(old);
+  if (stored) flash_flush(0);
   object_delete(copy);
   return stored;
 }

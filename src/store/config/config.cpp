@@ -205,6 +205,15 @@ void configApplyChanges(const Configuration* now, const Configuration* old) {
     if (hook) hook(now, old);
 }
 
+int configStoreAndApply(const Configuration* copy) {
+  if (!copy) return 0;
+  Configuration* old = configCopy();
+  const int stored = configStore(copy);
+  if (stored) configApplyChanges(copy, old);
+  object_delete(old);
+  return stored;
+}
+
 bool parentalBlocked(uint32_t limit, bool channelLockOn, bool channelLocked, bool hasProgramme, uint8_t rating) {
   if (limit == 1) return true;
   if (hasProgramme) {

@@ -79,6 +79,9 @@ using ConfigApplyHook = void (*)(const Configuration* now, const Configuration* 
 void configSetApplyHook(ConfigApplyKind kind, ConfigApplyHook hook);  // null: none
 // The output setting, the tuner configuration and the antenna supply as above, then every hook.
 void configApplyChanges(const Configuration* now, const Configuration* old);
+// configStore, then, when the file was written, configApplyChanges against the values it replaced.
+// The copy stays the caller's. 1 when stored.
+int configStoreAndApply(const Configuration* copy);
 
 // The parental decision for a programme: the limit, the channel lock, and the programme's rating byte
 // (hasProgramme false when none is known). A programme without an age rating decides nothing by
