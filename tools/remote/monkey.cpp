@@ -159,6 +159,10 @@ void hangReport(const MonkeyRun& run, uint64_t index, const char* what) {
   std::printf("[monkey] input: %llu keys posted, %llu handled; %d events queued\n",
               static_cast<unsigned long long>(input_keysPosted()), static_cast<unsigned long long>(input_keysHandled()),
               eventQueueLength());
+  int32_t kinds[16];
+  const int queued = eventQueueKinds(kinds, 16);
+  for (int i = 0; i < queued; i++) std::printf("%s%d", i ? " " : "[monkey] queued event kinds: ", kinds[i]);
+  if (queued) std::printf("\n");
   std::printf("%s\n", widgetProbe_tree().c_str());
   std::fflush(stdout);
 }

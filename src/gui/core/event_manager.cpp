@@ -166,6 +166,15 @@ int eventQueueLength() {
   return int(m->priv->queue.size());
 }
 
+int eventQueueKinds(int32_t* kinds, int max) {
+  EventManager* m = g_manager.load();
+  if (!m) return 0;
+  std::lock_guard queue(m->priv->queueLock);
+  int n = 0;
+  for (auto it = m->priv->queue.begin(); it != m->priv->queue.end() && n < max; ++it) kinds[n++] = it->kind;
+  return n;
+}
+
 void eventManagerRunCycle() {
   EventManager* m = eventManagerGet();
   if (!m) return;

@@ -38,6 +38,8 @@ int ticksStop(EventListener* listener);
 int eventPost(WidgetContainer* target, int32_t kind, const EventPayload* payload);
 // Events still queued.
 int eventQueueLength();
+// The kinds of the first queued events (at most max of them); returns how many were written.
+int eventQueueKinds(int32_t* kinds, int max);
 
 // One cycle of the task without its sleep: the tick (elapsed 100), then up to five queued events.
 void eventManagerRunCycle();
