@@ -80,6 +80,7 @@ struct Live {
   // Statistics, written by the task.
   std::atomic<int> width{0}, height{0};
   std::atomic<int> picX{0}, picY{0}, picW{0}, picH{0};
+  std::atomic<int> srcX{0}, srcY{0}, srcW{0}, srcH{0};
   std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1}, lastShownUs{0}, late90k{0};
   std::atomic<int64_t> damaged{0};
 };
@@ -164,6 +165,7 @@ void draw(Live& l, const MpegFrame& f) {
   const VideoRect& src = place.source;
   const bool whole = pic == VideoRect{w.x, w.y, w.width, w.height} && src == VideoRect{0, 0, f.width, f.height};
   l.picX.store(pic.x), l.picY.store(pic.y), l.picW.store(pic.width), l.picH.store(pic.height);
+  l.srcX.store(src.x), l.srcY.store(src.y), l.srcW.store(src.width), l.srcH.store(src.height);
   Window cleared{0, 0, 0, 0}, painted{0, 0, 0, 0};
   {
     std::lock_guard guard(g_planeLock);
@@ -484,6 +486,7 @@ int video_liveStart(int output, int source, int pid, int pcrPid) {
   l.late90k.store(0);
   l.width.store(0), l.height.store(0);
   l.picX.store(0), l.picY.store(0), l.picW.store(0), l.picH.store(0);
+  l.srcX.store(0), l.srcY.store(0), l.srcW.store(0), l.srcH.store(0);
   l.codec.store(kCodecUnknown);
   l.startHead.store(l.head.load());
   l.epoch.fetch_add(1);
@@ -530,6 +533,8 @@ VideoLiveStats video_liveStats(int output) {
   s.height = l.height.load();
   s.pictureX = l.picX.load(), s.pictureY = l.picY.load();
   s.pictureWidth = l.picW.load(), s.pictureHeight = l.picH.load();
+  s.sourceX = l.srcX.load(), s.sourceY = l.srcY.load();
+  s.sourceWidth = l.srcW.load(), s.sourceHeight = l.srcH.load();
   s.codec = kCodecNames[l.codec.load()];
   s.decoded = l.decoded.load();
   s.shown = l.shown.load();

@@ -24,6 +24,8 @@ struct VideoLiveStats {
   int width = 0, height = 0;  // of the last picture decoded, 0 before one
   // Where the last picture drawn went on the plane (its window less the format's bars); 0 before one.
   int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
+  // The part of that picture drawn there (less what the format cut off); 0 before one.
+  int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
   // "mpeg2video", "h264" or "hevc"; "unknown" for a coding not decoded (one diagnostic says so); "none"
   // before the stream shows which.
   const char* codec = "none";
