@@ -164,8 +164,6 @@ void draw(Live& l, const MpegFrame& f) {
   const VideoRect& pic = place.picture;
   const VideoRect& src = place.source;
   const bool whole = pic == VideoRect{w.x, w.y, w.width, w.height} && src == VideoRect{0, 0, f.width, f.height};
-  l.picX.store(pic.x), l.picY.store(pic.y), l.picW.store(pic.width), l.picH.store(pic.height);
-  l.srcX.store(src.x), l.srcY.store(src.y), l.srcW.store(src.width), l.srcH.store(src.height);
   Window cleared{0, 0, 0, 0}, painted{0, 0, 0, 0};
   {
     std::lock_guard guard(g_planeLock);
@@ -222,6 +220,9 @@ void draw(Live& l, const MpegFrame& f) {
       }
     }
   }
+  // Told once the plane holds the picture.
+  l.picX.store(pic.x), l.picY.store(pic.y), l.picW.store(pic.width), l.picH.store(pic.height);
+  l.srcX.store(src.x), l.srcY.store(src.y), l.srcW.store(src.width), l.srcH.store(src.height);
   markDirty(cleared);
   markDirty(painted);
 }

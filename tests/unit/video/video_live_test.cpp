@@ -295,12 +295,13 @@ TEST_F(VideoLive, AFrozenPictureTakesANewFormatOrWindowAtOnce) {
     SCOPED_TRACE(s.what);
     video_setFormat(handle_, s.tvAspect, s.wideOn43, s.screenFormat);
     video_setWindow(handle_, s.window.x, s.window.y, s.window.width, s.window.height);
+    // Each step draws the picture somewhere else; the plane is read once it is drawn there.
     ASSERT_TRUE(eventually([&] {
       VideoLiveStats st = video_liveStats(0);
-      return VideoRect{st.pictureX, st.pictureY, st.pictureWidth, st.pictureHeight} == s.drawn &&
-             pixel(100, 20) == s.top && pixel(600, 500) == s.outside;
-    })) << pixel(360, 40)
-        << " " << pixel(600, 500);
+      return VideoRect{st.pictureX, st.pictureY, st.pictureWidth, st.pictureHeight} == s.drawn;
+    }));
+    EXPECT_EQ(pixel(100, 20), s.top);
+    EXPECT_EQ(pixel(600, 500), s.outside);
     EXPECT_EQ(pixel(100, 100), picture);
   }
   EXPECT_EQ(video_liveStats(0).shown, 1);
