@@ -21,6 +21,8 @@ void section(std::string* out) {
             ", \"codec\": " + jsonString(s.codec) + ", \"width\": " + num(s.width) + ", \"height\": " + num(s.height) +
             ", \"picture\": {\"x\": " + num(s.pictureX) + ", \"y\": " + num(s.pictureY) +
             ", \"width\": " + num(s.pictureWidth) + ", \"height\": " + num(s.pictureHeight) + "}" +
+            ", \"source\": {\"x\": " + num(s.sourceX) + ", \"y\": " + num(s.sourceY) +
+            ", \"width\": " + num(s.sourceWidth) + ", \"height\": " + num(s.sourceHeight) + "}" +
             ", \"decoded\": " + num(s.decoded) + ", \"shown\": " + num(s.shown) + ", \"dropped\": " + num(s.dropped) +
             ", \"damaged\": " + num(s.damaged) + ", \"lastPts\": " + num(s.lastPts) + "}";
   }

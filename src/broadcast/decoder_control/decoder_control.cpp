@@ -305,7 +305,7 @@ void DeviceDecoderControl::avSetVideoFormat(const AvVideoFormat& format) {
   std::lock_guard guard(lock_);
   const bool standardChanged = (format.standard == 2) != (r_.format.standard == 2);
   r_.format = format;
-  video_setFormat(r_.video[0], format.aspect, format.display43);
+  video_setFormat(r_.video[0], format.aspect, format.display43, format.screenFormat);
   // A full-screen picture takes the new number of lines at once.
   if (standardChanged && r_.scale == 0) video_setWindow(r_.video[0], 0, 0, 720, format.standard == 2 ? 480 : 576);
 }

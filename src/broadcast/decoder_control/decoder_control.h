@@ -37,7 +37,7 @@ struct AvVideoFormat {
   int standard = 0;      // 2: 480-line output, other 576 lines
   int aspect = 2;        // 0 4:3, 1 16:9, 2 automatic
   int display43 = 0;     // 0 letterbox, 1 pan and scan
-  int screenFormat = 2;  //
+  int screenFormat = 2;  // 0 zoom, 1 wide, 2 normal, 3 fit
   bool operator==(const AvVideoFormat&) const = default;
 };
 

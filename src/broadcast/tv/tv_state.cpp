@@ -16,6 +16,9 @@ namespace {
 void connectHooks(bool on);
 
 constexpr uint32_t kTuningVersion = 1;
+// A receiver without a stored tuning state starts halfway up the volume scale (five of the ten key
+// steps), so the first picture is heard; a stored volume, silence included, stays as stored.
+constexpr uint16_t kFreshVolume = 30;
 
 Object* tuningRead(RecordIn& in) {
   auto* tv = recordNew<TvControl>(0);
@@ -148,6 +151,7 @@ TvControl* tvControl() {
   if (!g_tv) {
     auto* tv = recordNew<TvControl>(0);
     if (!tv) return nullptr;
+    tv->volume = kFreshVolume;
     RecordRef<TvControl> held(reference_new(tv));
     if (!held) {
       object_delete(tv);

@@ -160,8 +160,8 @@ int video_setWindow(uint32_t handle, int x, int y, int width, int height) {
   video_liveSetWindow(outputOf(handle), x, y, width, height);
   return 0;
 }
-int video_setFormat(uint32_t, int tvAspect, int wideOn43) {
-  video_liveSetFormat(tvAspect, wideOn43);
+int video_setFormat(uint32_t, int tvAspect, int wideOn43, int screenFormat) {
+  video_liveSetFormat({tvAspect, wideOn43, screenFormat});
   return 0;
 }
 int video_activatePIP(uint32_t, int x, int y, int width, int height) {

@@ -33,9 +33,10 @@ int video_pause();
 int video_resume();
 int video_stop(uint32_t handle);
 int video_setWindow(uint32_t handle, int x, int y, int width, int height);
-// The TV settings' picture format: the screen's aspect (0 4:3, 1 16:9, 2 automatic) and how a 4:3
-// screen shows wide pictures (0 letterbox, 1 pan and scan); see video_format.h.
-int video_setFormat(uint32_t handle, int tvAspect, int wideOn43);
+// The TV settings' picture format: the screen's aspect (0 4:3, 1 16:9, 2 automatic), how a 4:3
+// screen shows wide pictures (0 letterbox, 1 pan and scan) and the screen format (0 zoom, 1 wide,
+// 2 normal, 3 fit); see video_format.h.
+int video_setFormat(uint32_t handle, int tvAspect, int wideOn43, int screenFormat);
 int video_activatePIP(uint32_t handle, int x, int y, int width, int height);
 int video_deactivatePIP(uint32_t handle);
 

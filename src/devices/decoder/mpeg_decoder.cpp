@@ -212,6 +212,8 @@ void MpegDecoder::sequenceHeader(const uint8_t* data, size_t size) {
   p_.width = width;
   p_.height = height;
   p_.aspectCode = aspectCode;
+  p_.displayWidth = p_.displayHeight = 0;
+  p_.centreX16 = p_.centreY16 = 0;
   p_.mpeg2 = false;  // until a sequence extension says otherwise
   p_.progressiveSequence = true;
   p_.haveSequence = true;
@@ -236,6 +238,23 @@ void MpegDecoder::extension(const uint8_t* data, size_t size) {
     p_.width |= widthExt << 12;
     p_.height |= heightExt << 12;
     updateGeometry();
+  } else if (id == 2 && p_.lastExtensionOwner == 1) {
+    bits.skip(3);                   // video format
+    if (bits.bit()) bits.skip(24);  // colour description
+    int width = static_cast<int>(bits.get(14));
+    bits.skip(1);
+    int height = static_cast<int>(bits.get(14));
+    if (bits.overrun()) return;
+    p_.displayWidth = width;
+    p_.displayHeight = height;
+  } else if (id == 7 && p_.lastExtensionOwner == 2 && p_.inPicture) {
+    // The first frame centre offset: the one of the whole frame (the others are of its later fields).
+    int x = static_cast<int16_t>(bits.get(16));
+    bits.skip(1);
+    int y = static_cast<int16_t>(bits.get(16));
+    if (bits.overrun()) return;
+    p_.centreX16 = x;
+    p_.centreY16 = y;
   } else if (id == 3) {
     if (bits.bit()) readMatrix(bits, p_.intraMatrix);
     if (bits.bit()) readMatrix(bits, p_.nonIntraMatrix);
@@ -335,6 +354,10 @@ bool MpegDecoder::beginPicture() {
   target->tag = pictureTag_;
   target->codingType = p_.codingType;
   displayAspect(&target->darNum, &target->darDen);
+  target->panWidth = p_.displayWidth;
+  target->panHeight = p_.displayHeight;
+  target->panOffsetX16 = p_.centreX16;
+  target->panOffsetY16 = p_.centreY16;
   current_ = target;
   try {
     mbDone_.assign(static_cast<size_t>(p_.mbWidth * p_.mbHeight), 0);
@@ -384,8 +407,9 @@ void MpegDecoder::displayAspect(int* num, int* den) const {
 
 void MpegDecoder::output(Frame& frame) {
   if (&frame == backward_) backwardShown_ = true;
-  MpegFrame out{frame.width, frame.height, frame.y,          frame.cb,     frame.cr,    kYStride,
-                kCStride,    frame.tag,    frame.codingType, frame.darNum, frame.darDen};
+  MpegFrame out{frame.width,  frame.height,   frame.y,         frame.cb,           frame.cr,
+                kYStride,     kCStride,       frame.tag,       frame.codingType,   frame.darNum,
+                frame.darDen, frame.panWidth, frame.panHeight, frame.panOffsetX16, frame.panOffsetY16};
   ++framesOut_;
   if (sink_) sink_(out, context_);
 }

@@ -22,6 +22,10 @@ struct MpegFrame {
   int codingType;  // 1 I, 2 P, 3 B
   // The shape of the picture on a screen, width : height (16 : 9, 4 : 3 ...); 0 : 0 when not known.
   int darNum = 0, darDen = 0;
+  // The stream's pan-and-scan window for 4:3 screens: its size (0 when the stream names none) and how
+  // far the picture's centre lies right of and below the window's centre, in sixteenths of a sample.
+  int panWidth = 0, panHeight = 0;
+  int panOffsetX16 = 0, panOffsetY16 = 0;
 };
 constexpr int64_t kNoTag = INT64_MIN;
 using MpegFrameSink = void (*)(const MpegFrame& frame, void* context);
@@ -56,6 +60,7 @@ class MpegDecoder {
     int64_t tag = kNoTag;
     int codingType = 0;
     int darNum = 0, darDen = 0;
+    int panWidth = 0, panHeight = 0, panOffsetX16 = 0, panOffsetY16 = 0;
   };
   static constexpr int kYStride = kMaxPictureWidth;
   static constexpr int kCStride = kMaxPictureWidth / 2;
@@ -109,6 +114,10 @@ class MpegDecoder {
     bool mpeg2 = false;
     int width = 0, height = 0;  // displayed size
     int aspectCode = 0;         // aspect ratio information of the sequence header
+    // The display size of the sequence display extension (0 without one) and the frame centre offset
+    // of the latest picture display extension (0 until one since the sequence header).
+    int displayWidth = 0, displayHeight = 0;
+    int centreX16 = 0, centreY16 = 0;
     int mbWidth = 0, mbHeight = 0;
     bool progressiveSequence = true;
     uint8_t intraMatrix[64];

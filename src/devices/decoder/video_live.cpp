@@ -36,6 +36,18 @@ struct Window {
   bool operator==(const Window&) const = default;
 };
 
+// The last picture drawn, kept so that a held (paused or frozen) picture can be placed again when the
+// format or the window changes. Larger pictures are kept reduced to the plane's size.
+struct Held {
+  uint8_t* y = nullptr;
+  uint8_t* cb = nullptr;
+  uint8_t* cr = nullptr;
+  bool valid = false;
+  MpegFrame frame{};
+};
+constexpr int32_t kHeldLumaBytes = kMaxPictureWidth * kMaxPictureHeight;
+constexpr int32_t kHeldChromaBytes = kHeldLumaBytes / 4;
+
 struct Live {
   int output = 0;
   std::mutex control;  // start, stop and shutdown of this output
@@ -59,11 +71,16 @@ struct Live {
   AvClock clock;
   int seenEpoch = -1;
   Window drawn{0, 0, 0, 0};  // the window of the last picture drawn (task only)
+  Held held;                 // task only
+  // Changes with every format or window setting; the task notes the value it last placed a picture by.
+  std::atomic<int> placement{0};
+  int placedBy = 0;
   // What the stream carries, found from its start codes: 0 not known yet, else a Codec.
   std::atomic<int> codec{0};
   // Statistics, written by the task.
   std::atomic<int> width{0}, height{0};
   std::atomic<int> picX{0}, picY{0}, picW{0}, picH{0};
+  std::atomic<int> srcX{0}, srcY{0}, srcW{0}, srcH{0};
   std::atomic<int64_t> decoded{0}, shown{0}, dropped{0}, damagedBase{0}, lastPts{-1}, lastShownUs{0}, late90k{0};
   std::atomic<int64_t> damaged{0};
 };
@@ -125,7 +142,7 @@ Window clearWindow(uint32_t* plane, const Window& w, const Window& keep) {
 }
 
 // The picture format of the TV settings, shared by both outputs.
-std::atomic<int> g_tvAspect{kTvAspectAuto}, g_wideOn43{kWideLetterbox};
+std::atomic<int> g_tvAspect{kTvAspectAuto}, g_wideOn43{kWideLetterbox}, g_screenFormat{kScreenNormal};
 constexpr uint32_t kBarColour = 0x00000000;  // letterbox and side bars
 
 // Nearest-neighbour scaling of the frame into the window, clipped to the plane, placed there as the
@@ -138,13 +155,15 @@ void draw(Live& l, const MpegFrame& f) {
   uint32_t* plane = fb_videoPlane();
   const uint32_t* table = video_colourTable();
   if (!plane || !table) return;
+  l.placedBy = l.placement.load();
   Window w{l.winX.load(), l.winY.load(), l.winW.load(), l.winH.load()};
-  const VideoPlacement place = video_place({w.x, w.y, w.width, w.height}, f.width, f.height, f.darNum, f.darDen,
-                                           g_tvAspect.load(), g_wideOn43.load());
+  const VideoShape shape{f.width,    f.height,    f.darNum,       f.darDen,
+                         f.panWidth, f.panHeight, f.panOffsetX16, f.panOffsetY16};
+  const VideoPlacement place =
+      video_place({w.x, w.y, w.width, w.height}, shape, {g_tvAspect.load(), g_wideOn43.load(), g_screenFormat.load()});
   const VideoRect& pic = place.picture;
   const VideoRect& src = place.source;
   const bool whole = pic == VideoRect{w.x, w.y, w.width, w.height} && src == VideoRect{0, 0, f.width, f.height};
-  l.picX.store(pic.x), l.picY.store(pic.y), l.picW.store(pic.width), l.picH.store(pic.height);
   Window cleared{0, 0, 0, 0}, painted{0, 0, 0, 0};
   {
     std::lock_guard guard(g_planeLock);
@@ -201,8 +220,50 @@ void draw(Live& l, const MpegFrame& f) {
       }
     }
   }
+  // Told once the plane holds the picture.
+  l.picX.store(pic.x), l.picY.store(pic.y), l.picW.store(pic.width), l.picH.store(pic.height);
+  l.srcX.store(src.x), l.srcY.store(src.y), l.srcW.store(src.width), l.srcH.store(src.height);
   markDirty(cleared);
   markDirty(painted);
+}
+
+// Keeps a copy of the picture just drawn (nearest samples when it is larger than the plane).
+void hold(Held& h, const MpegFrame& f) {
+  if (!h.y || f.y == h.y) return;
+  const int width = std::min(f.width, static_cast<int>(kMaxPictureWidth));
+  const int height = std::min(f.height, static_cast<int>(kMaxPictureHeight));
+  const int yStride = kMaxPictureWidth, cStride = kMaxPictureWidth / 2;
+  for (int y = 0; y < height; ++y) {
+    const int sy = static_cast<int>(static_cast<int64_t>(y) * f.height / height);
+    const uint8_t* row = f.y + static_cast<size_t>(sy) * f.yStride;
+    uint8_t* out = h.y + static_cast<size_t>(y) * yStride;
+    if (width == f.width) {
+      std::memcpy(out, row, static_cast<size_t>(width));
+    } else {
+      for (int x = 0; x < width; ++x) out[x] = row[static_cast<int64_t>(x) * f.width / width];
+    }
+  }
+  const int cWidth = (width + 1) / 2, cHeight = (height + 1) / 2;
+  const int fcWidth = (f.width + 1) / 2, fcHeight = (f.height + 1) / 2;
+  for (int y = 0; y < cHeight; ++y) {
+    const size_t sy = static_cast<size_t>(static_cast<int64_t>(y) * fcHeight / cHeight);
+    for (auto [from, to] : {std::pair{f.cb, h.cb}, std::pair{f.cr, h.cr}}) {
+      const uint8_t* row = from + sy * f.cStride;
+      uint8_t* out = to + static_cast<size_t>(y) * cStride;
+      if (cWidth == fcWidth) {
+        std::memcpy(out, row, static_cast<size_t>(cWidth));
+      } else {
+        for (int x = 0; x < cWidth; ++x) out[x] = row[static_cast<int64_t>(x) * fcWidth / cWidth];
+      }
+    }
+  }
+  h.frame = f;
+  h.frame.width = width, h.frame.height = height;
+  h.frame.y = h.y, h.frame.cb = h.cb, h.frame.cr = h.cr;
+  h.frame.yStride = yStride, h.frame.cStride = cStride;
+  if (width != f.width) h.frame.panWidth = h.frame.panOffsetX16 = 0;
+  if (height != f.height) h.frame.panHeight = h.frame.panOffsetY16 = 0;
+  h.valid = true;
 }
 
 void onFrame(const MpegFrame& f, void* context) {
@@ -227,7 +288,10 @@ void onFrame(const MpegFrame& f, void* context) {
     process_sleep(static_cast<int>(std::clamp<int64_t>(waitUs / 1000, 1, 10)));
     if (epochChanged(l)) return;
   }
-  if (!l.paused.load()) draw(l, f);
+  if (!l.paused.load()) {
+    draw(l, f);
+    hold(l.held, f);
+  }
   int64_t shownUs = nowUs();
   l.lastShownUs.store(shownUs);
   l.late90k.store(l.clock.lateness90k(pts, shownUs));
@@ -280,6 +344,7 @@ void beginStream(Live& l) {
   delete l.lav;
   l.lav = nullptr;
   l.undetected = 0;
+  l.held.valid = false;
   l.pes->reset();
   // The picture owns its output's clock: the sound of the same stream follows it.
   int pcrPid = l.pcrPid.load() > 0 ? l.pcrPid.load() : l.pid.load();
@@ -308,6 +373,8 @@ void liveTask(void* argument) {
   Live& l = *static_cast<Live*>(argument);
   while (l.running.load()) {
     if (l.epoch.load() != l.seenEpoch) beginStream(l);
+    // A held picture shows a new format or window at once.
+    if (l.paused.load() && l.active.load() && l.held.valid && l.placement.load() != l.placedBy) draw(l, l.held.frame);
     uint32_t tail = l.tail.load(), head = l.head.load(std::memory_order_acquire);
     if (!l.active.load() || tail == head) {
       process_sleep(2);
@@ -344,6 +411,11 @@ void freeOutput(Live& l) {
   l.lav = nullptr;
   delete l.decoder;
   delete l.pes;
+  Held& h = l.held;
+  if (h.y) pool_free(POOL_IFRAME, h.y, kHeldLumaBytes);
+  if (h.cb) pool_free(POOL_IFRAME, h.cb, kHeldChromaBytes);
+  if (h.cr) pool_free(POOL_IFRAME, h.cr, kHeldChromaBytes);
+  h = Held{};
   l.decoder = nullptr;
   l.pes = nullptr;
   if (l.ring) pool_free(POOL_IFRAME, l.ring, kRingBytes);
@@ -358,6 +430,9 @@ bool prepare(Live& l) {
   l.ring = static_cast<uint8_t*>(pool_alloc(POOL_IFRAME, kRingBytes));
   l.decoder = MpegDecoder::create(onFrame, &l);
   l.pes = new (std::nothrow) PesAssembler(onPes, &l);
+  l.held.y = static_cast<uint8_t*>(pool_alloc(POOL_IFRAME, kHeldLumaBytes));
+  l.held.cb = static_cast<uint8_t*>(pool_alloc(POOL_IFRAME, kHeldChromaBytes));
+  l.held.cr = static_cast<uint8_t*>(pool_alloc(POOL_IFRAME, kHeldChromaBytes));
   l.ended = process_mutex_create();
   if (l.ended >= 0) process_mutex_drain(l.ended);
   l.head.store(0);
@@ -367,7 +442,8 @@ bool prepare(Live& l) {
   l.running.store(true);
   char name[16];
   std::snprintf(name, sizeof name, "video_live%d", l.output);
-  if (!l.ring || !l.decoder || !l.pes || l.ended < 0 || process_create(liveTask, &l, 0, 16384, name) < 0) {
+  if (!l.ring || !l.decoder || !l.pes || !l.held.y || !l.held.cb || !l.held.cr || l.ended < 0 ||
+      process_create(liveTask, &l, 0, 16384, name) < 0) {
     std::printf("memory allocation failed\n");
     l.running.store(false);
     freeOutput(l);
@@ -411,6 +487,7 @@ int video_liveStart(int output, int source, int pid, int pcrPid) {
   l.late90k.store(0);
   l.width.store(0), l.height.store(0);
   l.picX.store(0), l.picY.store(0), l.picW.store(0), l.picH.store(0);
+  l.srcX.store(0), l.srcY.store(0), l.srcW.store(0), l.srcH.store(0);
   l.codec.store(kCodecUnknown);
   l.startHead.store(l.head.load());
   l.epoch.fetch_add(1);
@@ -427,9 +504,11 @@ void video_liveStop(int output) {
   l.epoch.fetch_add(1);
 }
 
-void video_liveSetFormat(int tvAspect, int wideOn43) {
-  g_tvAspect.store(tvAspect);
-  g_wideOn43.store(wideOn43);
+void video_liveSetFormat(const VideoFormatSetting& format) {
+  g_tvAspect.store(format.tvAspect);
+  g_wideOn43.store(format.wideOn43);
+  g_screenFormat.store(format.screenFormat);
+  for (Live& l : g_live) l.placement.fetch_add(1);
 }
 
 void video_livePause(int output, bool paused) {
@@ -440,6 +519,7 @@ void video_liveSetWindow(int output, int x, int y, int width, int height) {
   if (!validOutput(output)) return;
   Live& l = g_live[output];
   l.winX.store(x), l.winY.store(y), l.winW.store(width), l.winH.store(height);
+  l.placement.fetch_add(1);
 }
 
 VideoLiveStats video_liveStats(int output) {
@@ -454,6 +534,8 @@ VideoLiveStats video_liveStats(int output) {
   s.height = l.height.load();
   s.pictureX = l.picX.load(), s.pictureY = l.picY.load();
   s.pictureWidth = l.picW.load(), s.pictureHeight = l.picH.load();
+  s.sourceX = l.srcX.load(), s.sourceY = l.srcY.load();
+  s.sourceWidth = l.srcW.load(), s.sourceHeight = l.srcH.load();
   s.codec = kCodecNames[l.codec.load()];
   s.decoded = l.decoded.load();
   s.shown = l.shown.load();
@@ -471,7 +553,7 @@ void video_liveReset() {
     video_livePause(i, false);
   }
   defaultWindows();
-  video_liveSetFormat(kTvAspectAuto, kWideLetterbox);
+  video_liveSetFormat({});
 }
 
 void video_liveShutdown() {

@@ -13,6 +13,8 @@
 // under one plane lock, and tell the screen of the change after letting it go.
 #include <cstdint>
 
+#include "devices/decoder/video_format.h"
+
 constexpr int kLiveOutputs = 2;
 
 struct VideoLiveStats {
@@ -22,6 +24,8 @@ struct VideoLiveStats {
   int width = 0, height = 0;  // of the last picture decoded, 0 before one
   // Where the last picture drawn went on the plane (its window less the format's bars); 0 before one.
   int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
+  // The part of that picture drawn there (less what the format cut off); 0 before one.
+  int sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
   // "mpeg2video", "h264" or "hevc"; "unknown" for a coding not decoded (one diagnostic says so); "none"
   // before the stream shows which.
   const char* codec = "none";
@@ -42,13 +46,14 @@ struct VideoLiveStats {
 // decoder's memory cannot be had (then "memory allocation failed" is printed).
 int video_liveStart(int output, int source, int pid, int pcrPid);
 void video_liveStop(int output);
-// Paused: pictures are still decoded and timed, the plane keeps the last one shown.
+// Paused: pictures are still decoded and timed, the plane keeps the last one shown (placed again at
+// once when the format or the window changes).
 void video_livePause(int output, bool paused);
 // The window the output's pictures are scaled into (the screen for output 0 until set).
 void video_liveSetWindow(int output, int x, int y, int width, int height);
-// The picture format of the TV settings for both outputs (video_format.h): the screen's aspect and
-// how a 4:3 screen shows wide pictures; it takes effect with the next picture drawn.
-void video_liveSetFormat(int tvAspect, int wideOn43);
+// The picture format of the TV settings for both outputs (video_format.h); it takes effect with the
+// next picture drawn, or at once for a paused output.
+void video_liveSetFormat(const VideoFormatSetting& format);
 VideoLiveStats video_liveStats(int output);
 // Stops both outputs, unpaused, with their default windows and format (for tests).
 void video_liveReset();

@@ -45,7 +45,7 @@ TEST_F(ChannelBarJourney, BarListAndVolumeOnTheStreamSet) {
   const std::string preview = read("preview.json");
   EXPECT_NE(preview.find("\"number\": 3,"), std::string::npos) << preview;
   EXPECT_NE(preview.find("\"list\": {\"original\": "), std::string::npos) << preview;
-  EXPECT_NE(read("volume.json").find("\"volume\": {\"shown\": 1, \"text\": \"volume 12/64\"}"), std::string::npos)
+  EXPECT_NE(read("volume.json").find("\"volume\": {\"shown\": 1, \"text\": \"volume 42/64\"}"), std::string::npos)
       << read("volume.json");
 }
 

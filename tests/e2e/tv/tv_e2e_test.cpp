@@ -24,11 +24,11 @@ TEST_F(Zapping, ChannelsTuneTheirStreamsAndTheStateSurvivesARestart) {
   std::string output;
   ASSERT_EQ(run("zap_up.script", &output), 0) << output;
   std::string dump = read("up.json");
-  EXPECT_NE(dump.find("\"volume\": 18, \"mute\": 1"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"volume\": 48, \"mute\": 1"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"file\": \"\\\\streams\\\\sat\\\\astra_12604.ts\", \"si\": {\"patTransportStreamId\": 2563"),
             std::string::npos)
       << dump;
-  EXPECT_NE(output.find("Volume: 0048"), std::string::npos) << output;  // 18: the band 18-23
+  EXPECT_NE(output.find("Volume: 0060"), std::string::npos) << output;  // 48: the band 48-53
   ASSERT_TRUE(fs::exists(root / "data/Tunning.dat"));
 
   output.clear();

@@ -2,9 +2,11 @@
 // channel's pictures, which reach the screen under the channel bar, and its sound.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/menu_language.h"
 #include "support/remote_test.h"
 
 namespace {
@@ -59,6 +61,56 @@ TEST_F(LivePicture, TheTvFormatLetterboxesOrCutsAWidePicture) {
     const std::filesystem::path picture = work / (std::string(s.name) + ".png");
     ASSERT_TRUE(std::filesystem::exists(picture)) << s.name;
     std::filesystem::copy_file(picture, kept / picture.filename(), std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// A 4:3 service (the MPEG-2 test card, 352 x 288) on a 16:9 screen in each screen format, in English
+// and in German; the pictures and the settings page are kept in the build's folder.
+TEST_F(LivePicture, EachScreenFormatPlacesTheCardOnAWideScreen) {
+  struct Shot {
+    const char* name;
+    const char* format;
+    const char* placed;  // where the picture went, and which part of it
+  } const shots[] = {
+      {"normal", "\"aspect\": 1, \"display43\": 0, \"screenFormat\": 2",
+       "\"picture\": {\"x\": 90, \"y\": 0, \"width\": 540, \"height\": 576}, "
+       "\"source\": {\"x\": 0, \"y\": 0, \"width\": 352, \"height\": 288}"},
+      {"zoom", "\"screenFormat\": 0",
+       "\"picture\": {\"x\": 0, \"y\": 0, \"width\": 720, \"height\": 576}, "
+       "\"source\": {\"x\": 0, \"y\": 36, \"width\": 352, \"height\": 216}"},
+      {"wide", "\"screenFormat\": 1",
+       "\"picture\": {\"x\": 0, \"y\": 0, \"width\": 720, \"height\": 576}, "
+       "\"source\": {\"x\": 0, \"y\": 0, \"width\": 352, \"height\": 288}"},
+      {"fit", "\"screenFormat\": 3",
+       "\"picture\": {\"x\": 90, \"y\": 0, \"width\": 540, \"height\": 576}, "
+       "\"source\": {\"x\": 0, \"y\": 0, \"width\": 352, \"height\": 288}"},
+  };
+  for (uint16_t language : {0, 1}) {
+    SCOPED_TRACE(language ? "German" : "English");
+    if (language) {
+      // The first start's settings again, in German.
+      const std::string configuration = "unzip -qo '" + std::string(ORB_BINARY_DIR) +
+                                        "/root/data/default.zip' Configuration.dat -d '" + (root / "data").string() +
+                                        "'";
+      ASSERT_EQ(std::system(configuration.c_str()), 0) << configuration;
+      std::filesystem::remove(root / "data/Tunning.dat");
+      saveMenuLanguage(root, language);
+    }
+    std::string output;
+    ASSERT_EQ(run("screen_format.script", &output), 0) << output;
+    for (const Shot& s : shots) {
+      std::string text = read(std::string(s.name) + ".json");
+      EXPECT_NE(text.find(s.format), std::string::npos) << s.name << ": " << text;
+      EXPECT_NE(text.find(s.placed), std::string::npos) << s.name << ": " << text;
+    }
+    const std::filesystem::path kept =
+        std::filesystem::path(ORB_BINARY_DIR) / "video-pictures" / "screen-format" / (language ? "ge" : "en");
+    std::filesystem::create_directories(kept);
+    for (const char* name : {"settings", "normal", "zoom", "wide", "fit"}) {
+      const std::filesystem::path picture = work / (std::string(name) + ".png");
+      ASSERT_TRUE(std::filesystem::exists(picture)) << name;
+      std::filesystem::copy_file(picture, kept / picture.filename(), std::filesystem::copy_options::overwrite_existing);
+    }
   }
 }
 

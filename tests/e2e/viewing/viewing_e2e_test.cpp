@@ -84,7 +84,7 @@ TEST_F(ViewingJourney, ZapTypeListVolumeAndPlayback) {
   const std::string typed = read("typed.json");
   EXPECT_NE(typed.find("\"number\": 12,"), std::string::npos) << typed;
   EXPECT_NE(read("list.json").find("\"list\": {\"original\": "), std::string::npos) << read("list.json");
-  EXPECT_NE(read("volume.json").find("\"volume\": {\"shown\": 1, \"text\": \"volume 12/64\"}"), std::string::npos)
+  EXPECT_NE(read("volume.json").find("\"volume\": {\"shown\": 1, \"text\": \"volume 42/64\"}"), std::string::npos)
       << read("volume.json");
   // The DVR keys: pause (indicator 2), wind on (indicator 11), the jump window, stop back to TV.
   EXPECT_NE(read("paused.json").find("\"indicator\": {\"code\": 2,"), std::string::npos) << read("paused.json");

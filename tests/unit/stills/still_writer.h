@@ -9,8 +9,14 @@ struct StillShape {
   uint8_t y = 128, cb = 128, cr = 128;  // the flat colour
   int pictureStructure = 3;             // 1 or 2: a field picture
   bool sequenceEnd = true;
-  bool mpeg1 = false;  // no extensions: a first-generation stream
-  int aspect = 1;      // aspect ratio information of the sequence header
+  bool sequenceHeader = true;  // false: the picture alone, continuing a sequence
+  bool mpeg1 = false;          // no extensions: a first-generation stream
+  int aspect = 1;              // aspect ratio information of the sequence header
+  // A sequence display extension with this display size (none while 0), and a picture display
+  // extension with this frame centre offset (in sixteenths of a sample) when `centre` is set.
+  int displayWidth = 0, displayHeight = 0;
+  bool centre = false;
+  int centreX16 = 0, centreY16 = 0;
 };
 
 class BitWriter {
@@ -54,32 +60,44 @@ inline void writeDc(BitWriter& w, int diff, bool luma) {
 
 inline std::vector<uint8_t> makeStill(const StillShape& s) {
   BitWriter w;
-  w.startCode(0xB3);
-  w.put(static_cast<uint32_t>(s.width), 12);
-  w.put(static_cast<uint32_t>(s.height), 12);
-  w.put(static_cast<uint32_t>(s.aspect), 4);
-  w.put(3, 4);         // 25 frames/s
-  w.put(0x3FFFF, 18);  // bit rate
-  w.put(1, 1);
-  w.put(112, 10);  // buffer size
-  w.put(0, 3);     // constrained, no matrices
-  if (!s.mpeg1) {
-    w.startCode(0xB5);
-    w.put(1, 4);
-    w.put(0x48, 8);  // main profile, main level
-    w.put(1, 1);     // progressive
-    w.put(1, 2);     // 4:2:0
-    w.put(0, 4);
-    w.put(0, 12);
+  if (s.sequenceHeader) {
+    w.startCode(0xB3);
+    w.put(static_cast<uint32_t>(s.width), 12);
+    w.put(static_cast<uint32_t>(s.height), 12);
+    w.put(static_cast<uint32_t>(s.aspect), 4);
+    w.put(3, 4);         // 25 frames/s
+    w.put(0x3FFFF, 18);  // bit rate
     w.put(1, 1);
-    w.put(0, 8);
+    w.put(112, 10);  // buffer size
+    w.put(0, 3);     // constrained, no matrices
+    if (!s.mpeg1) {
+      w.startCode(0xB5);
+      w.put(1, 4);
+      w.put(0x48, 8);  // main profile, main level
+      w.put(1, 1);     // progressive
+      w.put(1, 2);     // 4:2:0
+      w.put(0, 4);
+      w.put(0, 12);
+      w.put(1, 1);
+      w.put(0, 8);
+      w.put(0, 1);
+      w.put(0, 7);
+      if (s.displayWidth > 0) {
+        w.startCode(0xB5);
+        w.put(2, 4);
+        w.put(5, 3);  // video format unspecified
+        w.put(0, 1);  // no colour description
+        w.put(static_cast<uint32_t>(s.displayWidth), 14);
+        w.put(1, 1);
+        w.put(static_cast<uint32_t>(s.displayHeight), 14);
+        w.put(1, 1);
+      }
+    }
+    w.startCode(0xB8);
+    w.put(0, 25);
+    w.put(1, 1);  // closed
     w.put(0, 1);
-    w.put(0, 7);
   }
-  w.startCode(0xB8);
-  w.put(0, 25);
-  w.put(1, 1);  // closed
-  w.put(0, 1);
   w.startCode(0x00);
   w.put(0, 10);
   w.put(1, 3);  // I
@@ -96,6 +114,14 @@ inline std::vector<uint8_t> makeStill(const StillShape& s) {
     w.put(0, 6);
     w.put(1, 1);  // progressive frame
     w.put(0, 1);
+    if (s.centre) {
+      w.startCode(0xB5);
+      w.put(7, 4);
+      w.put(static_cast<uint16_t>(s.centreX16), 16);
+      w.put(1, 1);
+      w.put(static_cast<uint16_t>(s.centreY16), 16);
+      w.put(1, 1);
+    }
   }
   int mbWidth = (s.width + 15) / 16, mbHeight = (s.height + 15) / 16;
   for (int row = 0; row < mbHeight; ++row) {

@@ -103,6 +103,13 @@ TEST_F(TvLists, TuningStateRoundTrip) {
   EXPECT_EQ(tvMuted(), 1);
 }
 
+TEST_F(TvLists, AFreshReceiverIsHeardAndAStoredVolumeStays) {
+  ASSERT_TRUE(tvControl());
+  EXPECT_EQ(tvVolume(), 30);
+  EXPECT_EQ(decoders.volume, 30);
+  EXPECT_EQ(read("data/Tunning.dat"), tuningFile(30, 0, 0, 0, 1, 1));
+}
+
 TEST_F(TvLists, BrokenTuningFilesGiveDefaults) {
   struct Case {
     const char* what;
@@ -110,13 +117,15 @@ TEST_F(TvLists, BrokenTuningFilesGiveDefaults) {
     bool setAside;
     int mode;
     uint16_t tvNumber;
+    int volume;
   };
   const Case cases[] = {
-      {"short record", tuningFile(30, 1, 1, 4, 5, 2).substr(0, 16 + 10), true, 0, 1},
-      {"unknown version", tuningFile(30, 1, 1, 4, 5, 2, 7), true, 0, 1},
-      {"shorter than its header", std::string(9, '\0'), true, 0, 1},
-      {"numbers that are gone", tuningFile(12, 0, 0, 0, 99, 77), false, 0, 1},
-      {"mode out of range", tuningFile(12, 0, 5, 0, 4, 1), false, 0, 4},
+      {"short record", tuningFile(30, 1, 1, 4, 5, 2).substr(0, 16 + 10), true, 0, 1, 30},
+      {"unknown version", tuningFile(42, 1, 1, 4, 5, 2, 7), true, 0, 1, 30},
+      {"shorter than its header", std::string(9, '\0'), true, 0, 1, 30},
+      {"numbers that are gone", tuningFile(12, 0, 0, 0, 99, 77), false, 0, 1, 12},
+      {"mode out of range", tuningFile(12, 0, 5, 0, 4, 1), false, 0, 4, 12},
+      {"a stored silence", tuningFile(0, 0, 0, 0, 4, 1), false, 0, 4, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,6 +135,7 @@ TEST_F(TvLists, BrokenTuningFilesGiveDefaults) {
     ASSERT_TRUE(tvControl());
     EXPECT_EQ(tvMode(), c.mode);
     EXPECT_EQ(tvChannelOfMode(0)->number, c.tvNumber);
+    EXPECT_EQ(tvVolume(), c.volume);
     EXPECT_EQ(exists("data/Tunning.dat.bad"), c.setAside);
     EXPECT_EQ(read("data/Tunning.dat").size(), 36u);  // rewritten whole
   }

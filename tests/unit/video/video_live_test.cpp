@@ -247,7 +247,7 @@ TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn)
   sendPcr(kVideoPid, kStart);
   int cc = 0, shown = 0, luma = 60;
   for (const Step& s : steps) {
-    video_setFormat(handle_, s.tvAspect, s.wideOn43);
+    video_setFormat(handle_, s.tvAspect, s.wideOn43, kScreenNormal);
     luma += 30;
     sendPicture(kVideoPid, luma, spaced(shown), cc, s.aspect);
     sendEnd(kVideoPid, cc);
@@ -261,7 +261,7 @@ TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn)
     EXPECT_EQ(pixel(360, 300), picture);
   }
   // The letterbox's edges: the picture's first and last lines.
-  video_setFormat(handle_, 0, 0);
+  video_setFormat(handle_, 0, 0, kScreenNormal);
   sendPicture(kVideoPid, 200, spaced(shown), cc, 3);
   sendEnd(kVideoPid, cc);
   ++shown;
@@ -270,6 +270,41 @@ TEST_F(VideoLive, TheTvFormatLetterboxesOrCropsWidePicturesFromTheNextPictureOn)
   EXPECT_EQ(pixel(0, 72), colourOf(200));
   EXPECT_EQ(pixel(719, 503), colourOf(200));
   EXPECT_EQ(pixel(719, 504), bar);
+}
+
+TEST_F(VideoLive, AFrozenPictureTakesANewFormatOrWindowAtOnce) {
+  startMain();
+  int cc = 0;
+  sendPcr(kVideoPid, kStart);
+  sendPicture(kVideoPid, 90, spaced(0), cc, 3);  // 16:9, filling the screen while the format is automatic
+  sendEnd(kVideoPid, cc);
+  ASSERT_TRUE(eventually([] { return video_liveStats(0).shown == 1; }));
+  video_pause();
+  const uint32_t picture = colourOf(90);
+  struct Step {
+    const char* what;
+    int tvAspect, wideOn43, screenFormat;
+    VideoRect window, drawn;  // the window set, where the picture is then drawn
+    uint32_t top, outside;    // the plane at (100, 20) and at (600, 500)
+  } const steps[] = {
+      {"letterbox on 4:3", 0, 0, kScreenNormal, {0, 0, 720, 576}, {0, 72, 720, 432}, 0, picture},
+      {"zoomed on 4:3", 0, 0, kScreenZoom, {0, 0, 720, 576}, {0, 0, 720, 576}, picture, picture},
+      {"a quarter window", 0, 0, kScreenFit, {0, 0, 360, 288}, {0, 36, 360, 216}, 0, kVideoFill},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    video_setFormat(handle_, s.tvAspect, s.wideOn43, s.screenFormat);
+    video_setWindow(handle_, s.window.x, s.window.y, s.window.width, s.window.height);
+    // Each step draws the picture somewhere else; the plane is read once it is drawn there.
+    ASSERT_TRUE(eventually([&] {
+      VideoLiveStats st = video_liveStats(0);
+      return VideoRect{st.pictureX, st.pictureY, st.pictureWidth, st.pictureHeight} == s.drawn;
+    }));
+    EXPECT_EQ(pixel(100, 20), s.top);
+    EXPECT_EQ(pixel(600, 500), s.outside);
+    EXPECT_EQ(pixel(100, 100), picture);
+  }
+  EXPECT_EQ(video_liveStats(0).shown, 1);
 }
 
 TEST_F(VideoLive, DamagedStreamNeverStopsTheDecoder) {
