@@ -72,9 +72,21 @@ void stepAfter(OSDManager* m, intptr_t key) {
 }
 
 // Yes is button 0 of the yes/no prompt; the key that asked rides along as the user data.
+// The question last asked: a key that asks it again while it shows brings that prompt back to the
+// front instead of stacking another copy over it.
+uint32_t g_question = 0;
+int32_t g_questionText = 0;
+
 void askYesNo(int32_t text, PromptCallback callback, intptr_t key) {
+  if (auto* open = live_findAs<Prompt>(g_question); open && g_questionText == text && widgetVisibleFlag(open)) {
+    desktopShowAndFocus(desktopGet(), open);
+    return;
+  }
   Prompt* p = promptYesNo(resBundleString(text), callback, reinterpret_cast<void*>(key));
-  if (p) desktopShowAndFocus(desktopGet(), p);
+  if (!p) return;
+  g_question = p->serial;
+  g_questionText = text;
+  desktopShowAndFocus(desktopGet(), p);
 }
 
 void timeshiftConfirmed(MessagePrompt*, int32_t answer, void* key) {

@@ -542,6 +542,11 @@ TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
   auto* question = object_as<MessagePrompt>(desktop->focusChild);
   ASSERT_NE(question, nullptr);
   ASSERT_EQ(question->buttons.size(), 2u);
+  // Asked again while it shows (a key that reaches the manager by a window under the question): the
+  // same question comes to the front, never a second copy over it.
+  stateKey(kKeyStop);
+  cycles(2);
+  EXPECT_EQ(object_as<MessagePrompt>(desktop->focusChild), question);
   key(question->buttons[1].key);
   EXPECT_NE(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
   EXPECT_EQ(currentId(), 11u);
