@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "broadcast/teletext/ttx_service.h"
 #include "devices/decoder/av_control.h"
 #include "devices/demux/demux_tap.h"
 #include "devices/dvr/dvr.h"
@@ -333,6 +334,21 @@ TEST_F(Playback, AFileThatCannotBeReadPlaysNothing) {
   EXPECT_FALSE(dvr_playbackActive(other));
   EXPECT_EQ(dvr_jump(other, 3), DVR_OK);
   dvr_close(other);
+}
+
+}  // namespace
+
+namespace {
+
+// The teletext service on the DVR source decodes the pages of the recording being played, as it
+// decodes a tuner's.
+TEST_F(Playback, TeletextOfAPlayedRecordingDecodes) {
+  ASSERT_EQ(dvr_command(h, DVR_CMD_PLAY, DVR_NONE), DVR_OK);
+  ASSERT_TRUE(waitFor([&] { return info().teletextPid > 0; }));
+  ASSERT_TRUE(teletextStart(kDemuxDvrSource, info().teletextPid, 100));
+  EXPECT_TRUE(waitFor([] { return teletextView().found; }));
+  EXPECT_GT(teletextView().pagesStored, 0u);
+  teletextStop();
 }
 
 }  // namespace
