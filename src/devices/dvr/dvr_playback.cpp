@@ -35,6 +35,7 @@ constexpr int32_t kSeekStep = 1 << 30;  // the file layer seeks by signed 32-bit
 constexpr int kProbePackets = 512;      // a clock reference is looked for this far from a place
 constexpr uint32_t kKeyScan = 8192;     // and a start picture this far on from a time found
 constexpr int64_t kTimeStepMs = 1000;   // a step without index entries
+constexpr int kKeyWait = 4096;          // video packets held back at most while a start picture is awaited
 
 int64_t nowUs() {
   using namespace std::chrono;
@@ -78,6 +79,10 @@ struct Playback {
   SectionCollector pat, pmt;
   int pmtPid = -1;
   int64_t firstPcr = -1;
+  // Normal play hands the decoders video from a start picture on: after a start or any change, the
+  // video before the next one (which they could not decode) is held back, up to kKeyWait packets.
+  bool keyed = false;
+  int keyWait = 0;
   bool anchored = false;
   int64_t anchorPcr = 0, anchorUs = 0, lastPcr = -1;
   uint8_t counter[3] = {};  // continuity of the video, audio and clock pipes as the decoders see them
@@ -339,7 +344,9 @@ void sendPcr(Playback& b, int64_t pcr) {
 
 // One packet of the file to the decoders when it is the service's video, sound or clock reference;
 // with `others`, any other packet to the DVR source's taps as it is (teletext, subtitles, tables).
-void forward(Playback& b, const uint8_t* packet, int videoPid, int audioPid, int pcrPid, bool others) {
+// Video waits for a start picture unless `keyed` is null.
+void forward(Playback& b, const uint8_t* packet, int videoPid, int audioPid, int pcrPid, bool others,
+             uint8_t videoType = 0, bool* keyed = nullptr) {
   uint8_t p[kTsPacket];
   std::memcpy(p, packet, kTsPacket);
   int pid = ts_pid(p);
@@ -347,9 +354,13 @@ void forward(Playback& b, const uint8_t* packet, int videoPid, int audioPid, int
     int64_t pcr = ts_pcr90k(p, nullptr);
     if (pcr != kNoTimestamp) sendPcr(b, pcr);
   }
-  if (pid == videoPid)
+  if (pid == videoPid) {
+    if (keyed && !*keyed) {
+      *keyed = dvr_startsKeyPicture(p, videoType) || ++b.keyWait > kKeyWait;
+      if (!*keyed) return;
+    }
     send(b, p, kDvrVideoPipe, 0);
-  else if (pid == audioPid)
+  } else if (pid == audioPid)
     send(b, p, kDvrAudioPipe, 1);
   else if (others && pid >= 0x20 && pid != pcrPid)  // clear of the pipes, which lie among the reserved PIDs
     demux_tapPacket(kDemuxDvrSource, p);
@@ -457,7 +468,7 @@ void playChunk(Playback& b, std::unique_lock<std::mutex>& lk, std::vector<uint8_
       int64_t pcr = ts_pcr90k(p, nullptr);
       if (pcr != kNoTimestamp && !pace(b, pcr, generation, changes)) break;
     }
-    forward(b, p, pids.video, pids.audio, pids.pcr, true);
+    forward(b, p, pids.video, pids.audio, pids.pcr, true, pids.videoType, &b.keyed);
   }
   lk.lock();
   if (b.generation.load() != generation) return;  // moved: what was read counts for nothing
@@ -619,6 +630,7 @@ void run(Playback* pb) {
       seen = b.generation.load();
       seenChanges = b.speedChanges.load();
       b.anchored = false;
+      b.keyed = false, b.keyWait = 0;
       lk.unlock();
       clockBreak();
       lk.lock();
@@ -663,6 +675,7 @@ bool dvr_playbackOpen(int32_t h, const char* mediaPath, const char* indexPath, b
     b.alternativeAudio = alternativeAudio, b.written = written, b.notifier = notifier;
     b.at = FileAt{file, 0};
     b.pat.reset(), b.pmt.reset(), b.pmtPid = -1, b.firstPcr = -1;
+    b.keyed = false, b.keyWait = 0;
     b.anchored = false, b.lastPcr = -1;
     b.lastSize = storage_fileSize(mediaPath), b.grewUs = 0, b.totalCheckedUs = -1, b.measuredSize = -1;
     b.open = true;

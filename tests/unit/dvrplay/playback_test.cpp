@@ -9,11 +9,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "broadcast/teletext/ttx_service.h"
 #include "devices/decoder/av_control.h"
+#include "devices/decoder/lav_video_decoder.h"
+#include "devices/decoder/pes_assembler.h"
 #include "devices/demux/demux_tap.h"
 #include "devices/dvr/dvr.h"
 #include "devices/dvr/dvr_capture.h"
@@ -30,6 +34,7 @@ constexpr int kLoops = 12;  // of the one-second stream file: a start picture a 
 
 std::atomic<int> g_ended{0}, g_normal{0};
 std::atomic<int> g_video{0}, g_audio{0}, g_clock{0}, g_teletext{0}, g_subtitles{0}, g_other{0};
+std::atomic<int> g_firstVideoIsKey{-1};  // whether the first video packet since the reset began a start picture
 
 void onEvent(int32_t, int32_t event) {
   if (event == DVR_EVENT_PLAY_END) ++g_ended;
@@ -40,8 +45,9 @@ void onEvent(int32_t, int32_t event) {
 // and chosen sound (257, 258) must reach the taps only on the pipes.
 void tap(int, const uint8_t* p, void*) {
   int pid = ((p[1] & 0x1F) << 8) | p[2];
-  if (pid == kDvrVideoPipe)
-    ++g_video;
+  if (pid == kDvrVideoPipe) {
+    if (g_video++ == 0) g_firstVideoIsKey = dvr_startsKeyPicture(p, 0x02);
+  }
   else if (pid == kDvrAudioPipe)
     ++g_audio;
   else if (pid == kDvrPcrPipe)
@@ -245,6 +251,21 @@ TEST_F(Playback, WithoutIndexEntriesPositionsGoByTime) {
   dvr_close(sound);
 }
 
+// Normal play goes on from where it was paused, but its video only from the next start picture: the
+// decoders are given nothing they could not decode.
+TEST_F(Playback, NormalPlayHandsOnVideoFromAStartPicture) {
+  ASSERT_EQ(dvr_jump(h, 2), DVR_OK);
+  ASSERT_EQ(dvr_command(h, DVR_CMD_PLAY, DVR_NONE), DVR_OK);
+  ASSERT_TRUE(waitFor([] { return g_video.load() > 100; }));
+  ASSERT_EQ(dvr_command(h, DVR_CMD_PAUSE, DVR_NONE), DVR_OK);
+  const DvrPlaybackInfo paused = info();  // mostly within a group of pictures, rarely at its start
+  g_video = 0, g_firstVideoIsKey = -1;
+  ASSERT_EQ(dvr_command(h, DVR_CMD_PLAY, DVR_NONE), DVR_OK);
+  ASSERT_TRUE(waitFor([] { return g_video.load() > 0; }));
+  EXPECT_EQ(g_firstVideoIsKey.load(), 1);
+  EXPECT_GT(info().elapsedSeconds, paused.elapsedSeconds);
+}
+
 // The alternative sound (the channel's track was not its default one) is the second track (English).
 TEST_F(Playback, TheAlternativeSoundIsTheSecondTrack) {
   DvrSlot slot;
@@ -349,6 +370,50 @@ TEST_F(Playback, TeletextOfAPlayedRecordingDecodes) {
   EXPECT_TRUE(waitFor([] { return teletextView().found; }));
   EXPECT_GT(teletextView().pagesStored, 0u);
   teletextStop();
+}
+
+}  // namespace
+
+namespace {
+
+// Trick play hands the H.264 decoder one start picture at a time, each closed by a sequence end: each
+// must come out at once, however many came before ("H.264 HD", PID 305 of the stream set).
+bool startsPicture(const std::vector<uint8_t>& pes) {
+  for (size_t i = 0; i + 3 < pes.size(); ++i)
+    if (pes[i] == 0 && pes[i + 1] == 0 && pes[i + 2] == 1 && ((pes[i + 3] & 0x1F) == 5 || (pes[i + 3] & 0x1F) == 7))
+      return true;
+  return false;
+}
+
+TEST(LoneStartPictures, EachComesOutOfTheH264DecoderAtItsEnd) {
+  const std::string stream = std::string(ORB_BINARY_DIR) + "/root/streams/sat/astra_10744.ts";
+  if (!std::filesystem::exists(stream)) GTEST_SKIP() << "this build has no stream set: " << stream;
+  std::ifstream in(stream, std::ios::binary);
+  const std::string ts((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::vector<uint8_t>> pictures;  // the video's PES packets that hold a start picture
+  PesAssembler assembler(
+      [](const PesPacket& p, void* c) {
+        std::vector<uint8_t> pes(p.payload, p.payload + p.size);
+        if (startsPicture(pes)) static_cast<std::vector<std::vector<uint8_t>>*>(c)->push_back(pes);
+      },
+      &pictures);
+  for (int loop = 0; loop < 4; ++loop)
+    for (size_t at = 0; at + kTsPacket <= ts.size(); at += kTsPacket)
+      if (const auto* p = reinterpret_cast<const uint8_t*>(ts.data()) + at; ts_pid(p) == 305) assembler.push(p);
+  ASSERT_GE(pictures.size(), 3u);
+  static int frames;
+  frames = 0;
+  LavVideoDecoder* decoder =
+      LavVideoDecoder::create(LavVideoDecoder::Coding::H264, [](const MpegFrame&, void*) { ++frames; }, nullptr);
+  if (!decoder) GTEST_SKIP() << "this build decodes no H.264";
+  const uint8_t end[] = {0, 0, 1, 0x0A};
+  for (int i = 0; i < 3; ++i) {
+    decoder->feed(pictures[static_cast<size_t>(i)].data(), pictures[static_cast<size_t>(i)].size(), kNoTimestamp);
+    decoder->feed(end, sizeof end, kNoTimestamp);
+    decoder->finish();
+    EXPECT_EQ(frames, i + 1) << "start picture " << i;
+  }
+  delete decoder;
 }
 
 }  // namespace
