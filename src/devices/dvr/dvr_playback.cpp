@@ -244,13 +244,21 @@ bool placeAtTime(FileAt& f, uint32_t packets, const TimeSearch& q, int64_t ms, T
     place = {at, msOf(pcr)};
   }
   // The last clock reference at or before the time, from the one found on.
-  for (uint32_t at = place.packet + 1, next = 0; at < hi + kProbePackets; at = next + 1) {
-    int64_t pcr = 0;
-    if (!probeClock(f, at, q.pcrPid, kProbePackets, &next, &pcr) || msOf(pcr) > ms) break;
-    place = {next, msOf(pcr)};
+  std::vector<uint8_t> buf(kProbePackets * kTsPacket);
+  bool past = false;
+  for (uint32_t at = place.packet + 1; !past && at < hi + kProbePackets;) {
+    int n = readPackets(f, at, buf.data(), kProbePackets);
+    if (n <= 0) break;
+    for (int i = 0; i < n && !past; ++i) {
+      const uint8_t* p = buf.data() + i * kTsPacket;
+      int64_t pcr = p[0] == 0x47 && ts_pid(p) == q.pcrPid ? ts_pcr90k(p, nullptr) : kNoTimestamp;
+      if (pcr == kNoTimestamp) continue;
+      past = msOf(pcr) > ms;
+      if (!past) place = {at + static_cast<uint32_t>(i), msOf(pcr)};
+    }
+    at += static_cast<uint32_t>(n);
   }
   if (q.videoPid >= 0) {
-    std::vector<uint8_t> buf(kProbePackets * kTsPacket);
     for (uint32_t done = 0; done < kKeyScan;) {
       int n = readPackets(f, place.packet + done, buf.data(), kProbePackets);
       if (n <= 0) break;
