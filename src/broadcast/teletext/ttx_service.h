@@ -1,7 +1,7 @@
 #pragma once
-// The teletext service: the decoder running on the teletext PID of a tuner or of a played recording,
-// fed by the demultiplexer's teletext tap, with the page the viewer asked for. Started and stopped by the decoder control; the
-// teletext screen asks it for what to show.
+// The teletext service: the decoder running on the teletext PID of a tuner or of a played recording, fed
+// by the demultiplexer's teletext tap, with the page the viewer asked for. Started and stopped by the
+// decoder control; the teletext screen asks it for what to show.
 //
 // Locking: one mutex guards the decoder, its PES assembly and the request. The tap (on the
 // demultiplexer's reader task) takes it per packet of the PID; the calls below take it from any task.

@@ -4,16 +4,17 @@
 // track and the clock reference are mapped onto the DVR source's pipes (av_control.h), whatever PIDs
 // they were broadcast on; the PIDs come from the file's own PAT and PMT.
 //
-// Normal play is paced by the recording's clock reference, so the file plays at its recorded rate.
-// Trick play moves through the index's start pictures at 2, 4 or 8 times that rate, showing each one
-// it lands on; steps and jumps land on start pictures too. A recording without index entries (radio,
-// or an index lost or damaged) is positioned by its clock reference instead: a move goes to the time
-// asked for (on to the next start picture when it has video), steps move by a second, and trick play
-// moves by time at the same rates. Besides the pipes, normal play hands the recording's other streams
-// (teletext, subtitles, its tables) to the DVR source's taps on their own PIDs, as a tuner does. A recording still being written (a
-// timeshift, or a recording played while it records) is followed as it grows. When the end of a
-// finished file is reached, playback holds there and says so; trick play back to the start, or
-// forward into the end of a growing file, goes on in normal play and says so.
+// Normal play is paced by the recording's clock reference, so the file plays at its recorded rate. Trick
+// play moves through the index's start pictures at 2, 4 or 8 times that rate, showing each one it lands
+// on; steps and jumps land on start pictures too. A recording without index entries (radio, or an index
+// lost or damaged) is positioned by its clock reference instead: a move goes to the time asked for (on
+// to the next start picture when it has video), steps move by a second, and trick play moves by time at
+// the same rates. Besides the pipes, normal play hands the recording's other streams (teletext,
+// subtitles, its tables) to the DVR source's taps on their own PIDs, as a tuner does, and its video from
+// a start picture on (after a start, a move or a pause, what comes before the next one is held back). A
+// recording still being written (a timeshift, or a recording played while it records) is followed as it
+// grows. When the end of a finished file is reached, playback holds there and says so; trick play back
+// to the start, or forward into the end of a growing file, goes on in normal play and says so.
 //
 // Locking: each playback has its own mutex, taken by the control calls and by its task, which never
 // calls out with it held. The notifier is called on the playback task without any lock; it must only

@@ -47,8 +47,7 @@ void tap(int, const uint8_t* p, void*) {
   int pid = ((p[1] & 0x1F) << 8) | p[2];
   if (pid == kDvrVideoPipe) {
     if (g_video++ == 0) g_firstVideoIsKey = dvr_startsKeyPicture(p, 0x02);
-  }
-  else if (pid == kDvrAudioPipe)
+  } else if (pid == kDvrAudioPipe)
     ++g_audio;
   else if (pid == kDvrPcrPipe)
     ++g_clock;
@@ -210,10 +209,12 @@ TEST_F(Playback, WithoutIndexEntriesPositionsGoByTime) {
   const uint32_t end = infoOf(sound).totalSeconds;
   ASSERT_GE(end, static_cast<uint32_t>(kLoops - 1));
   const Row rows[] = {
-      {lost, kJump, 5, 5},    {lost, kStep, 1, 6},  {lost, kStep, 0, 5}, {lost, kBy, 3, 8},
-      {lost, kBy, -30, 0},    {sound, kJump, 7, 7}, {sound, kBy, -2, 5}, {sound, kStep, 0, 4},
-      {sound, kStep, 1, 5},   {sound, kJump, 0, 0}, {sound, kStep, 0, 0},
-      {sound, kJump, 100000, end},  // past the end: the last clock reference
+      {lost, kJump, 5, 5},  {lost, kStep, 1, 6},
+      {lost, kStep, 0, 5},  {lost, kBy, 3, 8},
+      {lost, kBy, -30, 0},  {sound, kJump, 7, 7},
+      {sound, kBy, -2, 5},  {sound, kStep, 0, 4},
+      {sound, kStep, 1, 5}, {sound, kJump, 0, 0},
+      {sound, kStep, 0, 0}, {sound, kJump, 100000, end},  // past the end: the last clock reference
   };
   int row = 0;
   for (const Row& x : rows) {
@@ -403,8 +404,8 @@ TEST(LoneStartPictures, EachComesOutOfTheH264DecoderAtItsEnd) {
   ASSERT_GE(pictures.size(), 3u);
   static int frames;
   frames = 0;
-  LavVideoDecoder* decoder =
-      LavVideoDecoder::create(LavVideoDecoder::Coding::H264, [](const MpegFrame&, void*) { ++frames; }, nullptr);
+  LavVideoDecoder* decoder = LavVideoDecoder::create(
+      LavVideoDecoder::Coding::H264, [](const MpegFrame&, void*) { ++frames; }, nullptr);
   if (!decoder) GTEST_SKIP() << "this build decodes no H.264";
   const uint8_t end[] = {0, 0, 1, 0x0A};
   for (int i = 0; i < 3; ++i) {
