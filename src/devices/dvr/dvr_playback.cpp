@@ -20,6 +20,7 @@
 #include "devices/dvr/dvr_index.h"
 #include "devices/dvr/dvr_psi.h"
 #include "devices/dvr/dvr_recorder.h"
+#include "devices/dvr/dvr_time_place.h"
 #include "devices/storage/storage.h"
 
 namespace {
@@ -32,8 +33,6 @@ constexpr int64_t kGrowingUs = 2000000;  // a file that grew this recently is st
 constexpr int64_t kLeap90k = 2 * 90000;  // a larger step of the clock reference, or one back, is a jump
 constexpr int64_t kClockMask = (int64_t{1} << 33) - 1;
 constexpr int32_t kSeekStep = 1 << 30;  // the file layer seeks by signed 32-bit offsets
-constexpr int kProbePackets = 512;      // a clock reference is looked for this far from a place
-constexpr uint32_t kKeyScan = 8192;     // and a start picture this far on from a time found
 constexpr int64_t kTimeStepMs = 1000;   // a step without index entries
 constexpr int kKeyWait = 4096;          // video packets held back at most while a start picture is awaited
 
@@ -193,91 +192,11 @@ void moveTo(Playback& b, int i) {
 
 // --- Positions by time, for recordings without index entries ---
 
-// The first clock reference on `pcrPid` within `window` packets from `packet`: its packet and value.
-bool probeClock(FileAt& f, uint32_t packet, int pcrPid, int window, uint32_t* at, int64_t* pcr) {
-  std::vector<uint8_t> buf(kProbePackets * kTsPacket);
-  for (int done = 0; done < window;) {
-    int n = readPackets(f, packet + static_cast<uint32_t>(done), buf.data(), std::min(kProbePackets, window - done));
-    if (n <= 0) return false;
-    for (int i = 0; i < n; ++i) {
-      const uint8_t* p = buf.data() + i * kTsPacket;
-      if (p[0] != 0x47 || ts_pid(p) != pcrPid) continue;
-      if (int64_t v = ts_pcr90k(p, nullptr); v != kNoTimestamp) {
-        *at = packet + static_cast<uint32_t>(done + i);
-        *pcr = v;
-        return true;
-      }
-    }
-    done += n;
-  }
-  return false;
+int readFileAt(void* file, uint32_t packet, uint8_t* buf, int count) {
+  return readPackets(*static_cast<FileAt*>(file), packet, buf, count);
 }
 
-struct TimePlace {
-  uint32_t packet = 0;
-  int64_t ms = 0;
-};
-
-struct TimeSearch {
-  int pcrPid = -1, videoPid = -1;
-  uint8_t videoType = 0;
-};
-
-// Where `ms` from the start lies in the file: the last clock reference at or before it (by halving
-// the file), then, in a recording with video, the next start picture from there. False when the file
-// has no clock reference.
-bool placeAtTime(FileAt& f, uint32_t packets, const TimeSearch& q, int64_t ms, TimePlace* out) {
-  uint32_t lo = 0;
-  int64_t first = 0;
-  if (q.pcrPid < 0 || !probeClock(f, 0, q.pcrPid, 8 * kProbePackets, &lo, &first)) return false;
-  auto msOf = [first](int64_t pcr) { return ((pcr - first) & kClockMask) / 90; };
-  TimePlace place{lo, 0};
-  uint32_t hi = std::max(packets, lo + 1);
-  while (hi - lo > static_cast<uint32_t>(kProbePackets)) {
-    uint32_t mid = lo + (hi - lo) / 2, at = 0;
-    int64_t pcr = 0;
-    if (!probeClock(f, mid, q.pcrPid, kProbePackets, &at, &pcr) || at >= hi || msOf(pcr) > ms) {
-      hi = mid;
-      continue;
-    }
-    lo = at;
-    place = {at, msOf(pcr)};
-  }
-  // The last clock reference at or before the time, from the one found on.
-  std::vector<uint8_t> buf(kProbePackets * kTsPacket);
-  bool past = false;
-  for (uint32_t at = place.packet + 1; !past && at < hi + kProbePackets;) {
-    int n = readPackets(f, at, buf.data(), kProbePackets);
-    if (n <= 0) break;
-    for (int i = 0; i < n && !past; ++i) {
-      const uint8_t* p = buf.data() + i * kTsPacket;
-      int64_t pcr = p[0] == 0x47 && ts_pid(p) == q.pcrPid ? ts_pcr90k(p, nullptr) : kNoTimestamp;
-      if (pcr == kNoTimestamp) continue;
-      past = msOf(pcr) > ms;
-      if (!past) place = {at + static_cast<uint32_t>(i), msOf(pcr)};
-    }
-    at += static_cast<uint32_t>(n);
-  }
-  if (q.videoPid >= 0) {
-    for (uint32_t done = 0; done < kKeyScan;) {
-      int n = readPackets(f, place.packet + done, buf.data(), kProbePackets);
-      if (n <= 0) break;
-      for (int i = 0; i < n; ++i) {
-        const uint8_t* p = buf.data() + i * kTsPacket;
-        if (p[0] == 0x47 && ts_pid(p) == q.videoPid && dvr_startsKeyPicture(p, q.videoType)) {
-          out->packet = place.packet + done + static_cast<uint32_t>(i);
-          out->ms = place.ms;
-          return true;
-        }
-      }
-      done += static_cast<uint32_t>(n);
-    }
-  }
-  *out = place;
-  return true;
-}
-
-TimeSearch searchOf(const Playback& b) { return {b.pcrPid, b.videoPid, b.videoType}; }
+DvrTimeSearch searchOf(const Playback& b) { return {b.pcrPid, b.videoPid, b.videoType}; }
 
 uint32_t packetsOf(const std::string& media) {
   int64_t size = storage_fileSize(media.c_str());
@@ -285,13 +204,13 @@ uint32_t packetsOf(const std::string& media) {
 }
 
 // The place of a time, found on a handle of its own with the lock let go (a control call).
-bool placeFor(Playback& b, std::unique_lock<std::mutex>& lk, int64_t ms, TimePlace* out) {
-  const TimeSearch q = searchOf(b);
+bool placeFor(Playback& b, std::unique_lock<std::mutex>& lk, int64_t ms, DvrTimePlace* out) {
+  const DvrTimeSearch q = searchOf(b);
   const std::string media = b.media;
   lk.unlock();
   bool found = false;
   if (FileAt f{storage_open(media.c_str(), kStorageRead), 0}; f.file >= 0) {
-    found = placeAtTime(f, packetsOf(media), q, std::max<int64_t>(ms, 0), out);
+    found = dvr_placeAtTime(readFileAt, &f, packetsOf(media), q, std::max<int64_t>(ms, 0), out);
     storage_close(f.file);
   }
   lk.lock();
@@ -517,11 +436,11 @@ void trickTickByTime(Playback& b, std::unique_lock<std::mutex>& lk) {
     lk.lock();
     return;
   }
-  const TimeSearch q = searchOf(b);
+  const DvrTimeSearch q = searchOf(b);
   const uint32_t packets = packetsOf(b.media), from = b.packet;
   lk.unlock();
-  TimePlace place;
-  bool found = placeAtTime(b.at, packets, q, target, &place);
+  DvrTimePlace place;
+  bool found = dvr_placeAtTime(readFileAt, &b.at, packets, q, target, &place);
   lk.lock();
   if (b.generation.load() != generation) return;
   b.positionMs = target;
@@ -747,7 +666,7 @@ void dvr_playbackSetSpeed(int32_t h, int speed) {
 // Without index entries: to the place of a time (lock held on entry and exit).
 bool seekByTime(Playback& b, std::unique_lock<std::mutex>& lk, int64_t ms) {
   uint32_t generation = b.generation.load();
-  TimePlace place;
+  DvrTimePlace place;
   if (!placeFor(b, lk, ms, &place)) return false;
   if (b.generation.load() != generation) return false;  // moved meanwhile by another call
   // Playback stands at the time asked, unless that lies past the end of what is written.
@@ -782,7 +701,7 @@ bool dvr_playbackStep(int32_t h, int direction) {
     const uint32_t from = b.packet;
     const int64_t at = b.positionMs;
     uint32_t generation = b.generation.load();
-    TimePlace place;
+    DvrTimePlace place;
     for (int k = 1; k <= 8 && at > 0; ++k) {
       const int64_t ms = std::max<int64_t>(at - k * kTimeStepMs, 0);
       if (!placeFor(b, lk, ms, &place) || b.generation.load() != generation) return false;
