@@ -12,12 +12,22 @@
 #include "broadcast/tv/tv_slots.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
+#include "pvr/recordings/dvr_player.h"
+#include "store/channels/channel_db.h"
 
 namespace {
 
 void closePopUpsAndSuspend(OSDManager* m) {
   eventOffer(nullptr, kEventClosePopUps, nullptr);
   osdSuspendNotice(m);
+}
+
+// Subtitles are those of what is shown: the channel of the recording being played (its subtitles come
+// from the recording), else the channel on air.
+RecordRef<Channel> subtitleChannel() {
+  if (RecordingRef played = playerRecording(); played && !recordingIsTimeshift(*played))
+    if (RecordRef<Channel> c = channelById(played->channelId)) return c;
+  return tvCurrentChannel();
 }
 
 }  // namespace
@@ -69,7 +79,7 @@ void viewTeletextOn(OSDManager* m) {
 
 void viewSubtitles(OSDManager* m) {
   if (viewNoticeHoldsKeys(m)) return;
-  RecordRef<Channel> c = tvCurrentChannel();
+  RecordRef<Channel> c = subtitleChannel();
   if (!c) return viewNoticeCannotShow(m, nullptr);
   // Unless subtitles run, the choice of track comes first (when that screen exists).
   if (m->stateId != OSD_STATE_SUBTITLE && m->stateId != OSD_STATE_TTX_SUBTITLE) {

@@ -6,6 +6,7 @@
 #include "broadcast/teletext/ttx_service.h"
 #include "devices/decoder/av_control.h"
 #include "devices/decoder/video_still.h"
+#include "devices/dvr/dvr_playback.h"
 #include "graphics/draw/gc.h"
 #include "graphics/files/zip.h"
 #include "store/channels/records.h"
@@ -45,9 +46,12 @@ void DeviceDecoderControl::stopTeletextLocked() {
 }
 
 // Teletext pages and teletext subtitles (the subtitle page) run in the teletext service on the tuner
-// that output 0 shows.
+// that output 0 shows, or on the recording being played, on the teletext PID it was recorded with.
 bool DeviceDecoderControl::startPagesLocked(int pid, int page, bool subtitles) {
-  if (!teletextStart(r_.audioSource >= 0 ? r_.audioSource : 0, pid, page)) return false;
+  const int source = r_.audioSource >= 0 ? r_.audioSource : 0;
+  if (DvrPlaybackInfo played; source == kAvSourceDvr && dvr_playbackCurrent(&played) && played.teletextPid > 0)
+    pid = played.teletextPid;
+  if (!teletextStart(source, pid, page)) return false;
   r_.teletextRunning = !subtitles;
   r_.teletextSubtitlesRunning = subtitles;
   return true;

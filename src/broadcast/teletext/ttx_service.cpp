@@ -40,7 +40,7 @@ void tap(int tuner, const uint8_t* p, void*) {
 }
 
 void setTaps(DemuxTap t) {
-  for (int i = 0; i < kDemuxStreams; ++i) demux_setTapAt(i, kDemuxTeletextTapSlot, t, nullptr);
+  for (int i = 0; i < kDemuxTapSources; ++i) demux_setTapAt(i, kDemuxTeletextTapSlot, t, nullptr);
 }
 
 void freeLocked() {
@@ -70,7 +70,7 @@ int32_t stepped(int32_t page, int step) {
 }  // namespace
 
 bool teletextStart(int tuner, int pid, int32_t page) {
-  if (tuner < 0 || tuner >= kDemuxStreams || pid <= 0 || pid >= 0x1FFF || !isPage(page)) return false;
+  if (tuner < 0 || tuner >= kDemuxTapSources || pid <= 0 || pid >= 0x1FFF || !isPage(page)) return false;
   teletextStop();
   {
     std::lock_guard guard(g.lock);

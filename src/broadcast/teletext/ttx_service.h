@@ -1,7 +1,7 @@
 #pragma once
-// The teletext service: the decoder running on a tuner's teletext PID, fed by the demultiplexer's
-// teletext tap, with the page the viewer asked for. Started and stopped by the decoder control; the
-// teletext screen asks it for what to show.
+// The teletext service: the decoder running on the teletext PID of a tuner or of a played recording, fed
+// by the demultiplexer's teletext tap, with the page the viewer asked for. Started and stopped by the
+// decoder control; the teletext screen asks it for what to show.
 //
 // Locking: one mutex guards the decoder, its PES assembly and the request. The tap (on the
 // demultiplexer's reader task) takes it per packet of the PID; the calls below take it from any task.
@@ -21,7 +21,8 @@ enum TtxRelative : int32_t {
   kTtxBack = -4,          // the page asked for before
 };
 
-// Starts decoding `pid` of tuner `tuner` (the cache starts empty) and asks for `page`; false for a bad
+// Starts decoding `pid` of tuner `tuner`, or of the DVR source (kDemuxDvrSource: a recording being
+// played), (the cache starts empty) and asks for `page`; false for a bad
 // tuner, PID or page, or without memory. A running decoder is stopped first.
 bool teletextStart(int tuner, int pid, int32_t page);
 // Stops decoding and gives the memory back.

@@ -4,6 +4,7 @@
 // The recorder and player live above TV control: they hand in a view of their recording and fill in
 // TvRecorder so that TV control can find recordings, write their metadata, open their files and
 // drive the player and the on-screen manager.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,10 +16,32 @@ constexpr int kTvSlots = 16;
 // Recording kinds; the same numbers mark a slot.
 constexpr int kRecFree = 0, kRecTimeshift = 1, kRecTimeshift2 = 2, kRecTimer = 3, kRecInstant = 4, kRecUser = 5;
 
+// A recording's kind. Its maker sets it before the recording is catalogued; from then on only TV
+// control changes it (a recording carried on through standby becomes a timer recording), under the
+// slot lock, while the scheduler, the screens and the metadata writer read it from their own tasks:
+// so it is kept atomically, and a copy of a recording takes the kind it has at that moment.
+class RecordingKind {
+ public:
+  RecordingKind(int kind = 0) : v_(kind) {}
+  RecordingKind(const RecordingKind& o) : v_(o.v_.load(std::memory_order_relaxed)) {}
+  RecordingKind& operator=(const RecordingKind& o) {
+    *this = int(o);
+    return *this;
+  }
+  int operator=(int kind) {
+    v_.store(kind, std::memory_order_relaxed);
+    return kind;
+  }
+  operator int() const { return v_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int> v_;
+};
+
 // What TV control needs of a recording.
 struct TvRecording {
   uint32_t id = 0;
-  int kind = 0;
+  RecordingKind kind = 0;
   uint32_t channelId = 0;
   std::string mediaPath, indexPath;
   int32_t duration = 0, plannedDuration = 0;  // seconds

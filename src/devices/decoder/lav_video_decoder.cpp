@@ -67,6 +67,21 @@ void LavVideoDecoder::feed(const uint8_t* data, size_t size, int64_t pts) {
            [this](const uint8_t* unit, int unitSize, int64_t stamp) { decodePacket(unit, unitSize, stamp); });
 }
 
+void LavVideoDecoder::finish() {
+  uint8_t* out = nullptr;
+  int outSize = 0;
+  av_parser_parse2(impl_->parser, impl_->context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+  if (outSize > 0) decodePacket(out, outSize, impl_->parser->pts);
+  avcodec_send_packet(impl_->context, nullptr);  // drains
+  deliver();
+  avcodec_flush_buffers(impl_->context);
+  // A parser that was flushed loses what it is given next: a fresh one takes the stream from here.
+  if (AVCodecParserContext* fresh = av_parser_init(impl_->context->codec_id)) {
+    av_parser_close(impl_->parser);
+    impl_->parser = fresh;
+  }
+}
+
 void LavVideoDecoder::decodePacket(const uint8_t* data, int size, int64_t pts) {
   if (!lavSend(impl_->context, impl_->packet, data, size, pts)) ++errors_;
   deliver();

@@ -18,6 +18,9 @@ class LavVideoDecoder {
 
   // A PES payload and its time stamp (kNoTimestamp when absent); frames carry it as their tag.
   void feed(const uint8_t* data, size_t size, int64_t pts);
+  // The stream ends for now (a still, or a lone picture of a recording's trick play): the units held by
+  // the parser and the pictures held for reordering come out, and decoding can start afresh.
+  void finish();
   // The frame period in 90 kHz ticks from the stream's timing, 3600 (25 Hz) when it gives none.
   int framePeriod90k() const;
   int64_t errors() const { return errors_; }          // access units the decoder refused

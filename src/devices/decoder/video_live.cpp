@@ -327,6 +327,12 @@ void onPes(const PesPacket& pes, void* context) {
   int64_t pts = l.clock.stamp(pes.pts, pes.mark, nowUs());
   if (l.lav) {
     l.lav->feed(pes.payload, pes.size, pts);
+    // A sequence end (H.264, HEVC) shows the pictures held so far without waiting for more.
+    static constexpr uint8_t kAvcEnd[4] = {0, 0, 1, 0x0A}, kHevcEnd[5] = {0, 0, 1, 0x48, 0x01};
+    const uint8_t* tail = pes.payload + pes.size;
+    if ((pes.size >= 4 && std::memcmp(tail - 4, kAvcEnd, 4) == 0) ||
+        (pes.size >= 5 && std::memcmp(tail - 5, kHevcEnd, 5) == 0))
+      l.lav->finish();
     return;
   }
   if (l.codec.load() != kCodecMpeg2) return;

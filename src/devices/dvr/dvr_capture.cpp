@@ -96,19 +96,20 @@ void DvrCapture::emit(const uint8_t* packet, std::vector<uint8_t>& out) {
   ++packets_;
 }
 
-bool DvrCapture::startsPicture(const uint8_t* p) const {
+bool dvr_startsKeyPicture(const uint8_t* p, uint8_t videoType) {
+  if (!ts_unitStart(p)) return false;
   int at = ts_payloadOffset(p);
   if (at < 0 || at + 9 > kTsPacket || p[at] != 0 || p[at + 1] != 0 || p[at + 2] != 1) return false;
   int es = at + 9 + p[at + 8];
   for (int i = es; i + 5 < kTsPacket; ++i) {
     if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
     uint8_t code = p[i + 3];
-    if (videoType_ == 0x1B) {
+    if (videoType == 0x1B) {
       int nal = code & 0x1F;
       if (nal == 5 || nal == 7) return true;  // IDR picture, sequence parameter set
       continue;
     }
-    if (videoType_ == 0x24) {
+    if (videoType == 0x24) {
       int nal = (code >> 1) & 0x3F;
       if ((nal >= 16 && nal <= 21) || nal == 32) return true;  // random-access picture, video parameter set
       continue;
@@ -156,7 +157,7 @@ void DvrCapture::feed(const uint8_t* p, std::vector<uint8_t>& out) {
     shiftTimes(copy);
     p = copy;
   }
-  if (pid == videoPid_ && ts_unitStart(p) && startsPicture(p)) {
+  if (pid == videoPid_ && dvr_startsKeyPicture(p, videoType_)) {
     if (open_.firstPacket != 0) {
       open_.lastPacket = packets_ - 1;
       closed_.push_back(open_);

@@ -40,7 +40,6 @@ class DvrCapture {
   void learnPmt(const std::vector<uint8_t>& section);
   void writePat(std::vector<uint8_t>& out);
   void emit(const uint8_t* packet, std::vector<uint8_t>& out);
-  bool startsPicture(const uint8_t* packet) const;
   void shiftTimes(uint8_t* packet) const;
 
   uint16_t serviceId_;
@@ -58,6 +57,9 @@ class DvrCapture {
   std::vector<DvrIndexEntry> closed_;
   DvrIndexEntry open_;
 };
+
+// Whether a packet of a video PID (stream type `videoType`) begins a picture a decoder can start from.
+bool dvr_startsKeyPicture(const uint8_t* packet, uint8_t videoType);
 
 // The PCR duration in seconds of a transport-stream file of the receiver root (first to last PCR of
 // the first PID that carries one); 0 when there is none.

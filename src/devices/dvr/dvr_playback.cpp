@@ -16,9 +16,11 @@
 #include "devices/decoder/presentation_clock.h"
 #include "devices/demux/demux_tap.h"
 #include "devices/dvr/dvr.h"
+#include "devices/dvr/dvr_capture.h"
 #include "devices/dvr/dvr_index.h"
 #include "devices/dvr/dvr_psi.h"
 #include "devices/dvr/dvr_recorder.h"
+#include "devices/dvr/dvr_time_place.h"
 #include "devices/storage/storage.h"
 
 namespace {
@@ -31,11 +33,19 @@ constexpr int64_t kGrowingUs = 2000000;  // a file that grew this recently is st
 constexpr int64_t kLeap90k = 2 * 90000;  // a larger step of the clock reference, or one back, is a jump
 constexpr int64_t kClockMask = (int64_t{1} << 33) - 1;
 constexpr int32_t kSeekStep = 1 << 30;  // the file layer seeks by signed 32-bit offsets
+constexpr int64_t kTimeStepMs = 1000;   // a step without index entries
+constexpr int kKeyWait = 4096;          // video packets held back at most while a start picture is awaited
 
 int64_t nowUs() {
   using namespace std::chrono;
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// An open media file and the packet its handle stands at.
+struct FileAt {
+  int32_t file = -1;
+  uint32_t packet = 0;
+};
 
 struct Playback {
   std::mutex lock;
@@ -56,6 +66,7 @@ struct Playback {
   int64_t indexLoadedUs = -1;
   uint32_t totalSeconds = 0;
   int videoPid = -1, audioPid = -1, pcrPid = -1;
+  int teletextPid = -1, subtitlePid = -1;
   uint8_t videoType = 0;
   // Set at open.
   int32_t h = -1;
@@ -63,11 +74,14 @@ struct Playback {
   bool alternativeAudio = false, written = false;
   DvrPlaybackNotifier notifier = nullptr;
   // The task's own.
-  int32_t file = -1;
-  uint32_t filePacket = 0;  // where the file handle stands
+  FileAt at;  // the media file
   SectionCollector pat, pmt;
   int pmtPid = -1;
   int64_t firstPcr = -1;
+  // Normal play hands the decoders video from a start picture on: after a start or any change, the
+  // video before the next one (which they could not decode) is held back, up to kKeyWait packets.
+  bool keyed = false;
+  int keyWait = 0;
   bool anchored = false;
   int64_t anchorPcr = 0, anchorUs = 0, lastPcr = -1;
   uint8_t counter[3] = {};  // continuity of the video, audio and clock pipes as the decoders see them
@@ -84,25 +98,27 @@ void clockBreak() {
   if (c.key() == av_streamKey(kDemuxDvrSource, kDvrPcrPipe)) c.restart(c.key());
 }
 
-bool seekPacket(Playback& b, uint32_t packet) {
-  if (b.filePacket == packet) return true;
-  if (storage_seek(b.file, 0, 0) < 0) return false;
+bool seekPacket(FileAt& f, uint32_t packet) {
+  if (f.packet == packet) return true;
+  if (storage_seek(f.file, 0, 0) < 0) return false;
   for (int64_t left = int64_t{packet} * kTsPacket; left > 0; left -= kSeekStep)
-    if (storage_seek(b.file, std::min<int64_t>(left, kSeekStep), 1) < 0) return false;
-  b.filePacket = packet;
+    if (storage_seek(f.file, std::min<int64_t>(left, kSeekStep), 1) < 0) return false;
+  f.packet = packet;
   return true;
 }
 
 // Whole packets read from `packet` on; 0 at the end of what is written.
-int readPackets(Playback& b, uint32_t packet, uint8_t* buf, int count) {
-  if (!seekPacket(b, packet)) return 0;
-  int32_t n = storage_read(b.file, buf, count * kTsPacket);
+int readPackets(FileAt& f, uint32_t packet, uint8_t* buf, int count) {
+  if (!seekPacket(f, packet)) return 0;
+  int32_t n = storage_read(f.file, buf, count * kTsPacket);
   if (n <= 0) return 0;
   int whole = n / kTsPacket;
-  if (n % kTsPacket) storage_seek(b.file, -(n % kTsPacket), 1);  // a packet still being written
-  b.filePacket += static_cast<uint32_t>(whole);
+  if (n % kTsPacket) storage_seek(f.file, -(n % kTsPacket), 1);  // a packet still being written
+  f.packet += static_cast<uint32_t>(whole);
   return whole;
 }
+
+int readPackets(Playback& b, uint32_t packet, uint8_t* buf, int count) { return readPackets(b.at, packet, buf, count); }
 
 int64_t fileSize(const Playback& b) { return storage_fileSize(b.media.c_str()); }
 
@@ -149,22 +165,56 @@ int entryAt(const Playback& b, int64_t ms) {
   return found;
 }
 
+// The entry a packet lies in; without index entries, the second playback stands in.
 int entryOfPacket(const Playback& b, uint32_t packet) {
+  if (b.entries.empty()) return static_cast<int>(b.positionMs / 1000);
   int found = 0;
   for (size_t i = 0; i < b.entries.size() && b.entries[i].firstPacket <= packet; ++i) found = static_cast<int>(i);
   return found;
 }
 
-// Moves to entry i (lock held): held moves show the start picture landed on.
-void moveTo(Playback& b, int i) {
-  const DvrIndexEntry& e = b.entries[static_cast<size_t>(i)];
-  b.packet = e.firstPacket;
-  b.positionMs = int64_t{e.seconds} * 1000;
-  b.entry = i;
+// Moves to a packet at a time (lock held): held moves show the start picture landed on.
+void moveToPlace(Playback& b, uint32_t packet, int64_t ms, int entry) {
+  b.packet = packet;
+  b.positionMs = ms;
+  b.entry = entry;
   b.ended = false;
   b.showKey = b.speed == 0;
   b.generation.fetch_add(1);
   b.wake.notify_all();
+}
+
+// Moves to entry i (lock held).
+void moveTo(Playback& b, int i) {
+  const DvrIndexEntry& e = b.entries[static_cast<size_t>(i)];
+  moveToPlace(b, e.firstPacket, int64_t{e.seconds} * 1000, i);
+}
+
+// --- Positions by time, for recordings without index entries ---
+
+int readFileAt(void* file, uint32_t packet, uint8_t* buf, int count) {
+  return readPackets(*static_cast<FileAt*>(file), packet, buf, count);
+}
+
+DvrTimeSearch searchOf(const Playback& b) { return {b.pcrPid, b.videoPid, b.videoType}; }
+
+uint32_t packetsOf(const std::string& media) {
+  int64_t size = storage_fileSize(media.c_str());
+  return size > 0 ? static_cast<uint32_t>(size / kTsPacket) : 0;
+}
+
+// The place of a time, found on a handle of its own with the lock let go (a control call).
+bool placeFor(Playback& b, std::unique_lock<std::mutex>& lk, int64_t ms, DvrTimePlace* out) {
+  const DvrTimeSearch q = searchOf(b);
+  const std::string media = b.media;
+  lk.unlock();
+  bool found = false;
+  if (FileAt f{storage_open(media.c_str(), kStorageRead), 0}; f.file >= 0) {
+    found = dvr_placeAtTime(readFileAt, &f, packetsOf(media), q, std::max<int64_t>(ms, 0), out);
+    storage_close(f.file);
+  }
+  lk.lock();
+  return found && b.open;
 }
 
 // The PIDs of the file from its PAT and PMT (task; lock taken when they change).
@@ -181,10 +231,12 @@ void learn(Playback& b, const uint8_t* p) {
       uint16_t service = 0, pcr = 0;
       std::vector<PmtStream> streams;
       if (!psi_parsePmt(s, &service, &pcr, &streams)) continue;
-      int video = -1, audio = -1, second = -1;
+      int video = -1, audio = -1, second = -1, teletext = -1, subtitles = -1;
       uint8_t type = 0;
       for (const PmtStream& e : streams) {
         if (video < 0 && psi_isVideo(e.type)) video = e.pid, type = e.type;
+        if (teletext < 0 && e.teletext) teletext = e.pid;
+        if (subtitles < 0 && e.subtitles) subtitles = e.pid;
         if (psi_isAudio(e) && audio < 0)
           audio = e.pid;
         else if (psi_isAudio(e) && second < 0)
@@ -193,6 +245,7 @@ void learn(Playback& b, const uint8_t* p) {
       if (b.alternativeAudio && second >= 0) audio = second;
       std::lock_guard guard(b.lock);
       b.videoPid = video, b.audioPid = audio, b.videoType = type;
+      b.teletextPid = teletext, b.subtitlePid = subtitles;
       b.pcrPid = pcr == 0x1FFF ? -1 : pcr;
     }
   }
@@ -216,8 +269,11 @@ void sendPcr(Playback& b, int64_t pcr) {
   send(b, p, kDvrPcrPipe, 2);
 }
 
-// One packet of the file to the decoders when it is the service's video, sound or clock reference.
-void forward(Playback& b, const uint8_t* packet, int videoPid, int audioPid, int pcrPid) {
+// One packet of the file to the decoders when it is the service's video, sound or clock reference;
+// with `others`, any other packet to the DVR source's taps as it is (teletext, subtitles, tables).
+// Video waits for a start picture unless `keyed` is null.
+void forward(Playback& b, const uint8_t* packet, int videoPid, int audioPid, int pcrPid, bool others,
+             uint8_t videoType = 0, bool* keyed = nullptr) {
   uint8_t p[kTsPacket];
   std::memcpy(p, packet, kTsPacket);
   int pid = ts_pid(p);
@@ -225,10 +281,16 @@ void forward(Playback& b, const uint8_t* packet, int videoPid, int audioPid, int
     int64_t pcr = ts_pcr90k(p, nullptr);
     if (pcr != kNoTimestamp) sendPcr(b, pcr);
   }
-  if (pid == videoPid)
+  if (pid == videoPid) {
+    if (keyed && !*keyed) {
+      *keyed = dvr_startsKeyPicture(p, videoType) || ++b.keyWait > kKeyWait;
+      if (!*keyed) return;
+    }
     send(b, p, kDvrVideoPipe, 0);
-  else if (pid == audioPid)
+  } else if (pid == audioPid)
     send(b, p, kDvrAudioPipe, 1);
+  else if (others && pid >= 0x20 && pid != pcrPid)  // clear of the pipes, which lie among the reserved PIDs
+    demux_tapPacket(kDemuxDvrSource, p);
 }
 
 // A sequence end after a lone start picture, so the decoder shows it without waiting for another.
@@ -274,7 +336,7 @@ void feedKey(Playback& b, uint32_t first) {
         if (inPicture) return sendSequenceEnd(b, pids.videoType);
         inPicture = true;
       }
-      if (inPicture) forward(b, p, pids.video, -1, pids.pcr);
+      if (inPicture) forward(b, p, pids.video, -1, pids.pcr, false);
     }
   }
   if (inPicture) sendSequenceEnd(b, pidsOf(b).videoType);
@@ -333,7 +395,7 @@ void playChunk(Playback& b, std::unique_lock<std::mutex>& lk, std::vector<uint8_
       int64_t pcr = ts_pcr90k(p, nullptr);
       if (pcr != kNoTimestamp && !pace(b, pcr, generation, changes)) break;
     }
-    forward(b, p, pids.video, pids.audio, pids.pcr);
+    forward(b, p, pids.video, pids.audio, pids.pcr, true, pids.videoType, &b.keyed);
   }
   lk.lock();
   if (b.generation.load() != generation) return;  // moved: what was read counts for nothing
@@ -343,15 +405,63 @@ void playChunk(Playback& b, std::unique_lock<std::mutex>& lk, std::vector<uint8_
   b.entry = entryOfPacket(b, b.packet);
 }
 
+// One tick of trick play by time, without index entries (lock held on entry and exit): the start
+// picture at the time reached shows; a recording without video only moves on.
+void trickTickByTime(Playback& b, std::unique_lock<std::mutex>& lk) {
+  uint32_t generation = b.generation.load();
+  const int64_t target = b.positionMs + int64_t{b.speed} * kTrickTickMs;
+  const int64_t endMs = int64_t{b.totalSeconds} * 1000;
+  if (target < 0 || (b.speed > 0 && target > endMs)) {
+    lk.unlock();
+    bool more = b.speed > 0 && growing(b);
+    lk.lock();
+    if (b.generation.load() != generation) return;
+    if (target < 0 || more) {
+      b.speed = 1;
+      if (target < 0)
+        moveToPlace(b, 0, 0, 0);
+      else
+        moveToPlace(b, b.packet, b.positionMs, b.entry);
+      lk.unlock();
+      notify(b, DvrPlaybackNews::NormalPlay);
+      lk.lock();
+      return;
+    }
+    b.speed = 0;
+    b.ended = true;
+    b.positionMs = endMs;
+    b.entry = static_cast<int32_t>(endMs / 1000);
+    lk.unlock();
+    notify(b, DvrPlaybackNews::Ended);
+    lk.lock();
+    return;
+  }
+  const DvrTimeSearch q = searchOf(b);
+  const uint32_t packets = packetsOf(b.media), from = b.packet;
+  lk.unlock();
+  DvrTimePlace place;
+  bool found = dvr_placeAtTime(readFileAt, &b.at, packets, q, target, &place);
+  lk.lock();
+  if (b.generation.load() != generation) return;
+  b.positionMs = target;
+  b.entry = static_cast<int32_t>(target / 1000);
+  if (found && place.packet != from) {
+    b.packet = place.packet;
+    if (q.videoPid >= 0) {
+      lk.unlock();
+      clockBreak();
+      feedKey(b, place.packet);
+      lk.lock();
+    }
+  }
+  if (b.generation.load() == generation) b.wake.wait_for(lk, std::chrono::milliseconds(kTrickTickMs));
+}
+
 // One tick of trick play (lock held on entry and exit).
 void trickTick(Playback& b, std::unique_lock<std::mutex>& lk) {
   uint32_t generation = b.generation.load();
   loadIndex(b, false);
-  if (b.entries.empty()) {  // nothing to land on: plays on normally
-    b.speed = 1;
-    b.generation.fetch_add(1);
-    return;
-  }
+  if (b.entries.empty()) return trickTickByTime(b, lk);
   int64_t target = b.positionMs + int64_t{b.speed} * kTrickTickMs;
   const DvrIndexEntry& last = b.entries.back();
   if (target < 0 || (b.speed > 0 && target > int64_t{last.seconds} * 1000 + 1000)) {
@@ -447,6 +557,7 @@ void run(Playback* pb) {
       seen = b.generation.load();
       seenChanges = b.speedChanges.load();
       b.anchored = false;
+      b.keyed = false, b.keyWait = 0;
       lk.unlock();
       clockBreak();
       lk.lock();
@@ -486,10 +597,12 @@ bool dvr_playbackOpen(int32_t h, const char* mediaPath, const char* indexPath, b
     b.generation.fetch_add(1);
     b.entries.clear(), b.indexLoadedUs = -1, b.totalSeconds = 0;
     b.videoPid = b.audioPid = b.pcrPid = -1, b.videoType = 0;
+    b.teletextPid = b.subtitlePid = -1;
     b.h = h, b.media = mediaPath, b.index = indexPath ? indexPath : "";
     b.alternativeAudio = alternativeAudio, b.written = written, b.notifier = notifier;
-    b.file = file, b.filePacket = 0;
+    b.at = FileAt{file, 0};
     b.pat.reset(), b.pmt.reset(), b.pmtPid = -1, b.firstPcr = -1;
+    b.keyed = false, b.keyWait = 0;
     b.anchored = false, b.lastPcr = -1;
     b.lastSize = storage_fileSize(mediaPath), b.grewUs = 0, b.totalCheckedUs = -1, b.measuredSize = -1;
     b.open = true;
@@ -510,8 +623,8 @@ void dvr_playbackClose(int32_t h) {
   }
   b.task.join();
   std::lock_guard guard(b.lock);
-  storage_close(b.file);
-  b.file = -1;
+  storage_close(b.at.file);
+  b.at = FileAt{};
   b.open = false;
 }
 
@@ -550,13 +663,26 @@ void dvr_playbackSetSpeed(int32_t h, int speed) {
   b.wake.notify_all();
 }
 
+// Without index entries: to the place of a time (lock held on entry and exit).
+bool seekByTime(Playback& b, std::unique_lock<std::mutex>& lk, int64_t ms) {
+  uint32_t generation = b.generation.load();
+  DvrTimePlace place;
+  if (!placeFor(b, lk, ms, &place)) return false;
+  if (b.generation.load() != generation) return false;  // moved meanwhile by another call
+  // Playback stands at the time asked, unless that lies past the end of what is written.
+  if (ms - place.ms < 1000) place.ms = std::max(place.ms, ms);
+  moveToPlace(b, place.packet, place.ms, static_cast<int>(place.ms / 1000));
+  return true;
+}
+
 bool dvr_playbackSeek(int32_t h, int64_t seconds, bool relative) {
   if (!valid(h)) return false;
   Playback& b = g_playbacks[h];
-  std::lock_guard guard(b.lock);
+  std::unique_lock lk(b.lock);
   if (!b.open) return false;
   loadIndex(b, true);
   int64_t target = std::max<int64_t>((relative ? b.positionMs : 0) + seconds * 1000, 0);
+  if (b.entries.empty()) return seekByTime(b, lk, target);
   int i = entryAt(b, target);
   if (i < 0) return false;
   moveTo(b, i);
@@ -566,10 +692,25 @@ bool dvr_playbackSeek(int32_t h, int64_t seconds, bool relative) {
 bool dvr_playbackStep(int32_t h, int direction) {
   if (!valid(h)) return false;
   Playback& b = g_playbacks[h];
-  std::lock_guard guard(b.lock);
+  std::unique_lock lk(b.lock);
   if (!b.open) return false;
   loadIndex(b, true);
-  if (b.entries.empty()) return false;
+  if (b.entries.empty()) {
+    // A second on; or back, far enough to land before where playback stands.
+    if (direction != 0) return seekByTime(b, lk, b.positionMs + kTimeStepMs);
+    const uint32_t from = b.packet;
+    const int64_t at = b.positionMs;
+    uint32_t generation = b.generation.load();
+    DvrTimePlace place;
+    for (int k = 1; k <= 8 && at > 0; ++k) {
+      const int64_t ms = std::max<int64_t>(at - k * kTimeStepMs, 0);
+      if (!placeFor(b, lk, ms, &place) || b.generation.load() != generation) return false;
+      place.ms = std::max(place.ms, ms);
+      if (place.packet < from || ms == 0) break;
+    }
+    moveToPlace(b, place.packet, place.ms, static_cast<int>(place.ms / 1000));
+    return true;
+  }
   int i = entryOfPacket(b, b.packet);
   // Back from within an entry lands on its own start picture; on, on the next one.
   if (direction == 0 && b.entries[static_cast<size_t>(i)].firstPacket == b.packet) i = std::max(i - 1, 0);
@@ -602,6 +743,13 @@ bool dvr_playbackInfo(int32_t h, DvrPlaybackInfo* out) {
     out->speed = b.speed;
     out->ended = b.ended;
     out->videoPid = b.videoPid, out->audioPid = b.audioPid, out->pcrPid = b.pcrPid;
+    out->teletextPid = b.teletextPid, out->subtitlePid = b.subtitlePid;
   }
   return true;
+}
+
+bool dvr_playbackCurrent(DvrPlaybackInfo* out) {
+  for (int32_t h = 0; h < kDvrSlots; ++h)
+    if (dvr_playbackInfo(h, out)) return true;
+  return false;
 }

@@ -73,8 +73,11 @@ bool psi_parsePmt(const std::vector<uint8_t>& s, uint16_t* service, uint16_t* pc
     e.type = s[at];
     e.pid = static_cast<uint16_t>(((s[at + 1] & 0x1F) << 8) | s[at + 2]);
     size_t info = ((s[at + 3] & 0x0F) << 8) | s[at + 4];
-    for (size_t d = at + 5; d + 2 <= at + 5 + info && d + 2 <= end; d += 2 + s[d + 1])
+    for (size_t d = at + 5; d + 2 <= at + 5 + info && d + 2 <= end; d += 2 + s[d + 1]) {
       if (s[d] == 0x6A || s[d] == 0x7A || s[d] == 0x7C) e.ac3 = true;  // AC-3, E-AC-3, AAC descriptors
+      if (s[d] == 0x56) e.teletext = true;
+      if (s[d] == 0x59) e.subtitles = true;
+    }
     streams->push_back(e);
     at += 5 + info;
   }

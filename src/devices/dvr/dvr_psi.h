@@ -25,7 +25,9 @@ class SectionCollector {
 struct PmtStream {
   uint8_t type = 0;
   uint16_t pid = 0;
-  bool ac3 = false;  // a private stream that the descriptors name AC-3, E-AC-3 or AAC sound
+  bool ac3 = false;        // a private stream that the descriptors name AC-3, E-AC-3 or AAC sound
+  bool teletext = false;   // one that they name teletext
+  bool subtitles = false;  // one that they name DVB subtitles
 };
 
 // Program numbers and their PMT PIDs of a PAT section (network entries skipped); false for another table.

@@ -129,6 +129,21 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
     EXPECT_TRUE(fs::exists(work / png)) << png;
 }
 
+// The teletext subtitles of a played recording show over its picture while another channel is on
+// air: the teletext service reads them from the recording; stopping the playback ends them.
+TEST_F(RecordingsJourney, SubtitlesOfAPlayedRecordingShowOverItsPicture) {
+  std::string output;
+  ASSERT_EQ(run("subtitles.script", &output, 120), 0) << output;
+  const std::string shown = read("subtitles.json"), stopped = read("stopped.json");
+  EXPECT_NE(shown.find("\"player\": {\"mode\": 2"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\"number\": 1, \"name\": \"Erstes Testprogramm\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\"text\": \"subtitles 888 shown\""), std::string::npos) << shown;
+  EXPECT_EQ(stopped.find("subtitles 888"), std::string::npos) << stopped;
+  const fs::path kept = fs::path(ORB_BINARY_DIR) / "recordings-pictures";
+  fs::create_directories(kept);
+  fs::copy_file(work / "subtitles.png", kept / "subtitles.png", fs::copy_options::overwrite_existing);
+}
+
 // A timeshift: held while the recorder writes, then played from the buffer through the DVR source,
 // behind the broadcast and moving on with it.
 TEST_F(RecordingsJourney, TimeshiftPlaysTheBufferBehindTheBroadcast) {

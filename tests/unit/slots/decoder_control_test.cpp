@@ -244,6 +244,10 @@ TEST_F(AvTest, PlayingARecordingTakesTheDvrAndRestoringGoesBack) {
   EXPECT_EQ(pid, kAvDvrVideoPid);
   EXPECT_EQ(audioState(&pid), kDecoderStarted);
   EXPECT_EQ(pid, kAvDvrAudioPid);
+  // Teletext follows the sound onto the recording.
+  EXPECT_EQ(av.avTeletextStart(*tv, 0), 1);
+  EXPECT_TRUE(teletextRunning());
+  av.avTeletextStop();
   av.avPlayRecording({0, 0, "/hdd/PVR/b.mp3"});  // a second playback keeps the live sources remembered
   AvRecord r = av.record();
   EXPECT_EQ(r.videoSource[0], kAvSourceDvr);

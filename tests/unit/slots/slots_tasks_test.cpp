@@ -89,3 +89,23 @@ TEST_F(SlotsTasks, HooksAreCalledWithTheLockLetGo) {
 }
 
 }  // namespace
+
+// Standby turns an instant recording into a timer recording under the slot lock while the scheduler
+// reads the kinds of the running recordings from its own task, without that lock.
+TEST_F(SlotsTasks, StandbyChangesAKindTheSchedulerReads) {
+  watch(11);
+  ASSERT_EQ(tvRecordStart(recording(1, 11, kRecInstant), false, kRecInstant, nullptr), 1);
+  TvRecordingRef r = find(1);
+  ASSERT_TRUE(r);
+  std::atomic<bool> done{false};
+  std::atomic<int> odd{0};
+  std::thread scheduler([&] {
+    while (!done)
+      if (int kind = r->kind; kind != kRecInstant && kind != kRecTimer) ++odd;
+  });
+  tvPrepareStandby();
+  done = true;
+  scheduler.join();
+  EXPECT_EQ(odd, 0);
+  EXPECT_EQ(int(r->kind), kRecTimer);
+}

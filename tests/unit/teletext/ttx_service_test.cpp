@@ -72,7 +72,8 @@ TEST_F(TeletextServiceTest, ShowsThePageFromItsTunerAndPid) {
 TEST_F(TeletextServiceTest, RefusesBadStarts) {
   struct Case {
     int tuner, pid, page;
-  } cases[] = {{-1, kPid, 100}, {2, kPid, 100}, {0, 0, 100}, {0, 0x1FFF, 100}, {0, kPid, 99}, {0, kPid, 900}};
+  } cases[] = {{-1, kPid, 100}, {3, kPid, 100},  // past the two tuners and the DVR source
+               {0, 0, 100},     {0, 0x1FFF, 100}, {0, kPid, 99}, {0, kPid, 900}};
   for (const Case& c : cases) {
     EXPECT_FALSE(teletextStart(c.tuner, c.pid, c.page)) << c.tuner << " " << c.pid << " " << c.page;
     EXPECT_FALSE(teletextRunning());
