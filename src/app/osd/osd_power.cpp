@@ -155,8 +155,10 @@ void osdStandby(OSDManager* m) {
   const bool records = osd_recordingRuns();
   if (!records) {
     // The tuners stop on the jobs' task (stopping the table watch waits for the tuner): a change under
-    // way ends first (at most 5 s), without holding the toolkit lock it may need.
+    // way ends first (at most 5 s), without holding the toolkit lock it may need; the changes asked
+    // for but not begun are dropped (a burst of zaps or the video watch's restarts would keep it waiting).
     osdJobRun([] {
+      tvDropQueuedChanges();
       guiLockSuspend();
       for (int i = 0; i < 25 && tvChanging(); i++) process_sleep(200);
       guiLockResume();

@@ -161,6 +161,9 @@ void tvStop();
 void tvResume(bool select);
 bool tvBusy();
 bool tvChanging();
+// Drops the channel changes asked for but not begun, and the video watch's restart (standby: none of
+// them matters any more); a caller waiting for one of them is released. A change under way goes on.
+void tvDropQueuedChanges();
 TvSignal tvSignal(int input);
 bool tvLocked(int input);
 bool tvCurrentIsMosaic();

@@ -58,6 +58,15 @@ class Task {
     std::lock_guard guard(lock_);
     return handling_ || !queue_.empty();
   }
+  // Drops every queued request; a waiter among them is released.
+  void dropQueued() {
+    std::deque<Request> dropped;
+    {
+      std::lock_guard guard(lock_);
+      dropped.swap(queue_);
+    }
+    for (Request& r : dropped) release(r);
+  }
   // The next queued request, when there is one.
   bool takeQueued(Request* out) {
     std::lock_guard guard(lock_);
@@ -227,6 +236,11 @@ void tvQueueChange(int kind, int input, bool wait) {
 
 // A change asked for but not yet begun counts: whoever waits for the end of changes waits for it too.
 bool tvChanging() { return g_changing != 0 || tunerTask().busy(); }
+
+void tvDropQueuedChanges() {
+  ++g_watch;  // a watch under way asks for no restart either
+  tunerTask().dropQueued();
+}
 
 void tvWaitChangeEnd() {
   if (tunerTask().onTask()) return;

@@ -73,6 +73,21 @@ TEST_F(TvChange, ABurstTunesOnlyTheLastChannel) {
   EXPECT_EQ(log.with("tune").size(), 1u);  // channels 2 and 1 share transport 1
 }
 
+TEST_F(TvChange, StandbyDropsTheChangesNotBegunAndWaitsOnlyForTheOneUnderWay) {
+  ASSERT_TRUE(tvControl());
+  devices.closeGate();
+  tvStepChannel(1, false, true);  // to 2: held at the tuner
+  ASSERT_TRUE(waitFor([&] { return devices.heldAtGate(); }));
+  const int before = tvChangeCount();
+  for (int i = 0; i < 3; ++i) tvStepChannel(1, false, true);  // queued
+  tvDropQueuedChanges();
+  EXPECT_TRUE(tvChanging()) << "the change under way still counts";
+  devices.openGate();
+  ASSERT_TRUE(waitFor([] { return !tvChanging(); }));
+  EXPECT_EQ(tvChangeCount(), before + 1);
+  EXPECT_EQ(tvPath(0)->channelId, 12u);  // channel 2
+}
+
 TEST_F(TvChange, PathChoiceWithTwoInputs) {
   TvControl* tv = tvControl();
   ASSERT_TRUE(tv);
