@@ -218,13 +218,21 @@ bool atTv() {
   return m && desktop && power_isOn() && m->stateId == OSD_STATE_TV && desktopFocus(desktop) == m;
 }
 
+// A key of the harness's own (the way home, the channel the pools are measured on): not one of the
+// sequence, so it has the wake time (a start-up may still be busy); one not answered is told.
+bool homeKey(Segment& s, uint16_t code) {
+  const Wait result = typeKey(code, std::max<Clock::duration>(kWakeTime, s.limit));
+  if (result == Wait::TimedOut) std::printf("[monkey] on the way home, %s was not answered in time\n", keyName(code));
+  return result == Wait::Done;
+}
+
 // EXIT until the on-screen manager is in its TV state with nothing open over the picture, out of
 // standby; then the picture settles. False when it could not be reached.
 bool goHome(Segment& s) {
   for (auto until = Clock::now() + std::chrono::seconds(60); !shell_isRunning() && Clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done) return false;
-  if (!power_isOn() && typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit)) != Wait::Done) return false;
+  if (!power_isOn() && !homeKey(s, kKeyPower)) return false;
   if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
   // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
   // stop them before leaving the receiver; a recording a key is still starting (on the manager's jobs
@@ -238,14 +246,42 @@ bool goHome(Segment& s) {
     if (waitFor(std::chrono::milliseconds(1500), atTv) != Wait::TimedOut) break;
     // Some screens leave with BACK or MENU only; EXIT comes first and most.
     const uint16_t code = tries % 4 == 3 ? kKeyBack : tries % 8 == 7 ? kKeyMenu : kKeyExit;
-    if (typeKey(uint16_t(code), s.limit) != Wait::Done) return false;
+    if (!homeKey(s, code)) return false;
     noteScreens(s);
   }
   // One more EXIT closes what shows over the picture without the focus (the channel bar).
-  if (typeKey(kKeyExit, s.limit) != Wait::Done) return false;
+  if (!homeKey(s, kKeyExit)) return false;
   waitFor(std::chrono::seconds(10), [] { return holds({"not", "widget", "ChannelBar", "shown"}); });
   waitFor(std::chrono::seconds(20), [] { return holds({"tv-settled"}); });
   return waitFor(std::chrono::seconds(5), [] { return eventQueueLength() == 0; }) == Wait::Done && atTv();
+}
+
+// Puts the first channel of the TV list on air, as a fresh start does, typed on the digit keys, and goes
+// home again. The pools are measured there before and after the keys: the channel on air decides
+// which decoder stores and tables are held (an output's frame stores are made at its first start and
+// kept), so a restart or the keys that left another channel (a radio or test channel) on air would
+// compare unlike states. False when the channel could not be had; the pools are then measured where
+// the receiver is.
+bool toFirstTvChannel(Segment& s) {
+  if (tvMode() != 0 && !homeKey(s, kKeyTvRadio)) return false;
+  RecordRef<Channel> first = tvListAt(0, 0);
+  if (!first) return false;
+  const uint32_t id = first->serial;
+  const std::string digits = std::to_string(first->number);
+  first = RecordRef<Channel>();
+  auto onAir = [id] {
+    RecordRef<Channel> c = tvCurrentChannel();
+    return c && c->serial == id && !tvChanging();
+  };
+  if (!onAir()) {
+    for (char digit : digits)
+      if (!homeKey(s, uint16_t(digit))) return false;
+    // The digit bar takes the number after its wait, or at once on OK.
+    if (waitFor(std::chrono::seconds(5), onAir) == Wait::TimedOut &&
+        (!homeKey(s, kKeyOk) || waitFor(std::chrono::seconds(20), onAir) != Wait::Done))
+      return false;
+  }
+  return goHome(s) && onAir();
 }
 
 std::vector<int64_t> poolsInUse() {
@@ -314,7 +350,8 @@ MonkeyKey monkey_keyAt(uint64_t seed, uint64_t index) {
 int monkey_play(const MonkeyRun& run) {
   Segment s{run, std::chrono::milliseconds(run.answerLimitMs)};
   s.next = run.first;
-  if (!goHome(s)) {
+  // The way to TV after start-up: 3 when the program left meanwhile, else 1.
+  auto notAtTv = [&s] {
     if (!shell_isRunning()) {
       writeReport(s, "left");
       return 3;
@@ -323,6 +360,12 @@ int monkey_play(const MonkeyRun& run) {
     s.problems.push_back("the receiver did not reach TV after start-up");
     writeReport(s, "failed");
     return 1;
+  };
+  if (!goHome(s)) return notAtTv();
+  const bool onFirst = toFirstTvChannel(s);
+  if (!onFirst) {
+    std::printf("[monkey] the first TV channel could not be put on air: pools measured as found\n");
+    if (!atTv() && !goHome(s)) return notAtTv();
   }
   const std::vector<int64_t> before = poolsInUse();
   const auto started = Clock::now();
@@ -341,7 +384,12 @@ int monkey_play(const MonkeyRun& run) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf("[monkey] %llu keys in %.1f s\n", static_cast<unsigned long long>(s.played), seconds);
-  if (!goHome(s)) {
+  bool home = goHome(s);
+  if (home && onFirst && !toFirstTvChannel(s)) {
+    std::printf("[monkey] the first TV channel could not be put on air again: pools measured as found\n");
+    home = atTv();
+  }
+  if (!home) {
     if (!shell_isRunning()) {
       writeReport(s, "left");
       return 3;
