@@ -44,6 +44,8 @@ constexpr auto kWakeTime = std::chrono::seconds(5);
 // hides itself, a notice) happens too.
 constexpr uint16_t kPause = 0;
 constexpr auto kPauseTime = std::chrono::milliseconds(1500);
+// The longest wait for the pools to settle on the channel they are measured on.
+constexpr auto kSettleTime = std::chrono::seconds(30);
 
 // Navigation weighs most; every other remote key comes now and then.
 struct Weighted {
@@ -263,6 +265,8 @@ bool goHome(Segment& s) {
 // compare unlike states. False when the channel could not be had; the pools are then measured where
 // the receiver is.
 bool toFirstTvChannel(Segment& s) {
+  // An empty TV list (the keys may have deleted it) would only answer with a notice.
+  if (tvListSize(0) == 0) return false;
   if (tvMode() != 0 && !homeKey(s, kKeyTvRadio)) return false;
   RecordRef<Channel> first = tvListAt(0, 0);
   if (!first) return false;
@@ -294,6 +298,27 @@ int64_t sum(const std::vector<int64_t>& values) {
   int64_t total = 0;
   for (int64_t v : values) total += v;
   return total;
+}
+
+// Waits until the tables of the channel on air are gathered: its section store fills from its
+// transport's tables (the guide's schedule the most) for some seconds after a tune, and holds them
+// while it stays. The pools count as settled once their total has moved by at most 0.1 % over
+// two seconds (at most kSettleTime). Milliseconds waited.
+int64_t settlePools() {
+  const auto started = Clock::now();
+  int64_t last = sum(poolsInUse());
+  auto steady = Clock::now();
+  while (Clock::now() - started < kSettleTime && shell_isRunning()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t now = sum(poolsInUse());
+    if (std::abs(now - last) > last / 1000) {
+      last = now;
+      steady = Clock::now();
+    } else if (Clock::now() - steady >= std::chrono::seconds(2)) {
+      break;
+    }
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
 }
 
 // Every record file of the root read back with its kind's readers; a file set aside as damaged
@@ -367,6 +392,7 @@ int monkey_play(const MonkeyRun& run) {
     std::printf("[monkey] the first TV channel could not be put on air: pools measured as found\n");
     if (!atTv() && !goHome(s)) return notAtTv();
   }
+  const long long settledBefore = settlePools();
   const std::vector<int64_t> before = poolsInUse();
   const auto started = Clock::now();
   for (uint64_t index = run.first; index < run.end; ++index) {
@@ -387,7 +413,7 @@ int monkey_play(const MonkeyRun& run) {
   bool home = goHome(s);
   if (home && onFirst && !toFirstTvChannel(s)) {
     std::printf("[monkey] the first TV channel could not be put on air again: pools measured as found\n");
-    home = atTv();
+    home = goHome(s);
   }
   if (!home) {
     if (!shell_isRunning()) {
@@ -397,8 +423,10 @@ int monkey_play(const MonkeyRun& run) {
     s.problems.push_back("the receiver did not come back to TV");
     std::printf("%s\n", widgetProbe_tree().c_str());
   } else {
+    const long long settled = settlePools();
     const std::vector<int64_t> after = poolsInUse();
     const int64_t was = sum(before), is = sum(after);
+    std::printf("[monkey] the pools settled in %lld ms before the keys, %lld ms after\n", settledBefore, settled);
     std::printf("[monkey] pools in use at TV: %lld bytes before the keys, %lld after\n", static_cast<long long>(was),
                 static_cast<long long>(is));
     for (int id = 0; id < kPoolCount; ++id)
