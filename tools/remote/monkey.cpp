@@ -258,24 +258,30 @@ bool goHome(Segment& s) {
   return waitFor(std::chrono::seconds(5), [] { return eventQueueLength() == 0; }) == Wait::Done && atTv();
 }
 
-// Puts the first channel of the TV list on air, as a fresh start does, typed on the digit keys, and goes
-// home again. The pools are measured there before and after the keys: the channel on air decides
-// which decoder stores and tables are held (an output's frame stores are made at its first start and
-// kept), so a restart or the keys that left another channel (a radio or test channel) on air would
-// compare unlike states. False when the channel could not be had; the pools are then measured where
-// the receiver is.
-bool toFirstTvChannel(Segment& s) {
+// Puts a TV channel on air by its number on the digit keys and goes home again: the pools are
+// measured on the same channel before and after the keys (at the start the first of the TV list, as a
+// fresh start has; at the end that channel again, wherever the keys moved it in the list). The channel
+// on air decides which decoder stores and tables are held (an output's frame stores are made at its
+// first start and kept; the section store holds its transport's tables), so a restart or keys that
+// left another channel on air would compare unlike states. `*id` 0 takes the first of the list and is
+// set to it. False when the channel could not be had; the pools are then measured where the receiver
+// is.
+bool toTvChannel(Segment& s, uint32_t* id) {
   // An empty TV list (the keys may have deleted it) would only answer with a notice.
   if (tvListSize(0) == 0) return false;
   if (tvMode() != 0 && !homeKey(s, kKeyTvRadio)) return false;
-  RecordRef<Channel> first = tvListAt(0, 0);
-  if (!first) return false;
-  const uint32_t id = first->serial;
-  const std::string digits = std::to_string(first->number);
-  first = RecordRef<Channel>();
-  auto onAir = [id] {
+  std::string digits;
+  for (int position = 0; position < tvListSize(0) && digits.empty(); ++position) {
+    RecordRef<Channel> c = tvListAt(0, position);
+    if (c && (*id == 0 || c->serial == *id)) {
+      *id = c->serial;
+      digits = std::to_string(c->number);
+    }
+  }
+  if (digits.empty()) return false;
+  auto onAir = [wanted = *id] {
     RecordRef<Channel> c = tvCurrentChannel();
-    return c && c->serial == id && !tvChanging();
+    return c && c->serial == wanted && !tvChanging();
   };
   if (!onAir()) {
     for (char digit : digits)
@@ -387,7 +393,8 @@ int monkey_play(const MonkeyRun& run) {
     return 1;
   };
   if (!goHome(s)) return notAtTv();
-  const bool onFirst = toFirstTvChannel(s);
+  uint32_t measuredOn = 0;
+  const bool onFirst = toTvChannel(s, &measuredOn);
   if (!onFirst) {
     std::printf("[monkey] the first TV channel could not be put on air: pools measured as found\n");
     if (!atTv() && !goHome(s)) return notAtTv();
@@ -411,8 +418,14 @@ int monkey_play(const MonkeyRun& run) {
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf("[monkey] %llu keys in %.1f s\n", static_cast<unsigned long long>(s.played), seconds);
   bool home = goHome(s);
-  if (home && onFirst && !toFirstTvChannel(s)) {
-    std::printf("[monkey] the first TV channel could not be put on air again: pools measured as found\n");
+  bool sameChannel = onFirst;
+  if (home && onFirst && !toTvChannel(s, &measuredOn)) {
+    // Another channel on air (the keys may have locked, renumbered or deleted it): the section store
+    // holds that transport's tables instead, so it is left out of the comparison.
+    std::printf("[monkey] the channel of the first measure could not be put on air again: pools measured as found, "
+                "the section store (%s) left out\n",
+                pool_name(POOL_SIMAN));
+    sameChannel = false;
     home = goHome(s);
   }
   if (!home) {
@@ -424,7 +437,8 @@ int monkey_play(const MonkeyRun& run) {
     std::printf("%s\n", widgetProbe_tree().c_str());
   } else {
     const long long settled = settlePools();
-    const std::vector<int64_t> after = poolsInUse();
+    std::vector<int64_t> after = poolsInUse();
+    if (!sameChannel) after[POOL_SIMAN] = before[POOL_SIMAN];
     const int64_t was = sum(before), is = sum(after);
     std::printf("[monkey] the pools settled in %lld ms before the keys, %lld ms after\n", settledBefore, settled);
     std::printf("[monkey] pools in use at TV: %lld bytes before the keys, %lld after\n", static_cast<long long>(was),
