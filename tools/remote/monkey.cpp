@@ -44,6 +44,8 @@ constexpr auto kWakeTime = std::chrono::seconds(5);
 // hides itself, a notice) happens too.
 constexpr uint16_t kPause = 0;
 constexpr auto kPauseTime = std::chrono::milliseconds(1500);
+// The longest wait for the pools to settle on the channel they are measured on.
+constexpr auto kSettleTime = std::chrono::seconds(30);
 
 // Navigation weighs most; every other remote key comes now and then.
 struct Weighted {
@@ -222,13 +224,21 @@ bool atTv() {
   return m && desktop && power_isOn() && m->stateId == OSD_STATE_TV && desktopFocus(desktop) == m;
 }
 
+// A key of the harness's own (the way home, the channel the pools are measured on): not one of the
+// sequence, so it has the wake time (a start-up may still be busy); one not answered is told.
+bool homeKey(Segment& s, uint16_t code) {
+  const Wait result = typeKey(code, std::max<Clock::duration>(kWakeTime, s.limit));
+  if (result == Wait::TimedOut) std::printf("[monkey] on the way home, %s was not answered in time\n", keyName(code));
+  return result == Wait::Done;
+}
+
 // EXIT until the on-screen manager is in its TV state with nothing open over the picture, out of
 // standby; then the picture settles. False when it could not be reached.
 bool goHome(Segment& s) {
   for (auto until = Clock::now() + std::chrono::seconds(60); !shell_isRunning() && Clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done) return false;
-  if (!power_isOn() && typeKey(kKeyPower, std::max<Clock::duration>(kWakeTime, s.limit)) != Wait::Done) return false;
+  if (!power_isOn() && !homeKey(s, kKeyPower)) return false;
   if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
   // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
   // stop them before leaving the receiver; a recording a key is still starting (on the manager's jobs
@@ -242,14 +252,50 @@ bool goHome(Segment& s) {
     if (waitFor(std::chrono::milliseconds(1500), atTv) != Wait::TimedOut) break;
     // Some screens leave with BACK or MENU only; EXIT comes first and most.
     const uint16_t code = tries % 4 == 3 ? kKeyBack : tries % 8 == 7 ? kKeyMenu : kKeyExit;
-    if (typeKey(uint16_t(code), s.limit) != Wait::Done) return false;
+    if (!homeKey(s, code)) return false;
     noteScreens(s);
   }
   // One more EXIT closes what shows over the picture without the focus (the channel bar).
-  if (typeKey(kKeyExit, s.limit) != Wait::Done) return false;
+  if (!homeKey(s, kKeyExit)) return false;
   waitFor(std::chrono::seconds(10), [] { return holds({"not", "widget", "ChannelBar", "shown"}); });
   waitFor(std::chrono::seconds(20), [] { return holds({"tv-settled"}); });
   return waitFor(std::chrono::seconds(5), [] { return eventQueueLength() == 0; }) == Wait::Done && atTv();
+}
+
+// Puts a TV channel on air by its number on the digit keys and goes home again: the pools are
+// measured on the same channel before and after the keys (at the start the first of the TV list, as a
+// fresh start has; at the end that channel again, wherever the keys moved it in the list). The channel
+// on air decides which decoder stores and tables are held (an output's frame stores are made at its
+// first start and kept; the section store holds its transport's tables), so a restart or keys that
+// left another channel on air would compare unlike states. `*id` 0 takes the first of the list and is
+// set to it. False when the channel could not be had; the pools are then measured where the receiver
+// is.
+bool toTvChannel(Segment& s, uint32_t* id) {
+  // An empty TV list (the keys may have deleted it) would only answer with a notice.
+  if (tvListSize(0) == 0) return false;
+  if (tvMode() != 0 && !homeKey(s, kKeyTvRadio)) return false;
+  std::string digits;
+  for (int position = 0; position < tvListSize(0) && digits.empty(); ++position) {
+    RecordRef<Channel> c = tvListAt(0, position);
+    if (c && (*id == 0 || c->serial == *id)) {
+      *id = c->serial;
+      digits = std::to_string(c->number);
+    }
+  }
+  if (digits.empty()) return false;
+  auto onAir = [wanted = *id] {
+    RecordRef<Channel> c = tvCurrentChannel();
+    return c && c->serial == wanted && !tvChanging();
+  };
+  if (!onAir()) {
+    for (char digit : digits)
+      if (!homeKey(s, uint16_t(digit))) return false;
+    // The digit bar takes the number after its wait, or at once on OK.
+    if (waitFor(std::chrono::seconds(5), onAir) == Wait::TimedOut &&
+        (!homeKey(s, kKeyOk) || waitFor(std::chrono::seconds(20), onAir) != Wait::Done))
+      return false;
+  }
+  return goHome(s) && onAir();
 }
 
 std::vector<int64_t> poolsInUse() {
@@ -262,6 +308,27 @@ int64_t sum(const std::vector<int64_t>& values) {
   int64_t total = 0;
   for (int64_t v : values) total += v;
   return total;
+}
+
+// Waits until the tables of the channel on air are gathered: its section store fills from its
+// transport's tables (the guide's schedule the most) for some seconds after a tune, and holds them
+// while it stays. The pools count as settled once their total has moved by at most 0.1 % over
+// two seconds (at most kSettleTime). Milliseconds waited.
+int64_t settlePools() {
+  const auto started = Clock::now();
+  int64_t last = sum(poolsInUse());
+  auto steady = Clock::now();
+  while (Clock::now() - started < kSettleTime && shell_isRunning()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t now = sum(poolsInUse());
+    if (std::abs(now - last) > last / 1000) {
+      last = now;
+      steady = Clock::now();
+    } else if (Clock::now() - steady >= std::chrono::seconds(2)) {
+      break;
+    }
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
 }
 
 // Every record file of the root read back with its kind's readers; a file set aside as damaged
@@ -318,7 +385,8 @@ MonkeyKey monkey_keyAt(uint64_t seed, uint64_t index) {
 int monkey_play(const MonkeyRun& run) {
   Segment s{run, std::chrono::milliseconds(run.answerLimitMs)};
   s.next = run.first;
-  if (!goHome(s)) {
+  // The way to TV after start-up: 3 when the program left meanwhile, else 1.
+  auto notAtTv = [&s] {
     if (!shell_isRunning()) {
       writeReport(s, "left");
       return 3;
@@ -327,7 +395,15 @@ int monkey_play(const MonkeyRun& run) {
     s.problems.push_back("the receiver did not reach TV after start-up");
     writeReport(s, "failed");
     return 1;
+  };
+  if (!goHome(s)) return notAtTv();
+  uint32_t measuredOn = 0;
+  const bool onFirst = toTvChannel(s, &measuredOn);
+  if (!onFirst) {
+    std::printf("[monkey] the first TV channel could not be put on air: pools measured as found\n");
+    if (!atTv() && !goHome(s)) return notAtTv();
   }
+  const long long settledBefore = settlePools();
   const std::vector<int64_t> before = poolsInUse();
   const auto started = Clock::now();
   for (uint64_t index = run.first; index < run.end; ++index) {
@@ -345,7 +421,18 @@ int monkey_play(const MonkeyRun& run) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf("[monkey] %llu keys in %.1f s\n", static_cast<unsigned long long>(s.played), seconds);
-  if (!goHome(s)) {
+  bool home = goHome(s);
+  bool sameChannel = onFirst;
+  if (home && onFirst && !toTvChannel(s, &measuredOn)) {
+    // Another channel on air (the keys may have locked, renumbered or deleted it): the section store
+    // holds that transport's tables instead, so it is left out of the comparison.
+    std::printf("[monkey] the channel of the first measure could not be put on air again: pools measured as found, "
+                "the section store (%s) left out\n",
+                pool_name(POOL_SIMAN));
+    sameChannel = false;
+    home = goHome(s);
+  }
+  if (!home) {
     if (!shell_isRunning()) {
       writeReport(s, "left");
       return 3;
@@ -353,8 +440,11 @@ int monkey_play(const MonkeyRun& run) {
     s.problems.push_back("the receiver did not come back to TV");
     std::printf("%s\n", widgetProbe_tree().c_str());
   } else {
-    const std::vector<int64_t> after = poolsInUse();
+    const long long settled = settlePools();
+    std::vector<int64_t> after = poolsInUse();
+    if (!sameChannel) after[POOL_SIMAN] = before[POOL_SIMAN];
     const int64_t was = sum(before), is = sum(after);
+    std::printf("[monkey] the pools settled in %lld ms before the keys, %lld ms after\n", settledBefore, settled);
     std::printf("[monkey] pools in use at TV: %lld bytes before the keys, %lld after\n", static_cast<long long>(was),
                 static_cast<long long>(is));
     for (int id = 0; id < kPoolCount; ++id)

@@ -20,12 +20,17 @@ enum HelpCap : int32_t {
   kCapGreen = 73,
   kCapBlue = 74,
   kCapYellow = 75,
+  kCapTvRadio = 87,
+  kCapList = 88,
   kCapText = 89,
+  kCapEpg = 92,
   kCapInfo = 94,
 };
 
-// The help of a manager: move, OK saves; red deletes, green adds, yellow edits, EXIT closes.
-extern const HelpDescription kManagerHelp;
+// The help of the managers: move, OK saves and the keys of their filters; red deletes, green adds,
+// yellow edits, EXIT closes. The satellite transponders' list has a third row (LIST and EPG choose the
+// satellite): its window gives the help bar the room of helpHeightFor.
+extern const HelpDescription kSatManagerHelp, kTransManagerHelp, kSatTransManagerHelp;
 
 // Puts the title at the top of the window's content and the table, with its rows fitted to the room
 // left, centred under it; attaches the provider and gives the table the focus. With `controls`, a row

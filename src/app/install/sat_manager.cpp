@@ -150,7 +150,7 @@ int SatManager::classInit(Object* self, void* argument) {
   tableSetHeaders(m->table, kHeaders);
   if (!(m->title = managerLayout(m, STR_INST_SATELLITE_LIST, m->table, m->provider, kControlsHeight))) return 0;
   if (!buildFilter(m)) return 0;
-  widgetSetHelp(m->table, &kManagerHelp);
+  widgetSetHelp(m->table, &kSatManagerHelp);
   return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "app/install/trans_manager.h"
 
+#include <algorithm>
+
 #include "app/channelbar/chman_provider.h"
 #include "app/channelbar/satellite_selection.h"
 #include "app/install/edit_transponder_dialog.h"
@@ -18,6 +20,7 @@
 #include "gui/widgets/switch_button.h"
 #include "gui/windows/combo_box.h"
 #include "gui/windows/message_prompt.h"
+#include "gui/windows/window_help.h"
 #include "gui/windows/window_title.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
@@ -26,7 +29,6 @@ namespace {
 
 constexpr int32_t kRowHeight = 32;
 constexpr int32_t kSwitchWidth = 130, kComboWidth = 300, kControlsHeight = 40;
-constexpr int32_t kIconTvRadio = 87;
 constexpr int32_t kDefaultSymbolRate = 27500;
 constexpr int32_t kDefaultCableRate = 6900;
 
@@ -182,7 +184,7 @@ bool buildControls(TransManager* m) {
   static const SwitchOptionRecord kCarries[] = {{{0, 0, STR_INST_FILTER_ALL, 0, kCarriesAll}},
                                                 {{0, 0, STR_MODE_TV, 0, kCarriesTv}},
                                                 {{0, 0, STR_MODE_RADIO, 0, kCarriesRadio}}};
-  SwitchButtonRecord r{3, int32_t(kKeyTvRadio), kIconTvRadio, kCarries, carriesSwitched, m};
+  SwitchButtonRecord r{3, int32_t(kKeyTvRadio), kCapTvRadio, kCarries, carriesSwitched, m};
   if (!(m->carries = switchButtonNew(r))) return false;
   const Rect content = appContentRect(m);
   const int32_t y = managerControlsY(m, m->title);
@@ -236,9 +238,14 @@ int handleKeys(EventListener* self, const UiEvent* event) {
 }  // namespace
 
 int TransManager::classInit(Object* self, void* argument) {
-  if (!argument || !object_initAsParent(self, nullptr, kClassId)) return 0;
+  if (!argument) return 0;
+  const int32_t kind = *static_cast<int32_t*>(argument);
+  const HelpDescription& help = kind == kKindSatellite ? kSatTransManagerHelp : kTransManagerHelp;
+  AppWindowRecord window;
+  window.helpHeight = std::max(window.helpHeight, helpHeightFor(help));
+  if (!object_initAsParent(self, &window, kClassId)) return 0;
   auto* m = static_cast<TransManager*>(self);
-  m->kind = *static_cast<int32_t*>(argument);
+  m->kind = kind;
   m->handleEvent = handleKeys;
   m->satelliteNames = new std::vector<std::u16string>();
   if (!(m->provider = transManProviderNew(m->kind)) || !(m->table = object_create<TransManTable>())) return 0;
@@ -248,7 +255,7 @@ int TransManager::classInit(Object* self, void* argument) {
   tableSetHeaders(m->table, layout.headers);
   if (!(m->title = managerLayout(m, titleOf(m->kind), m->table, m->provider, kControlsHeight))) return 0;
   if (!buildControls(m)) return 0;
-  widgetSetHelp(m->table, &kManagerHelp);
+  widgetSetHelp(m->table, &help);
   return 1;
 }
 

@@ -184,4 +184,7 @@
   X(STR_INST_ON_ANTENNA, 2971)                                                           \
   X(STR_INST_NOT_ON_ANTENNA, 2972)                                                       \
   X(STR_INST_HELP_SINGLE_CABLE, 2973)                                                    \
-  X(STR_INST_HELP_LIMITS, 2974)
+  X(STR_INST_HELP_LIMITS, 2974)                                                          \
+  /* The managers' help: the satellite list's filter, the transponder list's satellite. */ \
+  X(STR_INST_HELP_FILTER, 2975)                                                          \
+  X(STR_INST_HELP_SATELLITE, 2976)

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int32_t kHeight = 32;
-constexpr int32_t kOkIcon = 71;
+constexpr int32_t kOkIcon = 71, kListIcon = 88;
 
 // The pop-up's dialog handler: kind 10 takes it away; the rest is the dialog's.
 int popUpHandleEvent(EventListener* self, const UiEvent* event) {
@@ -160,7 +160,10 @@ void comboSelect(ComboBox* c, int32_t index) {
   if (widgetTopLevel(c)) widgetRedraw(c);
 }
 
-int32_t comboIcon(const ComboBox* c) { return c && c->key == kKeyOk ? kOkIcon : -1; }
+int32_t comboIcon(const ComboBox* c) {
+  if (!c) return -1;
+  return c->key == kKeyOk ? kOkIcon : c->key == kKeyList ? kListIcon : -1;
+}
 
 int ComboBoxLook::draw(Widget* w, GraphicsContext* gc) {
   auto* c = object_as<ComboBox>(w);

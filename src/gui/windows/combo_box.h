@@ -55,5 +55,5 @@ ComboBox* comboNew(const ComboRecord* record);
 int comboHandleEvent(EventListener* self, const UiEvent* event);
 int32_t comboSelected(const ComboBox* combo);
 void comboSelect(ComboBox* combo, int32_t index);  // no callback
-// The icon drawn at the right: the key cap of the activation key (OK), or none.
+// The icon drawn at the right: the key cap of the activation key (OK or LIST), or none.
 int32_t comboIcon(const ComboBox* combo);

@@ -2,14 +2,18 @@
 // editing and deleting through their editors, what OK, EXIT and the save question store, the
 // cascade of a deletion, and the memory given back once they close.
 #include <algorithm>
+#include <map>
 
 #include "app/install/installation.h"
+#include "app/install/manager_window.h"
 #include "app/install/record_lists.h"
 #include "app/install/sat_manager.h"
 #include "app/install/sat_manager_provider.h"
 #include "app/install/trans_manager.h"
 #include "app/install/trans_manager_provider.h"
 #include "gui/tables/table_edit.h"
+#include "gui/widgets/help_bar.h"
+#include "gui/windows/window_help.h"
 #include "runtime/pool.h"
 #include "store/channels/channel_db.h"
 #include "store/channels/records.h"
@@ -305,6 +309,49 @@ TEST_F(Managers, SatelliteFilterShowsWhatTheAntennaReceives) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(tableCursorId(m->table), shown.back());
   keys({kKeyExit});
+}
+
+// Every key a manager answers has its cap in the help bar, followed (after the caps beside it) by a
+// caption, and the bar has the room to show every row.
+TEST_F(Managers, HelpNamesEveryKey) {
+  const std::vector<int32_t> common = {kCapUp, kCapDown, kCapOk, kCapRed, kCapGreen, kCapYellow, kCapExit};
+  struct Case {
+    const char* what;
+    bool (*open)();
+    std::vector<int32_t> caps, absent;
+  } cases[] = {
+      {"satellites", +[] { return satManagerOpen(); }, {kCapList}, {kCapTvRadio, kCapEpg}},
+      {"satellite transponders", +[] { return transManagerOpen(kKindSatellite); }, {kCapTvRadio, kCapList, kCapEpg}, {}},
+      {"cable transponders", +[] { return transManagerOpen(kKindCable); }, {kCapTvRadio}, {kCapList, kCapEpg}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.open());
+    cycles(2);
+    auto* w = static_cast<ApplicationWindow*>(desktopTopWindow(desktop));
+    ASSERT_NE(w->helpBar, nullptr);
+    const HelpDescription* help = w->helpBar->help;
+    ASSERT_NE(help, nullptr);
+    EXPECT_GE(widgetRect(w->helpBar).height, helpHeightFor(*help));
+    std::map<int32_t, int32_t> captionAfter;  // cap -> the string id after it and the caps beside it
+    for (int32_t r = 0; r < help->rowCount; r++)
+      for (const HelpItem* i = help->rows[r].items; i->type != kHelpEnd; i++) {
+        const HelpItem* next = i;
+        while (next->type == kHelpIcon) next++;
+        if (i->type == kHelpIcon) captionAfter[i->value] = next->type == kHelpText ? next->value : -1;
+      }
+    std::vector<int32_t> caps = common;
+    caps.insert(caps.end(), c.caps.begin(), c.caps.end());
+    for (int32_t cap : caps) {
+      SCOPED_TRACE(cap);
+      ASSERT_EQ(captionAfter.count(cap), 1u);
+      EXPECT_GT(captionAfter[cap], 0);
+    }
+    for (int32_t cap : c.absent) EXPECT_EQ(captionAfter.count(cap), 0u) << cap;
+    keys({kKeyExit});
+    cycles(2);
+    if (top() != "") keys({kKeyExit});
+  }
 }
 
 }  // namespace

@@ -101,6 +101,31 @@ TEST_F(Combo, PopUpStaysOnTheScreenAndHasNoEmptyTitleBand) {
   }
 }
 
+// The activation key's cap is drawn at the right end for OK and LIST; a combo on another key shows none
+// there, and its key opens it all the same.
+TEST_F(Combo, DrawsTheCapOfItsOkOrListKey) {
+  auto capPixels = [&](intptr_t key) {
+    combo->key = int32_t(key);
+    widgetRedraw(combo);
+    const Rect r = widgetRect(combo);
+    const std::vector<uint32_t> all = osd();
+    std::vector<uint32_t> cap;
+    for (int32_t y = r.y + 4; y < r.y + r.height - 4; y++)
+      for (int32_t x = r.x + r.width - 40; x < r.x + r.width - 8; x++) cap.push_back(all[size_t(y * kDesktopWidth + x)]);
+    return cap;
+  };
+  const std::vector<uint32_t> none = capPixels(kKeyFav);
+  EXPECT_EQ(std::count(none.begin(), none.end(), none.front()), std::ptrdiff_t(none.size()));
+  for (intptr_t key : {kKeyOk, kKeyList}) {
+    SCOPED_TRACE(key);
+    EXPECT_NE(capPixels(key), none);
+  }
+  combo->key = int32_t(kKeyFav);
+  EXPECT_EQ(press(kKeyFav), 1);
+  EXPECT_NE(combo->popUp, nullptr);
+  press(27);
+}
+
 // TV control's side: a channel list and what was asked of it.
 class FakeChannels : public DigitBarChannels {
  public:
