@@ -405,6 +405,31 @@ void playChunk(Playback& b, std::unique_lock<std::mutex>& lk, std::vector<uint8_
   b.entry = entryOfPacket(b, b.packet);
 }
 
+// Winding went past the start, or past the end: back at the start, or at the live end of a growing
+// file, normal play goes on from there (`resume` places it); otherwise the playback has ended (`end`
+// sets where). Lock held on entry and exit.
+template <class Resume, class End>
+void windPastAnEnd(Playback& b, std::unique_lock<std::mutex>& lk, uint32_t generation, bool pastStart, Resume resume,
+                   End end) {
+  lk.unlock();
+  const bool more = b.speed > 0 && growing(b);
+  lk.lock();
+  if (b.generation.load() != generation) return;
+  DvrPlaybackNews news = DvrPlaybackNews::NormalPlay;
+  if (pastStart || more) {
+    b.speed = 1;
+    resume();
+  } else {
+    b.speed = 0;
+    b.ended = true;
+    end();
+    news = DvrPlaybackNews::Ended;
+  }
+  lk.unlock();
+  notify(b, news);
+  lk.lock();
+}
+
 // One tick of trick play by time, without index entries (lock held on entry and exit): the start
 // picture at the time reached shows; a recording without video only moves on.
 void trickTickByTime(Playback& b, std::unique_lock<std::mutex>& lk) {
@@ -412,29 +437,18 @@ void trickTickByTime(Playback& b, std::unique_lock<std::mutex>& lk) {
   const int64_t target = b.positionMs + int64_t{b.speed} * kTrickTickMs;
   const int64_t endMs = int64_t{b.totalSeconds} * 1000;
   if (target < 0 || (b.speed > 0 && target > endMs)) {
-    lk.unlock();
-    bool more = b.speed > 0 && growing(b);
-    lk.lock();
-    if (b.generation.load() != generation) return;
-    if (target < 0 || more) {
-      b.speed = 1;
-      if (target < 0)
-        moveToPlace(b, 0, 0, 0);
-      else
-        moveToPlace(b, b.packet, b.positionMs, b.entry);
-      lk.unlock();
-      notify(b, DvrPlaybackNews::NormalPlay);
-      lk.lock();
-      return;
-    }
-    b.speed = 0;
-    b.ended = true;
-    b.positionMs = endMs;
-    b.entry = static_cast<int32_t>(endMs / 1000);
-    lk.unlock();
-    notify(b, DvrPlaybackNews::Ended);
-    lk.lock();
-    return;
+    return windPastAnEnd(
+        b, lk, generation, target < 0,
+        [&] {
+          if (target < 0)
+            moveToPlace(b, 0, 0, 0);
+          else
+            moveToPlace(b, b.packet, b.positionMs, b.entry);
+        },
+        [&] {
+          b.positionMs = endMs;
+          b.entry = static_cast<int32_t>(endMs / 1000);
+        });
   }
   const DvrTimeSearch q = searchOf(b);
   const uint32_t packets = packetsOf(b.media), from = b.packet;
@@ -465,27 +479,14 @@ void trickTick(Playback& b, std::unique_lock<std::mutex>& lk) {
   int64_t target = b.positionMs + int64_t{b.speed} * kTrickTickMs;
   const DvrIndexEntry& last = b.entries.back();
   if (target < 0 || (b.speed > 0 && target > int64_t{last.seconds} * 1000 + 1000)) {
-    lk.unlock();
-    bool more = b.speed > 0 && growing(b);
-    lk.lock();
-    if (b.generation.load() != generation) return;
-    if (target < 0 || more) {
-      // Back at the start, or at the live end of a growing file: normal play from there.
-      b.speed = 1;
-      moveTo(b, target < 0 ? 0 : static_cast<int>(b.entries.size()) - 1);
-      if (target < 0) b.packet = 0, b.positionMs = 0;
-      lk.unlock();
-      notify(b, DvrPlaybackNews::NormalPlay);
-      lk.lock();
-      return;
-    }
-    b.speed = 0;
-    b.ended = true;
-    b.positionMs = int64_t{last.seconds} * 1000;
-    lk.unlock();
-    notify(b, DvrPlaybackNews::Ended);
-    lk.lock();
-    return;
+    const int64_t lastMs = int64_t{last.seconds} * 1000;
+    return windPastAnEnd(
+        b, lk, generation, target < 0,
+        [&] {
+          moveTo(b, target < 0 ? 0 : static_cast<int>(b.entries.size()) - 1);
+          if (target < 0) b.packet = 0, b.positionMs = 0;
+        },
+        [&] { b.positionMs = lastMs; });
   }
   b.positionMs = target;
   int i = entryAt(b, target);
