@@ -15,11 +15,12 @@
 
 namespace {
 
-constexpr int32_t kWidth = 480;
+// Room for the longest translation of the names and for a whole date and time.
+constexpr int32_t kWidth = 640;
 constexpr int32_t kHelpHeight = 34;
 constexpr int32_t kRowHeight = 32;
-const TableColumn kColumns[] = {{250, kAlignStart, kAlignCentre, kCellText, kLoadColumnName},
-                                {150, kAlignCentre, kAlignCentre, kCellText, kLoadColumnDate}};
+const TableColumn kColumns[] = {{360, kAlignStart, kAlignCentre, kCellText, kLoadColumnName},
+                                {250, kAlignCentre, kAlignCentre, kCellText, kLoadColumnDate}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_NAME}, {kHeaderString, STR_INST_DATE}};
 
 size_t indexOf(TablePos pos) { return size_t(reinterpret_cast<uintptr_t>(pos)) - 1; }

@@ -134,6 +134,8 @@ int MotorPositionDialog::classInit(Object* self, void* argument) {
   if (!(d->provider = object_create<MotorPositionProvider>(&positions))) return 0;
   if (!(d->table = tableNew(2, kColumns, kRows, kRowHeight))) return 0;
   tableSetHeaders(d->table, kHeaders);
+  // The header row above the positions: the dialog makes room for it, the help stays clear of the table.
+  widgetResize(d->table, widgetRect(d->table).width, kRows * kRowHeight + kTableHeaderHeight);
   dialogFitContent(d, kEditDialogWidth - 16, widgetRect(d->table).height + 8);
   const Rect inner = dialogInnerRect(d);
   containerAddChild(d, d->table, inner.x + (inner.width - widgetRect(d->table).width) / 2, inner.y + 4);
