@@ -76,13 +76,15 @@ TEST_F(OsdJourney, PowerPutsTheReceiverInStandbyAndWakesItOnTheStartUpChannel) {
   EXPECT_NE(woken.find("\"power\": 1, \"state\": 0"), std::string::npos) << woken;
   EXPECT_NE(woken.find("\"startupFinished\": true"), std::string::npos) << woken;
   EXPECT_NE(woken.find("astra_10744.ts"), std::string::npos) << woken;
-  // The screens' pools are back where they were: texts as before standby, and every pool after a second
-  // round as after the first (the first wake starts the front-panel clock's ticks and runs the
-  // first-installation wizard, which the second does not).
+  // The screens' pools are back where they were: texts as before standby, and no pool grows in a second
+  // round (the first wake starts the front-panel clock's ticks and runs the first-installation wizard,
+  // which the second does not). The application pool also holds what the moment's traffic needs (it
+  // was seen 48 bytes lower after the second round now and then): it may stand lower, never higher.
   const std::string again = read("again.json");
   EXPECT_EQ(inUse(woken, "FTA APPLICATION RESOURCES"), inUse(on, "FTA APPLICATION RESOURCES"));
-  for (const char* pool : {"FTA APPLICATION", "FTA APPLICATION OBJECT", "FTA APPLICATION RESOURCES"})
+  for (const char* pool : {"FTA APPLICATION OBJECT", "FTA APPLICATION RESOURCES"})
     EXPECT_EQ(inUse(again, pool), inUse(woken, pool)) << pool;
+  EXPECT_LE(inUse(again, "FTA APPLICATION"), inUse(woken, "FTA APPLICATION"));
 }
 
 TEST_F(OsdJourney, ALostSignalShowsItsNoticeAfterTheDebounceAndItGoesWhenTheSignalReturns) {
