@@ -117,9 +117,10 @@ TEST_F(RecordingsJourney, PlaybackMovesThroughTheRecordingAndEndsAtItsEnd) {
   const std::string winding = read("winding.json");
   EXPECT_NE(winding.find("\"player\": {\"mode\": 4, \"step\": 1"), std::string::npos) << winding;
   EXPECT_GE(field(player(winding), "elapsed"), 4) << winding;
-  // The end: paused by it, at the recording's end.
+  // The end: paused by it, on the last start picture: within a picture group (one second in the stream
+  // set) of the recording's end, counted in the index's whole seconds.
   EXPECT_EQ(field(player(ended), "pausedByEnd"), 1) << ended;
-  EXPECT_GE(field(player(ended), "elapsed"), total - 1) << ended;
+  EXPECT_GE(field(player(ended), "elapsed"), total - 2) << ended;
   EXPECT_NE(stopped.find("\"player\": {\"mode\": 0, \"step\": 0, \"device\": -1"), std::string::npos) << stopped;
   const std::string preview = read("preview.json");
   EXPECT_NE(preview.find("\"player\": {\"mode\": 2"), std::string::npos) << preview;
