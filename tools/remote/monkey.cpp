@@ -426,9 +426,10 @@ int monkey_play(const MonkeyRun& run) {
   if (home && onFirst && !toTvChannel(s, &measuredOn)) {
     // Another channel on air (the keys may have locked, renumbered or deleted it): the section store
     // holds that transport's tables instead, so it is left out of the comparison.
-    std::printf("[monkey] the channel of the first measure could not be put on air again: pools measured as found, "
-                "the section store (%s) left out\n",
-                pool_name(POOL_SIMAN));
+    std::printf(
+        "[monkey] the channel of the first measure could not be put on air again: pools measured as found, "
+        "the section store (%s) left out\n",
+        pool_name(POOL_SIMAN));
     sameChannel = false;
     home = goHome(s);
   }

@@ -15,14 +15,22 @@ constexpr int32_t kControlsGap = 6;  // above and below a row of controls
 // Row one: move and OK (satellite list: LIST for its filter; transponder list: TV/RADIO for what the
 // transports carry). Row two: red deletes, green adds, yellow edits, EXIT closes. Row three of the
 // satellite transponders: LIST (the combo box) and EPG (the selection) choose the satellite.
-const HelpItem kSatMoveItems[] = {{kHelpIcon, kCapUp, 4},     {kHelpIcon, kCapDown, 4},
-                                  {kHelpText, STR_HELP_SELECT, 14}, {kHelpIcon, kCapOk, 5},
-                                  {kHelpText, STR_INST_HELP_SAVE, 19}, {kHelpIcon, kCapList, 5},
-                                  {kHelpText, STR_INST_HELP_FILTER, 28}, {kHelpEnd, 0, 0}};
-const HelpItem kTransMoveItems[] = {{kHelpIcon, kCapUp, 4},     {kHelpIcon, kCapDown, 4},
-                                    {kHelpText, STR_HELP_SELECT, 14}, {kHelpIcon, kCapOk, 5},
-                                    {kHelpText, STR_INST_HELP_SAVE, 19}, {kHelpIcon, kCapTvRadio, 5},
-                                    {kHelpText, STR_TV_RADIO, 28},      {kHelpEnd, 0, 0}};
+const HelpItem kSatMoveItems[] = {{kHelpIcon, kCapUp, 4},
+                                  {kHelpIcon, kCapDown, 4},
+                                  {kHelpText, STR_HELP_SELECT, 14},
+                                  {kHelpIcon, kCapOk, 5},
+                                  {kHelpText, STR_INST_HELP_SAVE, 19},
+                                  {kHelpIcon, kCapList, 5},
+                                  {kHelpText, STR_INST_HELP_FILTER, 28},
+                                  {kHelpEnd, 0, 0}};
+const HelpItem kTransMoveItems[] = {{kHelpIcon, kCapUp, 4},
+                                    {kHelpIcon, kCapDown, 4},
+                                    {kHelpText, STR_HELP_SELECT, 14},
+                                    {kHelpIcon, kCapOk, 5},
+                                    {kHelpText, STR_INST_HELP_SAVE, 19},
+                                    {kHelpIcon, kCapTvRadio, 5},
+                                    {kHelpText, STR_TV_RADIO, 28},
+                                    {kHelpEnd, 0, 0}};
 const HelpItem kEditItems[] = {{kHelpIcon, kCapRed, 4},
                                {kHelpText, STR_INST_HELP_DELETE, 17},
                                {kHelpIcon, kCapGreen, 4},
@@ -32,10 +40,8 @@ const HelpItem kEditItems[] = {{kHelpIcon, kCapRed, 4},
                                {kHelpIcon, kCapExit, 5},
                                {kHelpText, STR_INST_HELP_CLOSE, 14},
                                {kHelpEnd, 0, 0}};
-const HelpItem kSatelliteItems[] = {{kHelpIcon, kCapList, 5},
-                                    {kHelpIcon, kCapEpg, 5},
-                                    {kHelpText, STR_INST_HELP_SATELLITE, 40},
-                                    {kHelpEnd, 0, 0}};
+const HelpItem kSatelliteItems[] = {
+    {kHelpIcon, kCapList, 5}, {kHelpIcon, kCapEpg, 5}, {kHelpText, STR_INST_HELP_SATELLITE, 40}, {kHelpEnd, 0, 0}};
 const HelpRow kSatRows[] = {{kSatMoveItems, 7}, {kEditItems, 8}};
 const HelpRow kTransRows[] = {{kTransMoveItems, 7}, {kEditItems, 8}, {kSatelliteItems, 3}};
 }  // namespace

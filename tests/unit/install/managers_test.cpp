@@ -321,7 +321,10 @@ TEST_F(Managers, HelpNamesEveryKey) {
     std::vector<int32_t> caps, absent;
   } cases[] = {
       {"satellites", +[] { return satManagerOpen(); }, {kCapList}, {kCapTvRadio, kCapEpg}},
-      {"satellite transponders", +[] { return transManagerOpen(kKindSatellite); }, {kCapTvRadio, kCapList, kCapEpg}, {}},
+      {"satellite transponders",
+       +[] { return transManagerOpen(kKindSatellite); },
+       {kCapTvRadio, kCapList, kCapEpg},
+       {}},
       {"cable transponders", +[] { return transManagerOpen(kKindCable); }, {kCapTvRadio}, {kCapList, kCapEpg}},
   };
   for (const Case& c : cases) {

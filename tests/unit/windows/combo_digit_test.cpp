@@ -111,7 +111,8 @@ TEST_F(Combo, DrawsTheCapOfItsOkOrListKey) {
     const std::vector<uint32_t> all = osd();
     std::vector<uint32_t> cap;
     for (int32_t y = r.y + 4; y < r.y + r.height - 4; y++)
-      for (int32_t x = r.x + r.width - 40; x < r.x + r.width - 8; x++) cap.push_back(all[size_t(y * kDesktopWidth + x)]);
+      for (int32_t x = r.x + r.width - 40; x < r.x + r.width - 8; x++)
+        cap.push_back(all[size_t(y * kDesktopWidth + x)]);
     return cap;
   };
   const std::vector<uint32_t> none = capPixels(kKeyFav);
