@@ -165,7 +165,14 @@ void hangReport(const MonkeyRun& run, uint64_t index, const char* what) {
   const int queued = eventQueueKinds(kinds, 16);
   for (int i = 0; i < queued; i++) std::printf("%s%d", i ? " " : "[monkey] queued event kinds: ", kinds[i]);
   if (queued) std::printf("\n");
-  std::printf("%s\n", widgetProbe_tree().c_str());
+  std::fflush(stdout);
+  // The widget tree needs the toolkit lock: a task stuck while holding it would stop the report too.
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  while (guiLockHeld() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (guiLockHeld())
+    std::printf("[monkey] the toolkit lock stays held (a task waits for a lock another holds?): no widget tree\n");
+  else
+    std::printf("%s\n", widgetProbe_tree().c_str());
   std::fflush(stdout);
 }
 

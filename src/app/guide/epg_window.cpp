@@ -108,12 +108,14 @@ int tuneBody(void* user) {
   RecordRef<Channel> c = channelById(id);
   if (!c) return 1;
   providerSetCollecting(epg->provider, false);
-  tvSelectChannel(c.get(), kTvMain, c->radio ? 1 : 0, true);
-  while (tvChanging()) process_sleep(100);
+  // The change goes on by itself: the guide waits for its end only while it stays open, so closing
+  // it never waits for a tuning.
+  tvSelectChannel(c.get(), kTvMain, c->radio ? 1 : 0, false);
+  std::unique_lock lock(epg->tuneLock);
+  while (tvChanging() && !epg->tuneStop) epg->tuneWake.wait_for(lock, std::chrono::milliseconds(20));
   providerSetCollecting(epg->provider, true);
-  std::lock_guard lock(epg->tuneLock);
   ++epg->tunes;
-  return 1;
+  return epg->tuneStop ? 0 : 1;
 }
 
 void requestTune(EPG* epg) {

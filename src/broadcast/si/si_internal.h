@@ -1,5 +1,6 @@
 #pragma once
 // The SI manager's state, shared by its files.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -51,8 +52,9 @@ struct SiState {
   SiInput inputs[kSiInputs];
   int current = 0;
   int variant = 5;
-  SiAcceptHook acceptHook = nullptr;
-  SiDiskPresentHook diskPresent = nullptr;
+  // Set by their owners at any time, called without `lock`.
+  std::atomic<SiAcceptHook> acceptHook{nullptr};
+  std::atomic<SiDiskPresentHook> diskPresent{nullptr};
   SiMonitored main, pip;
   SiTableCallback secondary = nullptr;
   int monitorTask = -1;
@@ -62,6 +64,8 @@ struct SiState {
 };
 
 SiState& si_state();
+// Asks the disk hook (it reads the configuration under the store lock): never with `lock` held, or a
+// task holding the store lock and waiting for `lock` deadlocks with it.
 bool si_diskPresent();
 // A section filter of the input (callback siSectionArrived unless given): index, -1 when no filter
 // is free, -2 when the input already filters the PID. extension -1: any table_id_extension.

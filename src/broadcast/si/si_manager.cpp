@@ -17,7 +17,10 @@ SiState& si_state() {
   return *state;
 }
 
-bool si_diskPresent() { return si_state().diskPresent && si_state().diskPresent(); }
+bool si_diskPresent() {
+  const SiDiskPresentHook hook = si_state().diskPresent.load();
+  return hook && hook();
+}
 
 void si_freeFilter(int& filter) {
   if (filter >= 0) demux_free(filter);
@@ -65,10 +68,9 @@ struct ClockSetting {
 };
 
 // The clock a time section sets (lock held; the clock itself is set after unlocking, since telling
-// the clock's listener may wait).
-ClockSetting onTimeSection(SiInput& in, const uint8_t* s, int length) {
-  SiState& st = si_state();
-  if (st.acceptHook && !st.acceptHook(s, length)) {
+// the clock's listener may wait). A time section the accept hook refused sets none.
+ClockSetting onTimeSection(SiInput& in, const uint8_t* s, int length, bool refused) {
+  if (refused) {
     if (in.tot >= 0) demux_start(in.tot);  // vetoed: the one-shot filter waits for the next one
     return {};
   }
@@ -90,7 +92,8 @@ ClockSetting onTimeSection(SiInput& in, const uint8_t* s, int length) {
   }
   Date date = date_fromMjd((s[3] << 8) | s[4]);
   int year = date.year;
-  if ((st.variant == 0 || st.variant == 4 || st.variant == 8) && year < 2008) year = 2008;
+  const int variant = si_state().variant;
+  if ((variant == 0 || variant == 4 || variant == 8) && year < 2008) year = 2008;
   in.clockSet = true;  // once per tuning: the looping file would otherwise hold the clock still
   si_freeFilter(in.tot);
   return {year - 1900, date.month - 1, date.day, bcd(s[5]), bcd(s[6]), bcd(s[7]), code};
@@ -173,20 +176,14 @@ void storeSection(int input, SiInput& in, int filter, const uint8_t* s);
 
 }  // namespace
 
-void siSetDiskPresentHook(SiDiskPresentHook hook) {
-  std::lock_guard lock(si_state().lock);
-  si_state().diskPresent = hook;
-}
+void siSetDiskPresentHook(SiDiskPresentHook hook) { si_state().diskPresent = hook; }
 
 void siSetProductVariant(int variant) {
   std::lock_guard lock(si_state().lock);
   si_state().variant = variant;
 }
 
-void siSetAcceptHook(SiAcceptHook hook) {
-  std::lock_guard lock(si_state().lock);
-  si_state().acceptHook = hook;
-}
+void siSetAcceptHook(SiAcceptHook hook) { si_state().acceptHook = hook; }
 
 int si_startFilter(int input, uint16_t pid, uint16_t selector, int extension, uint32_t timeout, uint32_t mode,
                    DemuxCallback callback) {
@@ -211,6 +208,7 @@ int si_startFilter(int input, uint16_t pid, uint16_t selector, int extension, ui
 int siStartInput(int input, bool startFilters) {
   if (input < 0 || input >= kSiInputs) return -1;
   SiState& st = si_state();
+  const bool disk = si_diskPresent();
   {
     std::lock_guard lock(st.lock);
     st.current = input;
@@ -230,7 +228,7 @@ int siStartInput(int input, bool startFilters) {
   in.sdt = si_startFilter(input, 0x0011, 0x42, -1, 1000, DEMUX_CONTINUOUS);
   in.nit = si_startFilter(input, 0x0010, 0x40, -1, 1000, DEMUX_CONTINUOUS);
   in.cat = si_startFilter(input, 0x0001, 0x01, -1, 1000, DEMUX_CONTINUOUS);
-  if (!si_diskPresent()) in.eitPf = si_startFilter(input, 0x0012, kSelectAnyButMatch, -1, 2000, DEMUX_CONTINUOUS);
+  if (!disk) in.eitPf = si_startFilter(input, 0x0012, kSelectAnyButMatch, -1, 2000, DEMUX_CONTINUOUS);
   return 0;
 }
 
@@ -239,6 +237,9 @@ void siSectionArrived(int filter, const uint8_t* s, int length) {
   if (input < 0 || input >= kSiInputs) return;
   SiState& st = si_state();
   ClockSetting clock;
+  const SiAcceptHook accept = st.acceptHook.load();
+  const bool refused = accept && s && si_sectionValid(s, length) && (si_tableId(s) == 0x70 || si_tableId(s) == 0x73) &&
+                       !accept(s, length);
   {
     std::lock_guard lock(st.lock);
     SiInput& in = st.inputs[input];
@@ -250,7 +251,7 @@ void siSectionArrived(int filter, const uint8_t* s, int length) {
     if (!si_sectionValid(s, length)) return;
     int table = si_tableId(s);
     if (table != 0x70 && table != 0x73) return storeSection(input, in, filter, s);
-    if (!in.clockSet) clock = onTimeSection(in, s, length);
+    if (!in.clockSet) clock = onTimeSection(in, s, length, refused);
   }
   if (clock.year >= 0)
     clock_set(clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second, clock.code);
@@ -332,14 +333,15 @@ SiTable* siGetSdt(int input) { return si_copyTable(input, sdtName, nullptr); }
 int siSetScheduleWanted(bool on, int input, bool force) {
   if (input < 0 || input >= kSiInputs) return -1;
   SiState& st = si_state();
+  const bool disk = si_diskPresent();
   std::lock_guard lock(st.lock);
-  if (!force && si_diskPresent()) return 0;
+  if (!force && disk) return 0;
   SiInput& in = st.inputs[input];
   in.scheduleWanted = on;
   si_freeFilter(in.eitPf);
   si_freeFilter(in.schedule);
   if (on)
-    in.schedule = si_startFilter(input, 0x0012, si_diskPresent() ? kSelectEitPfSchedActual : kSelectSchedActual, -1,
-                                 1000, DEMUX_CONTINUOUS);
+    in.schedule =
+        si_startFilter(input, 0x0012, disk ? kSelectEitPfSchedActual : kSelectSchedActual, -1, 1000, DEMUX_CONTINUOUS);
   return 0;
 }

@@ -65,9 +65,10 @@ void multiArrived(int filter, const uint8_t* s, int length) {
 SiTable* siNextScheduleBatch(int input) {
   if (input < 0 || input >= kSiInputs) return nullptr;
   SiState& st = si_state();
+  const bool disk = si_diskPresent();
   std::lock_guard lock(st.lock);
   SiInput& in = st.inputs[input];
-  if (!si_diskPresent() && !in.scheduleWanted) return nullptr;
+  if (!disk && !in.scheduleWanted) return nullptr;
   Skip skip{in.scheduleCursor};
   SiTable* batch = siStore_copyMatching(&in.store, "EIT_SCHED_", afterCursor, &skip, kBatch);
   in.scheduleCursor = batch ? in.scheduleCursor + siTable_count(batch) : 0;

@@ -35,6 +35,8 @@ void tvChangeChannel(TvControl& tv, int kind, int input);
 // Queues a change for the tuner task; with wait, returns once it is done.
 void tvQueueChange(int kind, int input, bool wait);
 void tvStopTasks();
+// Lets the tasks take requests again after tvStopTasks (a new instance).
+void tvOpenTasks();
 // Arms the present/following refresh with the instance's pending delay (none when it is 0); when it
 // fires the parental check runs again and re-arms it. tvStopRefresh ends it (tvStopTasks does).
 void tvArmRefresh(TvControl& tv);

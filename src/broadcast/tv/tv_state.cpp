@@ -161,6 +161,7 @@ TvControl* tvControl() {
     g_tv = std::move(held);
   }
   TvControl& tv = *g_tv.get();
+  tvOpenTasks();
   {
     std::lock_guard tvGuard(tv.lock);
     rebuild(tv, tv.storedNumber);

@@ -41,7 +41,12 @@ class Task {
   ~Task() { stop(); }
 
   void post(Request r) {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
+    if (closed_) {
+      guard.unlock();
+      release(r);
+      return;
+    }
     if (!thread_.joinable()) {
       running_ = true;
       thread_ = std::thread([this, generation = ++generation_] { loop(generation); });
@@ -77,10 +82,12 @@ class Task {
   }
   // Ends the task's thread. A request posted meanwhile starts a fresh thread (a new generation) that
   // the ending one never competes with; the ending thread is joined, or let go when it stops itself.
-  void stop() {
+  // `close` also refuses every later request until `open` (the state the handlers use is going away).
+  void stop(bool close = false) {
     std::thread ending;
     {
       std::lock_guard guard(lock_);
+      closed_ = closed_ || close;
       running_ = false;
       ++generation_;
       ending = std::move(thread_);
@@ -100,6 +107,10 @@ class Task {
   bool running() {
     std::lock_guard guard(lock_);
     return running_;
+  }
+  void open() {
+    std::lock_guard guard(lock_);
+    closed_ = false;
   }
   bool onTask() {
     std::lock_guard guard(lock_);
@@ -143,6 +154,7 @@ class Task {
   std::thread thread_;
   bool running_ = false;
   bool handling_ = false;
+  bool closed_ = false;
 };
 
 std::atomic<uint32_t> g_changing{0};
@@ -309,11 +321,19 @@ void tvStopTasks() {
     std::lock_guard guard(g_monitorLock);
     g_monitoredService = 0, g_monitoredInput = -1;
   }
-  // The tuner task posts to the others (watchdog, panel) and arms the refresh: it stops first.
-  tunerTask().stop();
+  // The tuner task posts to the others (watchdog, panel) and arms the refresh: it stops first. Each is
+  // closed, so a late request (a refresh, a guide's tuning) cannot start it again on a state that
+  // shutdown drops next.
+  tunerTask().stop(true);
   tvStopRefresh();
-  watchdogTask().stop();
-  panelTask().stop();
+  watchdogTask().stop(true);
+  panelTask().stop(true);
+}
+
+void tvOpenTasks() {
+  tunerTask().open();
+  watchdogTask().open();
+  panelTask().open();
 }
 
 int tvChangeCount() { return static_cast<int>(g_changeCount); }

@@ -283,6 +283,24 @@ TEST_F(TvChange, HooksTracksAndPmtsChangeWhileTheTunerTaskWorks) {
   EXPECT_GT(tvChangeCount(), 0);
 }
 
+TEST_F(TvChange, AChangeAskedOnceTheTasksStoppedIsRefusedUntilANewInstance) {
+  ASSERT_TRUE(tvControl());
+  ASSERT_TRUE(waitFor([] { return !tvChanging(); }));
+  const int before = tvChangeCount();
+  tvStopTasks();
+  // Late requests (a refresh, a guide's tuning) while the instance is being dropped.
+  tvStepChannel(1, false, true);
+  tvQueueChange(kTvMain, -1, true);
+  EXPECT_FALSE(tvChanging());
+  EXPECT_EQ(tvChangeCount(), before);
+  tvShutdown();
+  ASSERT_TRUE(tvControl());
+  ASSERT_TRUE(waitFor([] { return !tvChanging(); }));
+  const int again = tvChangeCount();
+  tvQueueChange(kTvMain, -1, true);
+  EXPECT_EQ(tvChangeCount(), again + 1);
+}
+
 TEST_F(TvChange, NoChannelStopsAcquisitionWithoutError) {
   Records<Channel>::closeAndDelete();
   Records<Channel>::open();
