@@ -257,7 +257,8 @@ void tvResume(bool select) {
     tvPanelRefresh(nullptr);
     return;
   }
-  if (select) tvChangeChannel(*tv, kTvMain, -1);
+  // On the tuner task: the callers are the toolkit's (a key must not wait for a tuning).
+  if (select) tvQueueChange(kTvMain, -1, false);
 }
 
 bool tvBusy() {

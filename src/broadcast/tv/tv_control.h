@@ -158,6 +158,8 @@ int tvInputOfPath(const TvPath* path);
 void tvRefreshLists();
 void tvRemoveTransport(uint32_t transportId);
 void tvStop();
+// Lets TV control work again after tvStop; with select, the channel on air is tuned again (queued for
+// the tuner task).
 void tvResume(bool select);
 bool tvBusy();
 bool tvChanging();
