@@ -21,6 +21,7 @@
 #include "gui/core/event_manager.h"
 #include "gui/core/gui_lock.h"
 #include "gui/core/keys.h"
+#include "gui/windows/message_prompt.h"
 #include "host/root.h"
 #include "pvr/recordings/dvr_player.h"
 #include "pvr/recordings/recording_control.h"
@@ -224,11 +225,15 @@ Wait playKey(Segment& s, uint64_t index) {
   return result;
 }
 
+// The manager's own notice may keep the focus at TV: a notice that stays (a locked channel with the
+// notice time "always") hides with its cause only, and it hands every key on to the manager.
 bool atTv() {
   GuiLockGuard lock;
   OSDManager* m = osdManagerPeek();
   Desktop* desktop = desktopPeek();
-  return m && desktop && power_isOn() && m->stateId == OSD_STATE_TV && desktopFocus(desktop) == m;
+  if (!m || !desktop || !power_isOn() || m->stateId != OSD_STATE_TV) return false;
+  Widget* focus = desktopFocus(desktop);
+  return focus == m || (focus && focus == osdNoticePrompt(m));
 }
 
 // A key of the harness's own (the way home, the channel the pools are measured on): not one of the
@@ -258,7 +263,7 @@ bool goHome(Segment& s) {
     // What goes by itself (the volume display, a notice) is given the time to.
     if (waitFor(std::chrono::milliseconds(1500), atTv) != Wait::TimedOut) break;
     // Some screens leave with BACK or MENU only; EXIT comes first and most.
-    const uint16_t code = tries % 4 == 3 ? kKeyBack : tries % 8 == 7 ? kKeyMenu : kKeyExit;
+    const uint16_t code = tries % 8 == 7 ? kKeyMenu : tries % 4 == 3 ? kKeyBack : kKeyExit;
     if (!homeKey(s, code)) return false;
     noteScreens(s);
   }
