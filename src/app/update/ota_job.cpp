@@ -217,5 +217,12 @@ int otaRun(void* user) {
   if (cancelled(job) && outcome != kOtaReceived && outcome != kOtaSent) outcome = kOtaCancelled;
   job->outcome = outcome;
   job->finished = true;
+  int32_t running = 0;
+  if (!job->stage.compare_exchange_strong(running, 1) && job->release) job->release(job);
   return 0;
+}
+
+bool otaLeave(OtaJob* job) {
+  int32_t running = 0;
+  return job->stage.compare_exchange_strong(running, 2);
 }

@@ -66,9 +66,17 @@ struct OtaJob {
   bool offerKnown = false;                 // the configuration's update request already held the offer found
   uint8_t header[kModuleHeaderSize] = {};  // kOtaModuleHeader's
   DVBScanner* scanner = nullptr;           // the broadcast check's, made and destroyed by the dialog
+  // 0 while the body runs, 1 once it ended, 2 when the dialog went first and left the job to the body,
+  // which then frees it with `release` (a closing dialog never waits for a tuning).
+  std::atomic<int32_t> stage{0};
+  void (*release)(OtaJob* job) = nullptr;
 
   ~OtaJob();  // frees the package and the block
 };
+
+// The dialog goes while the body may still run: true when the job is now the body's to free (it still
+// ran), false when the body had ended (the caller frees the job).
+bool otaLeave(OtaJob* job);
 
 // The task name of a mode ("appOTACheckSerialUpload" …); null for a mode that runs nothing.
 const char* otaTaskName(int32_t mode);

@@ -124,6 +124,21 @@ void cancel(OTAProgressDialog* d) {
   if (d->job->scanner) scanStop(d->job->scanner);
 }
 
+// The broadcast check's scanner goes; the check tuned away from the channel on air, which comes back
+// unless the receiver went into standby meanwhile.
+void dropScanner(OtaJob* job) {
+  if (!job->scanner) return;
+  object_delete(job->scanner);
+  job->scanner = nullptr;
+  if (power_isOn()) tvResume(true);
+}
+
+// A job its dialog left to the task: freed there once the body ends.
+void releaseLeftJob(OtaJob* job) {
+  dropScanner(job);
+  delete job;
+}
+
 // Waits for the task and takes the job from the dialog; null when the task never ends (the job is
 // then left to it: a leak, never a use after free).
 std::unique_ptr<OtaJob> takeJob(OTAProgressDialog* d) {
@@ -132,11 +147,7 @@ std::unique_ptr<OtaJob> takeJob(OTAProgressDialog* d) {
   d->thread = nullptr;
   OtaJob* job = std::exchange(d->job, nullptr);
   if (!job || !ended) return nullptr;
-  if (job->scanner) {
-    object_delete(job->scanner);
-    job->scanner = nullptr;
-    tvResume(true);  // the check tuned away from the channel on air
-  }
+  dropScanner(job);
   return std::unique_ptr<OtaJob>(job);
 }
 
@@ -183,6 +194,7 @@ int OTAProgressDialog::classInit(Object* self, void* argument) {
   d->handleEvent = handleEvents;
   d->job = new OtaJob();
   d->job->mode = mode;
+  d->job->release = releaseLeftJob;
   if (mode == kOtaModuleHeader) {
     if (!argument) return 0;  // a header must come with the request
     std::copy_n(static_cast<const OtaRequest*>(argument)->header, kModuleHeaderSize, d->job->header);
@@ -209,6 +221,13 @@ void OTAProgressDialog::classDestroy(Object* self) {
   auto* d = static_cast<OTAProgressDialog*>(self);
   ticksStop(d);
   cancel(d);
+  // Closed under way (standby, a screen that opens): the task ends its tuning on its own and frees
+  // the job; the dialog does not wait for it.
+  if (d->job && d->thread && threadState(d->thread) != kThreadCreated && otaLeave(d->job)) {
+    d->job = nullptr;
+    object_delete(d->thread);
+    d->thread = nullptr;
+  }
   takeJob(d);
   widgetDestroy(d->status);
   widgetDestroy(d->bar);

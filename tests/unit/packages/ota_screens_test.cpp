@@ -2,6 +2,8 @@
 // the chosen step in the progress dialog, whose task runs for real; a received package is offered and
 // installed (or refused whole), and the other steps end with their message.
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/osd/osd_screens.h"
@@ -31,12 +33,22 @@ struct FakeLink {
   bool forever = false;
   std::vector<uint8_t> request;
   int calls = 0;
+  // A transfer that holds the task (as a tuning does) until `held` is cleared, at most 5 s.
+  std::mutex gateLock;
+  std::condition_variable gate;
+  bool held = false, inside = false, timedOut = false;
 };
 FakeLink* g_link = nullptr;
 
 LinkStatus fakeTransfer(const uint8_t* request, int32_t size, LinkProgress progress, void* user, uint8_t** block,
                         int32_t* blockSize) {
   FakeLink& link = *g_link;
+  {
+    std::unique_lock lock(link.gateLock);
+    link.inside = true;
+    link.gate.notify_all();
+    if (!link.gate.wait_for(lock, std::chrono::seconds(5), [&link] { return !link.held; })) link.timedOut = true;
+  }
   link.request.assign(request, request + size);
   if (!progress(user, 10 * ++link.calls)) return kLinkCancelled;
   if (link.forever || link.calls <= link.waitingSteps) {
@@ -176,6 +188,55 @@ TEST_F(OtaScreens, ExitCancelsAWaitingTransfer) {
   keys({kKeyExit});
   waitForTheOutcome();
   EXPECT_EQ(top(), "");  // nothing to tell after a cancel
+}
+
+// Closed while its task is held (standby closes it during the start-up check's tuning), the dialog
+// goes at once; the task ends on its own and frees the job.
+// The job's release, noted: the task ends its part there.
+struct Released {
+  std::mutex lock;
+  std::condition_variable told;
+  bool released = false;
+  void (*release)(OtaJob*) = nullptr;
+} g_released;
+
+void noteRelease(OtaJob* job) {
+  g_released.release(job);
+  std::lock_guard lock(g_released.lock);
+  g_released.released = true;
+  g_released.told.notify_all();
+}
+
+TEST_F(OtaScreens, ClosingDoesNotWaitForABusyTask) {
+  FakeLink link;
+  link.forever = true;
+  link.held = true;
+  g_link = &link;
+  UpdateLink ops;
+  ops.serialTransfer = fakeTransfer;
+  updateLink_set(&ops);
+  start(kOtaSerialDownload);
+  {
+    std::unique_lock lock(link.gateLock);
+    ASSERT_TRUE(link.gate.wait_for(lock, std::chrono::seconds(10), [&link] { return link.inside; }));
+  }
+  ASSERT_EQ(top(), "OTAProgressDialog");
+  auto* dialog = static_cast<OTAProgressDialog*>(desktopTopWindow(desktop));
+  ASSERT_NE(dialog->job, nullptr);
+  g_released.released = false;
+  g_released.release = dialog->job->release;
+  dialog->job->release = noteRelease;  // the task waits at the gate: it reads this later
+  widgetDestroy(dialog);
+  {
+    std::lock_guard lock(link.gateLock);
+    EXPECT_FALSE(link.timedOut) << "the dialog waited for its task";
+    link.held = false;
+    link.gate.notify_all();
+  }
+  EXPECT_EQ(top(), "");
+  std::unique_lock lock(g_released.lock);
+  EXPECT_TRUE(g_released.told.wait_for(lock, std::chrono::seconds(20), [] { return g_released.released; }))
+      << "the task never freed the job";
 }
 
 TEST_F(OtaScreens, OtherStepsEndWithTheirMessage) {
