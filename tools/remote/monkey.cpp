@@ -247,31 +247,44 @@ bool homeKey(Segment& s, uint16_t code) {
 // EXIT until the on-screen manager is in its TV state with nothing open over the picture, out of
 // standby; then the picture settles. False when it could not be reached.
 bool goHome(Segment& s) {
+  auto fails = [](const char* why) {
+    std::printf("[monkey] on the way home: %s\n", why);
+    return false;
+  };
   for (auto until = Clock::now() + std::chrono::seconds(60); !shell_isRunning() && Clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done) return false;
+  if (waitFor(std::chrono::seconds(60), [] { return input_isEnabled(); }) != Wait::Done)
+    return fails("keys stay disabled");
   if (!power_isOn() && !homeKey(s, kKeyPower)) return false;
-  if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done) return false;
+  if (waitFor(std::chrono::seconds(10), [] { return power_isOn() != 0; }) != Wait::Done)
+    return fails("the receiver stays in standby");
   // Playback and recordings hold the manager in its recorder state: they stop first, as a user would
   // stop them before leaving the receiver; a recording a key is still starting (on the manager's jobs
   // task) first gets there.
   waitFor(std::chrono::seconds(30), [] { return !osdJobPending(); });
   playerStop();
   recordingStopAll();
-  for (int tries = 0; !atTv(); ++tries) {
-    if (tries == 40) return false;
-    // What goes by itself (the volume display, a notice) is given the time to.
-    if (waitFor(std::chrono::milliseconds(1500), atTv) != Wait::TimedOut) break;
-    // Some screens leave with BACK or MENU only; EXIT comes first and most.
-    const uint16_t code = tries % 8 == 7 ? kKeyMenu : tries % 4 == 3 ? kKeyBack : kKeyExit;
-    if (!homeKey(s, code)) return false;
-    noteScreens(s);
+  // A start-up opens its first screen (the installation menu) through an event once it ends, so the
+  // manager may be at TV for a moment before: TV counts once it stays after the last EXIT.
+  for (int rounds = 0; rounds < 3; ++rounds) {
+    for (int tries = 0; !atTv(); ++tries) {
+      if (tries == 40) return fails("40 keys did not reach TV");
+      // What goes by itself (the volume display, a notice) is given the time to.
+      if (waitFor(std::chrono::milliseconds(1500), atTv) != Wait::TimedOut) break;
+      // Some screens leave with BACK or MENU only; EXIT comes first and most.
+      const uint16_t code = tries % 8 == 7 ? kKeyMenu : tries % 4 == 3 ? kKeyBack : kKeyExit;
+      if (!homeKey(s, code)) return false;
+      noteScreens(s);
+    }
+    // One more EXIT closes what shows over the picture without the focus (the channel bar).
+    if (!homeKey(s, kKeyExit)) return false;
+    waitFor(std::chrono::seconds(10), [] { return holds({"not", "widget", "ChannelBar", "shown"}); });
+    waitFor(std::chrono::seconds(20), [] { return holds({"tv-settled"}); });
+    if (waitFor(std::chrono::seconds(5), [] { return eventQueueLength() == 0; }) != Wait::Done)
+      return fails("the event queue stays busy");
+    if (atTv()) return true;
   }
-  // One more EXIT closes what shows over the picture without the focus (the channel bar).
-  if (!homeKey(s, kKeyExit)) return false;
-  waitFor(std::chrono::seconds(10), [] { return holds({"not", "widget", "ChannelBar", "shown"}); });
-  waitFor(std::chrono::seconds(20), [] { return holds({"tv-settled"}); });
-  return waitFor(std::chrono::seconds(5), [] { return eventQueueLength() == 0; }) == Wait::Done && atTv();
+  return fails("TV did not stay");
 }
 
 // Puts a TV channel on air by its number on the digit keys and goes home again: the pools are
