@@ -99,6 +99,12 @@ class OtaScreens : public PackageTest {
     }
     ASSERT_NE(top(), "OTAProgressDialog");
   }
+  // The serial link answers through the fake.
+  void useLink(FakeLink& link) {
+    g_link = &link;
+    ops.serialTransfer = fakeTransfer;
+    updateLink_set(&ops);
+  }
   std::string shown() {
     Widget* w = desktopTopWindow(desktop);
     return w ? w->shownText() : "";
@@ -106,6 +112,7 @@ class OtaScreens : public PackageTest {
   static std::string text(int32_t id) { return windowsUtf8(resString(id)); }
 
   int64_t inUse = 0;
+  UpdateLink ops;
 };
 
 TEST_F(OtaScreens, UsbPackageIsInstalledAfterTheQuestion) {
@@ -158,10 +165,7 @@ TEST_F(OtaScreens, SerialDownloadThroughALink) {
   FakeLink link;
   const std::string block = userDbBlock();
   link.answer.assign(block.begin(), block.end());
-  g_link = &link;
-  UpdateLink ops;
-  ops.serialTransfer = fakeTransfer;
-  updateLink_set(&ops);
+  useLink(link);
   change();
   const std::map<std::string, std::string> changed = files();
   start(kOtaSerialDownload);
@@ -179,10 +183,7 @@ TEST_F(OtaScreens, SerialDownloadThroughALink) {
 TEST_F(OtaScreens, ExitCancelsAWaitingTransfer) {
   FakeLink link;
   link.forever = true;
-  g_link = &link;
-  UpdateLink ops;
-  ops.serialTransfer = fakeTransfer;
-  updateLink_set(&ops);
+  useLink(link);
   start(kOtaSerialDownload);
   ASSERT_EQ(top(), "OTAProgressDialog");
   keys({kKeyExit});
@@ -190,8 +191,6 @@ TEST_F(OtaScreens, ExitCancelsAWaitingTransfer) {
   EXPECT_EQ(top(), "");  // nothing to tell after a cancel
 }
 
-// Closed while its task is held (standby closes it during the start-up check's tuning), the dialog
-// goes at once; the task ends on its own and frees the job.
 // The job's release, noted: the task ends its part there.
 struct Released {
   std::mutex lock;
@@ -207,14 +206,13 @@ void noteRelease(OtaJob* job) {
   g_released.told.notify_all();
 }
 
+// Closed while its task is held (standby closes it during the start-up check's tuning), the dialog
+// goes at once; the task ends on its own and frees the job.
 TEST_F(OtaScreens, ClosingDoesNotWaitForABusyTask) {
   FakeLink link;
   link.forever = true;
   link.held = true;
-  g_link = &link;
-  UpdateLink ops;
-  ops.serialTransfer = fakeTransfer;
-  updateLink_set(&ops);
+  useLink(link);
   start(kOtaSerialDownload);
   {
     std::unique_lock lock(link.gateLock);
