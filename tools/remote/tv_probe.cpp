@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/si/si_manager.h"
 #include "broadcast/tv/tv_control.h"
 #include "conditions.h"
 #include "dump.h"
+#include "gui/core/gui_lock.h"
 #include "runtime/text/utf8.h"
 
 namespace {
@@ -30,6 +32,13 @@ std::string siOf(int input) {
   return out;
 }
 
+// The subtitle track of the channel the user chose (bit 7 of its kind), from 1; 0 when none is.
+int chosenSubtitleTrack(const Channel& c) {
+  for (size_t i = 0; i < c.subtitles.size(); ++i)
+    if (c.subtitles[i].kind & 0x80) return int(i) + 1;
+  return 0;
+}
+
 void section(std::string* out) {
   TvControl* tv = tvControl();
   if (!tv) {
@@ -43,10 +52,13 @@ void section(std::string* out) {
   if (c)
     *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) +
             ", \"name\": " + jsonString(wstr_toUtf8String(c->name.c_str())) + ", \"serviceId\": " + num(c->serviceId) +
-            ", \"transport\": " + num(c->transportId) + ", \"videoPid\": " + num(c->videoPid) + "}";
+            ", \"transport\": " + num(c->transportId) + ", \"videoPid\": " + num(c->videoPid) +
+            ", \"subtitleTracks\": " + num(c->subtitles.size()) + ", \"subtitleTrack\": " +
+            num(chosenSubtitleTrack(*c.get())) + ", \"subtitlePid\": " + num(c->subtitlePid) + "}";
   else
     *out += "null";
-  *out += ", \"held\": " + num(tvParentalHeldChannel()) + ", \"mainInput\": " + num(tvMainInput()) + ", \"paths\": [";
+  *out += ", \"dvbSubtitles\": " + num(avDeviceControl().record().dvbSubtitlesRunning) +
+          ", \"held\": " + num(tvParentalHeldChannel()) + ", \"mainInput\": " + num(tvMainInput()) + ", \"paths\": [";
   for (int i = 0; i < kTvInputs; ++i) {
     TvPath* p = tvPath(i);
     *out += std::string(i ? ", " : "") + "{\"input\": " + num(i) + ", \"channel\": " + num(p->channelId) +
@@ -102,6 +114,17 @@ bool held(const Args& args, std::string* error) {
   return want ? c && heldChannel == c->serial : heldChannel == 0;
 }
 
+// DVB subtitles run on the channel on air with its subtitle track TRACK (from 1) chosen; 0: none run.
+bool subtitlesOn(const Args& args, std::string* error) {
+  long long track = 0;
+  if (args.size() != 1 || !parseInt(args[0], &track) || track < 0) return *error = "usage: subtitles-on TRACK", false;
+  GuiLockGuard lock;  // the track is chosen on the event task under the toolkit lock
+  const bool running = avDeviceControl().record().dvbSubtitlesRunning;
+  if (track == 0) return !running;
+  RecordRef<Channel> c = tvCurrentChannel();
+  return running && c && chosenSubtitleTrack(*c.get()) == track && c->subtitlePid == c->subtitles[track - 1].pid;
+}
+
 std::string report() {
   std::string out = "tv: ";
   section(&out);
@@ -121,6 +144,10 @@ void tvProbe_register() {
                       report);
   remote_addCondition("tv-held", "tv-held 0|1: the parental check holds the channel on air back (1) or nothing (0)", 1,
                       held, report);
+  remote_addCondition("subtitles-on",
+                      "subtitles-on TRACK: DVB subtitles run on the channel on air with its subtitle track TRACK (from "
+                      "1) chosen; 0: none run",
+                      1, subtitlesOn, report);
   remote_addCondition("tv-file", "tv-file PATH: the main input's tuner receives the stream file PATH", 1, tunedFile,
                       report);
 }

@@ -45,18 +45,25 @@ int32_t lineHeight() {
 bool validStyle(int32_t s) { return s >= kBarStyleFirst && s <= kBarStyleLast; }
 
 // Height of the bar: the style's number of font lines plus its margins, and the long-text page.
-int32_t barHeight(const ChannelBar* bar) {
+int32_t barHeight(int32_t style, int32_t extended) {
   const int32_t h = lineHeight();
-  switch (bar->style) {
+  switch (style) {
     case 1:
       return h * 4 + 48;
     case 3:
-      return h * 4 + 40 + (bar->extended ? h * kTextRows : 0);
+      return h * 4 + 40 + (extended ? h * kTextRows : 0);
     case 4:
       return h * 9 + 32;
     default:
-      return h * 5 + 32 + (bar->extended ? h * kTextRows : 0);
+      return h * 5 + 32 + (extended ? h * kTextRows : 0);
   }
+}
+
+// The bar's own rectangle: styles 1-3 centred, style 4 the whole width, the bottom edge at y 528.
+Rect barRect(int32_t style, int32_t extended) {
+  const int32_t width = style == 4 ? kDesktopWidth : kBarWidth;
+  const int32_t height = barHeight(style, extended);
+  return Rect{style == 4 ? 0 : (kDesktopWidth - width) / 2, kBottom - height, width, height};
 }
 
 void place(ChannelBar* bar) {
@@ -68,10 +75,9 @@ void place(ChannelBar* bar) {
     if (bar->quality) widgetSetBounds(bar->quality, right - kSignalWidth - kInset, y, kSignalWidth, 16);
     return;
   }
-  const int32_t width = bar->style == 4 ? kDesktopWidth : kBarWidth;
-  const int32_t height = barHeight(bar);
-  const int32_t x = bar->style == 4 ? 0 : (kDesktopWidth - width) / 2;
-  widgetSetBounds(bar, x, kBottom - height, width, height);
+  const Rect r = barRect(bar->style, bar->extended);
+  const int32_t x = r.x, width = r.width;
+  widgetSetBounds(bar, r.x, r.y, r.width, r.height);
   const int32_t barsY = kBottom - kInset - 20;
   if (bar->style == 1) {
     widgetSetBounds(bar->level, x + kInset, barsY, width - 2 * kInset, 16);
@@ -538,4 +544,15 @@ void channelBarHide(ChannelBar* bar) {
   bar->extended = 0;
   releaseContents(bar);
   place(bar);
+}
+
+std::vector<Rect> channelBarReach(int32_t style) {
+  if (!validStyle(style)) style = kBarStyleConfigured;
+  const Rect bar = barRect(style, style == 2 || style == 3);
+  std::vector<Rect> out{bar, Rect{kMosaicBarX, kMosaicBarY, kMosaicBarWidth, kMosaicBarHeight}};
+  // The status box (styles 2, 3) or the detail window (style 1) and the linked-service mark under it
+  // grow downwards at most to the bar's top.
+  if (style != 4) out.push_back(Rect{kStatusX, kStatusY, kStatusWidthMax, bar.y - kStatusY});
+  out.push_back(Rect{(kDesktopWidth - kLinkWidthMax) / 2, kLinkMarkY, kLinkWidthMax, bar.y - kLinkMarkY});
+  return out;
 }

@@ -9,6 +9,7 @@
 
 #include "app/channelbar/bar_content.h"
 #include "broadcast/si/pmt_mosaic.h"
+#include "gui/core/rect.h"
 #include "gui/core/widget_container.h"
 
 class CIMosaicLinkDialog;
@@ -83,5 +84,9 @@ CIMosaicLinkDialog* channelBarLinkMark(const ChannelBar* bar);
 // Whether the window is the bar or one it shows beside it (status box, detail window, linked-service
 // mark).
 bool channelBarOwns(const ChannelBar* bar, const Widget* window);
+// The rectangles the bar of a style and the windows it shows beside it can take at their largest: the
+// bar extended, a mosaic's service list, the status box or detail window and the linked-service mark
+// at their widest and down to the bar's top. What shows with the bar goes outside them.
+std::vector<Rect> channelBarReach(int32_t style);
 // Text lines of the long text shown at once.
 int32_t channelBarTextRows(const ChannelBar* bar);

@@ -57,6 +57,7 @@ void channelBar_register() {
   ops.hide = hide;
   ops.isShown = isShown;
   ops.isPart = isPart;
+  ops.reach = channelBarReach;
   osd_registerChannelBar(ops);
   configSetApplyHook(kApplyOsdTime, applyOsdTime);
 }

@@ -14,6 +14,8 @@ class RepositoryTableProvider;
 enum HelpCap : int32_t {
   kCapUp = 66,
   kCapDown = 67,
+  kCapLeft = 68,
+  kCapRight = 69,
   kCapExit = 70,
   kCapOk = 71,
   kCapRed = 72,

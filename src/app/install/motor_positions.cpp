@@ -1,7 +1,9 @@
 #include "app/install/motor_positions.h"
 
 #include "app/install/edit_form.h"
+#include "app/install/manager_window.h"
 #include "app/install/record_lists.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/keys.h"
 #include "gui/theme/draw.h"
 #include "gui/theme/string_ids.h"
@@ -14,6 +16,15 @@ constexpr int32_t kRows = 10, kRowHeight = 32;
 const TableColumn kColumns[] = {{140, kAlignCentre, kAlignCentre, kCellText, 0},
                                 {380, kAlignStart, kAlignCentre, kCellText, 1}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_INST_MOTOR_POSITION}, {kHeaderString, STR_INST_SATELLITE}};
+// The keys it answers: UP/DOWN choose the position, LEFT/RIGHT its satellite, OK saves, EXIT closes.
+const HelpItem kHelpItems[] = {{kHelpIcon, kCapUp, 4},     {kHelpIcon, kCapDown, 4},
+                               {kHelpText, STR_HELP_SELECT, 13}, {kHelpIcon, kCapLeft, 4},
+                               {kHelpIcon, kCapRight, 4},  {kHelpText, STR_INST_HELP_SATELLITE, 13},
+                               {kHelpIcon, kCapOk, 5},     {kHelpText, STR_INST_HELP_SAVE, 18},
+                               {kHelpIcon, kCapExit, 5},   {kHelpText, STR_INST_HELP_CLOSE, 13},
+                               {kHelpEnd, 0, 0}};
+const HelpRow kHelpRows[] = {{kHelpItems, 10}};
+const HelpDescription kHelp = {kHelpRows, 1};
 
 TablePos posOf(int32_t index) { return reinterpret_cast<TablePos>(intptr_t(index) + 1); }
 int32_t indexOf(TablePos pos) {
@@ -140,6 +151,7 @@ int MotorPositionDialog::classInit(Object* self, void* argument) {
   const Rect inner = dialogInnerRect(d);
   containerAddChild(d, d->table, inner.x + (inner.width - widgetRect(d->table).width) / 2, inner.y + 4);
   tableSetProvider(d->table, d->provider);
+  widgetSetHelp(d->table, &kHelp);
   containerSetFocusChild(d, d->table);
   return 1;
 }

@@ -7,6 +7,8 @@
 
 #include "app/menus/track_tables.h"
 #include "broadcast/tv/tv_control.h"
+#include "gui/core/app_events.h"
+#include "gui/core/event_manager.h"
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
 #include "gui/tables/table.h"
@@ -59,7 +61,8 @@ void choose(TrackDialog* d, int32_t row) {
       tvSelectAudioTrack(row, 0);
       break;
     case SubtitleSettings::kClassId:
-      tvSelectSubtitleTrack(row);
+      // The chosen track is what the user wants to see: the manager starts the subtitles on it.
+      if (tvSelectSubtitleTrack(row)) eventPost(nullptr, kAppSubtitleRequest, nullptr);
       break;
     case CIMultifeedSettings::kClassId:
       if (auto f = source().choose) f(*c.get(), row);

@@ -231,9 +231,11 @@ int osdHandleEvent(EventListener* self, const UiEvent* event) {
     case kAppTvRequest34:
     case kAppTvRequest47:
     case kAppChannelSearch:
+      // Their receivers (TV control's request queue, the channel search) take no requests from the
+      // manager in this build.
+      return 1;
     case kAppSubtitleRequest:
-      // Their receivers (TV control's request queue, the channel search, the subtitle decoder) take no
-      // requests from the manager in this build.
+      osdRestartSubtitles(m);
       return 1;
     default:
       return containerHandleEvent(self, event);

@@ -1,6 +1,9 @@
 #include "app/osd/osd_indicator.h"
 
+#include <algorithm>
+
 #include "app/osd/osd_manager.h"
+#include "app/osd/osd_parts.h"
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
 #include "gui/theme/theme.h"
@@ -91,10 +94,27 @@ int32_t indicatorIcon(int32_t code) {
   return code >= 0 && code < int32_t(std::size(kIcons)) ? kIcons[code] : -1;
 }
 
+Rect indicatorBeside(Rect place, const std::vector<Rect>& taken) {
+  // Each move goes further right, so this ends after at most one move per rectangle.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const Rect& r : taken) {
+      if (rectIsEmpty(rectIntersect(place, r))) continue;
+      const int32_t x = std::min(r.x + r.width + kIndicatorGap, kDesktopWidth - place.width);
+      if (x <= place.x) continue;  // no room further right
+      place.x = x;
+      moved = true;
+    }
+  }
+  return place;
+}
+
 void indicatorPosition(uint32_t style, int32_t* x, int32_t* y) {
   const bool low = style >= 2 && style <= 4;
-  *x = low ? 600 : 606;
-  *y = low ? 56 : 48;
+  Rect place{low ? 600 : 606, low ? 56 : 48, kIndicatorSize, kIndicatorSize};
+  if (const auto reach = osd_channelBarOps().reach) place = indicatorBeside(place, reach(int32_t(style)));
+  *x = place.x;
+  *y = place.y;
 }
 
 OSDStateIndicator* osdIndicatorNew(OSDManager*) { return object_create<OSDStateIndicator>(); }

@@ -26,6 +26,10 @@ bool osdCreateStates(OSDManager* m);
 // Ends teletext, zoom, mosaic or teletext subtitles (whichever state the manager is in: decoder,
 // window and all) and leaves to viewing.
 void osdEndSpecialState(OSDManager* m);
+// The subtitle request (event kind 25, posted when a subtitle track was chosen): in the TV, recording
+// or subtitle states the subtitles of what is shown start again on the chosen track (DVB, else
+// teletext), as the subtitle key starts them; in any other state nothing happens.
+void osdRestartSubtitles(OSDManager* m);
 // The red key while the channel on air offers linked services: puts the one offered on air, or lists
 // several to choose from. 0 (the key goes on to the state) when it offers none.
 int osdLinkedServiceKey(OSDManager* m);

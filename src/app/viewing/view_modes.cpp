@@ -30,6 +30,33 @@ RecordRef<Channel> subtitleChannel() {
   return tvCurrentChannel();
 }
 
+// Stops the DVB or teletext subtitles that run (the manager is in state 1 or 10).
+void stopSubtitles(OSDManager* m, const Channel& c) {
+  if (m->stateId == OSD_STATE_SUBTITLE) {
+    avControl()->avSubtitlesToggle(c);
+  } else {
+    avControl()->avTeletextSubtitles(c);
+    ttxWindowClose();
+  }
+}
+
+// Starts the channel's DVB subtitles on its subtitle PID, else its teletext subtitles; the indicator
+// tells whether any started.
+void startSubtitles(OSDManager* m, const Channel& c) {
+  if (avControl()->avSubtitlesToggle(c)) {
+    osdIndicate(m, kIndicateSubtitlesOn);
+    return osdSetState(m, OSD_STATE_SUBTITLE);
+  }
+  if (avControl()->avTeletextSubtitles(c)) {
+    osdIndicate(m, kIndicateSubtitlesOn);
+    osdSetState(m, OSD_STATE_TTX_SUBTITLE);
+    ttxWindowOpen(true);
+    return;
+  }
+  osdIndicate(m, kIndicateSubtitlesOff);
+  osdLeaveToViewing(m);
+}
+
 }  // namespace
 
 void osdEndSpecialState(OSDManager* m) {
@@ -81,7 +108,8 @@ void viewSubtitles(OSDManager* m) {
   if (viewNoticeHoldsKeys(m)) return;
   RecordRef<Channel> c = subtitleChannel();
   if (!c) return viewNoticeCannotShow(m, nullptr);
-  // Unless subtitles run, the choice of track comes first (when that screen exists).
+  // Unless subtitles run, the choice of track comes first (when that screen exists); choosing one
+  // starts them (osdRestartSubtitles).
   if (m->stateId != OSD_STATE_SUBTITLE && m->stateId != OSD_STATE_TTX_SUBTITLE) {
     constexpr ClassId kSubtitleSettingsClass = 268;
     if (c->subtitles.size() > 1 && class_constructor(kSubtitleSettingsClass)) {
@@ -89,29 +117,25 @@ void viewSubtitles(OSDManager* m) {
       if (osdOpenScreen(kSubtitleSettingsClass)) return;
     }
   }
-  if (m->stateId == OSD_STATE_SUBTITLE) {
-    avControl()->avSubtitlesToggle(*c.get());
+  if (m->stateId == OSD_STATE_SUBTITLE || m->stateId == OSD_STATE_TTX_SUBTITLE) {
+    stopSubtitles(m, *c.get());
     osdIndicate(m, kIndicateSubtitlesOff);
     return osdLeaveToViewing(m);
   }
-  if (m->stateId == OSD_STATE_TTX_SUBTITLE) {
-    avControl()->avTeletextSubtitles(*c.get());
-    ttxWindowClose();
-    osdIndicate(m, kIndicateSubtitlesOff);
-    return osdLeaveToViewing(m);
-  }
-  if (avControl()->avSubtitlesToggle(*c.get())) {
-    osdIndicate(m, kIndicateSubtitlesOn);
-    return osdSetState(m, OSD_STATE_SUBTITLE);
-  }
-  if (avControl()->avTeletextSubtitles(*c.get())) {
-    osdIndicate(m, kIndicateSubtitlesOn);
-    osdSetState(m, OSD_STATE_TTX_SUBTITLE);
-    ttxWindowOpen(true);
+  startSubtitles(m, *c.get());
+}
+
+void osdRestartSubtitles(OSDManager* m) {
+  // Only where the subtitle key itself acts: not over teletext, zoom, mosaic, a menu or the
+  // installation.
+  const int32_t state = m->stateId;
+  if (state != OSD_STATE_TV && state != OSD_STATE_DVR && state != OSD_STATE_SUBTITLE &&
+      state != OSD_STATE_TTX_SUBTITLE)
     return;
-  }
-  osdIndicate(m, kIndicateSubtitlesOff);
-  osdLeaveToViewing(m);
+  RecordRef<Channel> c = subtitleChannel();
+  if (!c) return;
+  if (state == OSD_STATE_SUBTITLE || state == OSD_STATE_TTX_SUBTITLE) stopSubtitles(m, *c.get());
+  startSubtitles(m, *c.get());
 }
 
 void viewFreeze(OSDManager* m) {

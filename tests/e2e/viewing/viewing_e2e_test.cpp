@@ -143,6 +143,20 @@ TEST_F(ViewingJourney, TheMosaicServiceListsItsCellsAndOkTunesOne) {
   EXPECT_NE(cell.find("\"mosaic\": 0,"), std::string::npos) << cell;
 }
 
+// Choosing the second of channel 1's two subtitle tracks starts the subtitles on it, as SUBTITLE starts
+// a channel's only track; SUBTITLE stops them again.
+TEST_F(ViewingJourney, ChoosingASubtitleTrackStartsTheSubtitles) {
+  std::string output;
+  ASSERT_EQ(run("subtitles.script", &output, 90), 0) << output;
+  const std::string chosen = read("chosen.json"), off = read("off.json");
+  EXPECT_NE(chosen.find("\"subtitleTracks\": 2, \"subtitleTrack\": 2,"), std::string::npos) << chosen;
+  EXPECT_NE(chosen.find("\"dvbSubtitles\": 1,"), std::string::npos) << chosen;
+  EXPECT_NE(off.find("\"dvbSubtitles\": 0,"), std::string::npos) << off;
+  const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures";
+  fs::create_directories(kept);
+  fs::copy_file(work / "subtitles-second.png", kept / "subtitles-second.png", fs::copy_options::overwrite_existing);
+}
+
 // The digit bar, the record key's prompts, the paused status box, the jump window, the zoom, the mosaic
 // and the mosaic service's bar, in English and in German.
 TEST_F(ViewingJourney, PicturesInEnglishAndGerman) {

@@ -339,31 +339,55 @@ TEST_F(Antenna, PositionerDialogsReachTheRecord) {
   EXPECT_EQ(request().words[kSatPositioner4], -250);
 }
 
-// Every key the page answers has its cap in the help bar, followed by a caption, and the theme draws
-// that cap.
+// Every key the page and its stored-positions dialog answer has its cap in the help bar, followed by
+// a caption (after the caps next to it), and the theme draws that cap.
 TEST_F(Antenna, HelpShowsTheCapOfEveryKey) {
+  struct Case {
+    const char* key;
+    int32_t cap;
+  };
+  const auto check = [](const HelpBar* bar, std::initializer_list<Case> cases) {
+    ASSERT_NE(bar, nullptr);
+    const HelpDescription* help = bar->help;
+    ASSERT_NE(help, nullptr);
+    std::map<int32_t, int32_t> captionAfter;  // cap -> the string id that follows it
+    for (int32_t r = 0; r < help->rowCount; r++)
+      for (const HelpItem* i = help->rows[r].items; i->type != kHelpEnd; i++) {
+        if (i->type != kHelpIcon) continue;
+        const HelpItem* next = i + 1;
+        while (next->type == kHelpIcon) next++;
+        captionAfter[i->value] = next->type == kHelpText ? next->value : -1;
+      }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      ASSERT_EQ(captionAfter.count(c.cap), 1u);
+      EXPECT_GT(captionAfter[c.cap], 0);
+      EXPECT_NE(themeIcon(c.cap), nullptr);
+    }
+  };
   AntennaConfiguration* a = open();
   ASSERT_NE(a, nullptr);
   cycles(2);
-  ASSERT_NE(a->helpBar, nullptr);
-  const HelpDescription* help = a->helpBar->help;
-  ASSERT_NE(help, nullptr);
-  std::map<int32_t, int32_t> captionAfter;  // cap -> the string id that follows it
-  for (int32_t r = 0; r < help->rowCount; r++)
-    for (const HelpItem* i = help->rows[r].items; i->type != kHelpEnd; i++)
-      if (i->type == kHelpIcon) captionAfter[i->value] = i[1].type == kHelpText ? i[1].value : -1;
-  const struct {
-    const char* key;
-    int32_t cap;
-  } cases[] = {{"red: delete", kCapRed},         {"green: new", kCapGreen},      {"yellow: edit", kCapYellow},
-               {"blue: single cable", kCapBlue}, {"INFO: positioner", kCapInfo}, {"TEXT: limits", kCapText},
-               {"EXIT: close", kCapExit}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    ASSERT_EQ(captionAfter.count(c.cap), 1u);
-    EXPECT_GT(captionAfter[c.cap], 0);
-    EXPECT_NE(themeIcon(c.cap), nullptr);
-  }
+  check(a->helpBar, {{"red: delete", kCapRed},
+                     {"green: new", kCapGreen},
+                     {"yellow: edit", kCapYellow},
+                     {"blue: single cable", kCapBlue},
+                     {"INFO: positioner", kCapInfo},
+                     {"TEXT: limits", kCapText},
+                     {"EXIT: close", kCapExit}});
+  keys({kKeyExit});
+
+  MotorPositionRecord record;
+  auto* positions = object_create<MotorPositionDialog>(&record);
+  ASSERT_NE(positions, nullptr);
+  desktopShowAndFocus(desktop, positions);
+  cycles(2);
+  check(positions->helpBar, {{"UP: position", kCapUp},
+                             {"DOWN: position", kCapDown},
+                             {"LEFT: satellite", kCapLeft},
+                             {"RIGHT: satellite", kCapRight},
+                             {"OK: save", kCapOk},
+                             {"EXIT: close", kCapExit}});
   keys({kKeyExit});
 }
 

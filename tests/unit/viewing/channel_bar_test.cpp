@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/channelbar/channel_list.h"
 #include "app/channelbar/channelbar_register.h"
+#include "app/channelbar/link_dialog.h"
 #include "app/channelbar/satellite_info.h"
+#include "app/channelbar/status_box.h"
 #include "app/channelbar/volume_control.h"
+#include "app/osd/osd_indicator.h"
+#include "app/osd/osd_parts.h"
 #include "gui/theme/string_ids.h"
 #include "gui/widgets/progress_bar.h"
 #include "viewing_fixture.h"
@@ -106,6 +112,42 @@ TEST_F(ChannelBarTest, StyleThreeExtendsWithInfoAndChoosesTheEventWithLeftAndRig
   press(kKeyLeft);
   EXPECT_EQ(lefts(bar)[1], u"News");
   widgetDestroy(bar);
+}
+
+// The state indicator stays clear of the bar and of every window the bar shows, in every style; the
+// bar's windows as they are lie within what the bar says they can take.
+TEST_F(ChannelBarTest, TheStateIndicatorStaysClearOfTheBarInEveryStyle) {
+  watch(11);
+  const OsdChannelBarOps before = osd_channelBarOps();
+  OsdChannelBarOps ops;
+  ops.reach = channelBarReach;
+  osd_registerChannelBar(ops);
+  for (int32_t style = kBarStyleFirst; style <= kBarStyleLast; ++style) {
+    SCOPED_TRACE(style);
+    int32_t x = 0, y = 0;
+    indicatorPosition(uint32_t(style), &x, &y);
+    const Rect indicator{x, y, kIndicatorSize, kIndicatorSize};
+    EXPECT_TRUE(rectContains(Rect{0, 0, kDesktopWidth, kDesktopHeight}, indicator));
+    const std::vector<Rect> reach = channelBarReach(style);
+    for (const Rect& r : reach) EXPECT_TRUE(rectIsEmpty(rectIntersect(indicator, r)));
+
+    GuiLockGuard lock;
+    ChannelBar* bar = channelBarNew(style);
+    ASSERT_NE(bar, nullptr);
+    channelBarShow(bar, 0, 0);
+    if (style == 2) press(kKeyColour4);
+    if (style == 3) press(kKeyInfo);
+    EXPECT_EQ(bar->extended, style == 2 || style == 3 ? 1 : 0);
+    for (Widget* w : {static_cast<Widget*>(bar), static_cast<Widget*>(channelBarStatus(bar)),
+                      static_cast<Widget*>(channelBarDetailWindow(bar)), static_cast<Widget*>(channelBarLinkMark(bar))}) {
+      if (!w) continue;
+      const Rect r = widgetRect(w);
+      EXPECT_TRUE(std::any_of(reach.begin(), reach.end(), [&](const Rect& area) { return rectContains(area, r); }))
+          << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+    widgetDestroy(bar);
+  }
+  osd_registerChannelBar(before);
 }
 
 TEST_F(ChannelBarTest, MissingEventsLeaveTheTextEmptyAndTheBarHidesAfterTheTimeOut) {
