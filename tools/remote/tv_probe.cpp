@@ -53,8 +53,9 @@ void section(std::string* out) {
     *out += "{\"id\": " + num(c->serial) + ", \"number\": " + num(c->number) +
             ", \"name\": " + jsonString(wstr_toUtf8String(c->name.c_str())) + ", \"serviceId\": " + num(c->serviceId) +
             ", \"transport\": " + num(c->transportId) + ", \"videoPid\": " + num(c->videoPid) +
-            ", \"subtitleTracks\": " + num(c->subtitles.size()) + ", \"subtitleTrack\": " +
-            num(chosenSubtitleTrack(*c.get())) + ", \"subtitlePid\": " + num(c->subtitlePid) + "}";
+            ", \"subtitleTracks\": " + num(c->subtitles.size()) +
+            ", \"subtitleTrack\": " + num(chosenSubtitleTrack(*c.get())) + ", \"subtitlePid\": " + num(c->subtitlePid) +
+            "}";
   else
     *out += "null";
   *out += ", \"dvbSubtitles\": " + num(avDeviceControl().record().dvbSubtitlesRunning) +

@@ -17,11 +17,16 @@ const TableColumn kColumns[] = {{140, kAlignCentre, kAlignCentre, kCellText, 0},
                                 {380, kAlignStart, kAlignCentre, kCellText, 1}};
 const TableHeader kHeaders[] = {{kHeaderString, STR_INST_MOTOR_POSITION}, {kHeaderString, STR_INST_SATELLITE}};
 // The keys it answers: UP/DOWN choose the position, LEFT/RIGHT its satellite, OK saves, EXIT closes.
-const HelpItem kHelpItems[] = {{kHelpIcon, kCapUp, 4},     {kHelpIcon, kCapDown, 4},
-                               {kHelpText, STR_HELP_SELECT, 13}, {kHelpIcon, kCapLeft, 4},
-                               {kHelpIcon, kCapRight, 4},  {kHelpText, STR_INST_HELP_SATELLITE, 13},
-                               {kHelpIcon, kCapOk, 5},     {kHelpText, STR_INST_HELP_SAVE, 18},
-                               {kHelpIcon, kCapExit, 5},   {kHelpText, STR_INST_HELP_CLOSE, 13},
+const HelpItem kHelpItems[] = {{kHelpIcon, kCapUp, 4},
+                               {kHelpIcon, kCapDown, 4},
+                               {kHelpText, STR_HELP_SELECT, 13},
+                               {kHelpIcon, kCapLeft, 4},
+                               {kHelpIcon, kCapRight, 4},
+                               {kHelpText, STR_INST_HELP_SATELLITE, 13},
+                               {kHelpIcon, kCapOk, 5},
+                               {kHelpText, STR_INST_HELP_SAVE, 18},
+                               {kHelpIcon, kCapExit, 5},
+                               {kHelpText, STR_INST_HELP_CLOSE, 13},
                                {kHelpEnd, 0, 0}};
 const HelpRow kHelpRows[] = {{kHelpItems, 10}};
 const HelpDescription kHelp = {kHelpRows, 1};

@@ -129,8 +129,7 @@ void osdRestartSubtitles(OSDManager* m) {
   // Only where the subtitle key itself acts: not over teletext, zoom, mosaic, a menu or the
   // installation.
   const int32_t state = m->stateId;
-  if (state != OSD_STATE_TV && state != OSD_STATE_DVR && state != OSD_STATE_SUBTITLE &&
-      state != OSD_STATE_TTX_SUBTITLE)
+  if (state != OSD_STATE_TV && state != OSD_STATE_DVR && state != OSD_STATE_SUBTITLE && state != OSD_STATE_TTX_SUBTITLE)
     return;
   RecordRef<Channel> c = subtitleChannel();
   if (!c) return;

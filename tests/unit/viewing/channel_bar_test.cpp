@@ -138,8 +138,9 @@ TEST_F(ChannelBarTest, TheStateIndicatorStaysClearOfTheBarInEveryStyle) {
     if (style == 2) press(kKeyColour4);
     if (style == 3) press(kKeyInfo);
     EXPECT_EQ(bar->extended, style == 2 || style == 3 ? 1 : 0);
-    for (Widget* w : {static_cast<Widget*>(bar), static_cast<Widget*>(channelBarStatus(bar)),
-                      static_cast<Widget*>(channelBarDetailWindow(bar)), static_cast<Widget*>(channelBarLinkMark(bar))}) {
+    for (Widget* w :
+         {static_cast<Widget*>(bar), static_cast<Widget*>(channelBarStatus(bar)),
+          static_cast<Widget*>(channelBarDetailWindow(bar)), static_cast<Widget*>(channelBarLinkMark(bar))}) {
       if (!w) continue;
       const Rect r = widgetRect(w);
       EXPECT_TRUE(std::any_of(reach.begin(), reach.end(), [&](const Rect& area) { return rectContains(area, r); }))
