@@ -58,17 +58,25 @@ void stopPlayback(OSDManager* m) {
   backToLive(m);
 }
 
-void stopTimeshift(OSDManager* m) {
-  playerStop();
-  if (TvRecordingRef t = tvRecordingOfTimeshift()) recordingStop(catalogueFind(t->id), false, false);
-  backToLive(m);
-}
-
 void stepAfter(OSDManager* m, intptr_t key) {
   if (key == kKeyChUp || key == kKeyUp) viewStep(m, 1, false);
   if (key == kKeyChDown || key == kKeyDown) viewStep(m, -1, false);
   if (key == kKeyGroupUp) viewStep(m, 1, true);
   if (key == kKeyGroupDown) viewStep(m, -1, true);
+}
+
+// Stopping the timeshift's recording waits for the recorder and the tuner: on the jobs' task, the live
+// picture and the step the key asked for follow.
+void stopTimeshift(intptr_t key) {
+  playerStop();
+  osdJobRun([key] {
+    if (TvRecordingRef t = tvRecordingOfTimeshift()) recordingStop(catalogueFind(t->id), false, false);
+    GuiLockGuard lock;
+    if (OSDManager* m = osdManagerPeek()) {
+      backToLive(m);
+      stepAfter(m, key);
+    }
+  });
 }
 
 // Yes is button 0 of the yes/no prompt; the key that asked rides along as the user data.
@@ -90,10 +98,7 @@ void askYesNo(int32_t text, PromptCallback callback, intptr_t key) {
 }
 
 void timeshiftConfirmed(MessagePrompt*, int32_t answer, void* key) {
-  if (answer != 0) return;
-  OSDManager* m = osdManagerPeek();
-  stopTimeshift(m);
-  stepAfter(m, reinterpret_cast<intptr_t>(key));
+  if (answer == 0) stopTimeshift(reinterpret_cast<intptr_t>(key));
 }
 
 // Yes asks once more (the buffer is lost); no goes back to the timeshift's window.
