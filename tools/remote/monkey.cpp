@@ -469,6 +469,13 @@ int monkey_play(const MonkeyRun& run) {
     const long long settled = settlePools();
     std::vector<int64_t> after = poolsInUse();
     if (!sameChannel) after[POOL_SIMAN] = before[POOL_SIMAN];
+    // Measured first where no TV channel could be put on air, the baseline may hold no decoder frame
+    // stores yet: an output makes them at its first picture and keeps them, so they are left out too.
+    if (!onFirst) {
+      std::printf("[monkey] the frame stores (%s) left out: the first measure had no TV channel on air\n",
+                  pool_name(POOL_IFRAME));
+      after[POOL_IFRAME] = before[POOL_IFRAME];
+    }
     const int64_t was = sum(before), is = sum(after);
     std::printf("[monkey] the pools settled in %lld ms before the keys, %lld ms after\n", settledBefore, settled);
     std::printf("[monkey] pools in use at TV: %lld bytes before the keys, %lld after\n", static_cast<long long>(was),
