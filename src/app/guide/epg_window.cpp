@@ -111,11 +111,16 @@ int tuneBody(void* user) {
   // The change goes on by itself: the guide waits for its end only while it stays open, so closing
   // it never waits for a tuning.
   tvSelectChannel(c.get(), kTvMain, c->radio ? 1 : 0, false);
-  std::unique_lock lock(epg->tuneLock);
-  while (tvChanging() && !epg->tuneStop) epg->tuneWake.wait_for(lock, std::chrono::milliseconds(20));
+  bool stopped = false;
+  {
+    std::unique_lock lock(epg->tuneLock);
+    while (tvChanging() && !epg->tuneStop) epg->tuneWake.wait_for(lock, std::chrono::milliseconds(20));
+    stopped = epg->tuneStop;
+    ++epg->tunes;
+  }
+  // The provider is told without the tune lock held.
   providerSetCollecting(epg->provider, true);
-  ++epg->tunes;
-  return epg->tuneStop ? 0 : 1;
+  return stopped ? 0 : 1;
 }
 
 void requestTune(EPG* epg) {
