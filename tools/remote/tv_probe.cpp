@@ -32,10 +32,10 @@ std::string siOf(int input) {
   return out;
 }
 
-// The subtitle track of the channel the user chose (bit 7 of its kind), from 1; 0 when none is.
+// The subtitle track of the channel the user chose, from 1; 0 when none is.
 int chosenSubtitleTrack(const Channel& c) {
   for (size_t i = 0; i < c.subtitles.size(); ++i)
-    if (c.subtitles[i].kind & 0x80) return int(i) + 1;
+    if (c.subtitles[i].kind & kTrackChosen) return int(i) + 1;
   return 0;
 }
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kTrackChosen = 0x80;
 constexpr int kLanguageTries = 10;
 
 bool passesStep(TvControl& tv, const Channel& c, bool favouritesOnly) {

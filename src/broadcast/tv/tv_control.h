@@ -180,6 +180,8 @@ void tvSetFavouriteFilter(uint32_t mask);
 int tvSelectAudioTrack(int track, int mode);
 int tvSetAudioMode(int track, int mode);
 // Marks the subtitle track as chosen and makes its PID the channel's subtitle PID.
+// The bit of a track's kind that marks the sound or subtitle track the user chose.
+constexpr int kTrackChosen = 0x80;
 int tvSelectSubtitleTrack(int track);
 // The track a channel change starts: the user's choice, else the first in the configured language,
 // else 0. Waits (100 ms steps, at most `tries`) while the first track's language is still blank and,
