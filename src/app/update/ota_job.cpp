@@ -1,6 +1,9 @@
 #include "app/update/ota_job.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "devices/update_link/update_link.h"
 #include "runtime/process.h"
@@ -9,6 +12,12 @@
 #include "store/thread.h"
 
 namespace {
+
+// The tasks whose dialogs went first, and whether leaving is still allowed.
+std::mutex g_leftLock;
+std::condition_variable g_leftEnded;
+int32_t g_leftTasks = 0;
+bool g_leavingStopped = false;
 
 constexpr int32_t kRequestTypes[] = {2, 0, 4, 39, 40, 3, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 32, 33, 34, 35, 38};
 
@@ -218,11 +227,30 @@ int otaRun(void* user) {
   job->outcome = outcome;
   job->finished = true;
   int32_t running = 0;
-  if (!job->stage.compare_exchange_strong(running, 1) && job->release) job->release(job);
+  if (job->stage.compare_exchange_strong(running, 1)) return 0;
+  if (job->release) job->release(job);
+  std::lock_guard lock(g_leftLock);
+  --g_leftTasks;
+  g_leftEnded.notify_all();
   return 0;
 }
 
 bool otaLeave(OtaJob* job) {
+  std::lock_guard lock(g_leftLock);
   int32_t running = 0;
-  return job->stage.compare_exchange_strong(running, 2);
+  if (g_leavingStopped || !job->stage.compare_exchange_strong(running, 2)) return false;
+  ++g_leftTasks;
+  return true;
+}
+
+void otaStopLeaving() {
+  std::unique_lock lock(g_leftLock);
+  g_leavingStopped = true;
+  if (!g_leftEnded.wait_for(lock, std::chrono::seconds(20), [] { return g_leftTasks == 0; }))
+    std::printf("update: %d left check task(s) still running at shutdown\n", int(g_leftTasks));
+}
+
+void otaAllowLeaving() {
+  std::lock_guard lock(g_leftLock);
+  g_leavingStopped = false;
 }

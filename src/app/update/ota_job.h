@@ -75,8 +75,14 @@ struct OtaJob {
 };
 
 // The dialog goes while the body may still run: true when the job is now the body's to free (it still
-// ran), false when the body had ended (the caller frees the job).
+// ran), false when the body had ended or the receiver is shutting down (the caller then waits for the
+// body and frees the job).
 bool otaLeave(OtaJob* job);
+// Shutdown: from now on no dialog leaves its task, and this waits (up to 20 s) until every task left
+// before has ended its job, so none touches the receiver after it went. `otaAllowLeaving` undoes it at
+// the next start. Any task; one lock guards the count of left tasks, never held while a job runs.
+void otaStopLeaving();
+void otaAllowLeaving();
 
 // The task name of a mode ("appOTACheckSerialUpload" …); null for a mode that runs nothing.
 const char* otaTaskName(int32_t mode);

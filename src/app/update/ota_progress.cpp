@@ -222,7 +222,7 @@ void OTAProgressDialog::classDestroy(Object* self) {
   ticksStop(d);
   cancel(d);
   // Closed under way (standby, a screen that opens): the task ends its tuning on its own and frees
-  // the job; the dialog does not wait for it.
+  // the job; the dialog does not wait for it, but at shutdown (leaving refused) it does.
   if (d->job && d->thread && threadState(d->thread) != kThreadCreated && otaLeave(d->job)) {
     d->job = nullptr;
     object_delete(d->thread);

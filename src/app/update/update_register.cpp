@@ -1,6 +1,8 @@
 #include "app/update/update_register.h"
 
+#include "app/system/services.h"
 #include "app/update/ota_dialog.h"
+#include "app/update/ota_job.h"
 #include "app/update/ota_progress.h"
 #include "gui/core/desktop.h"
 #include "gui/core/gui_lock.h"
@@ -23,4 +25,6 @@ void update_register() {
   TimerUi ui = timersUi();
   ui.softwareCheck = startConfiguredCheck;
   timersSetUi(ui);
+  // A check task its dialog left runs on until its tuning ends: shutdown waits for it.
+  services_add("update", otaAllowLeaving, otaStopLeaving);
 }

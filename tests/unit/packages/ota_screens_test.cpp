@@ -3,6 +3,7 @@
 // installed (or refused whole), and the other steps end with their message.
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +38,7 @@ struct FakeLink {
   std::mutex gateLock;
   std::condition_variable gate;
   bool held = false, inside = false, timedOut = false;
+  int holdMs = 5000;
 };
 FakeLink* g_link = nullptr;
 
@@ -47,7 +49,8 @@ LinkStatus fakeTransfer(const uint8_t* request, int32_t size, LinkProgress progr
     std::unique_lock lock(link.gateLock);
     link.inside = true;
     link.gate.notify_all();
-    if (!link.gate.wait_for(lock, std::chrono::seconds(5), [&link] { return !link.held; })) link.timedOut = true;
+    if (!link.gate.wait_for(lock, std::chrono::milliseconds(link.holdMs), [&link] { return !link.held; }))
+      link.timedOut = true;
   }
   link.request.assign(request, request + size);
   if (!progress(user, 10 * ++link.calls)) return kLinkCancelled;
@@ -235,6 +238,64 @@ TEST_F(OtaScreens, ClosingDoesNotWaitForABusyTask) {
   std::unique_lock lock(g_released.lock);
   EXPECT_TRUE(g_released.told.wait_for(lock, std::chrono::seconds(20), [] { return g_released.released; }))
       << "the task never freed the job";
+}
+
+// At shutdown the receiver waits for a task its dialog left: once the stop returns, the task has freed
+// its job and touches nothing more (it would otherwise tune after the receiver went).
+TEST_F(OtaScreens, ShutdownWaitsForATaskItsDialogLeft) {
+  FakeLink link;
+  link.forever = true;
+  link.held = true;
+  useLink(link);
+  start(kOtaSerialDownload);
+  {
+    std::unique_lock lock(link.gateLock);
+    ASSERT_TRUE(link.gate.wait_for(lock, std::chrono::seconds(10), [&link] { return link.inside; }));
+  }
+  auto* dialog = static_cast<OTAProgressDialog*>(desktopTopWindow(desktop));
+  ASSERT_NE(dialog->job, nullptr);
+  g_released.released = false;
+  g_released.release = dialog->job->release;
+  dialog->job->release = noteRelease;
+  widgetDestroy(dialog);
+  // Whether the job was freed when the stop returned.
+  std::future<bool> stopped = std::async(std::launch::async, [] {
+    otaStopLeaving();
+    std::lock_guard lock(g_released.lock);
+    return g_released.released;
+  });
+  // It cannot return while the task is held (a broken stop would, at once).
+  EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  {
+    std::lock_guard lock(link.gateLock);
+    link.held = false;
+    link.gate.notify_all();
+  }
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_TRUE(stopped.get()) << "the stop returned before the left task ended";
+  // While shutting down, a closing dialog waits for its task instead of leaving it: here until the held
+  // transfer gives up.
+  link.held = true;
+  link.inside = false;
+  link.holdMs = 1000;
+  start(kOtaSerialDownload);
+  {
+    std::unique_lock lock(link.gateLock);
+    ASSERT_TRUE(link.gate.wait_for(lock, std::chrono::seconds(10), [&link] { return link.inside; }));
+  }
+  dialog = static_cast<OTAProgressDialog*>(desktopTopWindow(desktop));
+  ASSERT_NE(dialog->job, nullptr);
+  g_released.released = false;
+  g_released.release = dialog->job->release;
+  dialog->job->release = noteRelease;
+  widgetDestroy(dialog);
+  {
+    std::lock_guard lock(link.gateLock);
+    EXPECT_TRUE(link.timedOut) << "the dialog left its task although the receiver is shutting down";
+  }
+  std::lock_guard lock(g_released.lock);
+  EXPECT_FALSE(g_released.released);
+  otaAllowLeaving();
 }
 
 TEST_F(OtaScreens, OtherStepsEndWithTheirMessage) {
