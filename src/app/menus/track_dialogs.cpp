@@ -5,9 +5,11 @@
 #include <mutex>
 #include <utility>
 
+#include "app/install/manager_window.h"
 #include "app/menus/track_tables.h"
 #include "broadcast/tv/tv_control.h"
 #include "gui/core/app_events.h"
+#include "gui/core/event_delivery.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/keys.h"
 #include "gui/core/live_objects.h"
@@ -22,7 +24,18 @@ namespace {
 
 constexpr int32_t kRowHeight = 30, kMaxRows = 8;
 const TableColumn kColumns[] = {{48, kAlignEnd, kAlignCentre, kCellNumber, kTrackColNumber},
-                                {272, kAlignStart, kAlignCentre, kCellText, kTrackColName}};
+                                {400, kAlignStart, kAlignCentre, kCellText, kTrackColName}};
+// UP/DOWN move, OK takes the track, EXIT closes.
+const HelpItem kHelpItems[] = {{kHelpIcon, kCapUp, 4},
+                               {kHelpIcon, kCapDown, 4},
+                               {kHelpText, STR_HELP_SELECT, 13},
+                               {kHelpIcon, kCapOk, 5},
+                               {kHelpText, STR_HELP_CONFIRM, 17},
+                               {kHelpIcon, kCapExit, 5},
+                               {kHelpText, STR_INST_HELP_CLOSE, 15},
+                               {kHelpEnd, 0, 0}};
+const HelpRow kHelpRows[] = {{kHelpItems, 7}};
+const HelpDescription kHelp = {kHelpRows, 1};
 
 struct Named {
   const char* code;
@@ -132,6 +145,7 @@ int buildTracks(TrackDialog* d, ClassId id, int32_t titleId, TrackRows* rows, in
   dialogFitContent(d, widgetRect(d->table).width + 8, widgetRect(d->table).height + 8);
   const Rect inner = dialogInnerRect(d);
   containerAddChild(d, d->table, inner.x + 4, inner.y + 4);
+  widgetSetHelp(d->table, &kHelp);
   containerSetFocusChild(d, d->table);
   return 1;
 }
