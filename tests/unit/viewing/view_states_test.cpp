@@ -29,6 +29,7 @@
 #include "app/viewing/view_record.h"
 #include "app/viewing/view_states_register.h"
 #include "broadcast/si/si_manager.h"
+#include "broadcast/tv/tv_slots.h"
 #include "devices/demux/section_crc.h"
 #include "devices/dvr/dvr.h"
 #include "devices/storage/storage.h"
@@ -522,16 +523,18 @@ TEST_F(ViewStates, APausedPlaybackKeepsTheStatusBoxWithThePauseIconUntilItPlaysA
   running().playback = false;
 }
 
-TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
+TEST_F(ViewStates, TheTimeshiftWindowOpensNoToTheStopQuestionBringsItBackYesStopsItAndSteps) {
   watch(11);
   storage_setMounted("hdd", 1);
   CatalogueFinder finder;
   viewStartTimeshift(m);
   osdJobsDrain();  // the recording starts on the jobs' task
   cycles(2);
+  static bool playing;
+  playing = true;
   OsdRecordingQueries q = osd_recordingQueries();
-  q.playbackRuns = [] { return true; };
-  q.playbackIsTimeshift = [] { return true; };
+  q.playbackRuns = [] { return playing; };
+  q.playbackIsTimeshift = [] { return playing; };
   osd_setRecordingQueries(q);
   EXPECT_EQ(m->stateId, OSD_STATE_DVR);
   ASSERT_NE(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
@@ -551,6 +554,22 @@ TEST_F(ViewStates, TheTimeshiftWindowOpensAndNoToTheStopQuestionBringsItBack) {
   EXPECT_NE(object_as<TimeShiftingDialog>(desktop->focusChild), nullptr);
   EXPECT_EQ(currentId(), 11u);
   key(kKeyExit);
+
+  // Yes, and yes again to "the buffer is lost": the recording stops on the jobs' task, the live picture
+  // comes back and the channel key's step follows.
+  key(kKeyChUp);
+  question = object_as<MessagePrompt>(desktop->focusChild);
+  ASSERT_NE(question, nullptr);
+  key(question->buttons[0].key);
+  auto* lost = object_as<MessagePrompt>(desktop->focusChild);
+  ASSERT_NE(lost, nullptr);
+  playing = false;
+  key(lost->buttons[0].key);
+  osdJobsDrain();
+  cycles(2);
+  EXPECT_FALSE(tvRecordingOfTimeshift());
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  EXPECT_EQ(currentId(), 12u);
 
   playerStop();
   for (int slot = 0; slot < kTvSlots; ++slot)
