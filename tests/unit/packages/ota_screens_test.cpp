@@ -64,6 +64,21 @@ LinkStatus fakeTransfer(const uint8_t* request, int32_t size, LinkProgress progr
   return kLinkDone;
 }
 
+// The job's release, noted: the task ends its part there.
+struct Released {
+  std::mutex lock;
+  std::condition_variable told;
+  bool released = false;
+  void (*release)(OtaJob*) = nullptr;
+} g_released;
+
+void noteRelease(OtaJob* job) {
+  g_released.release(job);
+  std::lock_guard lock(g_released.lock);
+  g_released.released = true;
+  g_released.told.notify_all();
+}
+
 class OtaScreens : public PackageTest {
  protected:
   void SetUp() override {
@@ -72,6 +87,7 @@ class OtaScreens : public PackageTest {
     inUse = pool_stats(POOL_FTA_APPLICATION_UPDATE).bytesInUse;
   }
   void TearDown() override {
+    otaAllowLeaving();  // a test that stopped leaving
     updateLink_set(nullptr);
     g_link = nullptr;
     PackageTest::TearDown();
@@ -101,6 +117,29 @@ class OtaScreens : public PackageTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_NE(top(), "OTAProgressDialog");
+  }
+  // A serial download whose transfer holds the task until `unhold` (or the link's time-out); the
+  // dialog, its job's release noted. Null when it did not get that far.
+  OTAProgressDialog* startHeld(FakeLink& link) {
+    link.forever = link.held = true;
+    link.inside = false;
+    useLink(link);
+    start(kOtaSerialDownload);
+    std::unique_lock lock(link.gateLock);
+    if (!link.gate.wait_for(lock, std::chrono::seconds(10), [&link] { return link.inside; }) ||
+        top() != "OTAProgressDialog")
+      return nullptr;
+    auto* dialog = static_cast<OTAProgressDialog*>(desktopTopWindow(desktop));
+    if (!dialog->job) return nullptr;
+    g_released.released = false;
+    g_released.release = dialog->job->release;
+    dialog->job->release = noteRelease;  // the task waits at the gate: it reads this later
+    return dialog;
+  }
+  static void unhold(FakeLink& link) {
+    std::lock_guard lock(link.gateLock);
+    link.held = false;
+    link.gate.notify_all();
   }
   // The serial link answers through the fake.
   void useLink(FakeLink& link) {
@@ -194,46 +233,18 @@ TEST_F(OtaScreens, ExitCancelsAWaitingTransfer) {
   EXPECT_EQ(top(), "");  // nothing to tell after a cancel
 }
 
-// The job's release, noted: the task ends its part there.
-struct Released {
-  std::mutex lock;
-  std::condition_variable told;
-  bool released = false;
-  void (*release)(OtaJob*) = nullptr;
-} g_released;
-
-void noteRelease(OtaJob* job) {
-  g_released.release(job);
-  std::lock_guard lock(g_released.lock);
-  g_released.released = true;
-  g_released.told.notify_all();
-}
-
 // Closed while its task is held (standby closes it during the start-up check's tuning), the dialog
 // goes at once; the task ends on its own and frees the job.
 TEST_F(OtaScreens, ClosingDoesNotWaitForABusyTask) {
   FakeLink link;
-  link.forever = true;
-  link.held = true;
-  useLink(link);
-  start(kOtaSerialDownload);
-  {
-    std::unique_lock lock(link.gateLock);
-    ASSERT_TRUE(link.gate.wait_for(lock, std::chrono::seconds(10), [&link] { return link.inside; }));
-  }
-  ASSERT_EQ(top(), "OTAProgressDialog");
-  auto* dialog = static_cast<OTAProgressDialog*>(desktopTopWindow(desktop));
-  ASSERT_NE(dialog->job, nullptr);
-  g_released.released = false;
-  g_released.release = dialog->job->release;
-  dialog->job->release = noteRelease;  // the task waits at the gate: it reads this later
+  OTAProgressDialog* dialog = startHeld(link);
+  ASSERT_NE(dialog, nullptr);
   widgetDestroy(dialog);
   {
     std::lock_guard lock(link.gateLock);
     EXPECT_FALSE(link.timedOut) << "the dialog waited for its task";
-    link.held = false;
-    link.gate.notify_all();
   }
+  unhold(link);
   EXPECT_EQ(top(), "");
   std::unique_lock lock(g_released.lock);
   EXPECT_TRUE(g_released.told.wait_for(lock, std::chrono::seconds(20), [] { return g_released.released; }))
@@ -244,19 +255,8 @@ TEST_F(OtaScreens, ClosingDoesNotWaitForABusyTask) {
 // its job and touches nothing more (it would otherwise tune after the receiver went).
 TEST_F(OtaScreens, ShutdownWaitsForATaskItsDialogLeft) {
   FakeLink link;
-  link.forever = true;
-  link.held = true;
-  useLink(link);
-  start(kOtaSerialDownload);
-  {
-    std::unique_lock lock(link.gateLock);
-    ASSERT_TRUE(link.gate.wait_for(lock, std::chrono::seconds(10), [&link] { return link.inside; }));
-  }
-  auto* dialog = static_cast<OTAProgressDialog*>(desktopTopWindow(desktop));
-  ASSERT_NE(dialog->job, nullptr);
-  g_released.released = false;
-  g_released.release = dialog->job->release;
-  dialog->job->release = noteRelease;
+  OTAProgressDialog* dialog = startHeld(link);
+  ASSERT_NE(dialog, nullptr);
   widgetDestroy(dialog);
   // Whether the job was freed when the stop returned.
   std::future<bool> stopped = std::async(std::launch::async, [] {
@@ -266,28 +266,14 @@ TEST_F(OtaScreens, ShutdownWaitsForATaskItsDialogLeft) {
   });
   // It cannot return while the task is held (a broken stop would, at once).
   EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-  {
-    std::lock_guard lock(link.gateLock);
-    link.held = false;
-    link.gate.notify_all();
-  }
+  unhold(link);
   ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_TRUE(stopped.get()) << "the stop returned before the left task ended";
   // While shutting down, a closing dialog waits for its task instead of leaving it: here until the held
   // transfer gives up.
-  link.held = true;
-  link.inside = false;
   link.holdMs = 1000;
-  start(kOtaSerialDownload);
-  {
-    std::unique_lock lock(link.gateLock);
-    ASSERT_TRUE(link.gate.wait_for(lock, std::chrono::seconds(10), [&link] { return link.inside; }));
-  }
-  dialog = static_cast<OTAProgressDialog*>(desktopTopWindow(desktop));
-  ASSERT_NE(dialog->job, nullptr);
-  g_released.released = false;
-  g_released.release = dialog->job->release;
-  dialog->job->release = noteRelease;
+  dialog = startHeld(link);
+  ASSERT_NE(dialog, nullptr);
   widgetDestroy(dialog);
   {
     std::lock_guard lock(link.gateLock);
@@ -295,7 +281,6 @@ TEST_F(OtaScreens, ShutdownWaitsForATaskItsDialogLeft) {
   }
   std::lock_guard lock(g_released.lock);
   EXPECT_FALSE(g_released.released);
-  otaAllowLeaving();
 }
 
 TEST_F(OtaScreens, OtherStepsEndWithTheirMessage) {
