@@ -31,7 +31,7 @@ constexpr int32_t kX = 64, kY = 48, kWidth = 592, kHeight = 480, kColumns = 3, k
 constexpr int32_t kCellWidth = (kWidth - (kColumns + 1) * kGap) / kColumns;
 constexpr int32_t kCellHeight = (kHeight - (kColumns + 1) * kGap) / kColumns;
 constexpr uint32_t kNoPicture = 0xFF000000u;
-constexpr int32_t kStepMs = 50, kStartMs = 3000, kFrameMs = 2000;
+constexpr int32_t kStepMs = 50, kChangeMs = 5000, kStartMs = 3000, kFrameMs = 2000;
 
 Rect cellRect(Rect r, int32_t cell) {
   return {r.x + kGap + cell % kColumns * (kCellWidth + kGap), r.y + kGap + cell / kColumns * (kCellHeight + kGap),
@@ -101,7 +101,11 @@ void mosaicTask(void* argument) {
     for (int32_t cell = 0; cell < run->cells && !run->stop; ++cell) {
       RecordRef<Channel> c = channelById(run->channels[cell]);
       // A channel without a picture (sound only) keeps its cell empty.
-      if (!c || c->videoPid == 0 || !tvSelectChannel(c.get(), kTvMain, run->mode, true)) continue;
+      if (!c || c->videoPid == 0 || !tvSelectChannel(c.get(), kTvMain, run->mode, false)) continue;
+      // The change runs on the tuner task; waiting for it here rather than in the call lets a closing
+      // window stop this task at once (a key never waits for a tuning).
+      for (int32_t waited = 0; waited < kChangeMs && tvChanging(); waited += kStepMs)
+        if (!pause(*run, kStepMs)) break;
       // The picture is taken once the decoder shows the channel's own pictures (a couple of them, so
       // that the plane holds no longer the still between channels or the channel before).
       bool shown = false;

@@ -6,7 +6,9 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -299,6 +301,56 @@ TEST_F(ViewStates, TheMosaicTakesItsCellsInTurnAndEndsOnTheChosenOrTheFormerChan
     // MOSAIC: the chosen channel; EXIT: the one on air before (13 by then).
     EXPECT_EQ(currentId(), 13u) << end;
   }
+}
+
+// The tuner task's first change, held at its start until let go (or 5 s passed).
+struct HeldChange {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false, held = true, timedOut = false;
+  void (*starting)(bool) = nullptr;
+} g_heldChange;
+
+void holdChangeStart(bool multiplexChanges) {
+  {
+    std::unique_lock lock(g_heldChange.lock);
+    if (!g_heldChange.entered) {
+      g_heldChange.entered = true;
+      g_heldChange.changed.notify_all();
+      if (!g_heldChange.changed.wait_for(lock, std::chrono::seconds(5), [] { return !g_heldChange.held; }))
+        g_heldChange.timedOut = true;
+    }
+  }
+  if (g_heldChange.starting) g_heldChange.starting(multiplexChanges);
+}
+
+// A key that closes the mosaic while its task's channel change is held on the tuner task is answered at
+// once; the channel on air before comes back after the change.
+TEST_F(ViewStates, ClosingTheMosaicDoesNotWaitForATuning) {
+  watch(12);
+  TvHooks hooks = tvHooks();
+  g_heldChange.starting = hooks.changeStarting;
+  hooks.changeStarting = holdChangeStart;
+  tvSetHooks(hooks);
+  key(kKeyMosaic);
+  ASSERT_NE(mosaicOpened(), nullptr);
+  {
+    std::unique_lock lock(g_heldChange.lock);
+    ASSERT_TRUE(g_heldChange.changed.wait_for(lock, std::chrono::seconds(10), [] { return g_heldChange.entered; }));
+  }
+  key(kKeyExit);
+  EXPECT_EQ(mosaicOpened(), nullptr);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+  {
+    std::lock_guard lock(g_heldChange.lock);
+    EXPECT_FALSE(g_heldChange.timedOut) << "the key waited for the tuning";
+    g_heldChange.held = false;
+    g_heldChange.changed.notify_all();
+  }
+  hooks.changeStarting = g_heldChange.starting;
+  tvSetHooks(hooks);
+  settle();
+  EXPECT_EQ(currentId(), 12u);
 }
 
 // The keys that come while a job a key started is under way (here one held open) act after it, in the
