@@ -3,6 +3,7 @@
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/viewing/mosaic_dialog.h"
+#include "app/viewing/sub_window.h"
 #include "app/viewing/ttx_state.h"
 #include "app/viewing/ttx_window.h"
 #include "app/viewing/view_actions.h"
@@ -34,6 +35,7 @@ RecordRef<Channel> subtitleChannel() {
 void stopSubtitles(OSDManager* m, const Channel& c) {
   if (m->stateId == OSD_STATE_SUBTITLE) {
     avControl()->avSubtitlesToggle(c);
+    subWindowClose();
   } else {
     avControl()->avTeletextSubtitles(c);
     ttxWindowClose();
@@ -45,7 +47,9 @@ void stopSubtitles(OSDManager* m, const Channel& c) {
 void startSubtitles(OSDManager* m, const Channel& c) {
   if (avControl()->avSubtitlesToggle(c)) {
     osdIndicate(m, kIndicateSubtitlesOn);
-    return osdSetState(m, OSD_STATE_SUBTITLE);
+    osdSetState(m, OSD_STATE_SUBTITLE);
+    subWindowOpen();
+    return;
   }
   if (avControl()->avTeletextSubtitles(c)) {
     osdIndicate(m, kIndicateSubtitlesOn);
