@@ -45,8 +45,8 @@ SubClut subDefaultClut(int32_t id) {
 
 uint32_t subColour(int y, int cr, int cb, int t) {
   if (y == 0) return 0;
-  // Studio-range luminance and colour differences to RGB.
-  const int l = 1164 * (y - 16);
+  // Studio-range luminance and colour differences to RGB (thousandths, rounded).
+  const int l = 1164 * (y - 16) + 500;
   const int r = (l + 1596 * (cr - 128)) / 1000;
   const int g = (l - 813 * (cr - 128) - 391 * (cb - 128)) / 1000;
   const int b = (l + 2018 * (cb - 128)) / 1000;

@@ -183,7 +183,7 @@ TEST(SubtitleDecoder, ClutEntriesInFullAndReducedRangeAndTheDefaults) {
     uint32_t colour;
   } cases[] = {
       {"full range black", {1, 0x81, 16, 128, 128, 0}, 2, 1, 0xFF000000},
-      {"full range white half transparent", {2, 0x41, 235, 128, 128, 128}, 4, 2, 0x7FFEFEFE},
+      {"full range white half transparent", {2, 0x41, 235, 128, 128, 128}, 4, 2, 0x7FFFFFFF},
       {"full range red", {200, 0x21, 81, 240, 90, 0}, 8, 200, 0xFFFE0000},
       {"Y 0 is transparent", {3, 0xE1, 0, 128, 128, 0}, 4, 3, 0},
       {"reduced range white", {1, 0x80, 0xFE, 0x20}, 2, 1, 0xFFFFFFFF},

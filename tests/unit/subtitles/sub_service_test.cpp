@@ -62,6 +62,7 @@ TEST_F(SubtitleServiceTest, ShowsTheDisplaySetsOfItsSourcePidAndPage) {
   subtitleStop();
   EXPECT_FALSE(subtitleRunning());
   EXPECT_FALSE(subtitleView(0).running);
+  v = SubtitleView{};  // the copy held here
   EXPECT_EQ(pool_stats(POOL_TELETEXT).bytesInUse, subtitleBytes);
   EXPECT_EQ(pool_stats(POOL_IFRAME).bytesInUse, pesBytes);
 }
