@@ -68,9 +68,10 @@ void putRun(BitWriter& b, int count, int code) {
       b.put(static_cast<uint32_t>(code), 2);
       count -= n;
     } else if (count >= 12) {
-      b.put(0, 2), b.put(0, 1), b.put(0, 1), b.put(2, 2), b.put(static_cast<uint32_t>(count - 12), 4);
+      const int n = std::min(count, 27);
+      b.put(0, 2), b.put(0, 1), b.put(0, 1), b.put(2, 2), b.put(static_cast<uint32_t>(n - 12), 4);
       b.put(static_cast<uint32_t>(code), 2);
-      count = 0;
+      count -= n;
     } else if (count >= 3) {
       const int n = std::min(count, 10);
       b.put(0, 2), b.put(1, 1), b.put(static_cast<uint32_t>(n - 3), 3), b.put(static_cast<uint32_t>(code), 2);

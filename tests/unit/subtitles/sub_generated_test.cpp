@@ -31,6 +31,13 @@ TEST(SubtitleGenerated, EachTrackShowsItsLanguageOnItsOwnPage) {
     EXPECT_GT(white, 0u);
     EXPECT_EQ(white % 16, 0u) << "every dot four by four pixels";
     EXPECT_EQ(white + black, r.pixels.size()) << "only text and box";
+    // Every glyph in its place: the box's margin (12 x 8) and the 4-pixel gaps between glyphs stay black.
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        const bool margin = x < 12 || x >= r.width - 12 || y < 8 || y >= r.height - 8;
+        if (!margin && (x - 12) % 24 < 20) continue;
+        ASSERT_EQ(r.palette[r.pixels[size_t(y * r.width + x)]], 0xFF000000u) << "page " << page << " at " << x << "," << y;
+      }
     bitmaps[page - 1].assign(r.pixels.begin(), r.pixels.end());
   }
   EXPECT_NE(bitmaps[0], bitmaps[1]) << "DEUTSCH and ENGLISH";
