@@ -31,6 +31,18 @@ void endedBeneath(SubtitleWindow* w) {
   if (m && m->stateId == OSD_STATE_SUBTITLE) osdLeaveToViewing(m);
 }
 
+bool sameLook(const SubDisplaySet& a, const SubDisplaySet& b) {
+  if (a.displayWidth != b.displayWidth || a.displayHeight != b.displayHeight || a.regions.size() != b.regions.size())
+    return false;
+  for (size_t i = 0; i < a.regions.size(); ++i) {
+    const SubRegionImage &x = a.regions[i], &y = b.regions[i];
+    if (x.x != y.x || x.y != y.y || x.width != y.width || x.height != y.height || x.palette != y.palette ||
+        x.pixels != y.pixels)
+      return false;
+  }
+  return true;
+}
+
 void refresh(SubtitleWindow* w) {
   // Subtitles show only in the subtitle state of a receiver that is on; a standby or another way out
   // of the state that left them running stops them here.
@@ -40,8 +52,10 @@ void refresh(SubtitleWindow* w) {
   SubtitleView view = subtitleView(w->serial);
   if (!view.running) return endedBeneath(w);
   if (!view.changed) return;
-  w->shown = std::move(view.set);
   w->serial = view.serial;
+  // The broadcaster repeats its page: the same look is not drawn again.
+  if (sameLook(view.set, w->shown)) return;
+  w->shown = std::move(view.set);
   widgetRedraw(w);
 }
 

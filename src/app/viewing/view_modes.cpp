@@ -31,10 +31,11 @@ RecordRef<Channel> subtitleChannel() {
   return tvCurrentChannel();
 }
 
-// Stops the DVB or teletext subtitles that run (the manager is in state 1 or 10).
+// Stops the DVB or teletext subtitles that run (the manager is in state 1 or 10). DVB subtitles are
+// stopped, not toggled: stopped beneath the screen a moment ago, a toggle would start them again.
 void stopSubtitles(OSDManager* m, const Channel& c) {
   if (m->stateId == OSD_STATE_SUBTITLE) {
-    avControl()->avSubtitlesToggle(c);
+    avControl()->avSubtitlesStop();
     subWindowClose();
   } else {
     avControl()->avTeletextSubtitles(c);
