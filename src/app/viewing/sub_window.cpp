@@ -17,6 +17,9 @@ namespace {
 
 SubtitleWindow* g_window = nullptr;
 
+// The screen colour of a palette entry: opaque, or the colour key when less than half opaque.
+uint32_t screenColour(uint32_t argb) { return (argb >> 24) < 128 ? kColourKey : argb | 0xFF000000u; }
+
 // The subtitles were stopped beneath the screen (a channel change, standby): nothing stale stays
 // shown, the screen goes once its tick has returned, and the subtitle state ends.
 void endedBeneath(SubtitleWindow* w) {
@@ -72,7 +75,7 @@ int subEvents(EventListener* self, const UiEvent* event) {
 // takes the region pixel beneath its position on that display, and runs of one colour are filled.
 void drawRegion(GraphicsContext* gc, const Rect& to, const SubDisplaySet& set, const SubRegionImage& region) {
   std::array<uint32_t, 256> colours;
-  for (size_t i = 0; i < colours.size(); ++i) colours[i] = subScreenColour(region.palette[i]);
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = screenColour(region.palette[i]);
   const int64_t w = set.displayWidth, h = set.displayHeight;
   if (w < 1 || h < 1 || region.pixels.size() < size_t(region.width) * size_t(region.height)) return;
   // The screen rows and columns the region covers.
@@ -100,8 +103,6 @@ void drawRegion(GraphicsContext* gc, const Rect& to, const SubDisplaySet& set, c
 }
 
 }  // namespace
-
-uint32_t subScreenColour(uint32_t argb) { return (argb >> 24) < 128 ? kColourKey : argb | 0xFF000000u; }
 
 int SubtitleWindow::classInit(Object* self, void*) {
   HandleEvent handler = subEvents;

@@ -32,6 +32,3 @@ bool subWindowOpen();
 void subWindowClose();
 // The open screen, or null.
 SubtitleWindow* subWindow();
-
-// The screen colour of a palette entry: opaque, or the colour key when less than half opaque.
-uint32_t subScreenColour(uint32_t argb);
