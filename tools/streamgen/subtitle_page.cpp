@@ -38,13 +38,20 @@ constexpr std::array<std::array<uint8_t, 7>, 26> kCapitals = {{
     {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F},  // Z
 }};
 
-constexpr int kScale = 4;                                // every dot 4 x 4 pixels
+constexpr int kScale = 4;  // every dot 4 x 4 pixels
 constexpr int kGlyphWidth = 5 * kScale, kAdvance = 6 * kScale, kTextHeight = 7 * kScale;
-constexpr int kMarginX = 12, kMarginY = 8;               // the black box around the text
-constexpr int kWhite = 1, kBlack = 2;                    // 2-bit pixel codes
-constexpr unsigned kBottomGap = 48;                      // between the box and the foot of the picture
+constexpr int kMarginX = 12, kMarginY = 8;  // the black box around the text
+constexpr int kWhite = 1, kBlack = 2;       // 2-bit pixel codes
+constexpr unsigned kBottomGap = 48;         // between the box and the foot of the picture
 
-enum SegmentType : unsigned { kPage = 0x10, kRegion = 0x11, kClut = 0x12, kObject = 0x13, kDisplay = 0x14, kEnd = 0x80 };
+enum SegmentType : unsigned {
+  kPage = 0x10,
+  kRegion = 0x11,
+  kClut = 0x12,
+  kObject = 0x13,
+  kDisplay = 0x14,
+  kEnd = 0x80
+};
 
 void segment(ByteWriter& w, unsigned type, unsigned page, const Bytes& body) {
   w.u8(0x0F), w.u8(type), w.u16(page), w.u16(static_cast<unsigned>(body.size()));
@@ -119,7 +126,8 @@ void displaySet(ByteWriter& w, const SubtitleEntry& entry) {
   segment(w, kDisplay, page, display.data());
   ByteWriter composition;  // time-out, version 0, acquisition point; region 0 centred at the foot
   composition.u8(kSubtitleTimeoutSeconds), composition.u8(0 << 4 | 1 << 2 | 0x3);
-  composition.u8(0), composition.u8(0xFF), composition.u16((720 - width) / 2 & ~1u), composition.u16(576 - kBottomGap - height);
+  composition.u8(0), composition.u8(0xFF), composition.u16((720 - width) / 2 & ~1u),
+      composition.u16(576 - kBottomGap - height);
   segment(w, kPage, page, composition.data());
   ByteWriter region;  // region 0, version 0, filled black; 2-bit, CLUT 0; object 0 inside the box
   region.u8(0), region.u8(0 << 4 | 0x08 | 0x07), region.u16(width), region.u16(height);

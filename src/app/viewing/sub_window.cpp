@@ -80,9 +80,11 @@ void drawRegion(GraphicsContext* gc, const Rect& to, const SubDisplaySet& set, c
   if (w < 1 || h < 1 || region.pixels.size() < size_t(region.width) * size_t(region.height)) return;
   // The screen rows and columns the region covers.
   const int32_t top = int32_t(std::max<int64_t>(0, (int64_t{region.y} * to.height + h - 1) / h));
-  const int32_t bottom = int32_t(std::min<int64_t>(to.height, ((int64_t{region.y} + region.height) * to.height + h - 1) / h));
+  const int32_t bottom =
+      int32_t(std::min<int64_t>(to.height, ((int64_t{region.y} + region.height) * to.height + h - 1) / h));
   const int32_t left = int32_t(std::max<int64_t>(0, (int64_t{region.x} * to.width + w - 1) / w));
-  const int32_t right = int32_t(std::min<int64_t>(to.width, ((int64_t{region.x} + region.width) * to.width + w - 1) / w));
+  const int32_t right =
+      int32_t(std::min<int64_t>(to.width, ((int64_t{region.x} + region.width) * to.width + w - 1) / w));
   for (int32_t y = top; y < bottom; ++y) {
     const int64_t sy = y * h / to.height - region.y;
     if (sy < 0 || sy >= region.height) continue;

@@ -33,7 +33,7 @@ TEST(SubtitleDecoder, ADisplaySetGivesItsRegionsPlacedWithTheirPixelsAndPalettes
                pageComposition(kPage, 7, 1, kModeChange, {{3, 100, 900}, {4, 10, 20}, {9, 0, 0}}),
                regionComposition(kPage, twoBit), regionComposition(kPage, eightBit),
                clutDefinition(kAncillary, 2, 1, {{1, 0x80, 16, 128, 128, 0}}),  // shared: entry 1 black
-               clutDefinition(7, 6, 1, {{1, 0x20, 16, 128, 128, 0}}),          // another page's: ignored
+               clutDefinition(7, 6, 1, {{1, 0x20, 16, 128, 128, 0}}),           // another page's: ignored
                objectData(kPage, 0x101, twoBitLine({1, 3})), endOfDisplaySet(kPage)}));
   SubDisplaySet set;
   ASSERT_TRUE(d.take(set));
@@ -200,10 +200,22 @@ TEST(SubtitleDecoder, ClutEntriesInFullAndReducedRangeAndTheDefaults) {
     int depth, index;
     uint32_t colour;
   } defaults[] = {
-      {2, 0, 0},           {2, 1, 0xFFFFFFFF},    {2, 2, 0xFF000000},    {2, 3, 0xFF7F7F7F},
-      {4, 0, 0},           {4, 1, 0xFFFF0000},    {4, 7, 0xFFFFFFFF},    {4, 8, 0xFF000000},
-      {4, 14, 0xFF007F7F}, {8, 0, 0},             {8, 6, 0x4000FFFF},    {8, 0x08, 0x7F000000},
-      {8, 0x10, 0xFFAA0000}, {8, 0x80, 0xFF7F7F7F}, {8, 0x88, 0xFF000000}, {8, 0xFF, 0xFF808080},
+      {2, 0, 0},
+      {2, 1, 0xFFFFFFFF},
+      {2, 2, 0xFF000000},
+      {2, 3, 0xFF7F7F7F},
+      {4, 0, 0},
+      {4, 1, 0xFFFF0000},
+      {4, 7, 0xFFFFFFFF},
+      {4, 8, 0xFF000000},
+      {4, 14, 0xFF007F7F},
+      {8, 0, 0},
+      {8, 6, 0x4000FFFF},
+      {8, 0x08, 0x7F000000},
+      {8, 0x10, 0xFFAA0000},
+      {8, 0x80, 0xFF7F7F7F},
+      {8, 0x88, 0xFF000000},
+      {8, 0xFF, 0xFF808080},
       {2, 4, 0},  // past the 2-bit table
   };
   const SubClut clut = subDefaultClut(0);

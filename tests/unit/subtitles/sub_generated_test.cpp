@@ -36,7 +36,8 @@ TEST(SubtitleGenerated, EachTrackShowsItsLanguageOnItsOwnPage) {
       for (int x = 0; x < r.width; ++x) {
         const bool margin = x < 12 || x >= r.width - 12 || y < 8 || y >= r.height - 8;
         if (!margin && (x - 12) % 24 < 20) continue;
-        ASSERT_EQ(r.palette[r.pixels[size_t(y * r.width + x)]], 0xFF000000u) << "page " << page << " at " << x << "," << y;
+        ASSERT_EQ(r.palette[r.pixels[size_t(y * r.width + x)]], 0xFF000000u)
+            << "page " << page << " at " << x << "," << y;
       }
     bitmaps[page - 1].assign(r.pixels.begin(), r.pixels.end());
   }

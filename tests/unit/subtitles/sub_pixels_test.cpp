@@ -40,38 +40,38 @@ std::vector<Case> cases() {
   {
     Bits b;
     b.put(0x10, 8).put(1, 2).put(2, 2).put(3, 2);
-    b.put(0, 2).put(1, 1).put(1, 3).put(3, 2);            // run 3-10: four of 3
-    b.put(0, 2).put(0, 1).put(1, 1);                      // one 0
-    b.put(0, 2).put(0, 1).put(0, 1).put(1, 2);            // two 0s
+    b.put(0, 2).put(1, 1).put(1, 3).put(3, 2);  // run 3-10: four of 3
+    b.put(0, 2).put(0, 1).put(1, 1);            // one 0
+    b.put(0, 2).put(0, 1).put(0, 1).put(1, 2);  // two 0s
     c.push_back({"2-bit codes, a short run and the zero codes", 2, twoBitEnd(b), row({1, 2, 3, 3, 3, 3, 3, 0, 0, 0})});
   }
   {
     Bits b;
     b.put(0x10, 8).put(0, 2).put(0, 1).put(0, 1).put(2, 2).put(0, 4).put(1, 2);  // run 12-27: twelve of 1
-    b.put(0, 2).put(0, 1).put(0, 1).put(3, 2).put(0, 8).put(2, 2);              // run 29-284, past the edge
+    b.put(0, 2).put(0, 1).put(0, 1).put(3, 2).put(0, 8).put(2, 2);               // run 29-284, past the edge
     c.push_back({"2-bit long runs stop at the region's edge", 2, twoBitEnd(b), std::vector<uint8_t>(kWidth, 1)});
   }
   {
     Bits b;
     b.put(0x11, 8).put(5, 4);
-    b.put(0, 4).put(0, 1).put(2, 3);                      // run 3-9 of 0: four
+    b.put(0, 4).put(0, 1).put(2, 3);                        // run 3-9 of 0: four
     b.put(0, 4).put(1, 1).put(0, 1).put(1, 2).put(0xA, 4);  // run 4-7: five of A
-    b.put(0, 4).put(1, 1).put(1, 1).put(0, 2);            // one 0
-    b.put(0, 4).put(1, 1).put(1, 1).put(1, 2);            // two 0s, the second past the edge
+    b.put(0, 4).put(1, 1).put(1, 1).put(0, 2);              // one 0
+    b.put(0, 4).put(1, 1).put(1, 1).put(1, 2);              // two 0s, the second past the edge
     c.push_back({"4-bit codes, short runs and the zero codes", 4, fourBitEnd(b),
                  row({5, 0, 0, 0, 0, 0xA, 0xA, 0xA, 0xA, 0xA, 0, 0})});
   }
   {
     Bits b;
     b.put(0x11, 8).put(0, 4).put(1, 1).put(1, 1).put(2, 2).put(1, 4).put(3, 4);  // run 9-24: ten of 3
-    b.put(0, 4).put(1, 1).put(1, 1).put(3, 2).put(0, 8).put(4, 4);              // run 25-280 of 4
+    b.put(0, 4).put(1, 1).put(1, 1).put(3, 2).put(0, 8).put(4, 4);               // run 25-280 of 4
     c.push_back({"4-bit long runs", 4, fourBitEnd(b), row({3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4})});
   }
   {
     Bits b;
     b.put(0x12, 8).put(0x80, 8);
-    b.put(0, 8).put(0, 1).put(2, 7);                      // two 0s
-    b.put(0, 8).put(1, 1).put(4, 7).put(0xC3, 8);         // four of C3
+    b.put(0, 8).put(0, 1).put(2, 7);               // two 0s
+    b.put(0, 8).put(1, 1).put(4, 7).put(0xC3, 8);  // four of C3
     c.push_back({"8-bit codes and runs", 8, eightBitEnd(b), row({0x80, 0, 0, 0xC3, 0xC3, 0xC3, 0xC3})});
   }
   {

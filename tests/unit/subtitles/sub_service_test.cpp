@@ -22,8 +22,8 @@ constexpr int kPid = 0x250;
 // A display set of one 4 x 1 region on `page`, with `timeout` seconds.
 Bytes displaySet(unsigned page, unsigned timeout = 0, unsigned state = kModeChange) {
   Region r{.id = 0, .fill = true, .width = 4, .height = 1, .fillCode = 1};
-  return pes({pageComposition(page, timeout, 0, state, {{0, 10, 20}}), regionComposition(page, r),
-              endOfDisplaySet(page)});
+  return pes(
+      {pageComposition(page, timeout, 0, state, {{0, 10, 20}}), regionComposition(page, r), endOfDisplaySet(page)});
 }
 
 void send(int source, const Bytes& payload, int pid = kPid) {
@@ -86,7 +86,7 @@ TEST_F(SubtitleServiceTest, ThePageTimeOutClearsThePage) {
 TEST_F(SubtitleServiceTest, RefusesBadStarts) {
   struct Case {
     int source, pid, composition, ancillary;
-  } cases[] = {{-1, kPid, 1, 1}, {3, kPid, 1, 1}, {0, 0, 1, 1},       {0, 0x1FFF, 1, 1},
+  } cases[] = {{-1, kPid, 1, 1}, {3, kPid, 1, 1},  {0, 0, 1, 1},         {0, 0x1FFF, 1, 1},
                {0, kPid, -1, 1}, {0, kPid, 1, -1}, {0, kPid, 0x10000, 1}};
   for (const Case& c : cases) {
     EXPECT_FALSE(subtitleStart(c.source, c.pid, c.composition, c.ancillary)) << c.source << " " << c.pid;
