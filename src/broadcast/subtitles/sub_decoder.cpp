@@ -137,14 +137,16 @@ bool SubDecoder::regionComposition(const uint8_t* body, size_t size) {
   if (r && r->version == version) return true;  // unchanged
   const int64_t others = pixelsInUse() - (r ? int64_t{r->width} * r->height : 0);
   if (others + int64_t{width} * height > kSubMaxPixels) return false;
-  if (!r) {
-    if (regions_.size() >= size_t(kSubMaxRegions)) return false;
-    regions_.emplace_back();
-    r = &regions_.back();
-    r->id = id;
-  }
-  if (r->width != width || r->height != height || r->depth != depth) {
-    r->pixels.assign(size_t(width) * size_t(height), 0);
+  if (!r && regions_.size() >= size_t(kSubMaxRegions)) return false;
+  if (!r || r->width != width || r->height != height || r->depth != depth) {
+    // The new bitmap first: without memory the region stays as it was, its size matching its pixels.
+    SubPixels fresh(size_t(width) * size_t(height), 0);
+    if (!r) {
+      regions_.emplace_back();
+      r = &regions_.back();
+      r->id = id;
+    }
+    r->pixels.swap(fresh);
     r->width = width, r->height = height, r->depth = depth;
   }
   r->version = version;
