@@ -115,7 +115,8 @@ bool held(const Args& args, std::string* error) {
   return want ? c && heldChannel == c->serial : heldChannel == 0;
 }
 
-// DVB subtitles run on the channel on air with its subtitle track TRACK (from 1) chosen; 0: none run.
+// DVB subtitles run on the channel on air with its subtitle track TRACK (from 1) chosen, on that track's
+// PID and pages; 0: none run.
 bool subtitlesOn(const Args& args, std::string* error) {
   long long track = 0;
   if (args.size() != 1 || !parseInt(args[0], &track) || track < 0) return *error = "usage: subtitles-on TRACK", false;
@@ -123,7 +124,9 @@ bool subtitlesOn(const Args& args, std::string* error) {
   const bool running = avDeviceControl().record().dvbSubtitlesRunning;
   if (track == 0) return !running;
   RecordRef<Channel> c = tvCurrentChannel();
-  return running && c && chosenSubtitleTrack(*c.get()) == track && c->subtitlePid == c->subtitles[track - 1].pid;
+  if (!running || !c || chosenSubtitleTrack(*c.get()) != track) return false;
+  const Track& t = c->subtitles[size_t(track - 1)];
+  return c->subtitlePid == t.pid && c->subtitleComposition == t.composition && c->subtitleAncillary == t.ancillary;
 }
 
 std::string report() {
@@ -147,7 +150,7 @@ void tvProbe_register() {
                       held, report);
   remote_addCondition("subtitles-on",
                       "subtitles-on TRACK: DVB subtitles run on the channel on air with its subtitle track TRACK (from "
-                      "1) chosen; 0: none run",
+                      "1) chosen, on its PID and pages; 0: none run",
                       1, subtitlesOn, report);
   remote_addCondition("tv-file", "tv-file PATH: the main input's tuner receives the stream file PATH", 1, tunedFile,
                       report);

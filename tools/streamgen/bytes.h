@@ -32,6 +32,31 @@ class ByteWriter {
   Bytes out_;
 };
 
+// Appends fields bit by bit, most significant bit first.
+class BitWriter {
+ public:
+  void put(uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+      cur_ = static_cast<uint8_t>((cur_ << 1) | ((value >> i) & 1));
+      if (++n_ == 8) out_.push_back(cur_), cur_ = 0, n_ = 0;
+    }
+  }
+  void align() {
+    while (n_ != 0) put(0, 1);
+  }
+  void startCode(unsigned code) {
+    align();
+    put(0x000001, 24);
+    put(code, 8);
+  }
+  Bytes& data() { return out_; }
+
+ private:
+  Bytes out_;
+  uint8_t cur_ = 0;
+  int n_ = 0;
+};
+
 // CRC-32 of ISO/IEC 13818-1 Annex A: polynomial 0x04C11DB7, initial 0xFFFFFFFF, no reflection.
 uint32_t crc32Mpeg(const uint8_t* data, size_t size);
 

@@ -1,36 +1,9 @@
 #include "elementary.h"
 
+#include "subtitle_page.h"
 #include "teletext_page.h"
 
 namespace streamgen {
-
-namespace {
-
-class BitWriter {
- public:
-  void put(uint32_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) {
-      cur_ = static_cast<uint8_t>((cur_ << 1) | ((value >> i) & 1));
-      if (++n_ == 8) out_.push_back(cur_), cur_ = 0, n_ = 0;
-    }
-  }
-  void align() {
-    while (n_ != 0) put(0, 1);
-  }
-  void startCode(unsigned code) {
-    align();
-    put(0x000001, 24);
-    put(code, 8);
-  }
-  Bytes& data() { return out_; }
-
- private:
-  Bytes out_;
-  uint8_t cur_ = 0;
-  int n_ = 0;
-};
-
-}  // namespace
 
 Bytes greyPicture(bool mpeg2) {
   const unsigned width = 720, height = 576;
@@ -98,7 +71,8 @@ Bytes pesPacket(unsigned streamId, const Bytes& payload, uint64_t pts90k, unsign
   return w.data();
 }
 
-Bytes pesFor(EsKind kind, uint64_t pts90k) {
+Bytes pesFor(const ElementaryStream& stream, uint64_t pts90k) {
+  const EsKind kind = stream.kind;
   switch (kind) {
     case EsKind::mpeg1video:
     case EsKind::mpeg2video:
@@ -110,8 +84,7 @@ Bytes pesFor(EsKind kind, uint64_t pts90k) {
       // The test page; its PES fills exactly a 184-byte payload multiple as teletext PES packets must.
       return pesPacket(0xBD, teletextTestPage(), pts90k, 0x24 - 5);
     case EsKind::subtitle:
-      // data_identifier 0x20, subtitle_stream_id 0, end of PES data marker.
-      return pesPacket(0xBD, {0x20, 0x00, 0xFF}, pts90k);
+      return pesPacket(0xBD, subtitleDisplaySets(stream.subtitles), pts90k);
     default:
       return {};
   }

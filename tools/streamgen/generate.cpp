@@ -102,7 +102,7 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
   if (t.emmPid) plan.tables.push_back({t.emmPid, {caMessage(0x82, 7)}, 1000});
 
   // Payload: two pictures per video stream (or a moving test card for MPEG-2 and H.264 video), three audio
-  // frames (or a tone for MPEG audio), one teletext and subtitle packet.
+  // frames (or a tone for MPEG audio), one teletext and one subtitle packet (a display set per page).
   std::set<unsigned> pcrs;
   const unsigned cardKbps = testCardKbps(t);
   for (const Service& s : t.services) {
@@ -129,7 +129,7 @@ MuxPlan planStream(const Fixture& f, const Transport& t, int64_t base) {
       for (double frac : at) {
         // Each stream at its own moment, so that the pictures of all services do not fall due together.
         unsigned ms = static_cast<unsigned>(frac * t.durationMs) + (e.pid * 37 % 101);
-        Bytes pes = pesFor(e.kind, static_cast<uint64_t>(1700 + ms) * 90);
+        Bytes pes = pesFor(e, static_cast<uint64_t>(1700 + ms) * 90);
         if (!pes.empty()) plan.pes.push_back({e.pid, ms, pes, s.scramble});
       }
     }

@@ -3,6 +3,7 @@
 #include "app/osd/osd_manager.h"
 #include "app/osd/osd_screens.h"
 #include "app/viewing/mosaic_dialog.h"
+#include "app/viewing/sub_window.h"
 #include "app/viewing/ttx_state.h"
 #include "app/viewing/ttx_window.h"
 #include "app/viewing/view_actions.h"
@@ -30,10 +31,12 @@ RecordRef<Channel> subtitleChannel() {
   return tvCurrentChannel();
 }
 
-// Stops the DVB or teletext subtitles that run (the manager is in state 1 or 10).
+// Stops the DVB or teletext subtitles that run (the manager is in state 1 or 10). DVB subtitles are
+// stopped, not toggled: stopped beneath the screen a moment ago, a toggle would start them again.
 void stopSubtitles(OSDManager* m, const Channel& c) {
   if (m->stateId == OSD_STATE_SUBTITLE) {
-    avControl()->avSubtitlesToggle(c);
+    avControl()->avSubtitlesStop();
+    subWindowClose();
   } else {
     avControl()->avTeletextSubtitles(c);
     ttxWindowClose();
@@ -45,7 +48,9 @@ void stopSubtitles(OSDManager* m, const Channel& c) {
 void startSubtitles(OSDManager* m, const Channel& c) {
   if (avControl()->avSubtitlesToggle(c)) {
     osdIndicate(m, kIndicateSubtitlesOn);
-    return osdSetState(m, OSD_STATE_SUBTITLE);
+    osdSetState(m, OSD_STATE_SUBTITLE);
+    subWindowOpen();
+    return;
   }
   if (avControl()->avTeletextSubtitles(c)) {
     osdIndicate(m, kIndicateSubtitlesOn);

@@ -9,6 +9,7 @@
 #include "app/viewing/mosaic_dialog.h"
 #include "app/viewing/record_selectors.h"
 #include "app/viewing/sleep_timer.h"
+#include "app/viewing/sub_window.h"
 #include "app/viewing/ttx_state.h"
 #include "app/viewing/ttx_window.h"
 #include "app/viewing/tv_state.h"
@@ -80,6 +81,7 @@ bool osdCreateStates(OSDManager* m) {
 void viewStates_register() {
   class_registerType<Zoom>();
   class_registerType<TeletextWindow>();
+  class_registerType<SubtitleWindow>();
   class_registerType<MosaicDialog>();
   class_registerType<SleepTimer>();
   class_registerType<RecordTypeSelector>();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "broadcast/decoder_control/av_internal.h"
+#include "broadcast/subtitles/sub_service.h"
 #include "broadcast/teletext/ttx_service.h"
 #include "devices/decoder/av_control.h"
 #include "devices/decoder/video_still.h"
@@ -45,10 +46,12 @@ void DeviceDecoderControl::stopTeletextLocked() {
   r_.teletextRunning = r_.teletextSubtitlesRunning = false;
 }
 
+int DeviceDecoderControl::shownSourceLocked() const { return r_.audioSource >= 0 ? r_.audioSource : 0; }
+
 // Teletext pages and teletext subtitles (the subtitle page) run in the teletext service on the tuner
 // that output 0 shows, or on the recording being played, on the teletext PID it was recorded with.
 bool DeviceDecoderControl::startPagesLocked(int pid, int page, bool subtitles) {
-  const int source = r_.audioSource >= 0 ? r_.audioSource : 0;
+  const int source = shownSourceLocked();
   if (DvrPlaybackInfo played; source == kAvSourceDvr && dvr_playbackCurrent(&played) && played.teletextPid > 0)
     pid = played.teletextPid;
   if (!teletextStart(source, pid, page)) return false;
@@ -95,16 +98,33 @@ int DeviceDecoderControl::avTeletextSubtitles(const Channel& c) {
   return startPagesLocked(c.teletextPid, c.teletextSubtitlePage, true) ? 1 : 0;
 }
 
+void DeviceDecoderControl::stopSubtitlesLocked() {
+  if (r_.dvbSubtitlesRunning || r_.subtitleStarted) subtitleStop();
+  r_.dvbSubtitlesRunning = r_.subtitleStarted = false;
+}
+
+// DVB subtitles run in the subtitle service on the source output 0 shows, with the composition and
+// ancillary pages of the chosen track; a played recording's on the subtitle PID it was recorded with.
 int DeviceDecoderControl::avSubtitlesToggle(const Channel& c) {
   std::lock_guard guard(lock_);
   if (r_.subtitle == kAvNoHandle || c.subtitlePid == 0) return 0;
   if (r_.dvbSubtitlesRunning) {
-    r_.dvbSubtitlesRunning = r_.subtitleStarted = false;
+    stopSubtitlesLocked();
     return 0;
   }
-  // The subtitle decoder takes the PID with the composition and ancillary pages.
+  const int source = shownSourceLocked();
+  int pid = c.subtitlePid;
+  if (DvrPlaybackInfo played; source == kAvSourceDvr && dvr_playbackCurrent(&played) && played.subtitlePid > 0)
+    pid = played.subtitlePid;
+  if (!subtitleStart(source, pid, c.subtitleComposition, c.subtitleAncillary)) return 0;
   r_.dvbSubtitlesRunning = r_.subtitleStarted = true;
   return 1;
+}
+
+int DeviceDecoderControl::avSubtitlesStop() {
+  std::lock_guard guard(lock_);
+  stopSubtitlesLocked();
+  return 0;
 }
 
 // Playing from the DVR: what runs is stopped first, so the decoders never take a PID or a source

@@ -120,7 +120,7 @@ bool DeviceDecoderControl::stopLocked(int output, bool blank, bool stopVideo) {
   bool teletextStopped = false;
   if (output == 0) {
     if (r_.dvbSubtitlesRunning || r_.teletextRunning || r_.teletextSubtitlesRunning) {
-      r_.dvbSubtitlesRunning = false;
+      stopSubtitlesLocked();
       stopTeletextLocked();
       teletextStopped = true;
     }
@@ -136,7 +136,7 @@ bool DeviceDecoderControl::stopLocked(int output, bool blank, bool stopVideo) {
   }
   if (output == 0) {
     r_.teletextPid = 0;
-    r_.subtitleStarted = false;
+    stopSubtitlesLocked();
   }
   if (stopVideo && blank && !r_.nonVideo[output]) r_.nonVideo[output] = true;
   return teletextStopped;

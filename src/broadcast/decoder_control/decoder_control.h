@@ -71,6 +71,8 @@ class DecoderControl {
   virtual int avTeletextStop() { return 0; }
   virtual int avTeletextSubtitles(const Channel&) { return 0; }
   virtual int avSubtitlesToggle(const Channel&) { return 0; }
+  // Stops DVB subtitles when they run (the subtitle screen, once the subtitle state is left).
+  virtual int avSubtitlesStop() { return 0; }
   virtual int avPlayRecording(const AvPlayback&) { return 0; }
   virtual int avResumePlayback(const AvPlayback&) { return 0; }
   virtual int avRestoreSources() { return 0; }
@@ -150,6 +152,7 @@ class DeviceDecoderControl : public DecoderControl {
   int avTeletextStop() override;
   int avTeletextSubtitles(const Channel& channel) override;
   int avSubtitlesToggle(const Channel& channel) override;
+  int avSubtitlesStop() override;
   int avPlayRecording(const AvPlayback& recording) override;
   int avResumePlayback(const AvPlayback& recording) override;
   int avRestoreSources() override;
@@ -171,6 +174,9 @@ class DeviceDecoderControl : public DecoderControl {
   // avStop's work; true when teletext or subtitles were stopped.
   bool stopLocked(int output, bool blank, bool stopVideo);
   void stopTeletextLocked();
+  void stopSubtitlesLocked();
+  // The source output 0 shows: a tuner, or the DVR while a recording plays.
+  int shownSourceLocked() const;
   // Starts the teletext service on the PID at `page` for pages or subtitles; false when it cannot.
   bool startPagesLocked(int pid, int page, bool subtitles);
   void startAudioLocked(int pid, AvAudioCoding coding);

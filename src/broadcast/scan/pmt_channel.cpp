@@ -87,6 +87,8 @@ void readStream(Channel* c, int type, int pid, const SiBytes& info) {
         Track t;
         t.pid = static_cast<uint16_t>(pid);
         t.kind = p[3];
+        t.composition = static_cast<uint16_t>(si_u16(p + 4));
+        t.ancillary = static_cast<uint16_t>(si_u16(p + 6));
         setLanguage(t, p);
         c->subtitles.push_back(t);
       }

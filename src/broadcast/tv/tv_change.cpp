@@ -308,6 +308,9 @@ int tvSelectSubtitleTrack(int track) {
   if (track < 0 || track >= static_cast<int>(c->subtitles.size())) return 0;
   for (auto& t : c->subtitles) t.kind &= static_cast<uint8_t>(~kTrackChosen);
   c->subtitles[track].kind |= kTrackChosen;
+  // Tracks often share a PID and differ by their pages.
   c->subtitlePid = c->subtitles[track].pid;
+  c->subtitleComposition = c->subtitles[track].composition;
+  c->subtitleAncillary = c->subtitles[track].ancillary;
   return 1;
 }

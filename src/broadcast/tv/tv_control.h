@@ -179,7 +179,7 @@ uint32_t tvFavouriteFilter();
 void tvSetFavouriteFilter(uint32_t mask);
 int tvSelectAudioTrack(int track, int mode);
 int tvSetAudioMode(int track, int mode);
-// Marks the subtitle track as chosen and makes its PID the channel's subtitle PID.
+// Marks the subtitle track as chosen and makes its PID and pages the channel's subtitle PID and pages.
 // The bit of a track's kind that marks the sound or subtitle track the user chose.
 constexpr int kTrackChosen = 0x80;
 int tvSelectSubtitleTrack(int track);

@@ -17,10 +17,10 @@ constexpr int kDemuxTapSources = 3;  // tuner 0, tuner 1 and the DVR source
 using DemuxTap = void (*)(int tuner, const uint8_t* packet, void* context);
 
 // Each tuner has kDemuxTapSlots taps, called in slot order: slot 0 belongs to the video decoders, 1 to 3
-// to the DVR device's recorders, kDemuxAudioTapSlot to the audio decoder and kDemuxTeletextTapSlot to
-// the teletext decoder.
-constexpr int kDemuxTapSlots = 6;
-constexpr int kDemuxAudioTapSlot = 4, kDemuxTeletextTapSlot = 5;
+// to the DVR device's recorders, kDemuxAudioTapSlot to the audio decoder, kDemuxTeletextTapSlot to
+// the teletext decoder and kDemuxSubtitleTapSlot to the subtitle decoder.
+constexpr int kDemuxTapSlots = 7;
+constexpr int kDemuxAudioTapSlot = 4, kDemuxTeletextTapSlot = 5, kDemuxSubtitleTapSlot = 6;
 
 // A null tap removes the source's tap (slot 0). -1 for a bad source.
 int demux_setTap(int tuner, DemuxTap tap, void* context);

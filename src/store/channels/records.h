@@ -88,6 +88,7 @@ struct Track {
   uint16_t pid = 0;
   uint8_t kind = 0;  // 0 MPEG, 2 AAC, bit 0 AC-3, bit 7 chosen by the user
   char language[4] = {};
+  uint16_t composition = 0, ancillary = 0;  // a subtitle track's pages
 };
 using TrackList = std::vector<Track, PoolAllocator<Track, POOL_FTA_APPLICATION_ARRAY>>;
 constexpr int kMaxTracks = 32;

@@ -144,17 +144,24 @@ TEST_F(ViewingJourney, TheMosaicServiceListsItsCellsAndOkTunesOne) {
 }
 
 // Choosing the second of channel 1's two subtitle tracks starts the subtitles on it, as SUBTITLE starts
-// a channel's only track; SUBTITLE stops them again.
+// a channel's only track: its page shows over the picture. SUBTITLE stops them again, the subtitle
+// screen goes and the subtitle memory is given back. In English and German (the indicator's text).
 TEST_F(ViewingJourney, ChoosingASubtitleTrackStartsTheSubtitles) {
-  std::string output;
-  ASSERT_EQ(run("subtitles.script", &output, 90), 0) << output;
-  const std::string chosen = read("chosen.json"), off = read("off.json");
-  EXPECT_NE(chosen.find("\"subtitleTracks\": 2, \"subtitleTrack\": 2,"), std::string::npos) << chosen;
-  EXPECT_NE(chosen.find("\"dvbSubtitles\": 1,"), std::string::npos) << chosen;
-  EXPECT_NE(off.find("\"dvbSubtitles\": 0,"), std::string::npos) << off;
-  const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures";
-  fs::create_directories(kept);
-  fs::copy_file(work / "subtitles-second.png", kept / "subtitles-second.png", fs::copy_options::overwrite_existing);
+  for (uint16_t language : {0, 1}) {
+    if (language) saveMenuLanguage(root, language), fs::remove(root / "data/Tunning.dat");
+    std::string output;
+    ASSERT_EQ(run("subtitles.script", &output, 90), 0) << output;
+    const std::string before = read("before.json"), chosen = read("chosen.json"), off = read("off.json");
+    EXPECT_NE(chosen.find("\"subtitleTracks\": 2, \"subtitleTrack\": 2,"), std::string::npos) << chosen;
+    EXPECT_NE(chosen.find("\"dvbSubtitles\": 1,"), std::string::npos) << chosen;
+    EXPECT_NE(off.find("\"dvbSubtitles\": 0,"), std::string::npos) << off;
+    const auto subtitleBytes = [](const std::string& d) { return numberAfter(d, d.find("\"TELETEXT\": "), "inUse"); };
+    EXPECT_GT(subtitleBytes(chosen), subtitleBytes(before));
+    EXPECT_EQ(subtitleBytes(off), subtitleBytes(before));
+    const fs::path kept = fs::path(ORB_BINARY_DIR) / "viewing-pictures" / (language ? "ge" : "en");
+    fs::create_directories(kept);
+    fs::copy_file(work / "subtitles-second.png", kept / "subtitles-second.png", fs::copy_options::overwrite_existing);
+  }
 }
 
 // The digit bar, the record key's prompts, the paused status box, the jump window, the zoom, the mosaic

@@ -123,6 +123,8 @@ TEST(PmtChannel, StreamTypesAndDescriptors) {
       EXPECT_EQ(c->subtitles[1].kind, 0x20);
       EXPECT_EQ(c->subtitleComposition, 1);
       EXPECT_EQ(c->subtitleAncillary, 2);
+      EXPECT_EQ(c->subtitles[1].composition, 3) << "each track keeps its pages";
+      EXPECT_EQ(c->subtitles[1].ancillary, 4);
     }
     EXPECT_EQ(c->number, 0xFFFF);
     EXPECT_EQ(c->transportId, 7u);

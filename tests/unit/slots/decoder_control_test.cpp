@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "broadcast/subtitles/sub_service.h"
 #include "broadcast/teletext/ttx_service.h"
 #include "devices/decoder/av_control.h"
 #include "unit/store/store_fixture.h"
@@ -231,8 +232,20 @@ TEST_F(AvTest, TeletextPagesAndSubtitles) {
   tv->subtitlePid = 60;
   EXPECT_EQ(av.avSubtitlesToggle(*tv), 1);
   EXPECT_TRUE(av.record().dvbSubtitlesRunning);
+  EXPECT_TRUE(subtitleRunning());
   EXPECT_EQ(av.avSubtitlesToggle(*tv), 0);
   EXPECT_FALSE(av.record().dvbSubtitlesRunning);
+  EXPECT_FALSE(subtitleRunning());
+  // Stopping output 0 stops them, and so does the stop of their own.
+  for (bool byStop : {true, false}) {
+    ASSERT_EQ(av.avSubtitlesToggle(*tv), 1);
+    if (byStop)
+      av.avStop(0, true, true);
+    else
+      av.avSubtitlesStop();
+    EXPECT_FALSE(subtitleRunning()) << byStop;
+    EXPECT_FALSE(av.record().dvbSubtitlesRunning) << byStop;
+  }
 }
 
 TEST_F(AvTest, PlayingARecordingTakesTheDvrAndRestoringGoesBack) {
