@@ -45,7 +45,7 @@ struct MosaicRun {
   std::mutex lock;  // guards the frames, taken, rounds and ended
   std::condition_variable endedChanged;
   std::atomic<bool> stop{false};
-  bool ended = false;
+  bool ended = true;  // until a task runs
   int32_t mode = 0, cells = 0, rounds = 0;
   uint32_t channels[kMosaicCells] = {};
   std::vector<uint32_t> frames[kMosaicCells];  // the cells' pictures as the task took them
@@ -213,8 +213,11 @@ int MosaicDialog::classInit(Object* self, void* argument) {
 
 void MosaicDialog::classDestroy(Object* self) {
   auto* d = static_cast<MosaicDialog*>(self);
-  // The task has ended before the window goes (close waits for it); the record goes with the last of
-  // the two that hold it.
+  // Closed by its keys, the task has ended already (close waits for it); destroyed otherwise (the
+  // desktop going at shutdown) the task is stopped here, so it never tunes after the receiver went.
+  // The record goes with the last of the two that hold it.
+  if (d->run) stopTask(*d->run);
+  if (g_open == d) g_open = nullptr;
   for (Image*& picture : d->pictures) image_free(picture), picture = nullptr;
   d->run.reset();
 }
@@ -258,6 +261,7 @@ bool mosaicOpen(OSDManager*) {
   MosaicDialog* d = object_create<MosaicDialog>();
   if (!d) return false;
   auto* held = new std::shared_ptr<MosaicRun>(d->run);
+  d->run->ended = false;  // no task yet: the record is the window's alone
   if (process_create(mosaicTask, held, 0, 8192, "appMosaic") < 0) {
     delete held;
     std::lock_guard guard(d->run->lock);

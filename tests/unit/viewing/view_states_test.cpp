@@ -303,6 +303,24 @@ TEST_F(ViewStates, TheMosaicTakesItsCellsInTurnAndEndsOnTheChosenOrTheFormerChan
   }
 }
 
+// The mosaic window destroyed without its keys (the desktop going at shutdown) stops its task and is
+// forgotten: the next MOSAIC opens a new one.
+TEST_F(ViewStates, TheMosaicWindowDestroyedBeneathStopsItsTask) {
+  watch(12);
+  key(kKeyMosaic);
+  MosaicDialog* d = mosaicOpened();
+  ASSERT_NE(d, nullptr);
+  widgetDestroy(d);
+  EXPECT_EQ(mosaicOpened(), nullptr);
+  osdLeaveToViewing(m);
+  key(kKeyMosaic);
+  ASSERT_NE(mosaicOpened(), nullptr);
+  key(kKeyExit);
+  settle();
+  EXPECT_EQ(mosaicOpened(), nullptr);
+  EXPECT_EQ(m->stateId, OSD_STATE_TV);
+}
+
 // The tuner task's first change, held at its start until let go (or 5 s passed).
 struct HeldChange {
   std::mutex lock;
