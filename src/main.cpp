@@ -11,6 +11,7 @@
 #include "app/system/shell.h"
 #include "graphics/files/file.h"
 #include "host/display.h"
+#include "host/process_end.h"
 #include "host/root.h"
 #include "host/termination.h"
 
@@ -62,5 +63,5 @@ int main(int argc, char** argv) {
   shell_setStartedHook(headlessDemo);
   int code = shell_run(DisplayKind::Auto);
   host_stopWatchingTermination();
-  return code;
+  host_endProcess(code);
 }

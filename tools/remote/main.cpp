@@ -17,6 +17,7 @@
 #include "config_probe.h"
 #include "gui/theme/resources.h"
 #include "guide_probe.h"
+#include "host/process_end.h"
 #include "host/root.h"
 #include "monkey.h"
 #include "observer.h"
@@ -229,7 +230,5 @@ int main(int argc, char** argv) {
         "[remote] input enabled %lld ms after process start\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(enabled - kProcessStart).count()));
   std::printf("[remote] %s (receiver exit code %d)\n", passed ? "passed" : "FAILED", code);
-  std::fflush(stdout);
-  if (monkeyResult == 3) return 3;
-  return passed ? 0 : 1;
+  host_endProcess(monkeyResult == 3 ? 3 : passed ? 0 : 1);
 }
