@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/osd/osd_manager.h"
+#include "app/viewing/osd_over.h"
 #include "broadcast/decoder_control/decoder_control.h"
 #include "broadcast/subtitles/sub_service.h"
 #include "graphics/draw/gc.h"
@@ -46,6 +47,47 @@ bool sameLook(const SubDisplaySet& a, const SubDisplaySet& b) {
   return true;
 }
 
+// The screen rectangle a region covers once scaled from the display the page was composed for.
+Rect regionOnScreen(const SubDisplaySet& set, const SubRegionImage& region) {
+  const int64_t w = set.displayWidth, h = set.displayHeight;
+  if (w < 1 || h < 1) return {};
+  const int64_t top = std::max<int64_t>(0, (int64_t{region.y} * kDesktopHeight + h - 1) / h);
+  const int64_t bottom =
+      std::min<int64_t>(kDesktopHeight, ((int64_t{region.y} + region.height) * kDesktopHeight + h - 1) / h);
+  const int64_t left = std::max<int64_t>(0, (int64_t{region.x} * kDesktopWidth + w - 1) / w);
+  const int64_t right =
+      std::min<int64_t>(kDesktopWidth, ((int64_t{region.x} + region.width) * kDesktopWidth + w - 1) / w);
+  if (bottom <= top || right <= left) return {};
+  return {int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
+}
+
+// The window covers its regions only, so the indicator and what else lies outside them stay seen.
+Rect pageOnScreen(const SubDisplaySet& set) {
+  Rect all{};
+  for (const SubRegionImage& region : set.regions) {
+    const Rect r = regionOnScreen(set, region);
+    if (r.width == 0 || r.height == 0) continue;
+    if (all.width == 0) {
+      all = r;
+      continue;
+    }
+    const int32_t x0 = std::min(all.x, r.x), y0 = std::min(all.y, r.y);
+    const int32_t x1 = std::max(all.x + all.width, r.x + r.width), y1 = std::max(all.y + all.height, r.y + r.height);
+    all = {x0, y0, x1 - x0, y1 - y0};
+  }
+  return all;
+}
+
+// Shown while it has a page and nothing of the on-screen display is over the picture; hidden, the
+// page's place is composed again from what lies beneath.
+void place(SubtitleWindow* w, bool moved) {
+  const Rect page = pageOnScreen(w->shown);
+  const bool wanted = page.width > 0 && !viewOsdOverPicture(w);
+  if (widgetIsShown(w) && (!wanted || moved)) widgetHide(w);
+  if (moved) widgetSetBounds(w, page.x, page.y, page.width, page.height);
+  if (wanted && !widgetIsShown(w)) widgetShow(w);
+}
+
 void refresh(SubtitleWindow* w) {
   // Subtitles show only in the subtitle state of a receiver that is on; a standby or another way out
   // of the state that left them running stops them here.
@@ -54,12 +96,16 @@ void refresh(SubtitleWindow* w) {
   if (!wanted && subtitleRunning()) avControl()->avSubtitlesStop();
   SubtitleView view = subtitleView(w->serial);
   if (!view.running) return endedBeneath(w);
-  if (!view.changed) return;
-  w->serial = view.serial;
-  // The broadcaster repeats its page: the same look is not drawn again.
-  if (sameLook(view.set, w->shown)) return;
-  w->shown = std::move(view.set);
-  widgetRedraw(w);
+  bool moved = false;
+  if (view.changed) {
+    w->serial = view.serial;
+    // The broadcaster repeats its page: the same look is not drawn again.
+    if (!sameLook(view.set, w->shown)) {
+      w->shown = std::move(view.set);
+      moved = true;
+    }
+  }
+  place(w, moved);
 }
 
 int subEvents(EventListener* self, const UiEvent* event) {
@@ -71,34 +117,29 @@ int subEvents(EventListener* self, const UiEvent* event) {
   return containerHandleEvent(self, event);
 }
 
-// One region, scaled from the display the page was composed for to the window: every screen pixel
+// One region, scaled from the display the page was composed for to the screen: every screen pixel
 // takes the region pixel beneath its position on that display, and runs of one colour are filled.
-void drawRegion(GraphicsContext* gc, const Rect& to, const SubDisplaySet& set, const SubRegionImage& region) {
+void drawRegion(GraphicsContext* gc, const SubDisplaySet& set, const SubRegionImage& region) {
   std::array<uint32_t, 256> colours;
   for (size_t i = 0; i < colours.size(); ++i) colours[i] = screenColour(region.palette[i]);
   const int64_t w = set.displayWidth, h = set.displayHeight;
-  if (w < 1 || h < 1 || region.pixels.size() < size_t(region.width) * size_t(region.height)) return;
-  // The screen rows and columns the region covers.
-  const int32_t top = int32_t(std::max<int64_t>(0, (int64_t{region.y} * to.height + h - 1) / h));
-  const int32_t bottom =
-      int32_t(std::min<int64_t>(to.height, ((int64_t{region.y} + region.height) * to.height + h - 1) / h));
-  const int32_t left = int32_t(std::max<int64_t>(0, (int64_t{region.x} * to.width + w - 1) / w));
-  const int32_t right =
-      int32_t(std::min<int64_t>(to.width, ((int64_t{region.x} + region.width) * to.width + w - 1) / w));
-  for (int32_t y = top; y < bottom; ++y) {
-    const int64_t sy = y * h / to.height - region.y;
+  const Rect on = regionOnScreen(set, region);
+  if (on.width == 0 || region.pixels.size() < size_t(region.width) * size_t(region.height)) return;
+  for (int32_t y = on.y; y < on.y + on.height; ++y) {
+    const int64_t sy = y * h / kDesktopHeight - region.y;
     if (sy < 0 || sy >= region.height) continue;
     const uint8_t* row = region.pixels.data() + sy * region.width;
-    int32_t runStart = left;
+    const int32_t right = on.x + on.width;
+    int32_t runStart = on.x;
     uint32_t runColour = kColourKey;
-    for (int32_t x = left; x <= right; ++x) {
+    for (int32_t x = on.x; x <= right; ++x) {
       uint32_t c = kColourKey;
       if (x < right) {
-        const int64_t sx = x * w / to.width - region.x;
+        const int64_t sx = x * w / kDesktopWidth - region.x;
         if (sx >= 0 && sx < region.width) c = colours[row[sx]];
       }
       if (c == runColour && x < right) continue;
-      if (runColour != kColourKey) gc_fillRect(gc, to.x + runStart, to.y + y, x - runStart, 1, runColour);
+      if (runColour != kColourKey) gc_fillRect(gc, runStart, y, x - runStart, 1, runColour);
       runStart = x, runColour = c;
     }
   }
@@ -109,7 +150,7 @@ void drawRegion(GraphicsContext* gc, const Rect& to, const SubDisplaySet& set, c
 int SubtitleWindow::classInit(Object* self, void*) {
   HandleEvent handler = subEvents;
   if (!object_initAsParent(self, &handler, kClassId)) return 0;
-  widgetSetBounds(static_cast<SubtitleWindow*>(self), 0, 0, kDesktopWidth, kDesktopHeight);
+  widgetSetBounds(static_cast<SubtitleWindow*>(self), 0, 0, 0, 0);  // the page's place, once it has one
   return 1;
 }
 
@@ -119,7 +160,7 @@ int SubtitleWindow::paint(GraphicsContext* gc) {
   if (!widgetIsShown(this)) return 0;
   const Rect r = widgetRect(this);
   gc_clearRect(gc, r.x, r.y, r.width, r.height);
-  for (const SubRegionImage& region : shown.regions) drawRegion(gc, r, shown, region);
+  for (const SubRegionImage& region : shown.regions) drawRegion(gc, shown, region);
   return 1;
 }
 
@@ -138,7 +179,6 @@ bool subWindowOpen() {
   }
   refresh(g_window);
   if (!g_window) return false;  // the subtitles were not running
-  widgetShow(g_window);
   ticksStartEvery(g_window, kSubTickMs);
   return true;
 }

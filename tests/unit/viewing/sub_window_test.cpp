@@ -70,6 +70,21 @@ TEST_F(SubtitleWindowTest, ShowsThePageScaledToTheScreenAndGoesWhenTheSubtitlesS
   }
   EXPECT_EQ(screenPixel(100, 202), kColourKey);  // below it
 
+  // Another window over the picture (the channel bar, a menu): the subtitles give way while it shows,
+  // so it is seen, and come back after it.
+  auto* other = object_create<WidgetContainer>();
+  ASSERT_NE(other, nullptr);
+  widgetSetBounds(other, 0, 0, 300, 300);
+  containerAttach(desktop, other);
+  widgetShow(other);
+  for (int i = 0; i < 3; ++i) eventManagerRunCycle();
+  EXPECT_FALSE(widgetIsShown(subWindow()));
+  EXPECT_NE(screenPixel(100, 200), red);
+  widgetDestroy(other);
+  for (int i = 0; i < 3; ++i) eventManagerRunCycle();
+  EXPECT_TRUE(widgetIsShown(subWindow()));
+  EXPECT_EQ(screenPixel(100, 200), red);
+
   // Stopped beneath the screen: at its next tick it goes.
   subtitleStop();
   for (int i = 0; i < 4; ++i) eventManagerRunCycle();

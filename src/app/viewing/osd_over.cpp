@@ -1,0 +1,25 @@
+#include "app/viewing/osd_over.h"
+
+#include "app/osd/osd_indicator.h"
+#include "app/osd/osd_manager.h"
+#include "gui/core/desktop.h"
+#include "gui/core/live_objects.h"
+
+namespace {
+
+bool anyShown(WidgetContainer* c, const Widget* except1, const Widget* except2) {
+  for (uint32_t serial : containerChildSerials(c)) {
+    Widget* w = live_findAs<Widget>(serial);
+    if (w && w != except1 && w != except2 && widgetIsShown(w)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool viewOsdOverPicture(const Widget* self) {
+  Desktop* desktop = desktopPeek();
+  if (!desktop) return false;
+  OSDManager* m = osdManagerPeek();
+  return anyShown(desktop, m, self) || (m && anyShown(m, m->indicator, nullptr));
+}
