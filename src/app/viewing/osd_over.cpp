@@ -7,19 +7,21 @@
 
 namespace {
 
-bool anyShown(WidgetContainer* c, const Widget* except1, const Widget* except2) {
+bool anyShown(WidgetContainer* c, const Widget* except1, const Widget* except2, const Rect& area) {
   for (uint32_t serial : containerChildSerials(c)) {
     Widget* w = live_findAs<Widget>(serial);
-    if (w && w != except1 && w != except2 && widgetIsShown(w)) return true;
+    if (!w || w == except1 || w == except2 || !widgetIsShown(w)) continue;
+    const Rect r = rectIntersect(widgetRect(w), area);
+    if (r.width > 0 && r.height > 0) return true;
   }
   return false;
 }
 
 }  // namespace
 
-bool viewOsdOverPicture(const Widget* self) {
+bool viewOsdOverPicture(const Widget* self, const Rect& area) {
   Desktop* desktop = desktopPeek();
   if (!desktop) return false;
   OSDManager* m = osdManagerPeek();
-  return anyShown(desktop, m, self) || (m && anyShown(m, m->indicator, nullptr));
+  return anyShown(desktop, m, self, area) || (m && anyShown(m, m->indicator, nullptr, area));
 }

@@ -78,11 +78,11 @@ Rect pageOnScreen(const SubDisplaySet& set) {
   return all;
 }
 
-// Shown while it has a page and nothing of the on-screen display is over the picture; hidden, the
-// page's place is composed again from what lies beneath.
+// Shown while it has a page and nothing of the on-screen display lies over the page's place; hidden,
+// that place is composed again from what lies beneath.
 void place(SubtitleWindow* w, bool moved) {
   const Rect page = pageOnScreen(w->shown);
-  const bool wanted = page.width > 0 && !viewOsdOverPicture(w);
+  const bool wanted = page.width > 0 && !viewOsdOverPicture(w, page);
   if (widgetIsShown(w) && (!wanted || moved)) widgetHide(w);
   if (moved) widgetSetBounds(w, page.x, page.y, page.width, page.height);
   if (wanted && !widgetIsShown(w)) widgetShow(w);

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "app/osd/osd_manager.h"
-#include "app/viewing/osd_over.h"
 #include "app/viewing/ttx_state.h"
 #include "broadcast/decoder_control/decoder_control.h"
 #include "graphics/draw/gc.h"
@@ -51,12 +50,6 @@ void refresh(TeletextWindow* w) {
   if (!wanted && teletextRunning()) avControl()->avTeletextStop();
   w->view = teletextView();
   if (!w->view.running) return endedBeneath(w);
-  // Subtitles give way to the on-screen display over the picture, which would lie beneath them.
-  if (w->subtitles) {
-    const bool over = viewOsdOverPicture(w);
-    if (over && widgetIsShown(w)) widgetHide(w);
-    if (!over && !widgetIsShown(w)) widgetShow(w);
-  }
   TtxPageData next = w->view.page;
   if (w->subtitles)
     next.control |= kTtxSubtitle;  // only the boxes show, whatever the page says
@@ -208,7 +201,7 @@ bool ttxWindowOpen(bool subtitles) {
     g_window = w;
   }
   refresh(g_window);
-  if (g_window && !(subtitles && viewOsdOverPicture(g_window))) widgetShow(g_window);
+  widgetShow(g_window);
   ticksStartEvery(g_window, kTtxTickMs);
   return true;
 }

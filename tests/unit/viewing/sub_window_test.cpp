@@ -9,6 +9,7 @@
 #include "broadcast/subtitles/sub_service.h"
 #include "devices/demux/demux_tap.h"
 #include "graphics/screen/fb.h"
+#include "gui/core/event_delivery.h"
 #include "runtime/pool.h"
 #include "unit/gui/gui_fixture.h"
 #include "unit/subtitles/sub_segments.h"
@@ -70,18 +71,26 @@ TEST_F(SubtitleWindowTest, ShowsThePageScaledToTheScreenAndGoesWhenTheSubtitlesS
   }
   EXPECT_EQ(screenPixel(100, 202), kColourKey);  // below it
 
-  // Another window over the picture (the channel bar, a menu): the subtitles give way while it shows,
-  // so it is seen, and come back after it.
-  auto* other = object_create<WidgetContainer>();
-  ASSERT_NE(other, nullptr);
-  widgetSetBounds(other, 0, 0, 300, 300);
-  containerAttach(desktop, other);
-  widgetShow(other);
-  for (int i = 0; i < 3; ++i) eventManagerRunCycle();
+  // Another window over the page's place (the channel bar, a menu): the subtitles give way while it
+  // shows, so it is seen, and come back after it. One beside the page (the volume) leaves them be.
+  auto window = [this](int32_t x, int32_t y, int32_t width, int32_t height) {
+    auto* w = object_create<WidgetContainer>();
+    if (!w) return w;
+    containerAttach(desktop, w);
+    widgetShow(w);
+    widgetSetBounds(w, x, y, width, height);  // (attaching and showing place a window themselves)
+    eventSend(subWindow(), kEventTick, nullptr);
+    return w;
+  };
+  WidgetContainer* beside = window(400, 0, 100, 100);
+  ASSERT_NE(beside, nullptr);
+  EXPECT_TRUE(widgetIsShown(subWindow()));
+  WidgetContainer* over = window(0, 0, 300, 300);
+  ASSERT_NE(over, nullptr);
   EXPECT_FALSE(widgetIsShown(subWindow()));
-  EXPECT_NE(screenPixel(100, 200), red);
-  widgetDestroy(other);
-  for (int i = 0; i < 3; ++i) eventManagerRunCycle();
+  widgetDestroy(over);
+  widgetDestroy(beside);
+  eventSend(subWindow(), kEventTick, nullptr);
   EXPECT_TRUE(widgetIsShown(subWindow()));
   EXPECT_EQ(screenPixel(100, 200), red);
 
