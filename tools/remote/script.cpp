@@ -25,6 +25,7 @@
 #include "text_fit.h"
 #include "viewing_steps.h"
 #include "widget_form.h"
+#include "widget_probe.h"
 
 namespace {
 
@@ -180,8 +181,10 @@ bool waitUntilStep(const Step& step, std::string* error, bool execute) {
     std::string why;
     if (remote_evaluate(words, &why)) return true;
     if (!why.empty()) return fail(error, why);
+    // The screen as it stood goes with the report: what held the focus is often why.
     if (Clock::now() >= deadline)
-      return fail(error, "timed out after " + std::to_string(timeout) + " ms" + reportOf(words));
+      return fail(error, "timed out after " + std::to_string(timeout) + " ms" + reportOf(words) + "\nscreen:\n" +
+                             widgetProbe_tree());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

@@ -22,6 +22,7 @@
 #include "gui/theme/theme.h"
 #include "gui/theme/theme_paths.h"
 #include "gui/widgets/progress_bar.h"
+#include "gui/windows/message_prompt.h"
 #include "runtime/text/utf8.h"
 #include "runtime/time/clock.h"
 #include "store/channels/channel_db.h"
@@ -528,7 +529,7 @@ void channelBarShow(ChannelBar* bar, int refresh, int detail) {
     widgetRedraw(bar);
   } else if (bar->keepOnZap) {
     widgetShow(bar);  // the caller keeps the focus
-  } else {
+  } else if (!promptShowBeneathQuestion(bar)) {
     desktopShowAndFocus(desktopGet(), bar);
   }
   refreshParts(bar);

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "gui/core/desktop.h"
+#include "gui/core/live_objects.h"
 #include "gui/core/widget.h"
+#include "gui/windows/message_prompt.h"
 
 namespace {
 bool isWindow(ClassId id) {
@@ -21,6 +23,10 @@ Widget* osdOpenScreen(ClassId id, void* argument) {
     object_delete(built);
     return nullptr;
   }
+  // Opened while a question waits (a timer's, asked from a task; the start-up's installation menu may
+  // open late): the screen opens beneath it, and the keys come to it once the question is answered.
+  const uint32_t serial = w->serial;
+  if (promptShowBeneathQuestion(w)) return live_find(serial) == w ? w : nullptr;
   return desktopShowAndFocus(desktopGet(), w) ? w : nullptr;
 }
 

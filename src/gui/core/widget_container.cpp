@@ -135,6 +135,17 @@ int containerRemoveChild(WidgetContainer* c, Widget* child) {
   return removed ? 1 : 0;
 }
 
+int containerRaise(WidgetContainer* c, Widget* child) {
+  if (!c || !child) return 0;
+  ListPos p = positionOf(c, child->serial);
+  if (!p) return 0;
+  ListValue value = nullptr;
+  valueAt(c->children, p, &value);
+  if (removeAt(c->children, p) != 0) return 0;
+  ListPos before = insertionPoint(c, child);
+  return (before ? insertBefore(c->children, before, value) : append(c->children, value)) == 0;
+}
+
 Widget* containerFindChild(WidgetContainer* c, uint32_t serial) {
   ListPos p = positionOf(c, serial);
   ListValue value = nullptr;

@@ -34,6 +34,8 @@ int containerHandleEvent(EventListener* self, const UiEvent* event);
 int containerAddChild(WidgetContainer* c, Widget* child, int32_t dx, int32_t dy);
 int containerAttach(WidgetContainer* c, Widget* child);
 int containerRemoveChild(WidgetContainer* c, Widget* child);
+// Moves a child above its siblings of the same layer (nothing is painted); 0 when it is no child.
+int containerRaise(WidgetContainer* c, Widget* child);
 // The child with that serial (a Reference resolved), or null.
 Widget* containerFindChild(WidgetContainer* c, uint32_t serial);
 void containerSetFocusChild(WidgetContainer* c, Widget* child);

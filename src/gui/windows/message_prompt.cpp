@@ -191,6 +191,29 @@ void promptSetText(MessagePrompt* p, const char16_t* text) {
 
 int32_t promptKind(const MessagePrompt* p) { return p && !p->buttons.empty() ? 1 : 0; }
 
+namespace {
+
+MessagePrompt* focusedQuestion() {
+  Desktop* desktop = desktopPeek();
+  for (Widget* w = desktop ? desktopFocus(desktop) : nullptr; w; w = widgetParent(w))
+    if (auto* p = object_as<MessagePrompt>(w))
+      return promptKind(p) == 1 && !p->closed && widgetIsShown(p) ? p : nullptr;
+  return nullptr;
+}
+
+}  // namespace
+
+bool promptQuestionHasFocus() { return focusedQuestion() != nullptr; }
+
+bool promptShowBeneathQuestion(Widget* w) {
+  MessagePrompt* question = focusedQuestion();
+  if (!question || !w) return false;
+  // Raised first: the window's painting as it shows is then covered where the question lies.
+  if (WidgetContainer* parent = widgetParent(question)) containerRaise(parent, question);
+  widgetShow(w);
+  return true;
+}
+
 int MessagePromptLook::draw(Widget* w, GraphicsContext* gc) {
   auto* p = object_as<MessagePrompt>(w);
   if (!p) return 0;

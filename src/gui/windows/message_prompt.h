@@ -83,3 +83,9 @@ int promptSetTimeout(MessagePrompt* prompt, int32_t seconds, int32_t buttonIndex
 void promptSetText(MessagePrompt* prompt, const char16_t* text);
 // The frame kind: 1 with buttons, 0 for a notice.
 int32_t promptKind(const MessagePrompt* prompt);
+// A question (a prompt with buttons) is shown, not yet answered, and holds the focus.
+bool promptQuestionHasFocus();
+// A window the system shows while a question waits (not one a key opened) goes beneath it: shown
+// without the focus, the question kept on top, the keys coming to the window once it is answered.
+// False, and nothing done, when no question waits.
+bool promptShowBeneathQuestion(Widget* w);

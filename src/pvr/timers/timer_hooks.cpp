@@ -1,5 +1,6 @@
 #include "pvr/timers/timer_hooks.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -10,6 +11,7 @@
 #include "gui/core/desktop.h"
 #include "gui/core/event_manager.h"
 #include "gui/core/gui_lock.h"
+#include "gui/core/live_objects.h"
 #include "gui/windows/message_prompt.h"
 #include "runtime/input/input.h"
 
@@ -62,20 +64,37 @@ int askWithPrompt(const char16_t* text, int timeoutSeconds) {
       g_questions.erase(number);
     }
   } forget{number};
+  uint32_t serial = 0;
   {
     GuiLockGuard gui;
     Prompt* prompt = promptYesNo(text, questionAnswered, reinterpret_cast<void*>(number));
     if (!prompt) return 1;
+    serial = prompt->serial;
     // The time-out answers with the first button's key: going on is what a timer is for.
     promptSetTimeout(prompt, timeoutSeconds, 0);
     desktopShowAndFocus(desktopGet(), prompt);
   }
+  // A prompt that goes without answering (closed with the pop-ups, destroyed at shutdown) is taken as
+  // yes, as its time-out would be: the timer goes on at once instead of waiting. The prompt answers and
+  // closes under the toolkit lock, so one found gone under it has answered already if it ever will.
+  const auto gone = [serial] {
+    GuiLockGuard gui;
+    auto* p = object_as<MessagePrompt>(live_find(serial));
+    return !p || p->closed;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds + 60);
   std::unique_lock wait(q.lock);
-  // The prompt answers by itself on time-out; the extra minute only keeps a lost prompt from
-  // holding the scheduler for good.
-  if (!q.answered.wait_for(wait, std::chrono::seconds(timeoutSeconds + 60), [&] { return q.done; })) {
-    printf("\n\t[TIMER] a timer question got no answer; taken as yes\n");
-    return 0;
+  while (!q.done) {
+    // The extra minute only keeps a prompt that never answers from holding the scheduler for good.
+    if (std::chrono::steady_clock::now() >= deadline) {
+      printf("\n\t[TIMER] a timer question got no answer; taken as yes\n");
+      return 0;
+    }
+    if (q.answered.wait_for(wait, std::chrono::milliseconds(200), [&] { return q.done; })) break;
+    wait.unlock();
+    const bool closed = gone();
+    wait.lock();
+    if (closed && !q.done) return 0;
   }
   return q.answer;
 }
