@@ -181,10 +181,13 @@ bool waitUntilStep(const Step& step, std::string* error, bool execute) {
     std::string why;
     if (remote_evaluate(words, &why)) return true;
     if (!why.empty()) return fail(error, why);
-    // The screen as it stood goes with the report: what held the focus is often why.
-    if (Clock::now() >= deadline)
-      return fail(error, "timed out after " + std::to_string(timeout) + " ms" + reportOf(words) + "\nscreen:\n" +
-                             widgetProbe_tree());
+    if (Clock::now() >= deadline) {
+      // The screen as it stood goes with every report: what held the focus is often why.
+      std::string report = reportOf(words);
+      const std::string tree = widgetProbe_tree();
+      if (report.find(tree) == std::string::npos) report += "\nscreen:\n" + tree;
+      return fail(error, "timed out after " + std::to_string(timeout) + " ms" + report);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

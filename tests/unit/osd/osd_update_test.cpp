@@ -9,6 +9,7 @@
 
 #include "app/osd/osd_jobs.h"
 #include "app/update/ota_job.h"
+#include "app/update/ota_progress.h"
 #include "app/update/update_register.h"
 #include "gui/core/event_delivery.h"
 #include "gui/core/gui_lock.h"
@@ -138,7 +139,13 @@ TEST_F(OsdUpdate, TheStartUpEndWaitsForTheCheckAndTheQuestion) {
     desktopShowAndFocus(desktop, question);
     post(kEventStandbyLeft);
     cycles(1);
-    EXPECT_EQ(top(), broadcast ? "OTAProgressDialog" : "Prompt");
+    // The check's progress opens beneath the question, which keeps the keys.
+    EXPECT_EQ(top(), "Prompt");
+    bool progress = false;
+    for (uint32_t serial : containerChildSerials(desktop))
+      if (auto* w = object_as<Widget>(live_find(serial)))
+        progress |= object_isA(w, OTAProgressDialog::kClassId) && widgetIsShown(w);
+    EXPECT_EQ(progress, broadcast);
     // No update transport in this database: the check ends without a word.
     ASSERT_TRUE(runUntil([&] { return top() == "Prompt"; }));
     cycles(5);
