@@ -118,11 +118,6 @@ void drawInfo(EPGGrid* g, GraphicsContext* gc, int64_t offset) {
 
 void narrow(GraphicsContext* gc, Rect r) { rectClipContext(gc, r); }
 
-Rect rectUnion(const Rect& a, const Rect& b) {
-  const int32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-  return Rect{x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
-}
-
 }  // namespace
 
 int32_t gridTimeX(const EPGGrid* g, int64_t time) {

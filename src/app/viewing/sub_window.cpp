@@ -64,17 +64,7 @@ Rect regionOnScreen(const SubDisplaySet& set, const SubRegionImage& region) {
 // The window covers its regions only, so the indicator and what else lies outside them stay seen.
 Rect pageOnScreen(const SubDisplaySet& set) {
   Rect all{};
-  for (const SubRegionImage& region : set.regions) {
-    const Rect r = regionOnScreen(set, region);
-    if (r.width == 0 || r.height == 0) continue;
-    if (all.width == 0) {
-      all = r;
-      continue;
-    }
-    const int32_t x0 = std::min(all.x, r.x), y0 = std::min(all.y, r.y);
-    const int32_t x1 = std::max(all.x + all.width, r.x + r.width), y1 = std::max(all.y + all.height, r.y + r.height);
-    all = {x0, y0, x1 - x0, y1 - y0};
-  }
+  for (const SubRegionImage& region : set.regions) all = rectUnion(all, regionOnScreen(set, region));
   return all;
 }
 

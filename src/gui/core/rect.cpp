@@ -13,6 +13,13 @@ Rect rectIntersect(const Rect& a, const Rect& b) {
   return {int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
 }
 
+Rect rectUnion(const Rect& a, const Rect& b) {
+  if (rectIsEmpty(b)) return rectIsEmpty(a) ? Rect{} : a;
+  if (rectIsEmpty(a)) return b;
+  const int32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
 bool rectContains(const Rect& outer, const Rect& inner) {
   if (rectIsEmpty(inner)) return true;
   if (rectIsEmpty(outer)) return false;

@@ -11,6 +11,8 @@ struct Rect {
 inline bool rectIsEmpty(const Rect& r) { return r.width < 1 || r.height < 1; }
 // The common part; empty (width and height 0) when they do not meet.
 Rect rectIntersect(const Rect& a, const Rect& b);
+// The smallest rectangle holding both; an empty one adds nothing (two empties: empty).
+Rect rectUnion(const Rect& a, const Rect& b);
 // True when `inner` lies wholly inside `outer` (an empty inner lies inside anything).
 bool rectContains(const Rect& outer, const Rect& inner);
 // Narrows the context's clip to its common part with r (an empty clip when they do not meet); the new

@@ -221,10 +221,7 @@ int TableLook::update(Widget* w, GraphicsContext* gc, const LookChange* change) 
   }
   const Rect ra = rowRect(t, a), rb = rowRect(t, b);
   if (rectIsEmpty(ra) || rectIsEmpty(rb)) return 0;
-  const int32_t x = std::min(ra.x, rb.x), y = std::min(ra.y, rb.y);
-  const Rect both{x, y, std::max(ra.x + ra.width, rb.x + rb.width) - x,
-                  std::max(ra.y + ra.height, rb.y + rb.height) - y};
-  if (rectIsEmpty(rectClipContext(gc, both))) return 0;
+  if (rectIsEmpty(rectClipContext(gc, rectUnion(ra, rb)))) return 0;
   drawRow(this, t, gc, a);
   if (b != a) drawRow(this, t, gc, b);
   return 1;

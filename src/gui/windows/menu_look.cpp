@@ -65,13 +65,8 @@ void drawEntries(Menu* m, GraphicsContext* gc, int32_t only) {
 
 // Narrows the clip to the cells of two entries and draws them.
 int drawCells(Menu* m, GraphicsContext* gc, int32_t a, int32_t b) {
-  Rect ra = menuEntryRect(m, a), rb = menuEntryRect(m, b);
-  if (rectIsEmpty(ra)) ra = rb;
-  if (rectIsEmpty(rb)) rb = ra;
-  if (rectIsEmpty(ra)) return 0;
-  const int32_t x0 = std::min(ra.x, rb.x), y0 = std::min(ra.y, rb.y);
-  const int32_t x1 = std::max(ra.x + ra.width, rb.x + rb.width), y1 = std::max(ra.y + ra.height, rb.y + rb.height);
-  if (rectIsEmpty(rectClipContext(gc, Rect{x0, y0, x1 - x0, y1 - y0}))) return 0;
+  const Rect both = rectUnion(menuEntryRect(m, a), menuEntryRect(m, b));
+  if (rectIsEmpty(both) || rectIsEmpty(rectClipContext(gc, both))) return 0;
   drawEntries(m, gc, a);
   if (b != a) drawEntries(m, gc, b);
   return 1;
